@@ -1,0 +1,32 @@
+# The two everyday commands:
+#   make run    builds and starts the program on its embedded database
+#   make test   builds and runs every test on SQLite and PostgreSQL, headless
+
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+PGPORT  ?= 55432
+PGDIR   ?= /tmp/quom-test-pg-$(shell id -u)
+
+.PHONY: deps build run test clean
+
+deps:
+	./scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd $(BUILD)/program && ./quom
+
+test: build
+	./scripts/test-postgres.sh start $(PGDIR) $(PGPORT)
+	status=0; \
+	QUOM_TEST_ENGINES=sqlite,postgres QUOM_TEST_PGHOST=127.0.0.1 QUOM_TEST_PGPORT=$(PGPORT) \
+	QUOM_TEST_PGUSER=postgres QT_QPA_PLATFORM=offscreen \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600 || status=$$?; \
+	./scripts/test-postgres.sh stop $(PGDIR); \
+	exit $$status
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,8 @@
+#include "SchemaSetup.h"
+
+#include "core/CoreSchema.h"
+
+void registerProgramSchema()
+{
+    registerCoreSchema();
+}

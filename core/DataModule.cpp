@@ -1,0 +1,305 @@
+#include "DataModule.h"
+#include "CoreSchema.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+#include "platform/ui/Dialogs.h"
+
+TDataModule1 *DataModule1 = nullptr;
+
+InstallSettings InstallSettings::read(const ProgramFolder &folder)
+{
+    InstallSettings s;
+    const IniFile ini(folder.path(QStringLiteral("ini/install.ini")));
+    const QString section = QStringLiteral("Install");
+    s.AccessPassword = ini.readString(section, QStringLiteral("AccessPassword"), s.AccessPassword);
+    s.ServerUser = ini.readString(section, QStringLiteral("ServerUser"), s.ServerUser);
+    s.ServerPassword = ini.readString(section, QStringLiteral("ServerPassword"), s.ServerPassword);
+    s.ServiceCode = ini.readString(section, QStringLiteral("ServiceCode"), s.ServiceCode);
+    s.AdminCode = ini.readString(section, QStringLiteral("AdminCode"), s.AdminCode);
+    s.AdminPassword = ini.readString(section, QStringLiteral("AdminPassword"), s.AdminPassword);
+    return s;
+}
+
+TDataModule1::TDataModule1(const QString &programFolder, QObject *parent)
+    : TDataModule1(programFolder, Options{}, parent)
+{
+}
+
+TDataModule1::TDataModule1(const QString &programFolder, const Options &options, QObject *parent)
+    : QObject(parent), m_folder(programFolder), m_options(options), m_install(InstallSettings::read(m_folder))
+{
+    ADOQFree = new Dataset(nullptr, this);
+    ADOQPub = new Dataset(nullptr, this);
+    DataModule1 = this;
+    registerCoreSchema();
+    try {
+        DataModuleCreate();
+    } catch (const std::exception &e) {
+        m_startupError = errorText(e);
+        Dialogs::applicationError(m_startupError);
+    }
+}
+
+TDataModule1::~TDataModule1()
+{
+    clearTableInfo();
+    delete ADOQFree;
+    delete ADOQPub;
+    ADOQFree = ADOQPub = nullptr;
+    if (DataModule1 == this)
+        DataModule1 = nullptr;
+}
+
+QString TDataModule1::defaultCopyright()
+{
+    return QStringLiteral("数码冲印业务管理系统");
+}
+
+bool TDataModule1::usable() const
+{
+    return ADOConnection1 && ADOConnection1->isOpen() && !Head.isEmpty() && !Position.isEmpty();
+}
+
+void TDataModule1::DataModuleCreate()
+{
+    TreeSeparator = QStringLiteral("  ");
+    TableNames.clear();
+
+    const IniFile boot(m_folder.path(QStringLiteral("ini/boot.ini")));
+    DBType = boot.readString(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QStringLiteral("ACCESS"));
+    openConnection(boot);
+    COPYRIGHT = boot.readString(QStringLiteral("SystemSet"), QStringLiteral("COPYRIGHT"), defaultCopyright());
+
+    LoadTableInfo();
+    ComputerNo = computerIdentifier();
+    LoadSettings();
+
+    OpenQuery(QStringLiteral(" Select * From Register Where ComputerNo = ? "), ADOQFree, {ComputerNo});
+    if (ADOQFree->isEmpty()) {
+        ExecuteSQL(QStringLiteral(" Insert Into Register(ComputerNo, Head, [Position]) Values (?, ?, ?) "), ADOQFree,
+                   {ComputerNo, QStringLiteral("D"), QStringLiteral("门市1")});
+        Head = QStringLiteral("D");
+        Position = QStringLiteral("门市1");
+    } else {
+        Head = ADOQFree->asString(QStringLiteral("Head"));
+        Position = ADOQFree->asString(QStringLiteral("Position"));
+    }
+
+    LoginNo = m_install.ServiceCode;
+    UseHead = true;
+
+    OpenQuery(QStringLiteral(" Select distinct [Position] From Register "), ADOQPub);
+    for (ADOQPub->first(); !ADOQPub->eof(); ADOQPub->next()) {
+        const QString site = ADOQPub->asString(QStringLiteral("Position"));
+        ExecuteSQL(QStringLiteral(" insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                                  " Select good_no, ?, 0, 0, 0, 0 From good_master "
+                                  " Where good_no not in (Select Good_no From GoodsCheck Where [Position] = ?) "),
+                   ADOQFree, {site, site});
+    }
+}
+
+void TDataModule1::openConnection(const IniFile &boot)
+{
+    ConnectionParams params;
+    if (DBType == QLatin1String("SQLSERVER")) {
+        const QString source = boot.readString(QStringLiteral("server"), QStringLiteral("Data_Source"),
+                                               QStringLiteral("127.0.0.1"));
+        params.engine = Engine::Postgres;
+        params.host = source;
+        const qsizetype colon = source.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            params.host = source.left(colon);
+            params.port = source.mid(colon + 1).toInt();
+        }
+        params.database = boot.readString(QStringLiteral("server"), QStringLiteral("Initial_Catalog"), QStringLiteral("QUOM"));
+        params.applicationName = boot.readString(QStringLiteral("server"), QStringLiteral("workstation_id"),
+                                                 QStringLiteral("127.0.0.1"));
+        params.user = m_install.ServerUser;
+        params.password = m_install.ServerPassword;
+        ADOConnection1 = std::make_unique<Connection>(params);
+        DateOffset = -2;
+    } else {
+        // "ACCESS", "ORACLE" and any other word: the embedded database file.
+        params.engine = Engine::Sqlite;
+        params.file = m_folder.path(QStringLiteral("QUOM.mdb"));
+        ADOConnection1 = std::make_unique<Connection>(params);
+    }
+    ADOQFree->setConnection(ADOConnection1.get());
+    ADOQPub->setConnection(ADOConnection1.get());
+    Schema &schema = Schema::instance();
+    if (!schema.isCreated(*ADOConnection1))
+        schema.create(*ADOConnection1);
+}
+
+void TDataModule1::clearTableInfo()
+{
+    TableInfoStruct *node = TableInfoList.Head;
+    while (node) {
+        TableInfoStruct *next = node->Next;
+        delete node;
+        node = next;
+    }
+    TableInfoList = {};
+}
+
+void TDataModule1::LoadTableInfo()
+{
+    clearTableInfo();
+    OpenQuery(QStringLiteral(" Select * From TableInfo "), ADOQFree);
+    for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next()) {
+        auto *node = new TableInfoStruct;
+        node->TableName = ADOQFree->asString(QStringLiteral("TableName"));
+        node->PrimaryKey = ADOQFree->asString(QStringLiteral("PrimaryKey"));
+        node->Head = ADOQFree->asString(QStringLiteral("Head"));
+        node->ObjNo = ADOQFree->asString(QStringLiteral("ObjNo"));
+        node->ObjParentNo = ADOQFree->asString(QStringLiteral("ObjParentNo"));
+        node->ObjCaption = ADOQFree->asString(QStringLiteral("ObjCaption"));
+        if (TableInfoList.Tail)
+            TableInfoList.Tail->Next = node;
+        else
+            TableInfoList.Head = node;
+        TableInfoList.Tail = node;
+    }
+    TableInfoList.Cursor = TableInfoList.Head;
+}
+
+namespace {
+int toInteger(const QString &key, const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("设置 %1 的值 '%2' 不是有效的整数").arg(key, text));
+    return value;
+}
+}
+
+void TDataModule1::LoadSettings()
+{
+    // Each key is read and converted in turn; a bad value stops here and the
+    // later keys keep their empty values.
+    auto read = [this](const char *key, auto &&apply, auto &&whenMissing) {
+        const QString name = QString::fromLatin1(key);
+        OpenQuery(QStringLiteral(" Select * From SysSet Where SysNo = ? "), ADOQFree, {name});
+        if (ADOQFree->isEmpty())
+            whenMissing();
+        else
+            apply(name, ADOQFree->asString(QStringLiteral("Value")));
+    };
+    auto integer = [&](const char *key, int &member, int missing) {
+        read(key, [&](const QString &k, const QString &v) { member = toInteger(k, v); }, [&] { member = missing; });
+    };
+    auto flag = [&](const char *key, bool &member) {
+        read(key, [&](const QString &k, const QString &v) { member = toInteger(k, v) != 0; }, [&] { member = false; });
+    };
+    auto text = [&](const char *key, QString &member, const QString &missing) {
+        read(key, [&](const QString &, const QString &v) { member = v; }, [&] { member = missing; });
+    };
+
+    read("DefaultJE",
+         [&](const QString &k, const QString &v) {
+             if (!Money::tryParse(v, &DefaultJE))
+                 throw DbError(QStringLiteral("设置 %1 的值 '%2' 不是有效的金额").arg(k, v));
+         },
+         [&] { DefaultJE = Money::fromUnits(20 * Money::Scale); });
+    text("DefaultJJ", DefaultJJ, QStringLiteral("135"));
+    text("DefaultCXGG", DefaultCXGG, QStringLiteral("0135"));
+    integer("JF", JF, 100);
+    flag("UseCashBox", UseCashBox);
+    flag("ConfirmCode", ConfirmCode);
+    integer("Copy", PrintCopies, 1);
+    integer("UsePF", UsePF, 0);
+    flag("Preview", Preview);
+    integer("NOOrder", NOOrder, 1);
+    integer("Remind", Remind, 0);
+    integer("BirthdayRemind", BirthdayRemind, 10);
+    integer("ZLRemind", ZLRemind, 30);
+    integer("RemindFrequency", RemindFrequency, 30);
+    integer("Refresh", Refresh, 0);
+    text("Version", Version, QStringLiteral("VS"));
+}
+
+QString TDataModule1::computerIdentifier() const
+{
+    if (!m_options.computerNo.isEmpty())
+        return m_options.computerNo;
+    // The host name is what the shop's staff see and recognise in the settings
+    // window; the machine id stands in when a machine has none.
+    QString name = QSysInfo::machineHostName();
+    if (name.isEmpty() || name == QLatin1String("localhost"))
+        name = QString::fromLatin1(QSysInfo::machineUniqueId());
+    return name.left(50);
+}
+
+void TDataModule1::OpenQuery(const QString &sql, Dataset *query, const QVariantList &params)
+{
+    query->setConnection(ADOConnection1.get());
+    query->open(sql, params);
+}
+
+void TDataModule1::ExecuteSQL(const QString &sql, Dataset *query, const QVariantList &params)
+{
+    query->setConnection(ADOConnection1.get());
+    query->exec(sql, params);
+}
+
+QDateTime TDataModule1::GetServerTime()
+{
+    if (!ADOConnection1)
+        throw DbError(QStringLiteral("数据库未连接"));
+    OpenQuery(ADOConnection1->dialect().serverTimeQuery(), ADOQPub);
+    return ADOQPub->asDateTime(QStringLiteral("ServerCurrentTime"));
+}
+
+TableInfoStruct *TDataModule1::FindTableInfo(const QString &key)
+{
+    const QString upper = key.toUpper();
+    for (TableInfoList.Cursor = TableInfoList.Head; TableInfoList.Cursor;
+         TableInfoList.Cursor = TableInfoList.Cursor->Next) {
+        if (TableInfoList.Cursor->TableName.toUpper() == upper)
+            return TableInfoList.Cursor;
+    }
+    return nullptr;
+}
+
+QString TDataModule1::NewBillNo(const QString &key)
+{
+    const TableInfoStruct *info = FindTableInfo(key);
+    if (!info)
+        throw DbError(QStringLiteral("编号表 TableInfo 中没有 %1 的编号规则").arg(key));
+    // Table and column come from the numbering table, not from the operator,
+    // but they still name SQL: accept plain identifiers only.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString column = info->PrimaryKey;
+    const QString table = key.toUpper() == QLatin1String("WORKSHOP") ? QStringLiteral("Out_stock") : key;
+    if (!identifier.match(column).hasMatch() || !identifier.match(table).hasMatch())
+        throw DbError(QStringLiteral("编号表 TableInfo 中 %1 的编号规则无效").arg(key));
+
+    const QString prefix = (UseHead ? Head : QString()) + info->Head;
+    const QString day = GetServerTime().toString(QStringLiteral("yyyyMMdd"));
+    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where substr(%1, 1, ?) = ? ").arg(column, table);
+    QVariantList params{int(prefix.size() + 8), prefix + day};
+    if (DBType.toUpper() != QLatin1String("ORACLE")) {
+        // Follow-up and voided numbers are longer and take no part in the count.
+        sql += QStringLiteral(" and length(%1) <= ? ").arg(column);
+        params << int(prefix.size() + 11);
+    }
+    OpenQuery(sql, ADOQFree, params);
+    int sequence = 1;
+    if (!ADOQFree->isNull(QStringLiteral("djbm"))) {
+        const QString last = ADOQFree->asString(QStringLiteral("djbm")).right(3);
+        bool ok = false;
+        const int n = last.toInt(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(last));
+        sequence = n + 1;
+    }
+    if (sequence > 999)
+        throw DbError(QStringLiteral("今天的单据编号 %1%2 已用完 999 个，不能再开新单。").arg(prefix, day));
+    return prefix + day + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/base/IniFile.h"
+#include "platform/base/ProgramFolder.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Money.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+// One row of table TableInfo held in memory: what numbers a kind of document,
+// or which columns make a tree.
+struct TableInfoStruct
+{
+    QString TableName;
+    QString PrimaryKey;
+    QString Head;
+    QString ObjNo;
+    QString ObjCaption;
+    QString ObjParentNo;
+    TableInfoStruct *Next = nullptr;
+};
+
+struct TableInfo
+{
+    TableInfoStruct *Head = nullptr;
+    TableInfoStruct *Cursor = nullptr;
+    TableInfoStruct *Tail = nullptr;
+};
+
+// What an installation keeps outside the database: the database logins and
+// the service operator's code. Read from "ini/install.ini"; never shown or logged.
+struct InstallSettings
+{
+    QString AccessPassword = QStringLiteral("qeprumsa");
+    QString ServerUser = QStringLiteral("sa");
+    QString ServerPassword = QStringLiteral("tekvop");
+    QString ServiceCode = QStringLiteral("KWEZ");
+    QString AdminCode = QStringLiteral("admin");
+    QString AdminPassword = QStringLiteral("admin");
+
+    static InstallSettings read(const ProgramFolder &folder);
+};
+
+// The one shared object every window works through: the connection, the two
+// scratch queries, the settings, the operator, this workstation's letter and
+// site, and the numbering table.
+class TDataModule1 : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString computerNo;   // empty: this machine's identifier
+    };
+
+    // Runs the start-up sequence; failures are shown and leave the later
+    // members at their empty values (see usable()).
+    explicit TDataModule1(const QString &programFolder, QObject *parent = nullptr);
+    TDataModule1(const QString &programFolder, const Options &options, QObject *parent = nullptr);
+    ~TDataModule1() override;
+
+    // Components
+    std::unique_ptr<Connection> ADOConnection1;
+    Dataset *ADOQFree = nullptr;
+    Dataset *ADOQPub = nullptr;
+
+    // Members, in declaration order
+    int DateOffset = 0;
+    QString ComputerNo;
+    Money DefaultJE;
+    QString DefaultJJ;
+    QString DefaultCXGG;
+    int JF = 0;
+    bool UseCashBox = false;
+    bool ConfirmCode = false;
+    int PrintCopies = 0;
+    int UsePF = 0;
+    int NOOrder = 0;
+    int Refresh = 0;
+    int Remind = 0;
+    int BirthdayRemind = 0;
+    int ZLRemind = 0;
+    int RemindFrequency = 0;
+    bool Preview = false;
+    QString COPYRIGHT;
+    QString TreeSeparator;
+    QString LoginNo;
+    QString Version;
+    QString Head;
+    QString Position;
+    bool UseHead = false;
+    QString DBType;
+    TableInfo TableInfoList;
+    QStringList TableNames;
+
+    void OpenQuery(const QString &sql, Dataset *query, const QVariantList &params = {});
+    void ExecuteSQL(const QString &sql, Dataset *query, const QVariantList &params = {});
+    QDateTime GetServerTime();
+    QString NewBillNo(const QString &key);
+    // The TableInfo node of a key, compared in upper case; nullptr when missing.
+    TableInfoStruct *FindTableInfo(const QString &key);
+
+    const ProgramFolder &programFolder() const { return m_folder; }
+    const InstallSettings &install() const { return m_install; }
+    Connection &db() const { return *ADOConnection1; }
+    // The service operator's code, which lifts the date limits of searches and reports.
+    bool isServiceOperator() const { return LoginNo == m_install.ServiceCode; }
+    // False when start-up left no connection, workstation letter or site: the
+    // program cannot write a bill then and must not go on.
+    bool usable() const;
+    const QString &startupError() const { return m_startupError; }
+
+    static QString defaultCopyright();
+
+private:
+    void DataModuleCreate();
+    void openConnection(const IniFile &boot);
+    void LoadTableInfo();
+    void LoadSettings();
+    void clearTableInfo();
+    QString computerIdentifier() const;
+
+    ProgramFolder m_folder;
+    Options m_options;
+    InstallSettings m_install;
+    QString m_startupError;
+};
+
+extern TDataModule1 *DataModule1;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// A Windows-style ini file: "[section]" headers and "key=value" lines.
+// Sections and keys are matched without regard to case; a missing file,
+// section or key gives the caller's default, never an error.
+class IniFile
+{
+public:
+    IniFile() = default;
+    explicit IniFile(const QString &fileName);
+
+    bool loaded() const { return m_loaded; }
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    bool contains(const QString &section, const QString &key) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    bool save(const QString &fileName) const;
+
+private:
+    static QString slot(const QString &section, const QString &key);
+    QHash<QString, QString> m_values;
+    QList<QPair<QString, QList<QPair<QString, QString>>>> m_order;
+    bool m_loaded = false;
+};

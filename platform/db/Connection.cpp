@@ -1,0 +1,178 @@
+#include "Connection.h"
+#include "DbError.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+namespace {
+QAtomicInt connectionCounter;
+
+QString sqlErrorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+}
+
+Connection::Connection(const ConnectionParams &params)
+    : m_params(params), m_dialect(SqlDialect::create(params.engine)),
+      m_name(QStringLiteral("quom-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+    QSqlDatabase db;
+    if (params.engine == Engine::Sqlite) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(params.file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(params.host);
+        db.setPort(params.port);
+        db.setDatabaseName(params.database);
+        db.setUserName(params.user);
+        db.setPassword(params.password);
+        if (!params.applicationName.isEmpty())
+            db.setConnectOptions(QStringLiteral("application_name=%1").arg(params.applicationName));
+    }
+    if (!db.open()) {
+        const QString text = sqlErrorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw DbError(QStringLiteral("无法打开数据库：%1").arg(text));
+    }
+    if (params.engine == Engine::Sqlite) {
+        exec(QStringLiteral("pragma journal_mode = wal"));
+        exec(QStringLiteral("pragma synchronous = full"));
+        exec(QStringLiteral("pragma foreign_keys = on"));
+    } else {
+        exec(QStringLiteral("set client_min_messages = warning"));
+    }
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isOpen() const
+{
+    return database().isOpen();
+}
+
+void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &params) const
+{
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    const QString text = m_dialect->prepare(sql);
+    if (params.isEmpty()) {
+        // Nothing to bind: statements the server cannot prepare (set, create) run as they are.
+        if (!query.exec(text))
+            throw DbError(sqlErrorText(query.lastError()));
+        return;
+    }
+    if (!query.prepare(text))
+        throw DbError(sqlErrorText(query.lastError()));
+    for (qsizetype i = 0; i < params.size(); ++i)
+        query.bindValue(int(i), m_dialect->bindValue(params[i]));
+    if (!query.exec())
+        throw DbError(sqlErrorText(query.lastError()));
+}
+
+int Connection::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query(database());
+    run(query, sql, params);
+    return query.numRowsAffected();
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query(database());
+    run(query, sql, params);
+    if (!query.next())
+        return {};
+    return query.value(0);
+}
+
+void Connection::begin()
+{
+    if (m_depth++ > 0)
+        return;
+    m_failed = false;
+    if (!database().transaction()) {
+        m_depth = 0;
+        throw DbError(sqlErrorText(database().lastError()));
+    }
+}
+
+void Connection::commit()
+{
+    if (m_depth == 0)
+        throw DbError(QStringLiteral("commit without a transaction"));
+    if (--m_depth > 0)
+        return;
+    if (m_failed) {
+        database().rollback();
+        throw DbError(QStringLiteral("事务已回滚"));
+    }
+    if (!database().commit()) {
+        const QString text = sqlErrorText(database().lastError());
+        database().rollback();
+        throw DbError(text);
+    }
+}
+
+void Connection::rollback()
+{
+    if (m_depth == 0)
+        return;
+    if (--m_depth > 0) {
+        // An inner scope failed: the outer save must not commit half of it.
+        m_failed = true;
+        return;
+    }
+    m_failed = false;
+    database().rollback();
+}
+
+QStringList Connection::tableNames() const
+{
+    return database().tables(QSql::Tables);
+}
+
+bool Connection::hasTable(const QString &name) const
+{
+    for (const QString &t : tableNames())
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QDateTime Connection::serverTime()
+{
+    const QVariant v = scalar(m_dialect->serverTimeQuery());
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}

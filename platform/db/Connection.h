@@ -1,0 +1,93 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+struct ConnectionParams
+{
+    Engine engine = Engine::Sqlite;
+    QString file;              // embedded engine: the database file
+    QString host;              // server: host name, or a Unix socket folder
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    QString applicationName;   // shown in the server's list of sessions
+};
+
+// The one database connection of the program, with its dialect and its
+// transactions. Every statement goes through exec() or a Dataset, with its
+// values bound, never pasted into the text.
+class Connection
+{
+public:
+    // Opens the connection; throws DbError when it cannot.
+    explicit Connection(const ConnectionParams &params);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const ConnectionParams &params() const { return m_params; }
+    Engine engine() const { return m_params.engine; }
+    const SqlDialect &dialect() const { return *m_dialect; }
+    QSqlDatabase database() const;
+    bool isOpen() const;
+
+    // Runs one statement; returns the rows it touched. Throws DbError.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // First column of the first row, or an invalid QVariant without rows.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    // Transactions nest: only the outermost scope begins and commits, and a
+    // rollback anywhere rolls the whole save back.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    QStringList tableNames() const;
+    bool hasTable(const QString &name) const;
+    QDateTime serverTime();
+
+    // Runs a statement on a query: the engine's SQL text with its values bound.
+    // Throws DbError.
+    void run(class QSqlQuery &query, const QString &sql, const QVariantList &params) const;
+
+private:
+    ConnectionParams m_params;
+    std::unique_ptr<SqlDialect> m_dialect;
+    QString m_name;
+    int m_depth = 0;
+    bool m_failed = false;
+};
+
+// A save: rolls back unless commit() is reached, so an error anywhere in the
+// scope leaves nothing behind.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_done = true;
+        m_db.commit();
+    }
+
+private:
+    Connection &m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Money.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class Connection;
+
+// The rows of one query held in memory, with a current-row cursor and field
+// access by name (names match without regard to case, as the engines differ
+// in the case they report). Statements take their values as bound parameters.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Dataset(Connection *db = nullptr, QObject *parent = nullptr);
+
+    void setConnection(Connection *db) { m_db = db; }
+    Connection *connection() const { return m_db; }
+
+    // Discards what the dataset held, then runs the select and keeps its rows.
+    // Throws DbError; the dataset is then closed.
+    void open(const QString &sql, const QVariantList &params = {});
+    // Discards what the dataset held and runs a statement without rows.
+    void exec(const QString &sql, const QVariantList &params = {});
+    void close();
+    bool isOpen() const { return m_open; }
+    // Runs the last select again, keeping the cursor on the same row number where it can.
+    void refresh();
+    const QString &sql() const { return m_sql; }
+    const QVariantList &params() const { return m_params; }
+
+    int fieldCount() const { return int(m_fields.size()); }
+    QString fieldName(int column) const { return m_fields.value(column); }
+    const QStringList &fieldNames() const { return m_fields; }
+    // The n-th column of that name (0 = first), or -1.
+    int fieldIndex(const QString &name, int occurrence = 0) const;
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recNo() const { return m_current; }   // 0-based; -1 when empty
+    void setRecNo(int row);
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+
+    // Current row; a missing field throws DbError naming it.
+    QVariant value(const QString &field) const;
+    QVariant valueAt(int row, int column) const;
+    const QVector<QVariant> &row(int row) const { return m_rows[row]; }
+    bool isNull(const QString &field) const;
+    QString asString(const QString &field) const;
+    // Integer and float reads are strict: text that is not a number throws.
+    int asInteger(const QString &field) const;
+    double asFloat(const QString &field) const;
+    Money asMoney(const QString &field) const;
+    QDateTime asDateTime(const QString &field) const;
+    bool asBool(const QString &field) const;
+
+    // Conversions shared with the edit buffer and the grid.
+    static QString toText(const QVariant &value);
+    static QDateTime toDateTime(const QVariant &value);
+
+signals:
+    void opened();
+    void closed();
+    void currentChanged(int row);
+    void rowsChanged();
+
+protected:
+    int requireField(const QString &field) const;
+    void setRows(QStringList fields, QVector<QVector<QVariant>> rows);
+
+    Connection *m_db = nullptr;
+    QString m_sql;
+    QVariantList m_params;
+    QStringList m_fields;
+    QVector<QVector<QVariant>> m_rows;
+    int m_current = -1;
+    bool m_open = false;
+    bool m_eof = true;
+    bool m_bof = true;
+};

@@ -1,0 +1,132 @@
+#include "Money.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+int64_t roundToUnits(double value)
+{
+    // Round half away from zero, after a nudge that absorbs binary noise
+    // (1.005 is stored as 1.00499999...).
+    const double scaled = value * Money::Scale;
+    const double nudged = scaled + (scaled >= 0 ? 1e-7 : -1e-7);
+    return static_cast<int64_t>(std::llround(nudged));
+}
+}
+
+Money Money::fromDouble(double value)
+{
+    return fromUnits(roundToUnits(value));
+}
+
+bool Money::tryParse(const QString &text, Money *out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    int i = 0;
+    bool negative = false;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+        negative = t[0] == QLatin1Char('-');
+        ++i;
+    }
+    int64_t whole = 0;
+    int digits = 0;
+    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+        whole = whole * 10 + t[i].digitValue();
+        if (whole > INT64_MAX / Scale / 10)
+            return false;
+    }
+    int64_t frac = 0;
+    int fracDigits = 0;
+    bool roundUp = false;
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        ++i;
+        for (; i < t.size() && t[i].isDigit(); ++i) {
+            if (fracDigits < 4) {
+                frac = frac * 10 + t[i].digitValue();
+                ++fracDigits;
+            } else if (fracDigits == 4) {
+                roundUp = t[i].digitValue() >= 5;
+                ++fracDigits;
+            }
+            ++digits;
+        }
+    }
+    if (i != t.size() || digits == 0)
+        return false;
+    for (int k = std::min(fracDigits, 4); k < 4; ++k)
+        frac *= 10;
+    int64_t units = whole * Scale + frac + (roundUp ? 1 : 0);
+    if (out)
+        *out = fromUnits(negative ? -units : units);
+    return true;
+}
+
+Money Money::parse(const QString &text)
+{
+    Money m;
+    if (!tryParse(text, &m))
+        throw std::invalid_argument(("'" + text + "' is not a valid currency value").toStdString());
+    return m;
+}
+
+Money Money::fromVariant(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        Money m;
+        if (tryParse(text, &m))
+            return m;
+        bool ok = false;
+        const double d = text.toDouble(&ok);   // exponent forms from the engines
+        if (ok)
+            return fromDouble(d);
+        return parse(text);
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return fromUnits(value.toLongLong() * Scale);
+    default:
+        return fromDouble(value.toDouble());
+    }
+}
+
+Money Money::rounded(int decimals) const
+{
+    if (decimals >= 4)
+        return *this;
+    int64_t step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    const int64_t half = step / 2;
+    const int64_t q = m_units >= 0 ? (m_units + half) / step : -((-m_units + half) / step);
+    return fromUnits(q * step);
+}
+
+QString Money::toString(int decimals) const
+{
+    const Money r = rounded(decimals);
+    const int64_t abs = r.m_units < 0 ? -r.m_units : r.m_units;
+    QString text = QString::number(abs / Scale);
+    if (decimals > 0) {
+        QString frac = QStringLiteral("%1").arg(abs % Scale, 4, 10, QLatin1Char('0'));
+        text += QLatin1Char('.') + frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    }
+    return r.m_units < 0 ? QLatin1Char('-') + text : text;
+}
+
+Money Money::operator*(double factor) const
+{
+    return fromDouble(toDouble() * factor);
+}

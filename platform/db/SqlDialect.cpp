@@ -1,0 +1,143 @@
+#include "SqlDialect.h"
+#include "Money.h"
+
+#include <QDateTime>
+
+QString SqlDialect::dateTimeText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+namespace {
+
+// Rewrites "[Name]" outside quoted literals with the given quoting.
+template <typename Quote>
+QString rewriteBrackets(const QString &sql, Quote quote)
+{
+    QString out;
+    out.reserve(sql.size());
+    bool inLiteral = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            inLiteral = !inLiteral;
+            out += c;
+            continue;
+        }
+        if (!inLiteral && c == QLatin1Char('[')) {
+            const qsizetype close = sql.indexOf(QLatin1Char(']'), i + 1);
+            if (close > i) {
+                out += quote(sql.mid(i + 1, close - i - 1));
+                i = close;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QVariant commonBind(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return SqlDialect::dateTimeText(value.toDateTime());
+    case QMetaType::QDate:
+        return SqlDialect::dateTimeText(value.toDate().startOfDay());
+    default:
+        return value;
+    }
+}
+
+class SqliteDialect : public SqlDialect
+{
+public:
+    Engine engine() const override { return Engine::Sqlite; }
+    QString prepare(const QString &sql) const override { return sql; }
+    QString quoteIdentifier(const QString &name) const override { return QLatin1Char('"') + name + QLatin1Char('"'); }
+    QString columnType(ColumnType type, int, int) const override
+    {
+        switch (type) {
+        case ColumnType::Text:
+        case ColumnType::Memo: return QStringLiteral("TEXT COLLATE NOCASE");
+        case ColumnType::Integer: return QStringLiteral("INTEGER");
+        case ColumnType::Float: return QStringLiteral("REAL");
+        case ColumnType::Money: return QStringLiteral("NUMERIC");
+        case ColumnType::DateTime: return QStringLiteral("DATETIME");
+        case ColumnType::Bool: return QStringLiteral("BOOLEAN");
+        case ColumnType::Blob: return QStringLiteral("BLOB");
+        case ColumnType::AutoId: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        }
+        return {};
+    }
+    QString serverTimeQuery() const override
+    {
+        return QStringLiteral("select datetime('now', 'localtime') as ServerCurrentTime");
+    }
+    QVariant bindValue(const QVariant &value) const override
+    {
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value.value<Money>().toDouble();
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? 1 : 0;
+        return commonBind(value);
+    }
+    QString boolLiteral(bool value) const override { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+    QString dateText(const QString &e) const override { return QStringLiteral("substr(%1, 1, 10)").arg(e); }
+    QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
+};
+
+class PostgresDialect : public SqlDialect
+{
+public:
+    Engine engine() const override { return Engine::Postgres; }
+    QString prepare(const QString &sql) const override
+    {
+        return rewriteBrackets(sql, [this](const QString &name) { return quoteIdentifier(name); });
+    }
+    // Tables are created with lower-case names, which is also what unquoted
+    // names fold to, so "[Position]" and "position" name one column.
+    QString quoteIdentifier(const QString &name) const override
+    {
+        return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+    }
+    QString columnType(ColumnType type, int, int scale) const override
+    {
+        switch (type) {
+        case ColumnType::Text:
+        case ColumnType::Memo: return QStringLiteral("citext");
+        case ColumnType::Integer: return QStringLiteral("integer");
+        case ColumnType::Float: return QStringLiteral("double precision");
+        case ColumnType::Money: return QStringLiteral("numeric(19,%1)").arg(scale);
+        case ColumnType::DateTime: return QStringLiteral("timestamp(0)");
+        case ColumnType::Bool: return QStringLiteral("boolean");
+        case ColumnType::Blob: return QStringLiteral("bytea");
+        case ColumnType::AutoId: return QStringLiteral("serial primary key");
+        }
+        return {};
+    }
+    QString serverTimeQuery() const override
+    {
+        return QStringLiteral("select localtimestamp(0) as ServerCurrentTime");
+    }
+    QVariant bindValue(const QVariant &value) const override
+    {
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value.value<Money>().toString(4);
+        return commonBind(value);
+    }
+    QString boolLiteral(bool value) const override { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    QString dateText(const QString &e) const override { return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(e); }
+    QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
+};
+
+}
+
+std::unique_ptr<SqlDialect> SqlDialect::create(Engine engine)
+{
+    if (engine == Engine::Postgres)
+        return std::make_unique<PostgresDialect>();
+    return std::make_unique<SqliteDialect>();
+}

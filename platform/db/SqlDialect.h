@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+enum class Engine { Sqlite, Postgres };
+
+enum class ColumnType {
+    Text,       // short text, compared without regard to case
+    Memo,       // long text, compared without regard to case
+    Integer,    // 32-bit
+    Float,      // double precision
+    Money,      // fixed point; ColumnDef::scale decimals
+    DateTime,   // to the second
+    Bool,       // yes/no
+    Blob,       // pictures
+    AutoId,     // integer key numbered by the engine
+};
+
+// What differs between the two engines: identifier quoting, types, the clock,
+// and how bound values travel. Windows never ask which engine they run on;
+// they ask the dialect.
+class SqlDialect
+{
+public:
+    virtual ~SqlDialect() = default;
+    static std::unique_ptr<SqlDialect> create(Engine engine);
+
+    virtual Engine engine() const = 0;
+    // Rewrites the program's SQL for this engine: "[Name]" quoting becomes the
+    // engine's own. Text inside quoted literals is left alone.
+    virtual QString prepare(const QString &sql) const = 0;
+    virtual QString quoteIdentifier(const QString &name) const = 0;
+    virtual QString columnType(ColumnType type, int size, int scale) const = 0;
+    // A select of one column "ServerCurrentTime" with the engine's clock, to the second.
+    virtual QString serverTimeQuery() const = 0;
+    // The value as it must be bound: dates as text, money exactly, yes/no as the engine keeps it.
+    virtual QVariant bindValue(const QVariant &value) const = 0;
+    // A yes/no constant for SQL text built by the program itself.
+    virtual QString boolLiteral(bool value) const = 0;
+    // SQL text: the expression of a date-time column cut to its date ("yyyy-MM-dd" text).
+    virtual QString dateText(const QString &expression) const = 0;
+    // SQL text: an expression as text, for concatenation and like comparisons.
+    virtual QString asText(const QString &expression) const = 0;
+    // "select ... limit 1" form for the first row only.
+    QString firstRowOnly(const QString &select) const { return select + QStringLiteral(" limit 1"); }
+    // The stored form of a date-time value: always this text on the embedded
+    // engine, so text order is time order.
+    static QString dateTimeText(const QDateTime &value);
+};

@@ -1,0 +1,121 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPushButton>
+
+namespace Dialogs {
+
+namespace {
+Handler &currentHandler()
+{
+    static Handler handler;
+    return handler;
+}
+
+QString title(const QString &caption)
+{
+    if (!caption.isEmpty())
+        return caption;
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QApplication::applicationName() : name;
+}
+
+int ask(Kind kind, const QString &text, const QString &caption, QMessageBox::StandardButtons buttons,
+        QMessageBox::Icon icon)
+{
+    if (currentHandler())
+        return currentHandler()({kind, text, caption, nullptr}).button;
+    QMessageBox box(icon, title(caption), text, buttons, QApplication::activeWindow());
+    if (buttons & QMessageBox::Yes) {
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    }
+    if (buttons & QMessageBox::Ok)
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    return box.exec();
+}
+}
+
+Handler setHandler(Handler handler)
+{
+    Handler previous = std::move(currentHandler());
+    currentHandler() = std::move(handler);
+    return previous;
+}
+
+bool scripted()
+{
+    return bool(currentHandler());
+}
+
+void showMessage(const QString &text)
+{
+    ask(Kind::Information, text, QString(), QMessageBox::Ok, QMessageBox::NoIcon);
+}
+
+int messageBox(const QString &text, const QString &caption, QMessageBox::StandardButtons buttons,
+               QMessageBox::Icon icon)
+{
+    const Kind kind = (buttons & QMessageBox::Yes) ? Kind::Question
+        : icon == QMessageBox::Warning            ? Kind::Warning
+        : icon == QMessageBox::Critical           ? Kind::Error
+                                                  : Kind::Information;
+    return ask(kind, text, caption, buttons, icon);
+}
+
+void information(const QString &text, const QString &caption)
+{
+    ask(Kind::Information, text, caption, QMessageBox::Ok, QMessageBox::Information);
+}
+
+void warning(const QString &text, const QString &caption)
+{
+    ask(Kind::Warning, text, caption.isEmpty() ? QStringLiteral("警告") : caption, QMessageBox::Ok,
+        QMessageBox::Warning);
+}
+
+int question(const QString &text, const QString &caption)
+{
+    return ask(Kind::Question, text, caption.isEmpty() ? QStringLiteral("确认") : caption,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
+}
+
+void error(const QString &text, const QString &caption)
+{
+    ask(Kind::Error, text, caption.isEmpty() ? QStringLiteral("错误") : caption, QMessageBox::Ok,
+        QMessageBox::Critical);
+}
+
+void applicationError(const QString &text)
+{
+    ask(Kind::ApplicationError, text, QString(), QMessageBox::Ok, QMessageBox::Critical);
+}
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    if (currentHandler())
+        return currentHandler()({Kind::OpenFile, caption, filter, nullptr}).fileName;
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter, QString *selectedFilter)
+{
+    if (currentHandler()) {
+        const Answer a = currentHandler()({Kind::SaveFile, caption, filter, nullptr});
+        if (selectedFilter)
+            *selectedFilter = a.selectedFilter;
+        return a.fileName;
+    }
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, selectedFilter);
+}
+
+int execModal(QDialog *dialog)
+{
+    if (currentHandler())
+        return currentHandler()({Kind::Modal, dialog->windowTitle(), QString(), dialog}).button;
+    return dialog->exec();
+}
+
+}

@@ -1,0 +1,143 @@
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "tests/support/CoreFixture.h"
+
+namespace {
+class DataModuleTest : public CoreTest
+{
+protected:
+    void addGoods(const QString &code)
+    {
+        db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_costprice) values (?, ?, 1)"),
+                  {code, code});
+    }
+    double counter(const QString &goods, const QString &site, const char *column)
+    {
+        return db().scalar(QStringLiteral("select %1 from GoodsCheck where Good_no = ? and [Position] = ?")
+                               .arg(QString::fromLatin1(column)),
+                           {goods, site})
+            .toDouble();
+    }
+};
+}
+
+TEST_P(DataModuleTest, FirstStartRegistersTheWorkstationAndZeroesCounters)
+{
+    EXPECT_EQ(DataModule1->Head, QStringLiteral("D"));
+    EXPECT_EQ(DataModule1->Position, QStringLiteral("门市1"));
+    EXPECT_EQ(DataModule1->ComputerNo, QStringLiteral("TEST-PC"));
+    EXPECT_EQ(DataModule1->LoginNo, QStringLiteral("KWEZ"));
+    EXPECT_EQ(DataModule1->TreeSeparator, QStringLiteral("  "));
+    EXPECT_TRUE(DataModule1->UseHead);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Register where ComputerNo = 'TEST-PC'")), 1);
+
+    // A stored letter and site are read back; new goods get zero rows at every
+    // site, and counters already kept are left alone.
+    db().exec(QStringLiteral("update Register set Head = 'E', [Position] = '门市2'"));
+    addGoods(QStringLiteral("G1"));
+    startDataModule();
+    EXPECT_EQ(DataModule1->Head, QStringLiteral("E"));
+    EXPECT_EQ(DataModule1->Position, QStringLiteral("门市2"));
+    db().exec(QStringLiteral("update GoodsCheck set PosNum = 5 where Good_no = 'G1'"));
+    addGoods(QStringLiteral("G2"));
+    startDataModule(QStringLiteral("OTHER-PC"));   // a new counter brings site 门市1
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck")), 4);
+    EXPECT_EQ(counter(QStringLiteral("G1"), QStringLiteral("门市2"), "PosNum"), 5.0);
+    EXPECT_EQ(counter(QStringLiteral("G2"), QStringLiteral("门市1"), "InNum"), 0.0);
+    startDataModule(QStringLiteral("OTHER-PC"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck")), 4);
+}
+
+TEST_P(DataModuleTest, EmptySettingsTableGivesTheDefaults)
+{
+    db().exec(QStringLiteral("delete from SysSet"));
+    const TDataModule1 &dm = startDataModule();
+    EXPECT_EQ(dm.DefaultJE.toString(), QStringLiteral("20.00"));
+    EXPECT_EQ(dm.DefaultJJ, QStringLiteral("135"));
+    EXPECT_EQ(dm.DefaultCXGG, QStringLiteral("0135"));
+    EXPECT_EQ(dm.JF, 100);
+    EXPECT_FALSE(dm.UseCashBox);
+    EXPECT_FALSE(dm.ConfirmCode);
+    EXPECT_EQ(dm.PrintCopies, 1);
+    EXPECT_EQ(dm.UsePF, 0);
+    EXPECT_FALSE(dm.Preview);
+    EXPECT_EQ(dm.NOOrder, 1);
+    EXPECT_EQ(dm.Remind, 0);
+    EXPECT_EQ(dm.BirthdayRemind, 10);
+    EXPECT_EQ(dm.ZLRemind, 30);
+    EXPECT_EQ(dm.RemindFrequency, 30);
+    EXPECT_EQ(dm.Refresh, 0);
+    EXPECT_EQ(dm.Version, QStringLiteral("VS"));
+    EXPECT_EQ(dm.DBType, engine() == Engine::Postgres ? QStringLiteral("SQLSERVER") : QStringLiteral("ACCESS"));
+    EXPECT_EQ(dm.DateOffset, engine() == Engine::Postgres ? -2 : 0);
+}
+
+TEST_P(DataModuleTest, StoredSettingsAreConverted)
+{
+    const struct { const char *key, *value; } rows[] = {
+        {"DefaultJE", "35.5"}, {"UseCashBox", "2"}, {"ConfirmCode", "0"}, {"Copy", "3"}, {"Preview", "1"},
+        {"NOOrder", "0"}, {"ZLRemind", "7"},
+    };
+    for (const auto &r : rows)
+        db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values (?, ?)"),
+                  {QString::fromLatin1(r.key), QString::fromLatin1(r.value)});
+    const TDataModule1 &dm = startDataModule();
+    EXPECT_EQ(dm.DefaultJE.toString(), QStringLiteral("35.50"));
+    EXPECT_TRUE(dm.UseCashBox);
+    EXPECT_FALSE(dm.ConfirmCode);
+    EXPECT_EQ(dm.PrintCopies, 3);
+    EXPECT_TRUE(dm.Preview);
+    EXPECT_EQ(dm.NOOrder, 0);
+    EXPECT_EQ(dm.ZLRemind, 7);
+    EXPECT_EQ(dm.Version, QStringLiteral("VS3"));
+}
+
+TEST_P(DataModuleTest, BadNumberStopsStartUpAtThatKey)
+{
+    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '50'), ('Copy', '1,000')"));
+    TDataModule1 *dm = nullptr;
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::ok("设置 Copy 的值 '1,000' 不是有效的整数")};
+        dm = &startDataModule();
+    }
+    EXPECT_EQ(dm->JF, 50);            // read before the bad key
+    EXPECT_EQ(dm->PrintCopies, 0);    // the bad key and every later one keep their empty values
+    EXPECT_EQ(dm->BirthdayRemind, 0);
+    EXPECT_TRUE(dm->Head.isEmpty());  // the workstation steps never ran
+    EXPECT_FALSE(dm->usable());
+}
+
+TEST_P(DataModuleTest, NameWithQuoteIsStoredAndFound)
+{
+    const QString name = QStringLiteral("O'Neil's \"shop\"; drop table Register; --");
+    db().exec(QStringLiteral("insert into good_master(good_no, good_name) values (?, ?)"), {QStringLiteral("Q1"), name.left(24)});
+    DataModule1->OpenQuery(QStringLiteral("select good_no from good_master where good_name = ?"), DataModule1->ADOQFree,
+                           {name.left(24)});
+    EXPECT_EQ(DataModule1->ADOQFree->asString(QStringLiteral("good_no")), QStringLiteral("Q1"));
+    EXPECT_TRUE(db().hasTable(QStringLiteral("Register")));
+}
+
+TEST_P(DataModuleTest, ServerTimeComesFromTheDatabase)
+{
+    const QDateTime server = DataModule1->GetServerTime();
+    const QDateTime local = QDateTime::currentDateTime();
+    ASSERT_TRUE(server.isValid());
+    EXPECT_LE(qAbs(server.secsTo(local)), 5);
+    EXPECT_EQ(server.time().msec(), 0);
+}
+
+TEST_P(DataModuleTest, UnreachableDatabaseEndsStartUp)
+{
+    folder->setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QStringLiteral("SQLSERVER"));
+    folder->setBootKey(QStringLiteral("server"), QStringLiteral("Data_Source"), QStringLiteral("127.0.0.1:1"));
+    std::unique_ptr<TDataModule1> dm;
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::startingWith("无法打开数据库")};
+        dataModule.reset();
+        dm = std::make_unique<TDataModule1>(folder->path());
+    }
+    EXPECT_FALSE(dm->usable());
+}
+
+QUOM_INSTANTIATE_ENGINES(DataModuleTest);

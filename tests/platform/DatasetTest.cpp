@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+#include "tests/support/Engines.h"
+
+namespace {
+class DatasetTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::make_unique<TestProgramFolder>(engine());
+        db = std::make_unique<Connection>(folder->params());
+        Schema schema;
+        if (engine() == Engine::Postgres)
+            db->exec(QStringLiteral("create extension if not exists citext"));
+        const TableDef t{QStringLiteral("Sample"),
+                         {textCol("code", 10), textCol("Position", 20), moneyCol("amount"), floatCol("qty"),
+                          dateCol("stamp"), intCol("n"), boolCol("flag"), withDefault(textCol("Delete", 10), QStringLiteral("Online"))},
+                         {QStringLiteral("code")}};
+        for (const QString &s : schema.createStatements(db->dialect(), t))
+            db->exec(s);
+    }
+    void insert(const QString &code, const char *amount, const QDateTime &stamp)
+    {
+        db->exec(QStringLiteral("insert into Sample(code, [Position], amount, qty, stamp, n, flag) values (?, ?, ?, ?, ?, ?, ?)"),
+                 {code, QStringLiteral("门市1"), QVariant::fromValue(Money::parse(QString::fromLatin1(amount))), 1.5,
+                  stamp, 7, true});
+    }
+    std::unique_ptr<TestProgramFolder> folder;
+    std::unique_ptr<Connection> db;
+};
+}
+
+TEST_P(DatasetTest, ReadsTypedFieldsByNameWhateverTheirCase)
+{
+    insert(QStringLiteral("O'Brien"), "12.3456", QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)));
+    Dataset q(db.get());
+    q.open(QStringLiteral("select * from Sample where code = ?"), {QStringLiteral("O'Brien")});
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.asString(QStringLiteral("CODE")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(q.asString(QStringLiteral("position")), QStringLiteral("门市1"));
+    EXPECT_EQ(q.asMoney(QStringLiteral("Amount")).toString(4), QStringLiteral("12.3456"));
+    EXPECT_DOUBLE_EQ(q.asFloat(QStringLiteral("qty")), 1.5);
+    EXPECT_EQ(q.asInteger(QStringLiteral("n")), 7);
+    EXPECT_TRUE(q.asBool(QStringLiteral("flag")));
+    EXPECT_EQ(q.asDateTime(QStringLiteral("stamp")), QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)));
+    EXPECT_EQ(q.asString(QStringLiteral("Delete")), QStringLiteral("Online"));
+    EXPECT_THROW(q.value(QStringLiteral("nosuch")), DbError);
+}
+
+TEST_P(DatasetTest, TextComparesWithoutRegardToCase)
+{
+    insert(QStringLiteral("A1"), "1", QDateTime::currentDateTime());
+    db->exec(QStringLiteral("update Sample set [Delete] = 'OnLine'"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample where [Delete] = 'Online'")).toInt(), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample where code = ?"), {QStringLiteral("a1")}).toInt(), 1);
+}
+
+TEST_P(DatasetTest, DateRangeSelectsTheSameRowsOnEveryEngine)
+{
+    const QDate day(2026, 3, 1);
+    insert(QStringLiteral("before"), "1", QDateTime(day.addDays(-1), QTime(23, 59, 59)));
+    insert(QStringLiteral("start"), "1", QDateTime(day, QTime(0, 0, 0)));
+    insert(QStringLiteral("inside"), "1", QDateTime(day.addDays(1), QTime(12, 0, 0)));
+    insert(QStringLiteral("last"), "1", QDateTime(day.addDays(2), QTime(23, 59, 59)));
+    insert(QStringLiteral("after"), "1", QDateTime(day.addDays(3), QTime(0, 0, 0)));
+    Dataset q(db.get());
+    q.open(QStringLiteral("select code from Sample where stamp >= ? and stamp < ? order by stamp"),
+           {day.startOfDay(), day.addDays(3).startOfDay()});
+    QStringList codes;
+    for (q.first(); !q.eof(); q.next())
+        codes << q.asString(QStringLiteral("code"));
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("start"), QStringLiteral("inside"), QStringLiteral("last")}));
+}
+
+TEST_P(DatasetTest, CursorWalksAndReopeningDiscardsTheOldResult)
+{
+    for (const char *c : {"a", "b", "c"})
+        insert(QString::fromLatin1(c), "1", QDateTime::currentDateTime());
+    Dataset q(db.get());
+    q.open(QStringLiteral("select code from Sample order by code"));
+    QStringList seen;
+    for (q.first(); !q.eof(); q.next())
+        seen << q.asString(QStringLiteral("code"));
+    EXPECT_EQ(seen.join(QString()), QStringLiteral("abc"));
+    q.open(QStringLiteral("select code from Sample where 1 = 0"));
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_TRUE(q.eof());
+    EXPECT_THROW(q.open(QStringLiteral("select * from NoSuchTable")), DbError);
+    EXPECT_FALSE(q.isOpen());
+}
+
+TEST_P(DatasetTest, FailedSaveLeavesNothingBehind)
+{
+    try {
+        Transaction tx(*db);
+        insert(QStringLiteral("x"), "1", QDateTime::currentDateTime());
+        insert(QStringLiteral("x"), "1", QDateTime::currentDateTime());   // duplicate key
+        tx.commit();
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError &) {
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample")).toInt(), 0);
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_P(DatasetTest, TextLongerThanItsColumnIsRefused)
+{
+    EXPECT_THROW(insert(QStringLiteral("12345678901"), "1", QDateTime::currentDateTime()), DbError);
+}
+
+QUOM_INSTANTIATE_ENGINES(DatasetTest);

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/Money.h"
+
+TEST(Money, ParsesPlainDecimalsExactly)
+{
+    const struct { const char *text; int64_t units; } cases[] = {
+        {"12", 120000}, {"-3.5", -35000}, {"0.0001", 1}, {"199.99", 1999900}, {"+7.25", 72500},
+        {"0.00005", 1}, {" 8 ", 80000}, {".5", 5000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        Money m;
+        ASSERT_TRUE(Money::tryParse(QString::fromLatin1(c.text), &m));
+        EXPECT_EQ(m.units(), c.units);
+    }
+}
+
+TEST(Money, RefusesWhatIsNotANumber)
+{
+    for (const char *text : {"", "1,000", "abc", "1.2.3", "-", "12元"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(Money::tryParse(QString::fromUtf8(text), nullptr));
+        EXPECT_THROW(Money::parse(QString::fromUtf8(text)), std::invalid_argument);
+    }
+}
+
+TEST(Money, FormatsRoundedHalfAwayFromZero)
+{
+    EXPECT_EQ(Money::parse(QStringLiteral("1.005")).toString(), QStringLiteral("1.01"));
+    EXPECT_EQ(Money::parse(QStringLiteral("-1.005")).toString(), QStringLiteral("-1.01"));
+    EXPECT_EQ(Money::parse(QStringLiteral("20")).toString(), QStringLiteral("20.00"));
+    EXPECT_EQ(Money::parse(QStringLiteral("0.004")).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(Money::fromDouble(1.005).toString(), QStringLiteral("1.01"));
+    EXPECT_EQ(Money::fromDouble(0.1 + 0.2).units(), 3000);
+    EXPECT_EQ(Money::parse(QStringLiteral("12.3456")).toString(4), QStringLiteral("12.3456"));
+}
+
+TEST(Money, SumsDoNotDrift)
+{
+    Money total;
+    for (int i = 0; i < 1000; ++i)
+        total += Money::parse(QStringLiteral("0.10"));
+    EXPECT_EQ(total, Money::parse(QStringLiteral("100")));
+    EXPECT_EQ((Money::parse(QStringLiteral("3.30")) * 3).toString(), QStringLiteral("9.90"));
+}
