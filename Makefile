@@ -5,7 +5,7 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PGPORT  ?= 55432
-PGDIR   ?= /tmp/quom-test-pg-$(shell id -u)
+PGDIR   ?= /tmp/quom-test-pg-$(PGPORT)
 
 .PHONY: deps build run test clean
 

@@ -49,6 +49,14 @@ void registerCoreSchema()
                       floatCol("good_saleprice"), moneyCol("good_use", 2), intCol("good_stock_st"),
                       intCol("good_stock"), textCol("good_type", 50)},
                      {QStringLiteral("good_no")}});
+    // The operators are employees: login, rights and every document's operator
+    // code rest on this table. "code" holds a salted hash, hence its width.
+    schema.addTable({QStringLiteral("employee_master"),
+                     {textCol("empl_no", 10), textCol("empl_name", 10), textCol("empl_id", 20),
+                      textCol("empl_mender", 10), dateCol("empl_birthday"), textCol("empl_address", 40),
+                      textCol("empl_phone", 15), textCol("empl_mobile", 15), textCol("ParentNo", 50),
+                      textCol("code", 128)},
+                     {QStringLiteral("empl_no")}});
     schema.addTable({QStringLiteral("GoodsCheck"),
                      {textCol("Good_no", 10), textCol("Position", 50), floatCol("InNum"), floatCol("PosNum"),
                       floatCol("BadNum"), floatCol("WorkShopNum")},
