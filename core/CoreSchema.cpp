@@ -24,6 +24,11 @@ void seedCore(Connection &db)
                 {QString::fromLatin1(r.table), QString::fromLatin1(r.key), QString::fromLatin1(r.head),
                  QString::fromLatin1(r.no), QString::fromLatin1(r.caption), QString::fromLatin1(r.parent)});
     }
+    // The walk-in customer: every anonymous sale names it; it never gets totals.
+    db.exec(QStringLiteral("insert into customer_master(cust_no, cust_name, card_no, card_state, rate, "
+                           "cust_accounts_st, cust_accounts, ConsumeAmount, PaidAmount, FreeAmount, LeftAmount, "
+                           "GetScore, PayScore, LeftScore) values ('999999999', '散客', '999999999', '正常', "
+                           "0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"));
     // A new database already has every column of the latest schema.
     db.exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('Version', 'VS3')"));
 }
@@ -57,6 +62,25 @@ void registerCoreSchema()
                       textCol("empl_phone", 15), textCol("empl_mobile", 15), textCol("ParentNo", 50),
                       textCol("code", 128)},
                      {QStringLiteral("empl_no")}});
+    // The customer record is the whole system's: every bill names it, the
+    // bill saves keep its totals and the settings window its member classes.
+    // Card_Code holds a salted hash, hence its width.
+    schema.addTable({QStringLiteral("customer_master"),
+                     {textCol("cust_no", 50), textCol("cust_name", 50), textCol("cust_id", 20),
+                      textCol("cust_mender", 10), dateCol("cust_birthday"), textCol("cust_address", 40),
+                      textCol("cust_phone", 50), textCol("cust_mobile", 15), textCol("cust_club_name", 20),
+                      textCol("cust_firm_no", 30), textCol("cust_bank", 30), textCol("cust_bank_no", 30),
+                      moneyCol("cust_accounts_st", 2), moneyCol("cust_accounts", 2), moneyCol("rate"),
+                      textCol("card_no", 50), textCol("card_type", 50), textCol("card_state", 50),
+                      textCol("Card_Code", 128), blobCol("Photo"), textCol("OICQ", 50), textCol("EMAIL", 50),
+                      textCol("URL", 50), textCol("CustMemo", 100), moneyCol("ConsumeAmount"),
+                      moneyCol("PaidAmount"), moneyCol("FreeAmount"), moneyCol("LeftAmount"), floatCol("GetScore"),
+                      floatCol("PayScore"), floatCol("LeftScore")},
+                     {QStringLiteral("cust_no")},
+                     {{QStringLiteral("card_no")}}});
+    schema.addTable({QStringLiteral("Club_master"),
+                     {textCol("club_name", 10), withDefault(boolCol("PrintPrice"), true)},
+                     {QStringLiteral("club_name")}});
     schema.addTable({QStringLiteral("GoodsCheck"),
                      {textCol("Good_no", 10), textCol("Position", 50), floatCol("InNum"), floatCol("PosNum"),
                       floatCol("BadNum"), floatCol("WorkShopNum")},

@@ -37,3 +37,20 @@ TEST(IniFile, ReadsKeysWithDefaultsAndWithoutRegardToCase)
     EXPECT_FALSE(missing.loaded());
     EXPECT_EQ(missing.readString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")), QStringLiteral("d"));
 }
+
+#include "platform/base/PasswordHash.h"
+
+TEST(PasswordHash, VerifiesTheTypedPasswordAgainstASaltedHash)
+{
+    const QString a = PasswordHash::hash(QStringLiteral("密码123"));
+    const QString b = PasswordHash::hash(QStringLiteral("密码123"));
+    EXPECT_NE(a, b);   // salted
+    EXPECT_FALSE(a.contains(QStringLiteral("密码123")));
+    EXPECT_LE(a.size(), 128);
+    EXPECT_TRUE(PasswordHash::verify(a, QStringLiteral("密码123")));
+    EXPECT_FALSE(PasswordHash::verify(a, QStringLiteral("密码124")));
+    EXPECT_FALSE(PasswordHash::verify(a, QString()));
+    EXPECT_TRUE(PasswordHash::verify(QString(), QString()));
+    EXPECT_FALSE(PasswordHash::verify(QString(), QStringLiteral("x")));
+    EXPECT_FALSE(PasswordHash::verify(QStringLiteral("plain"), QStringLiteral("plain")));
+}
