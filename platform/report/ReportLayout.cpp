@@ -271,6 +271,8 @@ private:
         const double usable = page.height - page.top - page.bottom - (m_footer ? m_footer->height : 0)
             - (m_header ? m_header->height : 0);
         for (const ReportBand &b : page.bands) {
+            if (page.autoHeight)
+                break;
             if (b.kind != BandKind::PageHeader && b.kind != BandKind::PageFooter && b.height > usable)
                 throw ReportError(QStringLiteral("页 %1 的 %2 带区高于页面可用高度")
                                       .arg(page.name, ReportTemplate::bandKeyword(b.kind)));
@@ -292,9 +294,7 @@ private:
         ctx.from = 0;
         ctx.to = rows;
 
-        startPage(ctx);
-        if (title)
-            place(*title, ctx);
+        startPage(ctx, title);
         if (master) {
             FieldRef group;
             int groupColumn = -1;
@@ -344,7 +344,8 @@ private:
 
     // The page header shows the row about to be printed; the footer the last
     // row printed on its page.
-    void startPage(const ExpressionContext &ctx)
+    // The title comes first on the first sheet, above the page header.
+    void startPage(const ExpressionContext &ctx, const ReportBand *title = nullptr)
     {
         LaidOutPage p;
         p.width = m_page->width;
@@ -353,6 +354,10 @@ private:
         m_y = m_page->top;
         m_empty = true;
         m_lastRow = -1;
+        if (title) {
+            put(*title, ctx, m_y);
+            m_y += title->height;
+        }
         if (m_header) {
             put(*m_header, ctx, m_y);
             m_y += m_header->height;
@@ -361,18 +366,21 @@ private:
 
     void finishPage(const ExpressionContext &ctx)
     {
+        const double footer = m_footer ? m_footer->height : 0;
+        if (m_page->autoHeight)
+            m_model.pages.last().height = m_y + footer + m_page->bottom;
         if (m_footer) {
             ExpressionContext c = ctx;
             if (m_lastRow >= 0)
                 c.row = m_lastRow;
-            put(*m_footer, c, m_page->height - m_page->bottom - m_footer->height);
+            put(*m_footer, c, m_model.pages.last().height - m_page->bottom - footer);
         }
     }
 
     void place(const ReportBand &b, const ExpressionContext &ctx)
     {
         const double limit = m_page->height - m_page->bottom - (m_footer ? m_footer->height : 0);
-        if (m_y + b.height > limit + 1e-9 && !m_empty) {
+        if (!m_page->autoHeight && m_y + b.height > limit + 1e-9 && !m_empty) {
             finishPage(ctx);
             startPage(ctx);
         }
@@ -396,6 +404,7 @@ private:
             item.name = o.name;
             item.rect = QRectF(m_page->left + o.x, top + o.y, o.w, o.h);
             item.width = o.width;
+            item.dash = o.dash;
             item.fill = o.fill;
             switch (o.kind) {
             case ReportObjectKind::Text: {

@@ -25,6 +25,7 @@ struct PageItem
     bool wrap = true;
     bool frame = false;
     double width = 0.2;
+    bool dash = false;
     QColor fill;
     QImage image;
 };

@@ -22,8 +22,11 @@ Handler &currentHandler()
 
 QPageLayout pageLayout(const LaidOutPage &page)
 {
-    const QPageSize size(QSizeF(page.width, page.height), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    const auto orientation = page.width > page.height ? QPageLayout::Landscape : QPageLayout::Portrait;
+    // Paper sizes are named upright; a wide page is upright paper turned.
+    const bool wide = page.width > page.height;
+    const QSizeF upright = wide ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+    const QPageSize size(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const auto orientation = wide ? QPageLayout::Landscape : QPageLayout::Portrait;
     return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
@@ -81,6 +84,8 @@ void paintPage(const LaidOutPage &page, QPainter &painter, double dpi)
             break;
         }
         case ReportObjectKind::Line:
+            if (item.dash)
+                pen.setDashPattern({4, 3});
             painter.setPen(pen);
             painter.drawLine(r.topLeft(), r.bottomRight());
             break;

@@ -116,6 +116,7 @@ public:
         }
     }
     bool has(const QString &key) const { return m_values.contains(key); }
+    QString peek(const QString &key) const { return m_values.value(key).value; }
     QString text(const QString &key, const QString &fallback = QString())
     {
         if (!m_values.contains(key))
@@ -217,7 +218,13 @@ ReportTemplate ReportTemplate::parse(const QString &text)
             ReportPage p;
             p.name = a.text(QStringLiteral("name"), QStringLiteral("Page%1").arg(t.pages.size() + 1));
             p.width = a.number(QStringLiteral("width"), 0, true);
-            p.height = a.number(QStringLiteral("height"), 0, true);
+            if (a.peek(QStringLiteral("height")) == QLatin1String("auto")) {
+                a.text(QStringLiteral("height"));
+                p.autoHeight = true;
+                p.height = 0;
+            } else {
+                p.height = a.number(QStringLiteral("height"), 0, true);
+            }
             const double margin = a.number(QStringLiteral("margin"), 0);
             p.left = a.number(QStringLiteral("left"), margin);
             p.top = a.number(QStringLiteral("top"), margin);
@@ -225,7 +232,7 @@ ReportTemplate ReportTemplate::parse(const QString &text)
             p.bottom = a.number(QStringLiteral("bottom"), margin);
             p.visible = a.flag(QStringLiteral("visible"), true);
             a.finish();
-            if (p.width <= p.left + p.right || p.height <= p.top + p.bottom)
+            if (p.width <= p.left + p.right || (!p.autoHeight && p.height <= p.top + p.bottom))
                 throw ReportError(lineError(lineNo, QStringLiteral("页面尺寸小于页边距")));
             p.comments = pending;
             t.pages << p;
@@ -294,6 +301,7 @@ ReportTemplate ReportTemplate::parse(const QString &text)
                 break;
             case ReportObjectKind::Line:
                 o.width = a.number(QStringLiteral("width"), o.width);
+                o.dash = a.flag(QStringLiteral("dash"), false);
                 break;
             case ReportObjectKind::Rect:
                 o.width = a.number(QStringLiteral("width"), o.width);
@@ -350,7 +358,8 @@ QString ReportTemplate::toText() const
     for (const ReportPage &p : pages) {
         out << QString();
         put(p.comments, QString());
-        QString l = QStringLiteral("page name=%1 width=%2 height=%3").arg(quoted(p.name), number(p.width), number(p.height));
+        QString l = QStringLiteral("page name=%1 width=%2 height=%3")
+                        .arg(quoted(p.name), number(p.width), p.autoHeight ? QStringLiteral("auto") : number(p.height));
         if (p.left == p.top && p.top == p.right && p.right == p.bottom) {
             if (p.left != 0)
                 l += QStringLiteral(" margin=") + number(p.left);
@@ -400,6 +409,8 @@ QString ReportTemplate::toText() const
                 case ReportObjectKind::Line:
                 case ReportObjectKind::Rect:
                     ol += QStringLiteral(" width=") + number(o.width);
+                    if (o.dash)
+                        ol += QStringLiteral(" dash");
                     if (o.fill.isValid())
                         ol += QStringLiteral(" fill=") + o.fill.name();
                     break;

@@ -41,6 +41,7 @@ struct ReportObject
     QString format;        // display format of every field in the text without one of its own
     // Line and rectangle
     double width = 0.2;    // pen width in millimetres
+    bool dash = false;
     QColor fill;           // rectangle: invalid = not filled
     // Picture
     QString file;          // relative to the template's folder
@@ -63,6 +64,7 @@ struct ReportPage
 {
     QString name;
     double width = 80, height = 200;
+    bool autoHeight = false;   // roll paper: the sheet is as long as what is printed on it
     double left = 0, top = 0, right = 0, bottom = 0;
     bool visible = true;
     QList<ReportBand> bands;

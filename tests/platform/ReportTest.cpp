@@ -169,7 +169,9 @@ page width=100 height=200
 TEST(ReportLayout, RowsRunOnToNewSheetsWithHeaderAndFooter)
 {
     const char *text = R"(report
-page width=80 height=50 margin=5
+page width=80 height=55 margin=5
+  band title height=5
+    text name=Caption x=0 y=0 w=70 h=5 text="清单"
   band pageheader height=5
     text name=Top x=0 y=0 w=70 h=5 text="第[PAGE]页 [D.n]起"
   band master height=10 dataset=D
@@ -182,14 +184,17 @@ page width=80 height=50 margin=5
         rows << QVariantList{i};
     const Table data({"n"}, rows);
     const PageModel model = layOut(text, data, QStringLiteral("D"));
-    // 40 mm between the margins, less header and footer: three rows a sheet.
+    // The title only on the first sheet, above the header; then 45 mm between
+    // the margins, less header and footer: three rows a sheet.
     ASSERT_EQ(model.pages.size(), 3);
+    ASSERT_EQ(model.named(QStringLiteral("Caption")).size(), 1);
+    EXPECT_EQ(model.pages[0].named(QStringLiteral("Top"))[0]->rect.y(), 10.0);
     EXPECT_EQ(textsOf(model, "Top"), (QStringList{QString::fromUtf8("第1页 1起"), QString::fromUtf8("第2页 4起"),
                                                   QString::fromUtf8("第3页 7起")}));
     EXPECT_EQ(textsOf(model, "Bottom"), (QStringList{QString::fromUtf8("至3"), QString::fromUtf8("至6"),
                                                      QString::fromUtf8("至7")}));
     EXPECT_EQ(model.pages[1].named(QStringLiteral("Row"))[0]->rect.y(), 10.0);
-    EXPECT_EQ(model.pages[2].named(QStringLiteral("Bottom"))[0]->rect.y(), 40.0);
+    EXPECT_EQ(model.pages[2].named(QStringLiteral("Bottom"))[0]->rect.y(), 45.0);
 }
 
 TEST(ReportLayout, HiddenPagesAndObjectsAreLeftOut)
@@ -332,4 +337,24 @@ TEST(ReportEditor, ShowsFaultsAsTypedAndSavesIntoTheReport)
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), typed);
     EXPECT_EQ(report.fileName(), file);
     EXPECT_EQ(report.prepare().texts(), QStringList{QString::fromUtf8("冲印 5寸")});
+}
+
+TEST(ReportLayout, RollPaperIsAsLongAsItsRows)
+{
+    const char *text = R"(report
+page width=80 height=auto margin=3
+  band master height=10 dataset=D
+    text name=Row x=0 y=0 w=70 h=10 text="[D.n]"
+  band pagefooter height=6
+    text name=End x=0 y=0 w=70 h=6 text="完"
+)";
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << QVariantList{i};
+    const Table data({"n"}, rows);
+    const PageModel model = layOut(text, data, QStringLiteral("D"));
+    ASSERT_EQ(model.pages.size(), 1);
+    EXPECT_EQ(model.pages[0].height, 3 + 400 + 6 + 3.0);
+    EXPECT_EQ(model.named(QStringLiteral("End"))[0]->rect.y(), 403.0);
+    EXPECT_TRUE(ReportTemplate::parse(QString::fromUtf8(text)).toText().contains(QStringLiteral("height=auto")));
 }
