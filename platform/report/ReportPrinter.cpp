@@ -67,6 +67,9 @@ void paintPage(const LaidOutPage &page, QPainter &painter, double dpi)
             font.setPointSizeF(item.size);
             font.setBold(item.bold);
             font.setItalic(item.italic);
+            // Shaped digits of the CJK font lose their code points in a PDF;
+            // unshaped, a bill number can be searched for and copied from the file.
+            font.setStyleStrategy(QFont::PreferNoShaping);
             painter.save();
             painter.setFont(font);
             painter.setPen(Qt::black);

@@ -59,9 +59,10 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
             const PageModel model = form->receipt(t)->prepare();
             ASSERT_EQ(model.pages.size(), 1);
             EXPECT_TRUE(model.texts().contains(QString::fromUtf8("单号：G001")));
-            // pdftotext reads some glyphs of the CJK font back as other code
-            // points, so the PDF is checked on texts it reads back faithfully.
+            // pdftotext reads a few ideographs of the font back as their radical
+            // forms (日, 木), so the PDF is checked on texts without them.
             const QString text = pdfText(model);
+            EXPECT_TRUE(text.contains(QString::fromUtf8("单号：G001"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QString::fromUtf8("欢迎光临"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("2026-12-14 09:31"))) << text.toStdString();
             if (t != 4) {   // top-ups have no lines
@@ -71,7 +72,7 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
         }
     }
     const PageModel account = form->frReport10->prepare();
-    EXPECT_TRUE(account.texts().contains(QString::fromUtf8("单号：GA001")));
+    EXPECT_TRUE(pdfText(account).contains(QString::fromUtf8("单号：GA001")));
     EXPECT_TRUE(pdfText(account).contains(QStringLiteral("120.50")));
 }
 

@@ -267,6 +267,7 @@ TEST(ReportPrinter, WritesAValidPdf)
     ASSERT_TRUE(text.waitForFinished(60000));
     ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QString::fromUtf8("单号：G001"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QString::fromUtf8("相框"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("12.50"))) << out.toStdString();
 }
