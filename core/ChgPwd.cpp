@@ -47,6 +47,7 @@ Tchgpwd_fm::Tchgpwd_fm(QWidget *parent) : WindowBase(parent)
     for (QLineEdit *edit : {Edit2, Edit3, Edit4}) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // "*"
     }
     Button2 = new QPushButton(QStringLiteral("确定"), this);
     Button3 = new QPushButton(QStringLiteral("退出"), this);

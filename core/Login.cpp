@@ -82,6 +82,7 @@ Tlogin_fm::Tlogin_fm(QWidget *parent) : WindowBase(parent)
     for (QLineEdit *edit : {Edit1, Edit2}) {
         // Codes and passwords are typed in plain letters, never through the input method.
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // "*"
         edit->setMaxLength(50);
     }
 
