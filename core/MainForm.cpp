@@ -102,7 +102,9 @@ void TMAIN_FM::FormShow()
     if (DataModule1->Remind != 0) {
         Timer1->setInterval(DataModule1->RemindFrequency * 60000);
         connect(Timer1, &QTimer::timeout, this, &TMAIN_FM::Timer1Timer);
-        Timer1->start();
+        // A frequency of 0 minutes would tick without pause.
+        if (DataModule1->RemindFrequency > 0)
+            Timer1->start();
     }
     Timer2->disconnect(this);
     Timer2->stop();

@@ -127,6 +127,7 @@ void TDataModule1::BuildGroupBar(GroupBar *groupBar, const MenuClickHandler &onC
 
 void TDataModule1::FillObjectTree(QTreeWidget *nodes, const QString &key)
 {
+    nodes->clear();
     const TableInfoStruct *info = FindTableInfo(key);
     if (!info)
         throw DbError(QStringLiteral("编号表 TableInfo 中没有 %1 的树形定义").arg(key));
@@ -134,7 +135,6 @@ void TDataModule1::FillObjectTree(QTreeWidget *nodes, const QString &key)
     const QString code = identifier(info->ObjNo, key);
     const QString caption = identifier(info->ObjCaption, key);
     const QString parent = identifier(info->ObjParentNo, key);
-    nodes->clear();
     nodes->setSortingEnabled(false);
 
     auto addRows = [&](QTreeWidgetItem *under) {
