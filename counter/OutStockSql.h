@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "platform/db/Money.h"
+
+class Connection;
+
+// Statements on the bill tables that several windows share.
+namespace OutStockSql {
+
+// The condition every list, sum and balance puts on live bills. The flag
+// column compares without regard to case on both engines, so bills written
+// "OnLine" by older statements count too.
+inline QString liveFilter() { return QStringLiteral("[Delete] = 'Online'"); }
+
+// A customer's balance as of a bill: minus the unpaid amounts of his live bills
+// up to and including that time (positive = credit). Zero for the walk-in and
+// placeholder codes.
+Money balanceAsOf(Connection &db, const QString &customer, const QDateTime &time);
+// A customer's cumulative spending as of a bill: the amounts of his live bills
+// up to and including that time. Zero for the walk-in and placeholder codes.
+Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time);
+
+}
