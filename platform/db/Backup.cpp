@@ -76,7 +76,7 @@ bool dumpPostgres(Connection &db, const QString &target, QString *error)
         return fail(error, QStringLiteral("pg_dump: %1").arg(dump.errorString()));
     dump.waitForFinished(-1);
     if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0)
-        return fail(error, QStringLiteral("pg_dump: %1").arg(QString::fromLocal8Bit(dump.readAllStandardError()).trimmed()));
+        return fail(error, QString::fromLocal8Bit(dump.readAllStandardError()).trimmed());
     return true;
 }
 
