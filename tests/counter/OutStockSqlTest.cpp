@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "CounterFixture.h"
+#include "counter/BillBooking.h"
 #include "counter/OutStockSql.h"
+#include "platform/db/DbError.h"
 
 namespace {
 class OutStockSqlTest : public CounterTest
@@ -71,6 +73,46 @@ TEST_P(OutStockSqlTest, BalanceAndSpendingAsOfABillCountLiveBillsUpToItsTime)
         EXPECT_TRUE(OutStockSql::balanceAsOf(db(), QString::fromLatin1(code), at(3, 0)).isZero()) << code;
         EXPECT_TRUE(OutStockSql::consumptionAsOf(db(), QString::fromLatin1(code), at(3, 0)).isZero()) << code;
     }
+}
+
+TEST_P(OutStockSqlTest, AVoidTakesBackTheBookingsAndRenamesTheBillOnce)
+{
+    addGoods(QStringLiteral("G1"));
+    addMember(QStringLiteral("M001"));
+    bill("DG20260301001", at(1, 9), "50", "20", "Online");
+    addLine(QStringLiteral("DG20260301001"), QStringLiteral("1"), QStringLiteral("G1"), 2);
+    addLine(QStringLiteral("DG20260301001"), QStringLiteral("2"), QStringLiteral("G1"), 1);
+    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale, 5);
+    ASSERT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 13);
+    ASSERT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("30.00"));
+
+    const QDateTime when = at(2, 9, 7, 3);
+    const QString voided = OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), when);
+    EXPECT_EQ(voided, QStringLiteral("DG20260301001\\07:03"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = ? and [Delete] = 'Offline' "
+                                   "and DeleteOperator = 'E01' and DeleteTime = ?"),
+                    {voided, when}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {voided}), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = 'DG20260301001'")), 0);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 10);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("50.00"));
+    EXPECT_EQ(amount("GetScore", QStringLiteral("M001")), QStringLiteral("20.00"));
+
+    // The same bill voided again (from a list opened before) changes nothing.
+    EXPECT_EQ(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E02"), at(2, 10)), QString());
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 10);
+
+    // The freed number is issued again and voided at the same minute and
+    // second of a later hour: the void fails whole, the bill keeps its bookings.
+    bill("DG20260301001", at(2, 9), "30", "30", "Online");
+    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale, 0);
+    EXPECT_THROW(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 10, 7, 3)),
+                 DbError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001' and [Delete] = 'Online'")),
+              1);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("20.00"));
+    EXPECT_EQ(BillBooking::bookedProfile(db(), QStringLiteral("DG20260301001")), QStringLiteral("Sale"));
 }
 
 QUOM_INSTANTIATE_ENGINES(OutStockSqlTest);
