@@ -2,6 +2,7 @@
 
 #include "core/Authority.h"
 #include "core/ChgPwd.h"
+#include "core/DataModule.h"
 #include "core/WindowDispatch.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
@@ -59,7 +60,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
     d.addPending(QStringLiteral("STATIC"));             // TStaticForm
     d.addPending(QStringLiteral("RESET"));              // TResetForm
-    d.addPending(QStringLiteral("BFSJK"));              // no window: the manual backup
+    d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
     d.addWindow(QStringLiteral("CODESET"), windowOf(chgpwd_fm));
     d.addPending(QStringLiteral("SYSSET"));             // TSystemSetForm

@@ -36,6 +36,7 @@ int main(int argc, char *argv[])
         TMAIN_FM main;
         Tlogin_fm login(&main);
         login_fm = &login;
+        main.backupDatabaseTo = [](const QString &path) { DataModule1->BackupDatabaseTo(path); };
         // The whole screen also where no window manager maximises windows.
         main.setGeometry(main.screen()->availableGeometry());
         main.showMaximized();

@@ -108,6 +108,20 @@ public:
     // The TableInfo node of a key, compared in upper case; nullptr when missing.
     TableInfoStruct *FindTableInfo(const QString &key);
 
+    // A customer's cumulative consumption and stored balance, read on the given
+    // query; 0 for the walk-in customer and for a code no customer has.
+    Money GetConsumeAmount(const QString &custNo, Dataset *query);
+    Money GetUnpaidAmount(const QString &custNo, Dataset *query);
+    // Shows the gift reminder when the customer's payments on live bills have
+    // just passed a multiple of 200 RMB with his newest bill.
+    void GiftRemind(const QString &custNo, Dataset *query);
+    // Asks for a file and writes a backup of the database there: true after a
+    // backup, false when the operator cancels; throws DbError when it fails.
+    bool BackupDatabase();
+    // Writes a backup of the database to the path without asking; false when
+    // no complete backup was written.
+    bool BackupDatabaseTo(const QString &path);
+
     // Menus and rights. The menu bar and the side bar show the AppObject
     // tree as far as UserObject grants it to the login; every leaf calls
     // onClick with the clicked menu action or side-bar item.

@@ -21,4 +21,5 @@ TEST(WindowTable, EveryMenuItemHasItsLineAndEveryLineItsMenuItem)
     EXPECT_EQ(dispatch.keys().size(), 56);
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("QXSZ")));
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("CODESET")));
+    EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("BFSJK")));
 }
