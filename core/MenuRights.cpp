@@ -75,6 +75,9 @@ void forEachNode(QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)>
 void TDataModule1::BuildMainMenu(QMenuBar *menu, const MenuClickHandler &onClick, const QString &loginNo)
 {
     menu->clear();
+    // The drop-downs of the previous operator go with their items.
+    for (QMenu *dropDown : menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        dropDown->deleteLater();
     menu->setStyle(menuStyle());
     // No limit on the number of items: every granted object gets its item.
     QList<QAction *> items;
