@@ -1,8 +1,10 @@
 #include "SchemaSetup.h"
 
 #include "core/CoreSchema.h"
+#include "counter/CounterSchema.h"
 
 void registerProgramSchema()
 {
     registerCoreSchema();
+    registerCounterSchema();
 }

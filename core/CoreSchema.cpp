@@ -1,4 +1,5 @@
 #include "CoreSchema.h"
+#include "MenuSchema.h"
 #include "SettingsSchema.h"
 
 #include "platform/db/Connection.h"
@@ -87,5 +88,6 @@ void registerCoreSchema()
                       floatCol("BadNum"), floatCol("WorkShopNum")},
                      {QStringLiteral("Good_no"), QStringLiteral("Position")}});
     schema.addSeed(seedCore);
+    registerMenuSchema();
     registerSettingsSchema();
 }
