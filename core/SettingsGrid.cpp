@@ -178,11 +178,9 @@ void TableEditModel::post()
         }
         tx.commit();
     }
-    const int row = m_editRow;
     m_editRow = -1;
     m_inserting = false;
     reload();
-    Q_UNUSED(row);
     emit posted();
 }
 
