@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -358,4 +360,22 @@ page width=80 height=auto margin=3
     EXPECT_EQ(model.pages[0].height, 3 + 400 + 6 + 3.0);
     EXPECT_EQ(model.named(QStringLiteral("End"))[0]->rect.y(), 403.0);
     EXPECT_TRUE(ReportTemplate::parse(QString::fromUtf8(text)).toText().contains(QStringLiteral("height=auto")));
+}
+
+TEST(ReportLayout, PicturesComeFromTheTemplatesFolderAnyCase)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Ini"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("Ini/Logo.png"))));
+    ReportTemplate t = ReportTemplate::parse(QStringLiteral(
+        "page width=80 height=50\n  band title height=20\n"
+        "    picture name=Logo x=5 y=2 w=30 h=15 file=\"ini/logo.png\"\n"
+        "    picture name=Gone x=40 y=2 w=30 h=15 file=\"ini/gone.png\"\n"));
+    t.folder = dir.path();
+    const PageModel model = layoutReport(t, ReportSources());
+    ASSERT_EQ(model.named(QStringLiteral("Logo")).size(), 1);
+    EXPECT_EQ(model.named(QStringLiteral("Logo"))[0]->image.size(), QSize(40, 20));
+    EXPECT_TRUE(model.named(QStringLiteral("Gone")).isEmpty());
 }
