@@ -18,6 +18,17 @@ void tellLayoutFailed(const ReportError &e)
 }
 }
 
+bool Report::tryPrepare(PageModel &model) const
+{
+    try {
+        model = prepare();
+        return true;
+    } catch (const ReportError &e) {
+        tellLayoutFailed(e);
+        return false;
+    }
+}
+
 bool Report::loadFromFile(const QString &fileName)
 {
     if (!QFileInfo(fileName).isFile())
@@ -46,12 +57,8 @@ PageModel Report::prepare(const QDateTime &now) const
 bool Report::showReport(QWidget *parent) const
 {
     PageModel model;
-    try {
-        model = prepare();
-    } catch (const ReportError &e) {
-        tellLayoutFailed(e);
+    if (!tryPrepare(model))
         return false;
-    }
     ReportPrinter::preview(model, m_template.title, parent);
     return true;
 }
@@ -59,12 +66,8 @@ bool Report::showReport(QWidget *parent) const
 bool Report::print(int copies) const
 {
     PageModel model;
-    try {
-        model = prepare();
-    } catch (const ReportError &e) {
-        tellLayoutFailed(e);
+    if (!tryPrepare(model))
         return false;
-    }
     try {
         ReportPrinter::print(model, {m_template.title, copies, false});
     } catch (const ReportError &e) {
@@ -79,7 +82,7 @@ bool Report::exportPdf(const QString &fileName) const
     try {
         ReportPrinter::writePdf(prepare(), fileName, m_template.title);
     } catch (const ReportError &e) {
-        Dialogs::error(QStringLiteral("报表无法生成：") + e.message());
+        tellLayoutFailed(e);
         return false;
     }
     return true;

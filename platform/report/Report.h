@@ -41,6 +41,8 @@ public:
 
     // Lays the report out over its datasets. Throws ReportError.
     PageModel prepare(const QDateTime &now = QDateTime::currentDateTime()) const;
+    // prepare(), telling the operator why when the layout fails.
+    bool tryPrepare(PageModel &model) const;
 
     // These tell the operator why when the report cannot be laid out or
     // printed, and return false then: a failed print never looks like a print.
