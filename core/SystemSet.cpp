@@ -100,7 +100,7 @@ bool isFirst(const RadioGroup *group)
 TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent)
 {
     setWindowTitle(QStringLiteral("系统设置"));
-    resize(720, 420);
+    resize(688, 363);
 
     Connection *db = DataModule1 ? DataModule1->ADOConnection1.get() : nullptr;
     ADOQuery1 = new Dataset(db, this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -39,6 +40,9 @@ struct LaidOutPage
     // object once per row).
     QList<const PageItem *> named(const QString &name) const;
 };
+
+// The font a text item is measured and painted with.
+QFont reportFont(const PageItem &item);
 
 // A report laid out: what a printer, a PDF file or the preview shows.
 struct PageModel

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "BillFixture.h"
+#include "core/SettingsGrid.h"
 #include "core/SystemSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportEditor.h"
@@ -254,6 +255,26 @@ TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
     EXPECT_EQ(count(QStringLiteral("select count(*) from selecttime where describe = '明早' and selectdate = 1 "
                                    "and selecttime = '10:30:00' and SOrder = 99")), 1);
     EXPECT_EQ(form->ADOQQJ->recordCount(), seeded + 2);
+
+    // A time is typed through its mask: seconds left out are none, and a box
+    // left empty is no time at all.
+    {
+        QAbstractItemDelegate *delegate = form->DBGrid1->itemDelegate();
+        QStyleOptionViewItem option;
+        const struct { const char *typed; QVariant stored; } times[] = {{"1830", QStringLiteral("18:30:00")},
+                                                                        {"", QString()}};
+        for (const auto &t : times) {
+            std::unique_ptr<QWidget> editor(delegate->createEditor(form->DBGrid1, option, model->index(0, 1)));
+            auto *line = qobject_cast<QLineEdit *>(editor.get());
+            ASSERT_NE(line, nullptr);
+            line->clear();
+            line->setCursorPosition(0);
+            QTest::keyClicks(line, QString::fromLatin1(t.typed));
+            delegate->setModelData(line, model, model->index(0, 1));
+            EXPECT_EQ(model->data(model->index(0, 1), Qt::EditRole).toString(), t.stored.toString()) << t.typed;
+        }
+        qobject_cast<TableEditModel *>(model)->cancel();
+    }
 
     // An edit of a row is written when another row is chosen.
     form->DBGrid1->setCurrentIndex(model->index(0, 2));
