@@ -81,6 +81,9 @@ QToolButton *toolButton(QWidget *parent, const QString &caption)
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setMinimumSize(72, 28);
+    // Taking the focus on a click closes a grid's open cell editor first, so
+    // that what was typed there is in the row that the button posts.
+    b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -301,6 +302,23 @@ TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
     // Saving the settings leaves both tables alone.
     save();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Require")), 1);
+}
+
+TEST_P(SystemSetTest, WhatIsTypedInACellIsPostedByTheSaveButton)
+{
+    // The operator types into a cell and clicks 保存 without pressing Enter.
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->PageControl1->setCurrentIndex(3);
+    const QModelIndex cell = form->DBGrid1->model()->index(0, 2);
+    form->DBGrid1->setCurrentIndex(cell);
+    form->DBGrid1->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QString::fromUtf8("下午取"));
+    QTest::mouseClick(form->RzBitBtn2, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from selecttime where describe = '下午取'")), 1);
 }
 
 QUOM_INSTANTIATE_ENGINES(SystemSetTest);
