@@ -56,7 +56,8 @@ struct PageModel
 
 // Lays a template out over its datasets: the title once, page header and
 // footer on every page, the master band once per row with its group header
-// and footer where the group field changes, the summary at the end. Pages
+// and footer where the group field changes, the summary at the end; a text
+// that grows stretches its band and moves what lies below it. Pages
 // hidden in the template are left out. Throws ReportError (a dataset the
 // template names but nobody gave, a band taller than its page).
 PageModel layoutReport(const ReportTemplate &report, const ReportSources &sources,
