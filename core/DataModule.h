@@ -71,6 +71,9 @@ public:
     std::unique_ptr<Connection> ADOConnection1;
     Dataset *ADOQFree = nullptr;
     Dataset *ADOQPub = nullptr;
+    // Opened at run time on a copy of the database by the windows that work
+    // on a period's copy; empty otherwise.
+    std::unique_ptr<Connection> ADOConnection2;
 
     // Members, in declaration order
     int DateOffset = 0;
