@@ -1,8 +1,10 @@
 #include "SchemaSetup.h"
 
 #include "core/CoreSchema.h"
+#include "masterdata/MasterSchema.h"
 
 void registerProgramSchema()
 {
     registerCoreSchema();
+    registerMasterdataSchema();
 }

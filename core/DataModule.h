@@ -103,6 +103,10 @@ public:
     // The TableInfo node of a key, compared in upper case; nullptr when missing.
     TableInfoStruct *FindTableInfo(const QString &key);
 
+    // Grids: export to a workbook or an HTML table, and the automatic summary grid.
+    void ExportGrid(class DataGrid *grid);
+    void SetupGridSummary(class DataGrid *grid, Dataset *dataSource);
+
     const ProgramFolder &programFolder() const { return m_folder; }
     const InstallSettings &install() const { return m_install; }
     Connection &db() const { return *ADOConnection1; }

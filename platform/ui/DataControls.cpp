@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QPainter>
 #include <QSignalBlocker>
 
 FieldLink::FieldLink(QWidget *control, std::function<void()> refresh) : QObject(control), m_refresh(std::move(refresh))
@@ -181,18 +182,16 @@ void DBDateEdit::show()
     setReadOnly(m_link.bound() && !m_link.canWrite());
 }
 
-PictureBox::PictureBox(QWidget *parent) : QLabel(parent)
+PictureBox::PictureBox(QWidget *parent) : QFrame(parent)
 {
-    setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::StyledPanel);
     setMinimumSize(60, 60);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
 bool PictureBox::setImageData(const QByteArray &bytes, const char *format)
 {
     m_image = QImage::fromData(bytes, format);
-    showScaled();
+    update();
     return !m_image.isNull();
 }
 
@@ -200,29 +199,22 @@ bool PictureBox::loadFile(const QString &path)
 {
     QImageReader reader(path);
     m_image = reader.read();
-    showScaled();
+    update();
     return !m_image.isNull();
 }
 
 void PictureBox::clearPicture()
 {
     m_image = QImage();
-    showScaled();
+    update();
 }
 
-void PictureBox::resizeEvent(QResizeEvent *event)
+void PictureBox::paintEvent(QPaintEvent *event)
 {
-    QLabel::resizeEvent(event);
-    showScaled();
-}
-
-void PictureBox::showScaled()
-{
-    if (m_image.isNull()) {
-        clear();
+    QFrame::paintEvent(event);
+    if (m_image.isNull())
         return;
-    }
-    const QSize room = contentsRect().size();
-    setPixmap(QPixmap::fromImage(m_image.scaled(room.isValid() ? room : m_image.size(), Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation)));
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(contentsRect(), m_image);
 }

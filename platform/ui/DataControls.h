@@ -104,7 +104,7 @@ private:
 };
 
 // A picture stretched over the box, decoded from stored bytes or a file.
-class PictureBox : public QLabel
+class PictureBox : public QFrame
 {
     Q_OBJECT
 public:
@@ -117,10 +117,13 @@ public:
     const QImage &image() const { return m_image; }
     bool hasPicture() const { return !m_image.isNull(); }
 
+    QSize sizeHint() const override { return minimumSize().expandedTo(QSize(120, 150)); }
+
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // Drawn as it is whether or not the page around it is enabled: a record
+    // shown read-only still shows its photo plainly.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void showScaled();
     QImage m_image;
 };

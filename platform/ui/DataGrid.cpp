@@ -123,6 +123,14 @@ QString DatasetModel::cellText(int row, int column) const
         if (ok)
             return formatNumber(d, c.displayFormat);
     }
+    if (c.displayFormat.contains(QLatin1String("yyyy"))) {
+        try {
+            const QDateTime when = Dataset::toDateTime(v);
+            if (when.isValid())
+                return when.toString(c.displayFormat);
+        } catch (...) {
+        }
+    }
     if (v.typeId() == QMetaType::QByteArray)
         return QStringLiteral("(BLOB)");
     return Dataset::toText(v);
@@ -188,7 +196,7 @@ protected:
         p.drawLine(0, 0, width(), 0);
         p.setPen(palette().text().color());
         const QHeaderView *header = m_view->header();
-        const int offset = m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+        const int offset = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
         for (int c = 0; c < m_grid->columnCount(); ++c) {
             if (header->isSectionHidden(c))
                 continue;

@@ -79,6 +79,7 @@ TEST_P(DataGridTest, ShowsBoundColumnsSortsSumsAndFollowsTheCurrentRow)
     EXPECT_EQ(column(grid, 2), (QStringList{QStringLiteral("2.25"), QStringLiteral("1.10"), QStringLiteral("10.00")}));
     EXPECT_EQ(grid.footerText(0), QStringLiteral("共3条"));
     EXPECT_EQ(grid.footerText(2), QStringLiteral("13.35"));
+    EXPECT_FALSE(grid.grab().isNull());   // paints its footer under the columns
 
     // Prices sort as numbers, not as text ("10" after "2.25").
     grid.sortBy(QStringLiteral("price"), Qt::DescendingOrder);
