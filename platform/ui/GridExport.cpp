@@ -73,7 +73,7 @@ void toHtml(const DataGrid &grid, const QString &path)
         throw std::runtime_error(QStringLiteral("无法写入文件 %1：%2").arg(path, out.errorString()).toStdString());
     QString html;
     QTextStream s(&html);
-    s << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title></title></head>\n<body>\n"
+    s << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"/><title></title></head>\n<body>\n"
       << "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<thead><tr>";
     const QList<int> columns = grid.visibleColumns();
     for (int c : columns)

@@ -236,6 +236,16 @@ TEST_P(CustomerMasterTest, FuzzyQueryCountsAndTakesTypedWildcardsLiterally)
         EXPECT_EQ(w.Label19->text(), QStringLiteral("客户数量：%1").arg(c.found));
         EXPECT_EQ(w.dxDBGrid1->footerText(0), QString::number(c.found));
     }
+    // "查询打印" hands the list to the grid export.
+    QTemporaryDir dir;
+    ExpectedDialog save{QString()};
+    save.fileName = dir.filePath(QStringLiteral("customers"));
+    save.selectedFilter = QStringLiteral("HTML(*.html *.htm)");
+    {
+        ScriptedDialogs boxes{save};
+        click(w.SpeedButton7);
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("customers.html"))));
 }
 
 TEST_P(CustomerMasterTest, CardPasswordIsStoredHashedAndKeptWhenUntouched)
