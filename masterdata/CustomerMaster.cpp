@@ -121,6 +121,8 @@ void TCustomerMaster_FM::buildTabSheet1()
     SpeedButton8->setText(QStringLiteral("添加图片"));
     SpeedButton9 = new QToolButton(photo);
     SpeedButton9->setText(QStringLiteral("清除图片"));
+    SpeedButton8->setFocusPolicy(Qt::NoFocus);
+    SpeedButton9->setFocusPolicy(Qt::NoFocus);
     photoLayout->addWidget(photoLabel, 0, 0, 1, 2);
     photoLayout->addWidget(Image1, 1, 0, 1, 2);
     photoLayout->addWidget(SpeedButton8, 2, 0);

@@ -5,7 +5,9 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/DataModule.h"
@@ -65,6 +67,9 @@ QToolButton *MasterWindow::toolButton(const QString &text, int icon)
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     b->setMinimumWidth(76);
+    // Tool buttons never take the focus, so a click leaves the field being
+    // typed in as it is (no key check on the way to "取消").
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
@@ -100,6 +105,7 @@ void MasterWindow::buildTabSheet2()
     SpeedButton6->setText(QStringLiteral("模糊查询"));
     SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton6->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton6->setFocusPolicy(Qt::NoFocus);
     filters->addWidget(SpeedButton6, 0, 4);
     SpeedButton7 = nullptr;
     if (m_rules.hasExport) {
@@ -107,6 +113,7 @@ void MasterWindow::buildTabSheet2()
         SpeedButton7->setText(QStringLiteral("查询打印"));
         SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
         SpeedButton7->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        SpeedButton7->setFocusPolicy(Qt::NoFocus);
         filters->addWidget(SpeedButton7, 1, 4);
     }
     filters->setColumnStretch(1, 1);
@@ -139,25 +146,34 @@ DBEdit *MasterWindow::boundEdit(const QString &field)
 {
     auto *edit = new DBEdit(TabSheet1);
     edit->bind(ADOQuery1, field);
-    if (const TableDef *t = Schema::instance().table(m_rules.table)) {
-        for (const ColumnDef &c : t->columns)
-            if (c.name.compare(field, Qt::CaseInsensitive) == 0 && c.type == ColumnType::Text && c.size > 0)
-                edit->setMaxLength(c.size);
+    const TableDef *t = Schema::instance().table(m_rules.table);
+    for (const ColumnDef &c : t ? t->columns : QList<ColumnDef>()) {
+        if (c.name.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (c.type == ColumnType::Text && c.size > 0)
+            edit->setMaxLength(c.size);
+        // Amounts and counts take only what reads as a number.
+        if (c.type == ColumnType::Money || c.type == ColumnType::Float)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), edit));
+        if (c.type == ColumnType::Integer)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), edit));
     }
     return edit;
 }
 
 void MasterWindow::checkKeyOnExit(QWidget *control)
 {
+    // WindowBase filters every event of the shown window, focus changes included.
     m_keyExitControls << control;
-    control->installEventFilter(this);
 }
 
 bool MasterWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && m_editing
-        && m_keyExitControls.contains(watched))
+    if (event->type() == QEvent::FocusOut && m_editing && !m_checkingKey && m_keyExitControls.contains(watched)) {
+        m_checkingKey = true;
         DBEdit1Exit();
+        m_checkingKey = false;
+    }
     return WindowBase::eventFilter(watched, event);
 }
 
@@ -303,7 +319,9 @@ void MasterWindow::DBEdit1Exit()
     ADOQuery3->open(QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table), {text});
     if (!ADOQuery3->isEmpty()) {
         Dialogs::showMessage(m_rules.existsMessage);
-        keyField()->setFocus();
+        // Back to the code once the focus change under way has finished;
+        // taking it back inside that change would start another one.
+        QTimer::singleShot(0, keyField(), [field = keyField()] { field->setFocus(); });
     }
 }
 

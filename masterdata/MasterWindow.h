@@ -133,5 +133,6 @@ private:
     QGridLayout *m_entryLayout;
     int m_entryCount = 0;
     bool m_editing = false;
+    bool m_checkingKey = false;
     QList<QWidget *> m_keyExitControls;
 };

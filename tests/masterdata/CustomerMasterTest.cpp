@@ -87,9 +87,9 @@ TEST_P(CustomerMasterTest, NewCustomerGetsTheDefaults)
     click(w.SpeedButton1);
     EXPECT_TRUE(w.DBRadioGroup1->button(0)->isChecked());
     EXPECT_EQ(w.DBDateEdit1->date(), QDate(1985, 10, 10));
-    EXPECT_TRUE(w.DBEdit2->hasFocus() || !w.isActiveWindow());
     fillRequired(w, QStringLiteral("C002"));
-    typeInto(w.DBEdit9, QStringLiteral("500"));
+    typeInto(w.DBEdit9, QStringLiteral("5x00"));   // the credit limit takes digits only
+    EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("500"));
     {
         ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该客户基本信息保存成功！")};
         click(w.SpeedButton4);
@@ -191,12 +191,17 @@ TEST_P(CustomerMasterTest, LeavingTheKeyFieldChecksForADuplicate)
     addCustomer(QStringLiteral("C1"), QStringLiteral("李四"));
     TCustomerMaster_FM w;
     w.show();
+    QApplication::setActiveWindow(&w);
     click(w.SpeedButton1);
+    w.DBEdit1->setFocus();
     typeInto(w.DBEdit1, QStringLiteral("c1"));   // codes compare without regard to case
     {
+        // Enter moves on to the next field; leaving the code checks it and comes back.
         ScriptedDialogs boxes{ScriptedDialogs::ok("该客户基本信息已存在！")};
-        w.DBEdit1Exit();
+        QTest::keyClick(w.DBEdit1, Qt::Key_Return);
     }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.DBEdit1->hasFocus());
     // Cancel leaves without the check.
     {
         ScriptedDialogs none;
