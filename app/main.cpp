@@ -1,11 +1,13 @@
-#include <QLabel>
-#include <QMainWindow>
+#include <QScreen>
 
 #include "core/DataModule.h"
+#include "core/Login.h"
+#include "core/MainForm.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "SchemaSetup.h"
+#include "WindowTable.h"
 
 int main(int argc, char *argv[])
 {
@@ -14,23 +16,30 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("QUOM"));
     Application::setApplicationDisplayName(QStringLiteral("数码冲印业务管理"));
+    // Every window in the shop's one typeface and size.
+    QFont font = Application::font();
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPointSize(9);
+    Application::setFont(font);
 
     try {
         registerProgramSchema();
+        registerProgramWindows();
         auto *dataModule = new TDataModule1(Application::applicationDirPath(), &app);
         // Without its connection, letter or site the program would write bills
         // that belong to no counter: the error box has been shown, so stop.
         if (!dataModule->usable())
             return 1;
 
-        QMainWindow main;
-        main.setWindowTitle(QStringLiteral("数码冲印业务管理"));
-        main.resize(1024, 700);
-        auto *status = new QLabel(QStringLiteral("%1  站点：%2  单据字头：%3")
-                                      .arg(dataModule->COPYRIGHT, dataModule->Position, dataModule->Head));
-        main.setCentralWidget(status);
-        status->setAlignment(Qt::AlignCenter);
-        main.show();
+        // The start-up windows, in this order; the main window logs in at its
+        // first showing, and closing it ends the program.
+        TMAIN_FM main;
+        Tlogin_fm login(&main);
+        login_fm = &login;
+        main.backupDatabaseTo = [](const QString &path) { DataModule1->BackupDatabaseTo(path); };
+        // The whole screen also where no window manager maximises windows.
+        main.setGeometry(main.screen()->availableGeometry());
+        main.showMaximized();
         return app.exec();
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));

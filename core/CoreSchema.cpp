@@ -1,4 +1,5 @@
 #include "CoreSchema.h"
+#include "MenuSchema.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
@@ -86,4 +87,5 @@ void registerCoreSchema()
                       floatCol("BadNum"), floatCol("WorkShopNum")},
                      {QStringLiteral("Good_no"), QStringLiteral("Position")}});
     schema.addSeed(seedCore);
+    registerMenuSchema();
 }

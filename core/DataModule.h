@@ -8,7 +8,12 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+class GroupBar;
+class QMenuBar;
+class QTreeWidget;
 
 // One row of table TableInfo held in memory: what numbers a kind of document,
 // or which columns make a tree.
@@ -102,6 +107,35 @@ public:
     QString NewBillNo(const QString &key);
     // The TableInfo node of a key, compared in upper case; nullptr when missing.
     TableInfoStruct *FindTableInfo(const QString &key);
+
+    // A customer's cumulative consumption and stored balance, read on the given
+    // query; 0 for the walk-in customer and for a code no customer has.
+    Money GetConsumeAmount(const QString &custNo, Dataset *query);
+    Money GetUnpaidAmount(const QString &custNo, Dataset *query);
+    // Shows the gift reminder when the customer's payments on live bills have
+    // just passed a multiple of 200 RMB with his newest bill.
+    void GiftRemind(const QString &custNo, Dataset *query);
+    // Asks for a file and writes a backup of the database there: true after a
+    // backup, false when the operator cancels; throws DbError when it fails.
+    bool BackupDatabase();
+    // Writes a backup of the database to the path without asking; false when
+    // no complete backup was written.
+    bool BackupDatabaseTo(const QString &path);
+
+    // Menus and rights. The menu bar and the side bar show the AppObject
+    // tree as far as UserObject grants it to the login; every leaf calls
+    // onClick with the clicked menu action or side-bar item.
+    using MenuClickHandler = std::function<void(QObject *sender)>;
+    void BuildMainMenu(QMenuBar *menu, const MenuClickHandler &onClick, const QString &loginNo);
+    void BuildGroupBar(GroupBar *groupBar, const MenuClickHandler &onClick, const QString &loginNo);
+    // Fills a tree view with the tree-shaped table named by key (its TableInfo
+    // row names the code, caption and parent columns); each node keeps its
+    // code as Qt::UserRole data.
+    void FillObjectTree(QTreeWidget *nodes, const QString &key);
+    // The check marks of a tree filled with "AppObject" from, and to, the
+    // rights of one login.
+    void LoadUserRights(QTreeWidget *tree, const QString &login);
+    void SaveUserRights(QTreeWidget *tree, const QString &login);
 
     // Grids: export to a workbook or an HTML table, and the automatic summary grid.
     void ExportGrid(class DataGrid *grid);

@@ -149,7 +149,8 @@ TEST_P(MasterWindowsTest, EmployeeRequiredFieldsAndEnterInTheBirthdaySaves)
 
 TEST_P(MasterWindowsTest, EmployeeCodeChangeTakesRightsAndStaffAlongAndDeleteChecksWrittenBills)
 {
-    db().exec(QStringLiteral("create table UserObject (LoginNo varchar(50), ObjNo varchar(50))"));
+    if (!db().hasTable(QStringLiteral("UserObject")))
+        db().exec(QStringLiteral("create table UserObject (LoginNo varchar(50), ObjNo varchar(50))"));
     db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name, empl_id, empl_address, empl_phone, ParentNo) "
                              "values ('E1', 'a', '1', 'x', '1', null), ('E2', 'b', '2', 'y', '2', 'E1'), "
                              "('E3', 'c', '3', 'z', '3', null)"));

@@ -1,0 +1,73 @@
+#include "WindowTable.h"
+
+#include "core/Authority.h"
+#include "core/ChgPwd.h"
+#include "core/DataModule.h"
+#include "core/WindowDispatch.h"
+#include "masterdata/CustomerMaster.h"
+#include "masterdata/EmployeeMaster.h"
+#include "masterdata/GoodMaster.h"
+#include "masterdata/SupplyMaster.h"
+
+// One line per menu key. A key whose window is not part of the program yet is
+// pending: its menu item opens nothing until its window takes the line.
+void registerProgramWindows()
+{
+    WindowDispatch &d = WindowDispatch::instance();
+    d.addPending(QStringLiteral("SCORECARD"));          // TScoreCardForm
+    d.addPending(QStringLiteral("FORMULA"));            // TFormulaForm
+    d.addPending(QStringLiteral("CARDPUBLISH"));        // TCardPublishForm
+    d.addPending(QStringLiteral("PAYSCORE"));           // TPayScoreForm
+    d.addPending(QStringLiteral("STATICSCORE"));        // TStaticScoreForm
+    d.addWindow(QStringLiteral("EMPLOYEE"), windowOf(EmployeeMaster_FM));
+    d.addWindow(QStringLiteral("CUSTOMER"), windowOf(CustomerMaster_FM));
+    d.addWindow(QStringLiteral("SUPPLY"), windowOf(SupplyMaster_FM));
+    d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
+    d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
+    d.addPending(QStringLiteral("PRICESET"));           // TPriceSetForm
+    d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
+    d.addPending(QStringLiteral("NORMAL"));             // TOutStockFront_FM
+    d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
+    d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
+    d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
+    d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
+    d.addPending(QStringLiteral("WASH"));               // TCPYWForm
+    d.addPending(QStringLiteral("CPKJ"));               // TCPKJForm
+    d.addPending(QStringLiteral("WASHCHECK"));          // TCPQJForm
+    d.addPending(QStringLiteral("SIGNMONEY"));          // TSignMoneyForm
+    d.addPending(QStringLiteral("SIGN"));               // TSIGNForm
+    d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm
+    d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm
+    d.addPending(QStringLiteral("BAD"));                // TBadForm
+    d.addPending(QStringLiteral("GET"));                // TOutStockFrontGet_FM
+    d.addPending(QStringLiteral("GETSEND"));            // TOutStockFrontGetSendForm
+    d.addPending(QStringLiteral("SEND"));               // TSendForm
+    d.addPending(QStringLiteral("RETURN"));             // TReturnForm
+    d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
+    d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm
+    d.addPending(QStringLiteral("GOODSSTOCK"));         // TGoodsStockForm
+    d.addPending(QStringLiteral("ORDERTS"));            // TOrderTSForm
+    d.addPending(QStringLiteral("ORDERXP"));            // TOrderXPForm
+    d.addPending(QStringLiteral("ORDERKP"));            // TOrderKPForm
+    d.addPending(QStringLiteral("ORDER"));              // TOrderForm, kind "正常", prepaid controls hidden
+    d.addPending(QStringLiteral("ORDERYS"));            // TOrderForm, kind "预收", prepaid controls shown
+    d.addPending(QStringLiteral("ORDERCHECK"));         // TOrderCheckForm
+    d.addPending(QStringLiteral("ORDERYSCHECK"));       // TOrderYSCheckForm
+    d.addPending(QStringLiteral("SEARCH"));             // TSearchForm
+    d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
+    d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
+    d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm
+    d.addPending(QStringLiteral("DAYREPORT"));          // TDayReportForm
+    d.addPending(QStringLiteral("MONTHREPORT"));        // TMonthReportForm
+    d.addPending(QStringLiteral("STOCKSTATIC"));        // TStockStaticForm
+    d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
+    d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
+    d.addPending(QStringLiteral("STATIC"));             // TStaticForm
+    d.addPending(QStringLiteral("RESET"));              // TResetForm
+    d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
+    d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
+    d.addWindow(QStringLiteral("CODESET"), windowOf(chgpwd_fm));
+    d.addPending(QStringLiteral("SYSSET"));             // TSystemSetForm
+    d.addPending(QStringLiteral("UP"));                 // TUpForm
+    d.addPending(QStringLiteral("CARDMANAGE"));         // TCardManageForm
+}

@@ -1,0 +1,135 @@
+#include "ChgPwd.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "DataModule.h"
+#include "platform/base/PasswordHash.h"
+#include "platform/ui/Dialogs.h"
+
+Tchgpwd_fm *chgpwd_fm = nullptr;
+
+int PasswordChange::byteLength(const QString &password)
+{
+    int bytes = 0;
+    for (const char32_t c : password.toUcs4())
+        bytes += c < 0x80 ? 1 : c < 0x10000 ? 2 : 4;
+    return bytes;
+}
+
+void PasswordChange::store(Connection &db, const QString &login, const QString &newPassword)
+{
+    Transaction tx(db);
+    db.exec(QStringLiteral(" update employee_master set code = ? where empl_no = ? "),
+            {PasswordHash::hash(newPassword.trimmed()), login});
+    tx.commit();
+}
+
+Tchgpwd_fm::Tchgpwd_fm(QWidget *parent) : WindowBase(parent)
+{
+    setWindowTitle(QStringLiteral("密码设置"));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setFixedSize(252, 240);
+
+    Label1 = new QLabel(QStringLiteral("用户名："), this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setEnabled(false);
+    Label2 = new QLabel(QStringLiteral("原密码："), this);
+    Edit2 = new QLineEdit(this);
+    Label3 = new QLabel(QStringLiteral("新密码："), this);
+    Edit3 = new QLineEdit(this);
+    Label4 = new QLabel(QStringLiteral("新密码验证："), this);
+    Edit4 = new QLineEdit(this);
+    for (QLineEdit *edit : {Edit2, Edit3, Edit4}) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // "*"
+    }
+    Button2 = new QPushButton(QStringLiteral("确定"), this);
+    Button3 = new QPushButton(QStringLiteral("退出"), this);
+    Button2->setAutoDefault(false);
+    Button3->setAutoDefault(false);
+    ADOQuery1 = new Dataset(nullptr, this);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(12);
+    const QList<QPair<QLabel *, QLineEdit *>> rows{{Label1, Edit1}, {Label2, Edit2}, {Label3, Edit3}, {Label4, Edit4}};
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].first->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(rows[i].first, i, 0);
+        grid->addWidget(rows[i].second, i, 1);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button3);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 18, 16, 14);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(Button2, &QPushButton::clicked, this, &Tchgpwd_fm::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &Tchgpwd_fm::Button3Click);
+}
+
+void Tchgpwd_fm::FormShow()
+{
+    Edit1->setText(DataModule1->LoginNo);
+    Edit2->setFocus();
+}
+
+void Tchgpwd_fm::Button2Click()
+{
+    const auto refuse = [](const QString &text, const QString &caption) {
+        Dialogs::messageBox(text, caption, QMessageBox::Ok, QMessageBox::Critical);
+    };
+    if (Edit3->text().isEmpty()) {
+        refuse(QStringLiteral("新密码不能为空!"), QStringLiteral("警告"));
+        return;
+    }
+    if (Edit3->text() != Edit4->text()) {
+        refuse(QStringLiteral("新密码与新密码验证不一致!"), QStringLiteral("警告"));
+        return;
+    }
+    DataModule1->OpenQuery(QStringLiteral(" select * from employee_master where empl_no = ? "), ADOQuery1,
+                           {Edit1->text()});
+    if (ADOQuery1->isEmpty()) {
+        refuse(QStringLiteral("登陆失败！\n\n数据库中没有该用户！"), QStringLiteral("登陆失败"));
+        Edit1->clear();
+        Edit2->clear();
+        Edit3->clear();
+        return;
+    }
+    if (!PasswordHash::verify(ADOQuery1->asString(QStringLiteral("code")), Edit2->text())) {
+        refuse(QStringLiteral("登陆失败！\n\n请确认密码是否正确！"), QStringLiteral("登陆失败"));
+        Edit2->clear();
+        Edit3->clear();
+        Edit2->setFocus();
+        return;
+    }
+    if (Dialogs::messageBox(QStringLiteral("您确认修改吗？"), QStringLiteral("提示"),
+                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question)
+        != QMessageBox::Ok)
+        return;
+    // Counted without the blanks around it, as it is stored: a password of
+    // blanks alone would otherwise become a password nobody can type.
+    const int length = PasswordChange::byteLength(Edit3->text().trimmed());
+    if (length < 1 || length > 16) {
+        refuse(QStringLiteral("输入错误！\n\n密码应该是1～16个字符。"), QStringLiteral("错误"));
+        return;
+    }
+    PasswordChange::store(DataModule1->db(), Edit1->text(), Edit3->text());
+    Dialogs::messageBox(QStringLiteral("密码改变成功!"), QStringLiteral("提示"), QMessageBox::Ok,
+                        QMessageBox::Information);
+}
+
+void Tchgpwd_fm::Button3Click()
+{
+    close();
+}

@@ -1,0 +1,104 @@
+#include "DataModule.h"
+#include "CustomerCodes.h"
+
+#include <QGuiApplication>
+
+#include "platform/db/Backup.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+// The payments are counted in steps of this many RMB.
+constexpr int64_t GiftStep = 200 * Money::Scale;
+
+// "400", "401.5": the amount without trailing zeros or separators.
+QString plainAmount(Money amount)
+{
+    QString text = amount.toString(4);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            m_set = false;
+    }
+    ~BusyCursor()
+    {
+        if (m_set)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_set = true;
+};
+
+}
+
+Money TDataModule1::GetConsumeAmount(const QString &custNo, Dataset *query)
+{
+    if (CustomerCodes::isWalkIn(custNo))
+        return {};
+    OpenQuery(QStringLiteral(" Select ConsumeAmount From Customer_Master Where cust_no = ? "), query, {custNo});
+    return query->isEmpty() ? Money() : query->asMoney(QStringLiteral("ConsumeAmount"));
+}
+
+Money TDataModule1::GetUnpaidAmount(const QString &custNo, Dataset *query)
+{
+    if (CustomerCodes::isWalkIn(custNo))
+        return {};
+    OpenQuery(QStringLiteral(" Select LeftAmount As UnpaidAmount From Customer_Master Where cust_no = ? "), query,
+              {custNo});
+    return query->isEmpty() ? Money() : query->asMoney(QStringLiteral("UnpaidAmount"));
+}
+
+void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
+{
+    if (CustomerCodes::isWalkIn(custNo))
+        return;
+    // Voided bills are no payments: only live bills count, the newest included.
+    const QString live = QStringLiteral(" out_s_cust_no = ? and [Delete] = 'Online' ");
+    OpenQuery(db().dialect().firstRowOnly(QStringLiteral(" Select out_s_thispaid as paid From out_stock Where ") + live
+                                          + QStringLiteral(" Order by out_s_time DESC, out_s_no DESC")),
+              query, {custNo});
+    const Money last = query->isEmpty() ? Money() : query->asMoney(QStringLiteral("paid"));
+    OpenQuery(QStringLiteral(" Select sum(out_s_thispaid) as paid From out_stock Where ") + live, query, {custNo});
+    const Money total = query->isEmpty() ? Money() : query->asMoney(QStringLiteral("paid"));
+    // Integer division truncates toward zero, as the steps are counted.
+    if (total.units() / GiftStep != (total - last).units() / GiftStep)
+        Dialogs::showMessage(QStringLiteral("该客户累计消费已超：") + plainAmount(total)
+                             + QStringLiteral(" RMB，请赠送物品。"));
+}
+
+bool TDataModule1::BackupDatabase()
+{
+    BusyCursor busy;
+    const QString file = Dialogs::getSaveFileName(nullptr, QStringLiteral("另存为"));
+    if (file.isEmpty())
+        return false;
+    QString reason;
+    if (!DatabaseBackup::write(db(), file, &reason)) {
+        qWarning("database backup to %s failed: %s", qPrintable(file), qPrintable(reason));
+        throw DbError(QStringLiteral("数据库备份失败，请确定设置数据库备份路径是否正确,或磁盘空间不足"));
+    }
+    Dialogs::showMessage(QStringLiteral("数据库备份成功"));
+    return true;
+}
+
+bool TDataModule1::BackupDatabaseTo(const QString &path)
+{
+    BusyCursor busy;
+    return ADOConnection1 && DatabaseBackup::write(db(), path);
+}

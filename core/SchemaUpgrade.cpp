@@ -1,0 +1,63 @@
+#include "SchemaUpgrade.h"
+
+#include "DataModule.h"
+#include "platform/db/Schema.h"
+
+namespace {
+
+void addColumns(TDataModule1 &dm, const QString &table, const QList<ColumnDef> &columns)
+{
+    // One statement per column: the embedded engine adds one column at a time.
+    const Schema &schema = Schema::instance();
+    for (const ColumnDef &c : columns)
+        dm.ExecuteSQL(schema.addColumnStatement(dm.db().dialect(), table, c), dm.ADOQFree);
+}
+
+void setVersion(TDataModule1 &dm, const QString &version)
+{
+    dm.ExecuteSQL(QStringLiteral(" update sysset set [Value] = ? Where SysNo = 'Version' "), dm.ADOQFree, {version});
+}
+
+}
+
+void SchemaUpgrade::run(TDataModule1 &dm)
+{
+    QString version = dm.Version;
+    if (version != QLatin1String("VS1") && version != QLatin1String("VS2"))
+        return;
+    Transaction tx(dm.db());
+    if (version == QLatin1String("VS1")) {
+        addColumns(dm, QStringLiteral("Customer_Master"),
+                   {textCol("OICQ", 50), textCol("Email", 50), textCol("URL", 50), textCol("CustMemo", 100)});
+        setVersion(dm, QStringLiteral("VS2"));
+        version = QStringLiteral("VS2");
+    }
+    if (version == QLatin1String("VS2")) {
+        addColumns(dm, QStringLiteral("out_stock"),
+                   {textCol("out_s_TS_No", 50), boolCol("TSState"), boolCol("XPState"), boolCol("KPState"),
+                    textCol("DJState", 50), textCol("FilePath", 200)});
+        addColumns(dm, QStringLiteral("out_stock_Item"), {textCol("unit", 50)});
+        const struct { const char *no, *parent, *caption; int order; } rows[] = {
+            {"N7", nullptr, "作业流程", 2},       {"ORDERCHECK", "N7", "订单结帐", 7},
+            {"ORDERKP", "N7", "扩片工序", 5},     {"ORDERXP", "N7", "修片工序", 3},
+            {"ORDERTS", "N7", "调色工序", 4},     {"ORDER", "N7", "订单管理", 1},
+        };
+        for (const auto &r : rows) {
+            // A menu object the shop already has keeps its row: a second insert
+            // of its code would only fail the whole upgrade.
+            const QString no = QString::fromLatin1(r.no);
+            dm.OpenQuery(QStringLiteral(" Select ObjNo From AppObject Where ObjNo = ? "), dm.ADOQFree, {no});
+            if (!dm.ADOQFree->isEmpty())
+                continue;
+            dm.ExecuteSQL(QStringLiteral(" Insert Into AppObject(ObjNo, ObjParentNo, ObjCaption, ObjShortCut, ObjOrder, "
+                                         "ObjType) Values (?, ?, ?, null, ?, 'MenuItem') "),
+                          dm.ADOQFree,
+                          {no, r.parent ? QVariant(QString::fromLatin1(r.parent)) : QVariant(),
+                           QString::fromUtf8(r.caption), r.order});
+        }
+        setVersion(dm, QStringLiteral("VS3"));
+        version = QStringLiteral("VS3");
+    }
+    tx.commit();
+    dm.Version = version;
+}

@@ -1,0 +1,279 @@
+#include "BillBooking.h"
+
+#include <QList>
+
+#include "core/CustomerCodes.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+namespace {
+
+// Every column a booking may change, with the row it lives in. Names read
+// back from the record are looked up here, so no stored text becomes SQL.
+enum class Target { GoodsCounter, GoodsItem, Customer };
+
+struct Counter
+{
+    const char *column;
+    Target target;
+    bool money;
+};
+
+constexpr Counter Counters[] = {
+    {"PosNum", Target::GoodsCounter, false},     {"BadNum", Target::GoodsCounter, false},
+    {"WorkShopNum", Target::GoodsCounter, false}, {"good_stock", Target::GoodsItem, false},
+    {"ConsumeAmount", Target::Customer, true},   {"PaidAmount", Target::Customer, true},
+    {"FreeAmount", Target::Customer, true},      {"LeftAmount", Target::Customer, true},
+    {"cust_accounts", Target::Customer, true},   {"GetScore", Target::Customer, false},
+    {"LeftScore", Target::Customer, false},
+};
+
+const Counter &counter(const char *column)
+{
+    for (const Counter &c : Counters)
+        if (qstrcmp(c.column, column) == 0)
+            return c;
+    throw DbError(QStringLiteral("unknown booking counter %1").arg(QLatin1String(column)));
+}
+
+const Counter *findCounter(const QString &column)
+{
+    for (const Counter &c : Counters)
+        if (column.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+struct Change
+{
+    const Counter *counter;
+    Money amount;       // money columns
+    double quantity;    // counters and points
+    bool isZero() const { return counter->money ? amount.isZero() : quantity == 0; }
+    QVariant value() const { return counter->money ? QVariant::fromValue(amount) : QVariant(quantity); }
+};
+
+Change change(const char *column, Money amount) { return {&counter(column), amount, 0}; }
+Change change(const char *column, double quantity) { return {&counter(column), {}, quantity}; }
+
+class Recorder
+{
+public:
+    Recorder(Connection &db, const QString &billNo, const QString &profile)
+        : m_db(db), m_billNo(billNo), m_profile(profile)
+    {
+        write(QString(), QString(), QString(), 0, Money());
+    }
+
+    void add(const Change &c, const QString &goodNo = QString(), const QString &site = QString())
+    {
+        write(QLatin1String(c.counter->column), goodNo, site, c.counter->money ? 0 : c.quantity,
+              c.counter->money ? c.amount : Money());
+    }
+
+private:
+    void write(const QString &column, const QString &goodNo, const QString &site, double quantity, Money amount)
+    {
+        m_db.exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Good_no, "
+                                 "[Position], Quantity, Amount) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {m_billNo, m_next++, m_profile, column, goodNo, site, quantity, QVariant::fromValue(amount)});
+    }
+
+    Connection &m_db;
+    QString m_billNo;
+    QString m_profile;
+    int m_next = 0;
+};
+
+// One change on one row, in place.
+int apply(Connection &db, const Change &c, const QString &key, const QString &site)
+{
+    const QString column = QLatin1String(c.counter->column);
+    switch (c.counter->target) {
+    case Target::GoodsCounter:
+        return db.exec(QStringLiteral("update GoodsCheck set %1 = coalesce(%1, 0) + ? where Good_no = ? and [Position] = ?")
+                           .arg(column),
+                       {c.value(), key, site});
+    case Target::GoodsItem:
+        return db.exec(QStringLiteral("update good_master set %1 = coalesce(%1, 0) + ? where good_no = ?").arg(column),
+                       {c.value(), key});
+    case Target::Customer:
+        return db.exec(QStringLiteral("update customer_master set %1 = coalesce(%1, 0) + ? where cust_no = ?").arg(column),
+                       {c.value(), key});
+    }
+    return 0;
+}
+
+Change negated(Change c)
+{
+    c.amount = -c.amount;
+    c.quantity = -c.quantity;
+    return c;
+}
+
+struct Bill
+{
+    QString no;
+    QString customer;
+    QString site;
+    Money amount, thisPaid, freePaid, unpaid;
+};
+
+void bookLines(Connection &db, Recorder &record, const Bill &bill, const char *column, double sign)
+{
+    const Counter &c = counter(column);
+    Dataset lines(&db);
+    lines.open(QStringLiteral("select out_s_good_no, out_s_num from out_stock_item where out_s_no = ? order by out_s_item_no"),
+               {bill.no});
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const Change line{&c, {}, sign * (lines.isNull(QStringLiteral("out_s_num")) ? 0.0 : lines.asFloat(QStringLiteral("out_s_num")))};
+        if (line.isZero())
+            continue;
+        const QString goodNo = lines.asString(QStringLiteral("out_s_good_no"));
+        if (apply(db, line, goodNo, bill.site) > 0)
+            record.add(line, goodNo, c.target == Target::GoodsCounter ? bill.site : QString());
+    }
+}
+
+// The customer's columns change in one statement, as one booking.
+void bookCustomer(Connection &db, Recorder &record, const QString &customer, const QList<Change> &changes)
+{
+    QStringList sets;
+    QVariantList params;
+    QList<Change> made;
+    for (const Change &c : changes) {
+        if (c.isZero())
+            continue;
+        sets << QStringLiteral("%1 = coalesce(%1, 0) + ?").arg(QLatin1String(c.counter->column));
+        params << c.value();
+        made << c;
+    }
+    if (made.isEmpty())
+        return;
+    params << customer;
+    if (db.exec(QStringLiteral("update customer_master set %1 where cust_no = ?").arg(sets.join(QStringLiteral(", "))),
+                params)
+        == 0)
+        return;
+    for (const Change &c : made)
+        record.add(c);
+}
+
+void bookTotals(Connection &db, Recorder &record, const Bill &bill, double points)
+{
+    if (!CustomerCodes::collectsTotals(bill.customer))
+        return;
+    bookCustomer(db, record, bill.customer,
+                 {change("ConsumeAmount", bill.amount), change("PaidAmount", bill.thisPaid),
+                  change("FreeAmount", bill.freePaid), change("LeftAmount", -bill.unpaid),
+                  change("GetScore", points), change("LeftScore", points)});
+}
+
+}
+
+QString BillBooking::profileName(BookingProfile profile)
+{
+    switch (profile) {
+    case BookingProfile::Nothing: return QStringLiteral("Nothing");
+    case BookingProfile::Sale: return QStringLiteral("Sale");
+    case BookingProfile::Totals: return QStringLiteral("Totals");
+    case BookingProfile::MoneyIn: return QStringLiteral("MoneyIn");
+    case BookingProfile::Stock: return QStringLiteral("Stock");
+    case BookingProfile::Spoiled: return QStringLiteral("Spoiled");
+    case BookingProfile::Workshop: return QStringLiteral("Workshop");
+    case BookingProfile::PointOfSale: return QStringLiteral("PointOfSale");
+    }
+    return {};
+}
+
+void BillBooking::book(Connection &db, const QString &billNo, BookingProfile profile, double points)
+{
+    Transaction tx(db);
+    Dataset header(&db);
+    header.open(QStringLiteral("select out_s_cust_no, [Position], out_s_amount, out_s_thispaid, out_s_freepaid, "
+                               "out_s_unpaid from out_stock where out_s_no = ?"),
+                {billNo});
+    if (header.isEmpty())
+        throw DbError(QStringLiteral("单据 %1 不存在，无法记帐").arg(billNo));
+    if (db.scalar(QStringLiteral("select count(*) from out_stock_booking where out_s_no = ?"), {billNo}).toInt() > 0)
+        throw DbError(QStringLiteral("单据 %1 已经记帐").arg(billNo));
+    const Bill bill{billNo,
+                    header.asString(QStringLiteral("out_s_cust_no")),
+                    header.asString(QStringLiteral("Position")),
+                    header.asMoney(QStringLiteral("out_s_amount")),
+                    header.asMoney(QStringLiteral("out_s_thispaid")),
+                    header.asMoney(QStringLiteral("out_s_freepaid")),
+                    header.asMoney(QStringLiteral("out_s_unpaid"))};
+
+    Recorder record(db, billNo, profileName(profile));
+    switch (profile) {
+    case BookingProfile::Nothing:
+        break;
+    case BookingProfile::Sale:
+        bookLines(db, record, bill, "PosNum", 1);
+        bookTotals(db, record, bill, points);
+        break;
+    case BookingProfile::Totals:
+        bookTotals(db, record, bill, 0);
+        break;
+    case BookingProfile::MoneyIn:
+        if (CustomerCodes::collectsTotals(bill.customer))
+            bookCustomer(db, record, bill.customer,
+                         {change("PaidAmount", bill.thisPaid), change("LeftAmount", bill.thisPaid)});
+        break;
+    case BookingProfile::Stock:
+        bookLines(db, record, bill, "PosNum", 1);
+        break;
+    case BookingProfile::Spoiled:
+        bookLines(db, record, bill, "BadNum", 1);
+        break;
+    case BookingProfile::Workshop:
+        bookLines(db, record, bill, "WorkShopNum", 1);
+        break;
+    case BookingProfile::PointOfSale:
+        // The point-of-sale account follows every customer, the walk-in included.
+        bookLines(db, record, bill, "good_stock", -1);
+        bookCustomer(db, record, bill.customer, {change("cust_accounts", bill.unpaid)});
+        break;
+    }
+    tx.commit();
+}
+
+bool BillBooking::unbook(Connection &db, const QString &billNo)
+{
+    Transaction tx(db);
+    Dataset entries(&db);
+    entries.open(QStringLiteral("select Counter, Good_no, [Position], Quantity, Amount from out_stock_booking "
+                                "where out_s_no = ? order by BookNo"),
+                 {billNo});
+    if (entries.isEmpty())
+        return false;
+    Dataset header(&db);
+    header.open(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo});
+    if (header.isEmpty())
+        throw DbError(QStringLiteral("单据 %1 不存在，无法冲回记帐").arg(billNo));
+    const QString customer = header.asString(QStringLiteral("out_s_cust_no"));
+
+    for (entries.first(); !entries.eof(); entries.next()) {
+        const QString column = entries.asString(QStringLiteral("Counter"));
+        if (column.isEmpty())
+            continue;   // the profile entry
+        const Counter *c = findCounter(column);
+        if (!c)
+            throw DbError(QStringLiteral("单据 %1 的记帐项 %2 无法识别").arg(billNo, column));
+        const Change booked{c, entries.asMoney(QStringLiteral("Amount")),
+                            entries.isNull(QStringLiteral("Quantity")) ? 0.0 : entries.asFloat(QStringLiteral("Quantity"))};
+        const QString key = c->target == Target::Customer ? customer : entries.asString(QStringLiteral("Good_no"));
+        apply(db, negated(booked), key, entries.asString(QStringLiteral("Position")));
+    }
+    db.exec(QStringLiteral("delete from out_stock_booking where out_s_no = ?"), {billNo});
+    tx.commit();
+    return true;
+}
+
+QString BillBooking::bookedProfile(Connection &db, const QString &billNo)
+{
+    return db.scalar(QStringLiteral("select Profile from out_stock_booking where out_s_no = ? and BookNo = 0"), {billNo})
+        .toString();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// What a bill's save books besides the bill itself. The same kind is booked
+// differently by different windows (a point-of-sale "正常" bill books other
+// things than a direct pick-up "正常" bill), so each save names its profile:
+//
+//   Sale         sold counter PosNum + quantity per line; customer totals,
+//                with the points the window computed (0 where a window keeps
+//                points unchanged): direct pick-up, order and prepaid-order
+//                "正常"/"预收", prepaid pick-up "取件", film job and film
+//                pick-up "冲片"/"冲片取件"
+//   Totals       customer totals without points: credit settlement "签单结帐"
+//   MoneyIn      PaidAmount and LeftAmount + the cash: "收款", "优惠" and the
+//                prepaid window's "预收"
+//   Stock        PosNum + quantity per line: "赠送", "签单", "调出"
+//   Spoiled      BadNum + quantity per line: "废片"
+//   Workshop     WorkShopNum + quantity per line: "车间"
+//   PointOfSale  good_stock of good_master - quantity per line and
+//                cust_accounts + the unpaid amount, walk-in included
+//   Nothing      credit-slip money "正常", "预收已取", "待取", the sorted and
+//                the settlement "取件", the quick film ticket's "冲片"
+enum class BookingProfile { Nothing, Sale, Totals, MoneyIn, Stock, Spoiled, Workshop, PointOfSale };
+
+namespace BillBooking {
+
+QString profileName(BookingProfile profile);
+
+// Books the stored bill (its header and lines already written) by the profile
+// and records every change made, in one transaction with the caller's save.
+// Counters change in place ("counter = counter + quantity"), so two counters
+// selling the same goods never lose a booking. A goods item without a counter
+// row at the bill's site, or a customer without a record, changes nothing and
+// records nothing. Throws DbError, also when the bill is missing or already booked.
+void book(Connection &db, const QString &billNo, BookingProfile profile, double points = 0);
+
+// Takes back exactly what book() recorded for the bill and forgets the record.
+// Customer changes go to the customer the bill names now, so a customer whose
+// code was changed keeps his totals right. Call it while the bill still has the
+// number it was booked under (before a void renames it). Returns false when
+// nothing was recorded: the bill was never booked or is already taken back.
+bool unbook(Connection &db, const QString &billNo);
+
+// The name of the profile the bill was booked with; empty when it is not booked.
+QString bookedProfile(Connection &db, const QString &billNo);
+
+}

@@ -1,0 +1,51 @@
+#include "OutStockSql.h"
+
+#include "BillBooking.h"
+#include "core/CustomerCodes.h"
+#include "platform/db/Connection.h"
+
+namespace {
+Money sumUpTo(Connection &db, const char *column, const QString &customer, const QDateTime &time)
+{
+    if (!CustomerCodes::collectsTotals(customer))
+        return {};
+    return Money::fromVariant(
+        db.scalar(QStringLiteral("select sum(%1) from out_stock where out_s_cust_no = ? and %2 and out_s_time <= ?")
+                      .arg(QLatin1String(column), OutStockSql::liveFilter()),
+                  {customer, time}));
+}
+}
+
+Money OutStockSql::balanceAsOf(Connection &db, const QString &customer, const QDateTime &time)
+{
+    return -sumUpTo(db, "out_s_unpaid", customer, time);
+}
+
+Money OutStockSql::consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time)
+{
+    return sumUpTo(db, "out_s_amount", customer, time);
+}
+
+QString OutStockSql::voidedNumber(const QString &billNo, const QDateTime &serverTime)
+{
+    return billNo + QLatin1Char('\\') + serverTime.toString(QStringLiteral("mm:ss"));
+}
+
+QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QString &operatorCode,
+                              const QDateTime &serverTime)
+{
+    Transaction tx(db);
+    // Only the counter that turns the bill void takes its bookings back.
+    if (db.exec(QStringLiteral("update out_stock set [Delete] = 'Offline', DeleteOperator = ?, DeleteTime = ? "
+                               "where out_s_no = ? and %1")
+                    .arg(liveFilter()),
+                {operatorCode, serverTime, billNo})
+        == 0)
+        return {};
+    BillBooking::unbook(db, billNo);
+    const QString voided = voidedNumber(billNo, serverTime);
+    db.exec(QStringLiteral("update out_stock set out_s_no = ? where out_s_no = ?"), {voided, billNo});
+    db.exec(QStringLiteral("update out_stock_item set out_s_no = ? where out_s_no = ?"), {voided, billNo});
+    tx.commit();
+    return voided;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "platform/db/Money.h"
+
+class Connection;
+
+// Statements on the bill tables that several windows share.
+namespace OutStockSql {
+
+// The condition every list, sum and balance puts on live bills. The flag
+// column compares without regard to case on both engines, so bills written
+// "OnLine" by older statements count too.
+inline QString liveFilter() { return QStringLiteral("[Delete] = 'Online'"); }
+
+// A customer's balance as of a bill: minus the unpaid amounts of his live bills
+// up to and including that time (positive = credit). Zero for the walk-in and
+// placeholder codes.
+Money balanceAsOf(Connection &db, const QString &customer, const QDateTime &time);
+// A customer's cumulative spending as of a bill: the amounts of his live bills
+// up to and including that time. Zero for the walk-in and placeholder codes.
+Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time);
+
+// The number a bill takes when it is voided: its number, a backslash and the
+// minutes and seconds of the void (\07:03), so the old number is free again.
+QString voidedNumber(const QString &billNo, const QDateTime &serverTime);
+// Voids a live bill in one transaction: takes back what its save booked, marks
+// it void by the operator at the server time and renames its header and lines.
+// Returns the new number, or an empty text when the bill is not live (voided
+// meanwhile at another counter): then nothing changes. Throws DbError, with
+// nothing changed, when the new number is taken.
+QString voidBill(Connection &db, const QString &billNo, const QString &operatorCode, const QDateTime &serverTime);
+
+}

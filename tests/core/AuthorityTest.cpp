@@ -1,0 +1,64 @@
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "LoginScript.h"
+#include "core/Authority.h"
+
+namespace {
+class AuthorityTest : public LoginTestBase
+{
+protected:
+    QTreeWidgetItem *node(QTreeWidget *tree, const QString &code)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == code)
+                return *it;
+        return nullptr;
+    }
+    int rights(const QString &login)
+    {
+        return count(QStringLiteral("select count(*) from UserObject where LoginNo = ?"), {login});
+    }
+};
+}
+
+TEST_P(AuthorityTest, GrantsTheChosenEmployeeTheMarkedWindows)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("pw"), QStringLiteral("admin"));
+    TAuthorityForm w;
+    w.show();
+    ASSERT_TRUE(node(w.RzCheckTreePP, QStringLiteral("E1")));
+    ASSERT_TRUE(node(w.RzCheckTreeObj, QStringLiteral("CUSTOMER")));
+    EXPECT_TRUE(w.selectedLogin().isEmpty());
+    {
+        // Nothing is stored without a chosen employee.
+        ScriptedDialogs boxes{ScriptedDialogs::ok("请先在左边选择一个员工！")};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+
+    // Choosing the administrator shows every mark; choosing E1 shows none.
+    w.RzCheckTreePP->setCurrentItem(node(w.RzCheckTreePP, QStringLiteral("admin")));
+    EXPECT_EQ(node(w.RzCheckTreeObj, QStringLiteral("N8"))->checkState(0), Qt::Checked);
+    w.RzCheckTreePP->setCurrentItem(node(w.RzCheckTreePP, QStringLiteral("E1")));
+    EXPECT_EQ(node(w.RzCheckTreeObj, QStringLiteral("N8"))->checkState(0), Qt::Unchecked);
+
+    node(w.RzCheckTreeObj, QStringLiteral("CUSTOMER"))->setCheckState(0, Qt::Checked);
+    node(w.RzCheckTreeObj, QStringLiteral("GOODS"))->setCheckState(0, Qt::Checked);
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::ok("权限设置成功！")};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(rights(QStringLiteral("E1")), 3);   // the two windows and their group
+    EXPECT_EQ(count(QStringLiteral("select count(*) from UserObject where LoginNo = 'E1' and ObjNo = 'N8'")), 1);
+    EXPECT_EQ(rights(QStringLiteral("admin")), count(QStringLiteral("select count(*) from AppObject")));
+
+    // Each showing starts again with no employee chosen.
+    w.hide();
+    w.show();
+    EXPECT_TRUE(w.selectedLogin().isEmpty());
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}
+
+QUOM_INSTANTIATE_ENGINES(AuthorityTest);

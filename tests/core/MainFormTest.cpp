@@ -1,0 +1,219 @@
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "LoginScript.h"
+#include "core/MainForm.h"
+#include "core/WindowDispatch.h"
+#include "platform/ui/GroupBar.h"
+#include "platform/ui/WindowBase.h"
+
+namespace {
+// A business window that counts how often it is made.
+class TProbeForm : public WindowBase
+{
+public:
+    explicit TProbeForm(QWidget *parent = nullptr) : WindowBase(parent)
+    {
+        setWindowTitle(QStringLiteral("设计标题"));
+        ++made;
+    }
+    static int made;
+    QString kind;
+};
+int TProbeForm::made = 0;
+TProbeForm *ProbeForm = nullptr;
+TProbeForm *BirthdayProbe = nullptr;
+
+// Answers a modal window by recording its caption.
+ExpectedDialog shown(const char *caption, QStringList *log)
+{
+    ExpectedDialog e;
+    e.text = QString::fromUtf8(caption);
+    e.work = [log](QDialog *d) {
+        *log << d->windowTitle();
+        return int(QDialog::Accepted);
+    };
+    return e;
+}
+
+class MainFormTest : public LoginTestBase
+{
+protected:
+    void SetUp() override
+    {
+        LoginTestBase::SetUp();
+        TProbeForm::made = 0;
+        WindowDispatch &dispatch = WindowDispatch::instance();
+        dispatch.addWindow(QStringLiteral("CUSTOMER"), windowOf(ProbeForm, std::function<void(TProbeForm &)>(
+                                                                               [this](TProbeForm &w) {
+                                                                                   w.kind = QStringLiteral("客户");
+                                                                                   ++prepared;
+                                                                               })));
+        dispatch.addPending(QStringLiteral("GOODS"));
+        dispatch.addAction(QStringLiteral("BFSJK"), [this] { ++backupsRun; });
+        addEmployee(QStringLiteral("E1"), QStringLiteral("pw1"));
+        grant(QStringLiteral("E1"), {"N8", "CUSTOMER", "GOODS"});
+        login = std::make_unique<Tlogin_fm>();
+        login_fm = login.get();
+        main = std::make_unique<TMAIN_FM>();
+        main->backupDatabaseTo = [this](const QString &path) { backups << path; };
+    }
+    void TearDown() override
+    {
+        main.reset();
+        delete ProbeForm;   // the dispatch's pointer empties itself
+        delete BirthdayProbe;
+        login_fm = nullptr;
+        login.reset();
+        LoginTestBase::TearDown();
+    }
+    QAction *menuItem(const QString &key)
+    {
+        for (QAction *top : main->MainMenu1->actions()) {
+            if (top->objectName() == key)
+                return top;
+            if (top->menu())
+                for (QAction *a : top->menu()->actions())
+                    if (a->objectName() == key)
+                        return a;
+        }
+        return nullptr;
+    }
+    std::unique_ptr<Tlogin_fm> login;
+    std::unique_ptr<TMAIN_FM> main;
+    QStringList backups;
+    int prepared = 0;
+    int backupsRun = 0;
+};
+}
+
+TEST_P(MainFormTest, DispatchMakesAWindowOnceAndShowsItAgain)
+{
+    {
+        ScriptedDialogs boxes{loginAs(QStringLiteral("E1"), QStringLiteral("pw1"))};
+        main->FormShow();
+    }
+    ASSERT_TRUE(menuItem(QStringLiteral("CUSTOMER")));
+    QStringList log;
+    {
+        ScriptedDialogs boxes{shown("客户资料", &log), shown("客户资料", &log)};
+        menuItem(QStringLiteral("CUSTOMER"))->trigger();
+        ASSERT_EQ(TProbeForm::made, 1);
+        TProbeForm *first = ProbeForm;
+        main->RzGroupBar1->group(0)->item(0)->click();
+        EXPECT_EQ(ProbeForm, first);
+    }
+    EXPECT_EQ(TProbeForm::made, 1);
+    EXPECT_EQ(prepared, 2);
+    EXPECT_EQ(ProbeForm->kind, QStringLiteral("客户"));
+    EXPECT_EQ(ProbeForm->parent(), main.get());
+
+    // A key whose window is not part of the program, and a key nobody knows,
+    // open nothing (an unexpected window would fail the test).
+    menuItem(QStringLiteral("GOODS"))->trigger();
+    QAction stray;
+    stray.setObjectName(QStringLiteral("NOSUCHKEY"));
+    main->MenuClick(&stray);
+    main->MenuClick(nullptr);
+    EXPECT_TRUE(WindowDispatch::instance().knows(QStringLiteral("GOODS")));
+    EXPECT_FALSE(WindowDispatch::instance().opensSomething(QStringLiteral("GOODS")));
+
+    // The menu gives its shortened caption, the side bar the whole one.
+    db().exec(QStringLiteral("update AppObject set ObjCaption = '客户(&C)' where ObjNo = 'CUSTOMER'"));
+    {
+        ScriptedDialogs boxes{loginAs(QStringLiteral("E1"), QStringLiteral("pw1")), shown("客户", &log),
+                              shown("客户(&C)", &log)};
+        main->FormShow();
+        menuItem(QStringLiteral("CUSTOMER"))->trigger();
+        main->RzGroupBar1->group(0)->item(0)->click();
+    }
+    EXPECT_EQ(TProbeForm::made, 1);
+
+    // An action key runs its action and opens no window.
+    QAction backup;
+    backup.setObjectName(QStringLiteral("BFSJK"));
+    main->MenuClick(&backup);
+    EXPECT_EQ(backupsRun, 1);
+
+    delete ProbeForm;
+    EXPECT_EQ(ProbeForm, nullptr);
+}
+
+TEST_P(MainFormTest, F5LogsInAgainAndRebuildsTheMenusForTheNewOperator)
+{
+    main->show();
+    {
+        ScriptedDialogs boxes{loginAs(QStringLiteral("admin"), QStringLiteral("admin"))};
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(DataModule1->LoginNo, QStringLiteral("admin"));
+    EXPECT_EQ(main->RzGroupBar1->groupCount(), 9);   // the administrator holds the whole menu
+    EXPECT_GT(main->MainMenu1->actions().size(), 0);
+
+    {
+        ScriptedDialogs boxes{loginWindow([](Tlogin_fm &l) {
+            EXPECT_EQ(l.LoginTries, 0);
+            EXPECT_TRUE(l.Edit1->text().isEmpty());
+            typeAndPress(l, QStringLiteral("E1"), QStringLiteral("pw1"));
+        })};
+        QTest::keyClick(main.get(), Qt::Key_F5);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(DataModule1->LoginNo, QStringLiteral("E1"));
+    ASSERT_EQ(main->MainMenu1->actions().size(), 1);
+    EXPECT_EQ(main->MainMenu1->actions()[0]->objectName(), QStringLiteral("N8"));
+    ASSERT_EQ(main->RzGroupBar1->groupCount(), 1);
+    EXPECT_EQ(main->RzGroupBar1->group(0)->itemCount(), 2);
+
+    main->close();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].endsWith(QStringLiteral("/Back/QUOMBACK.MDB"))) << backups[0].toStdString();
+}
+
+TEST_P(MainFormTest, BirthdayListOnceAndTimersFromTheSettings)
+{
+    main->birthdayList = windowOf(BirthdayProbe);
+    main->refreshStepWindows = [this] { ++prepared; };
+    DataModule1->Remind = 1;
+    DataModule1->RemindFrequency = 5;
+    DataModule1->Refresh = 0;
+    QStringList log;
+    {
+        ScriptedDialogs boxes{loginAs(QStringLiteral("E1"), QStringLiteral("pw1")), shown("设计标题", &log)};
+        main->FormShow();
+    }
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(main->Timer1->interval(), 5 * 60000);
+    EXPECT_FALSE(main->Timer2->isActive());
+
+    DataModule1->Remind = 0;
+    DataModule1->Refresh = 1;
+    {
+        // Shown once per run: no birthday list at the next login.
+        DataModule1->Remind = 1;
+        ScriptedDialogs boxes{loginAs(QStringLiteral("E1"), QStringLiteral("pw1"))};
+        main->FormShow();
+    }
+    EXPECT_TRUE(main->Timer2->isActive());
+    EXPECT_EQ(main->Timer2->interval(), 60000);
+    main->Timer2Timer();
+    EXPECT_EQ(prepared, 1);
+}
+
+TEST_P(MainFormTest, PictureFillsTheWindowOrTheErrorIsShown)
+{
+    EXPECT_FALSE(main->Image1->pixmap().isNull());
+    EXPECT_TRUE(main->Image1->hasScaledContents());
+    QFile::remove(folder->file(QStringLiteral("ini/Picture.jpg")));
+    ScriptedDialogs boxes{ScriptedDialogs::startingWith("无法读取图片文件")};
+    TMAIN_FM without;
+    EXPECT_TRUE(without.Image1->pixmap().isNull());
+    EXPECT_EQ(without.windowTitle(), QStringLiteral("数码冲印业务管理"));
+}
+
+QUOM_INSTANTIATE_ENGINES(MainFormTest);

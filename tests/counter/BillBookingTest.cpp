@@ -1,0 +1,214 @@
+#include <QMap>
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "CounterFixture.h"
+#include "counter/BillBooking.h"
+#include "platform/db/DbError.h"
+
+namespace {
+
+using Values = QMap<QString, double>;
+
+class BillBookingTest : public CounterTest
+{
+protected:
+    void SetUp() override
+    {
+        CounterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addGoods(QStringLiteral("G1"));
+        addGoods(QStringLiteral("G2"));
+        addMember(QStringLiteral("M001"));
+    }
+
+    // A bill of 50.00, 30.00 paid, 5.00 waived, 15.00 owed; G1 twice, G2
+    // three times and one G1 taken back.
+    void addSaleBill(const QString &no, const QString &customer)
+    {
+        BillRow b;
+        b.no = no;
+        b.customer = customer;
+        b.amount = "50";
+        b.thisPaid = "30";
+        b.freePaid = "5";
+        b.unpaid = "15";
+        addBill(b);
+        addLine(no, QStringLiteral("00001"), QStringLiteral("G1"), 2);
+        addLine(no, QStringLiteral("00002"), QStringLiteral("G2"), 3);
+        addLine(no, QStringLiteral("00003"), QStringLiteral("G1"), -1);
+    }
+
+    // Every counter and total a booking might touch.
+    Values snapshot(const QStringList &customers = {QStringLiteral("M001"), QStringLiteral("999999999")})
+    {
+        Values v;
+        for (const char *goods : {"G1", "G2", "G3"}) {
+            const QString g = QString::fromLatin1(goods);
+            for (const char *column : {"InNum", "PosNum", "BadNum", "WorkShopNum"})
+                v[QStringLiteral("%1/%2").arg(QLatin1String(column), g)] = goodsCounter(column, g);
+            v[QStringLiteral("good_stock/") + g] =
+                number(QStringLiteral("select good_stock from good_master where good_no = ?"), {g});
+        }
+        for (const QString &c : customers)
+            for (const char *column : {"ConsumeAmount", "PaidAmount", "FreeAmount", "LeftAmount", "cust_accounts",
+                                       "GetScore", "PayScore", "LeftScore"})
+                v[QStringLiteral("%1/%2").arg(QLatin1String(column), c)] =
+                    number(QStringLiteral("select %1 from customer_master where cust_no = ?").arg(QLatin1String(column)),
+                           {c});
+        return v;
+    }
+
+    static Values changes(const Values &before, const Values &after)
+    {
+        Values d;
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            const double delta = std::round((it.value() - before.value(it.key())) * 10000) / 10000;
+            if (delta != 0)
+                d[it.key()] = delta;
+        }
+        return d;
+    }
+};
+
+std::string show(const Values &v)
+{
+    QStringList parts;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        parts << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral(" ")).toStdString();
+}
+
+}
+
+TEST_P(BillBookingTest, EachProfileBooksItsCountersAndTotalsAndUnbookingRestoresThem)
+{
+    const struct
+    {
+        BookingProfile profile;
+        Values expected;
+    } cases[] = {
+        {BookingProfile::Sale,
+         {{"PosNum/G1", 1}, {"PosNum/G2", 3}, {"ConsumeAmount/M001", 50}, {"PaidAmount/M001", 30},
+          {"FreeAmount/M001", 5}, {"LeftAmount/M001", -15}, {"GetScore/M001", 5.5}, {"LeftScore/M001", 5.5}}},
+        {BookingProfile::Totals,
+         {{"ConsumeAmount/M001", 50}, {"PaidAmount/M001", 30}, {"FreeAmount/M001", 5}, {"LeftAmount/M001", -15}}},
+        {BookingProfile::MoneyIn, {{"PaidAmount/M001", 30}, {"LeftAmount/M001", 30}}},
+        {BookingProfile::Stock, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
+        {BookingProfile::Spoiled, {{"BadNum/G1", 1}, {"BadNum/G2", 3}}},
+        {BookingProfile::Workshop, {{"WorkShopNum/G1", 1}, {"WorkShopNum/G2", 3}}},
+        {BookingProfile::PointOfSale, {{"good_stock/G1", -1}, {"good_stock/G2", -3}, {"cust_accounts/M001", 15}}},
+        {BookingProfile::Nothing, {}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString name = BillBooking::profileName(c.profile);
+        SCOPED_TRACE(name.toStdString());
+        const QString no = QStringLiteral("DG20260301%1").arg(++n, 3, 10, QLatin1Char('0'));
+        addSaleBill(no, QStringLiteral("M001"));
+        const Values start = snapshot();
+
+        BillBooking::book(db(), no, c.profile, 5.5);
+        EXPECT_EQ(show(changes(start, snapshot())), show(c.expected));
+        EXPECT_EQ(BillBooking::bookedProfile(db(), no), name);
+
+        EXPECT_TRUE(BillBooking::unbook(db(), no));
+        EXPECT_EQ(show(changes(start, snapshot())), std::string());
+        EXPECT_EQ(BillBooking::bookedProfile(db(), no), QString());
+        EXPECT_FALSE(BillBooking::unbook(db(), no)) << "a second void must take nothing back";
+        EXPECT_EQ(show(changes(start, snapshot())), std::string());
+    }
+}
+
+TEST_P(BillBookingTest, CustomersWithoutTotalsGetNone)
+{
+    // The point-of-sale account follows the walk-in customer too.
+    const struct
+    {
+        const char *customer;
+        BookingProfile profile;
+        Values expected;
+    } cases[] = {
+        {"999999999", BookingProfile::Sale, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
+        {"999999999", BookingProfile::MoneyIn, {}},
+        {"999999999", BookingProfile::PointOfSale,
+         {{"good_stock/G1", -1}, {"good_stock/G2", -3}, {"cust_accounts/999999999", 15}}},
+        {"XXXXXXXXX", BookingProfile::Spoiled, {{"BadNum/G1", 1}, {"BadNum/G2", 3}}},
+        {"XXXX", BookingProfile::Stock, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
+        {"XX", BookingProfile::Totals, {}},
+        {"M404", BookingProfile::Sale, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
+    };
+    // A walk-in row that carries totals shows that nothing is added to them.
+    db().exec(QStringLiteral("update customer_master set ConsumeAmount = 9, LeftAmount = 9 where cust_no = '999999999'"));
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.customer);
+        const QString no = QStringLiteral("DG20260302%1").arg(++n, 3, 10, QLatin1Char('0'));
+        addSaleBill(no, QString::fromLatin1(c.customer));
+        const Values start = snapshot();
+        BillBooking::book(db(), no, c.profile, 5.5);
+        EXPECT_EQ(show(changes(start, snapshot())), show(c.expected));
+        BillBooking::unbook(db(), no);
+        EXPECT_EQ(show(changes(start, snapshot())), std::string());
+    }
+}
+
+TEST_P(BillBookingTest, UnbookTakesBackWhatWasBookedNotWhatTheBillSaysNow)
+{
+    BillRow b;
+    b.no = QStringLiteral("DG20260303001");
+    b.amount = "80";
+    b.thisPaid = "20";
+    b.unpaid = "60";
+    addBill(b);
+    addLine(b.no, QStringLiteral("1"), QStringLiteral("G1"), 1.5);
+    addLine(b.no, QStringLiteral("2"), QStringLiteral("G2"), 2);
+    addLine(b.no, QStringLiteral("3"), QStringLiteral("G3"), 4);   // no counter row at the site yet
+    db().exec(QStringLiteral("insert into good_master(good_no, good_name) values ('G3', 'G3')"));
+    const Values start = snapshot();
+
+    BillBooking::book(db(), b.no, BookingProfile::Sale, 5.5);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 11.5);
+
+    // Later windows change the bill without booking: a settlement takes the
+    // rest in cash, a line is deleted, the customer gets a new code, and the
+    // missing counter row appears.
+    db().exec(QStringLiteral("update out_stock set out_s_thispaid = 80, out_s_unpaid = 0 where out_s_no = ?"), {b.no});
+    db().exec(QStringLiteral("delete from out_stock_item where out_s_no = ? and out_s_item_no = '2'"), {b.no});
+    db().exec(QStringLiteral("update customer_master set cust_no = 'M002' where cust_no = 'M001'"));
+    db().exec(QStringLiteral("update out_stock set out_s_cust_no = 'M002' where out_s_cust_no = 'M001'"));
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('G3', ?, 0, 0, 0, 0)"),
+              {site()});
+
+    ASSERT_TRUE(BillBooking::unbook(db(), b.no));
+    Values end = snapshot({QStringLiteral("M002"), QStringLiteral("999999999")});
+    Values expected;
+    for (auto it = start.begin(); it != start.end(); ++it)
+        expected[QString(it.key()).replace(QStringLiteral("M001"), QStringLiteral("M002"))] = it.value();
+    EXPECT_EQ(show(changes(expected, end)), std::string());
+}
+
+TEST_P(BillBookingTest, RefusesMissingAndTwiceBookedBillsAndJoinsTheSaveTransaction)
+{
+    EXPECT_THROW(BillBooking::book(db(), QStringLiteral("NOBILL"), BookingProfile::Sale), DbError);
+    EXPECT_FALSE(BillBooking::unbook(db(), QStringLiteral("NOBILL")));
+
+    addSaleBill(QStringLiteral("DG20260304001"), QStringLiteral("M001"));
+    BillBooking::book(db(), QStringLiteral("DG20260304001"), BookingProfile::Stock);
+    const Values once = snapshot();
+    EXPECT_THROW(BillBooking::book(db(), QStringLiteral("DG20260304001"), BookingProfile::Stock), DbError);
+    EXPECT_EQ(show(changes(once, snapshot())), std::string());
+
+    // A save that fails after booking leaves neither the bill nor its bookings.
+    {
+        Transaction tx(db());
+        addSaleBill(QStringLiteral("DG20260304002"), QStringLiteral("M001"));
+        BillBooking::book(db(), QStringLiteral("DG20260304002"), BookingProfile::Sale, 2);
+    }
+    EXPECT_EQ(show(changes(once, snapshot())), std::string());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking where out_s_no = 'DG20260304002'")), 0);
+}
+
+QUOM_INSTANTIATE_ENGINES(BillBookingTest);
