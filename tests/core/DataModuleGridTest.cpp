@@ -110,10 +110,14 @@ TEST_P(DataModuleGridTest, HtmlIsOnePlainTableAndATypedExtensionIsKept)
     EXPECT_EQ(cell(4, 2), QStringLiteral("13.35"));
 }
 
-TEST_P(DataModuleGridTest, CancelWritesNothing)
+TEST_P(DataModuleGridTest, CancelWritesNothingAndAFileThatCannotBeWrittenIsAnError)
 {
     exportAs(QString(), "Excel(*.xlsx)");
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    for (const char *filter : {"Excel(*.xlsx)", "HTML(*.html *.htm)"}) {
+        SCOPED_TRACE(filter);
+        EXPECT_THROW(exportAs(QStringLiteral("no/such/folder/list"), filter), std::runtime_error);
+    }
 }
 
 TEST_P(DataModuleGridTest, SummaryGridShowsEveryFieldAndSumsTheNumbers)

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "MasterFixture.h"
+#include "core/CodeConfirm.h"
 #include "masterdata/CustomerMaster.h"
 #include "platform/base/PasswordHash.h"
 
@@ -271,6 +272,14 @@ TEST_P(CustomerMasterTest, CardPasswordIsStoredHashedAndKeptWhenUntouched)
     EXPECT_NE(stored, QStringLiteral("8888"));
     EXPECT_TRUE(PasswordHash::verify(stored, QStringLiteral("8888")));
     EXPECT_TRUE(w.DBEdit8->text().isEmpty());   // the hash is never shown
+
+    // The counter's prompt accepts the password against what the window stored.
+    TCodeConfirmForm prompt;
+    prompt.ExpectedCode = stored;
+    prompt.show();
+    typeInto(prompt.Edit1, QStringLiteral("8888"));
+    QTest::keyClick(prompt.Edit1, Qt::Key_Return);
+    EXPECT_TRUE(prompt.Confirmed);
 
     // Saving again without touching the box keeps the password.
     click(w.SpeedButton2);
