@@ -229,6 +229,7 @@ DataGrid::DataGrid(QWidget *parent)
     groupLayout->addWidget(new QLabel(QStringLiteral("分组："), m_groupPanel));
     m_groupBox = new QComboBox(m_groupPanel);
     m_groupBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_groupBox->setMinimumContentsLength(8);
     groupLayout->addWidget(m_groupBox);
     groupLayout->addStretch();
     m_groupPanel->hide();
