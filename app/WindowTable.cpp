@@ -3,6 +3,7 @@
 #include "core/Authority.h"
 #include "core/ChgPwd.h"
 #include "core/DataModule.h"
+#include "core/SystemSet.h"
 #include "core/WindowDispatch.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
@@ -67,7 +68,7 @@ void registerProgramWindows()
     d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
     d.addWindow(QStringLiteral("CODESET"), windowOf(chgpwd_fm));
-    d.addPending(QStringLiteral("SYSSET"));             // TSystemSetForm
+    d.addWindow(QStringLiteral("SYSSET"), windowOf(SystemSetForm));
     d.addPending(QStringLiteral("UP"));                 // TUpForm
     d.addPending(QStringLiteral("CARDMANAGE"));         // TCardManageForm
 }

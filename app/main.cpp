@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/Login.h"
 #include "core/MainForm.h"
+#include "core/SystemSet.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
         TMAIN_FM main;
         Tlogin_fm login(&main);
         login_fm = &login;
+        // The receipt printer of every window: alive for the whole run.
+        new TSystemSetForm(&main);
         main.backupDatabaseTo = [](const QString &path) { DataModule1->BackupDatabaseTo(path); };
         // The whole screen also where no window manager maximises windows.
         main.setGeometry(main.screen()->availableGeometry());

@@ -1,5 +1,6 @@
 #include "CoreSchema.h"
 #include "MenuSchema.h"
+#include "SettingsSchema.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
@@ -88,4 +89,5 @@ void registerCoreSchema()
                      {QStringLiteral("Good_no"), QStringLiteral("Position")}});
     schema.addSeed(seedCore);
     registerMenuSchema();
+    registerSettingsSchema();
 }

@@ -44,7 +44,7 @@ void TDataModule1::SetupGridSummary(DataGrid *grid, Dataset *dataSource)
     grid->clearColumns();
     for (int i = 0; i < dataSource->fieldCount(); ++i) {
         const QString field = dataSource->fieldName(i);
-        GridColumn &column = grid->addColumn(field, field, 120);
+        DataGridColumn &column = grid->addColumn(field, field, 120);
         // Counts the engine computes as large integers get no sum, as text,
         // dates and yes/no fields get none.
         const int type = dataSource->fieldType(i).id();

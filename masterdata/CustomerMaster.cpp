@@ -148,7 +148,7 @@ void TCustomerMaster_FM::buildGrid()
         {"cust_bank", "开户银行", 0},    {"cust_bank_no", "银行帐号", 0}, {"cust_accounts_st", "期初余额", 0},
         {"cust_accounts", "帐户余额", 0}, {"card_no", "卡内编码", 0}};
     for (const auto &c : columns) {
-        GridColumn &column =
+        DataGridColumn &column =
             dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
         column.visible = c.width > 0;
     }

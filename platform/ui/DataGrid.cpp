@@ -77,7 +77,7 @@ void DatasetModel::setDataset(Dataset *dataset)
     endResetModel();
 }
 
-void DatasetModel::setColumns(QList<GridColumn> *columns)
+void DatasetModel::setColumns(QList<DataGridColumn> *columns)
 {
     beginResetModel();
     m_columns = columns;
@@ -114,7 +114,7 @@ QString DatasetModel::cellText(int row, int column) const
     const QVariant v = cellValue(row, column);
     if (v.isNull())
         return {};
-    const GridColumn &c = (*m_columns)[column];
+    const DataGridColumn &c = (*m_columns)[column];
     const int field = m_dataset->fieldIndex(c.field);
     const QMetaType type = m_dataset->fieldType(field);
     if (!c.displayFormat.isEmpty() && (Dataset::isNumberType(type) || Dataset::isNumberType(v.metaType()))) {
@@ -175,10 +175,10 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 // The footer row: each visible column's summary drawn under its header section.
-class FooterBar : public QWidget
+class DataGridFooter : public QWidget
 {
 public:
-    FooterBar(DataGrid *grid, QTreeView *view) : QWidget(grid), m_grid(grid), m_view(view)
+    DataGridFooter(DataGrid *grid, QTreeView *view) : QWidget(grid), m_grid(grid), m_view(view)
     {
         setFixedHeight(fontMetrics().height() + 8);
         auto again = [this] { update(); };
@@ -254,7 +254,7 @@ DataGrid::DataGrid(QWidget *parent)
             emit doubleClicked();
     });
 
-    m_footer = new FooterBar(this, m_view);
+    m_footer = new DataGridFooter(this, m_view);
     m_footer->hide();
 
     auto *layout = new QVBoxLayout(this);
@@ -283,9 +283,9 @@ void DataGrid::setDataset(Dataset *dataset)
     rebuild();
 }
 
-GridColumn &DataGrid::addColumn(const QString &field, const QString &caption, int width)
+DataGridColumn &DataGrid::addColumn(const QString &field, const QString &caption, int width)
 {
-    m_columns.append(GridColumn{field, caption, width});
+    m_columns.append(DataGridColumn{field, caption, width});
     columnsChanged();
     return m_columns.last();
 }
@@ -297,9 +297,9 @@ void DataGrid::clearColumns()
     columnsChanged();
 }
 
-GridColumn *DataGrid::column(const QString &field)
+DataGridColumn *DataGrid::column(const QString &field)
 {
-    for (GridColumn &c : m_usingAuto ? m_auto : m_columns)
+    for (DataGridColumn &c : m_usingAuto ? m_auto : m_columns)
         if (c.field.compare(field, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
@@ -307,7 +307,7 @@ GridColumn *DataGrid::column(const QString &field)
 
 void DataGrid::setColumnVisible(const QString &field, bool visible)
 {
-    if (GridColumn *c = column(field)) {
+    if (DataGridColumn *c = column(field)) {
         c->visible = visible;
         applyColumnLayout();
     }
@@ -315,7 +315,7 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
 
 void DataGrid::setFooter(const QString &field, Summary summary, const QString &format)
 {
-    if (GridColumn *c = column(field)) {
+    if (DataGridColumn *c = column(field)) {
         c->footer = summary;
         c->footerFormat = format;
         setFooterVisible(true);
@@ -328,12 +328,12 @@ void DataGrid::columnsChanged()
     rebuild();
 }
 
-QList<GridColumn> DataGrid::autoColumns() const
+QList<DataGridColumn> DataGrid::autoColumns() const
 {
-    QList<GridColumn> columns;
+    QList<DataGridColumn> columns;
     if (Dataset *d = dataset())
         for (const QString &f : d->fieldNames())
-            columns.append(GridColumn{f, f});
+            columns.append(DataGridColumn{f, f});
     return columns;
 }
 
@@ -342,7 +342,7 @@ void DataGrid::rebuild()
     const bool wasAuto = m_usingAuto;
     m_usingAuto = m_columns.isEmpty();
     if (m_usingAuto) {
-        const QList<GridColumn> fresh = autoColumns();
+        const QList<DataGridColumn> fresh = autoColumns();
         bool same = fresh.size() == m_auto.size();
         for (int i = 0; same && i < fresh.size(); ++i)
             same = fresh[i].field == m_auto[i].field;
@@ -428,7 +428,7 @@ void DataGrid::rebuildGroups()
 void DataGrid::applyColumnLayout()
 {
     for (int c = 0; c < columnCount(); ++c) {
-        const GridColumn &col = column(c);
+        const DataGridColumn &col = column(c);
         m_view->setColumnHidden(c, !col.visible);
         m_view->header()->resizeSection(c, col.width > 0 ? col.width : 100);
     }
@@ -567,7 +567,7 @@ bool DataGrid::hasFooters() const
 
 QString DataGrid::footerText(int c) const
 {
-    const GridColumn &col = column(c);
+    const DataGridColumn &col = column(c);
     Dataset *d = dataset();
     if (col.footer == Summary::None || !d)
         return {};

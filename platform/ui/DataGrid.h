@@ -11,14 +11,14 @@ class QLabel;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTreeView;
-class FooterBar;
+class DataGridFooter;
 
 enum class Summary { None, Sum, Count };
 
 // One column of a grid: the field it shows, its caption and width, and the
 // footer it carries. The formats are number formats such as "0.00", "#.##"
 // or "共0条" (text around the digits is kept).
-struct GridColumn
+struct DataGridColumn
 {
     QString field;
     QString caption;
@@ -40,7 +40,7 @@ public:
     explicit DatasetModel(QObject *parent = nullptr);
     void setDataset(Dataset *dataset);
     Dataset *dataset() const { return m_dataset; }
-    void setColumns(QList<GridColumn> *columns);
+    void setColumns(QList<DataGridColumn> *columns);
     void reset();
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -54,7 +54,7 @@ public:
 
 private:
     QPointer<Dataset> m_dataset;
-    QList<GridColumn> *m_columns = nullptr;
+    QList<DataGridColumn> *m_columns = nullptr;
 };
 
 // A read-only, row-selecting grid over a dataset, on Qt's model/view: bound
@@ -71,13 +71,13 @@ public:
     Dataset *dataset() const { return m_model->dataset(); }
 
     // Without columns the grid shows every field under its own name.
-    GridColumn &addColumn(const QString &field, const QString &caption, int width = 0);
+    DataGridColumn &addColumn(const QString &field, const QString &caption, int width = 0);
     void clearColumns();
     int columnCount() const { return int(shown().size()); }
-    GridColumn &column(int i) { return shown()[i]; }
-    const GridColumn &column(int i) const { return shown()[i]; }
+    DataGridColumn &column(int i) { return shown()[i]; }
+    const DataGridColumn &column(int i) const { return shown()[i]; }
     // nullptr when no column shows the field.
-    GridColumn *column(const QString &field);
+    DataGridColumn *column(const QString &field);
     void setColumnVisible(const QString &field, bool visible);
     void setFooter(const QString &field, Summary summary, const QString &format);
     // Applies changes made to the columns through column().
@@ -121,19 +121,19 @@ private:
     void syncFromDataset();
     void currentRowChanged(const QModelIndex &index);
     int datasetRowOf(const QModelIndex &viewIndex) const;
-    QList<GridColumn> autoColumns() const;
-    QList<GridColumn> &shown() { return m_usingAuto ? m_auto : m_columns; }
-    const QList<GridColumn> &shown() const { return m_usingAuto ? m_auto : m_columns; }
+    QList<DataGridColumn> autoColumns() const;
+    QList<DataGridColumn> &shown() { return m_usingAuto ? m_auto : m_columns; }
+    const QList<DataGridColumn> &shown() const { return m_usingAuto ? m_auto : m_columns; }
 
-    QList<GridColumn> m_columns;
-    QList<GridColumn> m_auto;
+    QList<DataGridColumn> m_columns;
+    QList<DataGridColumn> m_auto;
     bool m_usingAuto = true;
     QString m_groupField;
     DatasetModel *m_model;
     QSortFilterProxyModel *m_proxy;
     QStandardItemModel *m_groups;
     QTreeView *m_view;
-    FooterBar *m_footer;
+    DataGridFooter *m_footer;
     QWidget *m_groupPanel;
     QComboBox *m_groupBox;
     QList<QMetaObject::Connection> m_connections;

@@ -30,7 +30,7 @@ void toXlsx(const DataGrid &grid, const QString &path)
     format_set_bold(bold);
     const QList<int> columns = grid.visibleColumns();
     for (int i = 0; i < columns.size(); ++i) {
-        const GridColumn &c = grid.column(columns[i]);
+        const DataGridColumn &c = grid.column(columns[i]);
         worksheet_write_string(sheet, 0, lxw_col_t(i), c.caption.toUtf8().constData(), bold);
         worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), c.width > 0 ? c.width / 7.0 : 14, nullptr);
     }

@@ -1,0 +1,22 @@
+#include "ReceiptQuery.h"
+
+QString ReceiptQuery::sql() const
+{
+    QString s = QStringLiteral(
+        " select m.out_s_no, m.Out_s_type, m.out_s_memo, m.out_s_prepaid_no, m.out_s_time, m.out_s_empl_no, "
+        " m.out_s_readytime, m.out_s_cust_no, "
+        " (select cust_name from customer_master where cust_no = m.out_s_cust_no) as CustomerName, "
+        " m.out_s_amount, m.out_s_prepaid, m.out_s_paid, m.out_s_addpaid, m.out_s_thispaid, m.out_s_unpaid, "
+        " i.out_s_good_no, "
+        " (select good_name from good_master where good_no = i.out_s_good_no) as good_Name, "
+        " (select good_special from good_master where good_no = i.out_s_good_no) as good_special, "
+        " i.out_s_num, i.out_s_price, ");
+    s += namedLineAmount ? QStringLiteral("i.out_s_amount as xj") : QStringLiteral("i.out_s_amount");
+    if (score)
+        s += QStringLiteral(", i.Score");
+    if (area)
+        s += QStringLiteral(", i.length, i.width");
+    s += QStringLiteral(" from out_stock m left join out_stock_item i on m.out_s_no = i.out_s_no "
+                        " where m.out_s_no = ? ");
+    return s;
+}

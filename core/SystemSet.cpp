@@ -1,0 +1,609 @@
+#include "SystemSet.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "DataModule.h"
+#include "SettingsGrid.h"
+#include "SystemSettings.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/report/ReportEditor.h"
+#include "platform/ui/Dialogs.h"
+
+TSystemSetForm *SystemSetForm = nullptr;
+
+RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget *parent)
+    : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, 4);
+    int id = 0;
+    for (const QString &item : items) {
+        auto *button = new QRadioButton(item, this);
+        m_group->addButton(button, id++);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+}
+
+int RadioGroup::ItemIndex() const
+{
+    return m_group->checkedId();
+}
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton *b = m_group->button(index))
+        b->setChecked(true);
+}
+
+namespace {
+
+const char *const kReceiptFiles[] = {"Consume.frf", "PreGet.frf", "PreCheck.frf", "Get.frf",       "CP.frf",
+                                     "CPQJ.frf",    "Send.frf",   "SIGN.frf",     "CHECKSIGN.frf", "GetAccount.frf"};
+
+// A whole number shown with thousands separators, as the shop's staff read money.
+QSpinBox *numericEdit(QWidget *parent, int value)
+{
+    auto *e = new QSpinBox(parent);
+    e->setRange(0, 99999999);
+    e->setGroupSeparatorShown(true);
+    e->setValue(value);
+    e->setAlignment(Qt::AlignRight);
+    e->setMinimumWidth(110);
+    return e;
+}
+
+QStringList yesNo()
+{
+    return {QStringLiteral("是"), QStringLiteral("否")};
+}
+
+QToolButton *toolButton(QWidget *parent, const QString &caption)
+{
+    auto *b = new QToolButton(parent);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumSize(72, 28);
+    return b;
+}
+
+// The first item (是, 先) for 1, the second for 0.
+int indexOf(bool on)
+{
+    return on ? 0 : 1;
+}
+
+bool isFirst(const RadioGroup *group)
+{
+    return group->ItemIndex() == 0;
+}
+
+}
+
+TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent)
+{
+    setWindowTitle(QStringLiteral("系统设置"));
+    resize(720, 420);
+
+    Connection *db = DataModule1 ? DataModule1->ADOConnection1.get() : nullptr;
+    ADOQuery1 = new Dataset(db, this);
+    ADOQuery2 = new Dataset(db, this);
+    ADOQuery3 = new Dataset(db, this);
+    ADOQuery4 = new Dataset(db, this);
+    ADOQQJ = new Dataset(db, this);
+    ADOQRequire = new Dataset(db, this);
+    ADOQPrintPrice = new Dataset(db, this);
+    m_data1 = std::make_unique<DatasetReportData>(ADOQuery1);
+    m_data2 = std::make_unique<DatasetReportData>(ADOQuery2);
+    m_data3 = std::make_unique<DatasetReportData>(ADOQuery3);
+    m_data4 = std::make_unique<DatasetReportData>(ADOQuery4);
+    m_sources.add(QStringLiteral("ADOQuery1"), m_data1.get());
+    m_sources.add(QStringLiteral("ADOQuery2"), m_data2.get());
+    m_sources.add(QStringLiteral("ADOQuery3"), m_data3.get());
+    m_sources.add(QStringLiteral("ADOQuery4"), m_data4.get());
+    for (auto *r : {&frReport1, &frReport2, &frReport3, &frReport4, &frReport5, &frReport6, &frReport7, &frReport8,
+                    &frReport9, &frReport10, &frReportFree, &frReportDesign})
+        *r = std::make_unique<Report>(&m_sources);
+
+    buildPanel1();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(SpeedButton1);
+    bar->addStretch();
+    layout->addLayout(bar);
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1, 1);
+    const char *const captions[] = {"站点信息", "报表设计", "提醒设置", "取件时间",
+                                    "顾客要求", "默认设置", "数据清理", "单价打印设置"};
+    QWidget *pages[8];
+    for (int i = 0; i < 8; ++i) {
+        pages[i] = new QWidget(PageControl1);
+        PageControl1->addTab(pages[i], QString::fromUtf8(captions[i]));
+    }
+    buildTabSheet1(pages[0]);
+    buildTabSheet2(pages[1]);
+    buildTabSheet3(pages[2]);
+    buildTabSheet4(pages[3]);
+    buildTabSheet5(pages[4]);
+    buildTabSheet6(pages[5]);
+    buildTabSheet7(pages[6]);
+    buildTabSheet8(pages[7]);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TSystemSetForm::SpeedButton1Click);
+    connect(Button1, &QPushButton::clicked, this, &TSystemSetForm::Button1Click);
+    connect(RzBitBtn1, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn1Click);
+    connect(RzBitBtn2, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn2Click);
+    connect(RzBitBtn5, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn5Click);
+    connect(RzBitBtn3, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn3Click);
+    connect(RzBitBtn4, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn4Click);
+    connect(RzBitBtn6, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn6Click);
+
+    SystemSetForm = this;
+    FormCreate();
+}
+
+TSystemSetForm::~TSystemSetForm()
+{
+    if (SystemSetForm == this)
+        SystemSetForm = nullptr;
+}
+
+void TSystemSetForm::buildPanel1()
+{
+    SpeedButton1 = toolButton(this, QStringLiteral("保存"));
+}
+
+void TSystemSetForm::buildTabSheet1(QWidget *page)
+{
+    auto *site = new QGroupBox(QStringLiteral("站点设置"), page);
+    auto *form = new QFormLayout(site);
+    Edit1 = new QLineEdit(QStringLiteral("D"), site);
+    Edit1->setMaxLength(10);
+    Edit2 = new QLineEdit(QStringLiteral("分店1"), site);
+    Edit2->setMaxLength(50);
+    form->addRow(QStringLiteral("打头字母"), Edit1);
+    form->addRow(QStringLiteral("站点名称"), Edit2);
+    RadioGroup2 = new RadioGroup(QStringLiteral("钱箱使用"), yesNo(), page);
+    RadioGroup6 = new RadioGroup(QStringLiteral("验证密码"), yesNo(), page);
+    RadioGroup3 = new RadioGroup(QStringLiteral("单号产生次序"), {QStringLiteral("先"), QStringLiteral("后")}, page);
+    RadioGroup4 = new RadioGroup(QStringLiteral("计算面积"), yesNo(), page);
+    auto *points = new QGroupBox(QStringLiteral("积分设置"), page);
+    auto *pointsForm = new QFormLayout(points);
+    RzNumericEdit5 = numericEdit(points, 100);
+    pointsForm->addRow(QStringLiteral("1积分消费额"), RzNumericEdit5);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(site);
+    left->addWidget(points);
+    left->addStretch();
+    auto *right = new QVBoxLayout;
+    for (QWidget *w : {RadioGroup2, RadioGroup6, RadioGroup3, RadioGroup4})
+        right->addWidget(w);
+    right->addStretch();
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
+}
+
+void TSystemSetForm::buildTabSheet2(QWidget *page)
+{
+    RadioGroup1 = new RadioGroup(QStringLiteral("打印预览"), yesNo(), page);
+    auto *receipt = new QGroupBox(QStringLiteral("票据设置"), page);
+    auto *grid = new QGridLayout(receipt);
+    Memo1 = new QPlainTextEdit(receipt);
+    Memo2 = new QPlainTextEdit(receipt);
+    grid->addWidget(new QLabel(QStringLiteral("票据页眉"), receipt), 0, 0, Qt::AlignTop);
+    grid->addWidget(Memo1, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("票据页脚"), receipt), 1, 0, Qt::AlignTop);
+    grid->addWidget(Memo2, 1, 1);
+    auto *copies = new QGroupBox(QStringLiteral("打印份数"), page);
+    auto *copiesLayout = new QHBoxLayout(copies);
+    RzNumericEdit1 = numericEdit(copies, 1);
+    copiesLayout->addWidget(RzNumericEdit1);
+    copiesLayout->addStretch();
+    Button1 = new QPushButton(QStringLiteral("报表设置"), page);
+    Button1->setMinimumHeight(30);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(RadioGroup1);
+    right->addWidget(copies);
+    right->addWidget(Button1);
+    right->addStretch();
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(receipt, 2);
+    layout->addLayout(right, 1);
+}
+
+void TSystemSetForm::buildTabSheet3(QWidget *page)
+{
+    auto group = [page](const QString &caption, QSpinBox **edit, int value, const QString &unit) {
+        auto *box = new QGroupBox(caption, page);
+        auto *l = new QHBoxLayout(box);
+        *edit = numericEdit(box, value);
+        l->addWidget(*edit);
+        l->addWidget(new QLabel(unit, box));
+        l->addStretch();
+        return box;
+    };
+    auto *left = new QVBoxLayout;
+    left->addWidget(group(QStringLiteral("生日提醒"), &RzNumericEdit3, 10, QStringLiteral("天数")));
+    left->addWidget(group(QStringLiteral("预收未整理提醒"), &RzNumericEdit4, 20, QStringLiteral("分钟")));
+    left->addWidget(group(QStringLiteral("提醒频率"), &RzNumericEdit2, 30, QStringLiteral("分钟")));
+    left->addStretch();
+    RadioGroup5 = new RadioGroup(QStringLiteral("是否提醒"), yesNo(), page);
+    RadioGroup5->setItemIndex(1);
+    RadioGroup7 = new RadioGroup(QStringLiteral("是否自动刷新"), yesNo(), page);
+    RadioGroup7->setItemIndex(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(RadioGroup5);
+    right->addWidget(RadioGroup7);
+    right->addStretch();
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
+}
+
+QTableView *TSystemSetForm::makeGrid(QWidget *page, TableEditModel *model)
+{
+    auto *grid = new QTableView(page);
+    grid->setModel(model);
+    grid->setItemDelegate(new GridDelegate(model, grid));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(24);
+    grid->verticalHeader()->setFixedWidth(18);
+    grid->setAlternatingRowColors(true);
+    for (int c = 0; c < model->columns().size(); ++c)
+        grid->setColumnWidth(c, model->columns()[c].width);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    // Leaving an edited row posts it, as a data-aware grid does.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, model](const QModelIndex &current, const QModelIndex &previous) {
+                if (model->editing() && previous.isValid() && current.row() != previous.row()
+                    && previous.row() == model->editRow())
+                    gridAction([model] { model->post(); });
+            });
+    return grid;
+}
+
+void TSystemSetForm::buildTabSheet4(QWidget *page)
+{
+    RzBitBtn1 = toolButton(page, QStringLiteral("新增"));
+    RzBitBtn2 = toolButton(page, QStringLiteral("保存"));
+    RzBitBtn5 = toolButton(page, QStringLiteral("删除"));
+    m_presets = new TableEditModel(
+        ADOQQJ, QStringLiteral("selecttime"), QStringLiteral("ID"), true,
+        {{QStringLiteral("selectdate"), QStringLiteral("天数（加）"), 80, GridColumn::Integer},
+         {QStringLiteral("selecttime"), QStringLiteral("时间（定/加）"), 94, GridColumn::Time, 10},
+         {QStringLiteral("describe"), QStringLiteral("描述"), 123, GridColumn::Text, 50},
+         {QStringLiteral("type"), QStringLiteral("类型"), 80, GridColumn::Pick, 50,
+          {QStringLiteral("定时"), QStringLiteral("加时")}},
+         {QStringLiteral("SOrder"), QStringLiteral("显示顺序"), 80, GridColumn::Integer}},
+        this);
+    DBGrid1 = makeGrid(page, m_presets);
+    auto *bar = new QHBoxLayout;
+    for (QWidget *w : {RzBitBtn1, RzBitBtn2, RzBitBtn5})
+        bar->addWidget(w);
+    bar->addStretch();
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(bar);
+    layout->addWidget(DBGrid1, 1);
+}
+
+void TSystemSetForm::buildTabSheet5(QWidget *page)
+{
+    RzBitBtn3 = toolButton(page, QStringLiteral("新增"));
+    RzBitBtn4 = toolButton(page, QStringLiteral("保存"));
+    RzBitBtn6 = toolButton(page, QStringLiteral("删除"));
+    m_requires = new TableEditModel(ADOQRequire, QStringLiteral("Require"), QStringLiteral("ID"), true,
+                                    {{QStringLiteral("Content"), QStringLiteral("要求"), 122, GridColumn::Text, 50},
+                                     {QStringLiteral("type"), QStringLiteral("类型"), 99, GridColumn::Text, 50},
+                                     {QStringLiteral("Rorder"), QStringLiteral("顺序"), 99, GridColumn::Integer}},
+                                    this);
+    DBGrid2 = makeGrid(page, m_requires);
+    auto *bar = new QHBoxLayout;
+    for (QWidget *w : {RzBitBtn3, RzBitBtn4, RzBitBtn6})
+        bar->addWidget(w);
+    bar->addStretch();
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(bar);
+    layout->addWidget(DBGrid2, 1);
+}
+
+void TSystemSetForm::buildTabSheet6(QWidget *page)
+{
+    auto *box = new QGroupBox(QStringLiteral("预收默认值"), page);
+    auto *form = new QFormLayout(box);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    RzNumericEdit6 = numericEdit(box, 20);
+    Edit3 = new QLineEdit(QStringLiteral("135"), box);
+    Edit3->setMaxLength(10);
+    Edit4 = new QLineEdit(QStringLiteral("0135"), box);
+    Edit4->setMaxLength(10);
+    Edit3->setFixedWidth(120);
+    Edit4->setFixedWidth(120);
+    form->addRow(QStringLiteral("冲卷每个预收金额"), RzNumericEdit6);
+    form->addRow(QStringLiteral("冲卷默认编号"), Edit3);
+    form->addRow(QStringLiteral("冲洗规格默认编号"), Edit4);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(box);
+    layout->addStretch();
+}
+
+void TSystemSetForm::buildTabSheet7(QWidget *page)
+{
+    CheckListBox1 = new QListWidget(page);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(CheckListBox1);
+}
+
+void TSystemSetForm::buildTabSheet8(QWidget *page)
+{
+    m_printPrice = new TableEditModel(ADOQPrintPrice, QStringLiteral("Club_master"), QStringLiteral("club_name"), false,
+                                      {{QStringLiteral("club_name"), QStringLiteral("会员类别"), 160, GridColumn::Text, 10},
+                                       {QStringLiteral("PrintPrice"), QStringLiteral("是否显示单价"), 100, GridColumn::Check}},
+                                      this);
+    // The class names come from the customers; the page only says whether each prints prices.
+    m_printPrice->setReadOnly(0, true);
+    m_printPrice->setPostChecksAtOnce(true);
+    dxDBGrid1 = makeGrid(page, m_printPrice);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(dxDBGrid1);
+}
+
+template<typename F> void TSystemSetForm::gridAction(F &&action)
+{
+    try {
+        action();
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+    }
+}
+
+void TSystemSetForm::FormCreate()
+{
+    LoadReceiptTemplates();
+    if (DataModule1 && DataModule1->ADOConnection1) {
+        try {
+            QStringList names;
+            const QSqlDatabase database = DataModule1->db().database();
+            for (const QString &name : database.tables(QSql::Tables) + database.tables(QSql::Views)) {
+                // The embedded engine lists its own bookkeeping as a table.
+                if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                    names << name;
+            }
+            DataModule1->TableNames = names;
+        } catch (const std::exception &e) {
+            Dialogs::applicationError(errorText(e));
+        }
+        CheckListBox1->clear();
+        for (const QString &name : DataModule1->TableNames) {
+            auto *item = new QListWidgetItem(name.toUpper(), CheckListBox1);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    PageControl1->setCurrentIndex(0);
+}
+
+void TSystemSetForm::FormShow()
+{
+    try {
+        syncMemberClasses(DataModule1->db());
+        DataModule1->OpenQuery(QStringLiteral("select * from Club_master"), ADOQPrintPrice);
+        ADOQRequire->close();
+        DataModule1->OpenQuery(QStringLiteral("select * from Require order by Rorder"), ADOQRequire);
+        ADOQQJ->close();
+        DataModule1->OpenQuery(QStringLiteral("select * from selecttime Order by Sorder"), ADOQQJ);
+        showSettings();
+        LoadReceiptTemplates();
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+    }
+    PageControl1->setCurrentIndex(0);
+}
+
+void TSystemSetForm::showSettings()
+{
+    const SystemSettings s = SystemSettings::read(DataModule1->db(), DataModule1->ComputerNo);
+    Edit1->setText(s.Head);
+    Edit2->setText(s.Position);
+    RadioGroup2->setItemIndex(indexOf(s.UseCashBox));
+    RadioGroup6->setItemIndex(indexOf(s.ConfirmCode));
+    RadioGroup3->setItemIndex(indexOf(s.NOOrder));
+    RadioGroup4->setItemIndex(indexOf(s.UsePF));
+    RzNumericEdit5->setValue(s.JF);
+    RadioGroup1->setItemIndex(indexOf(s.Preview));
+    Memo1->setPlainText(s.PJHead);
+    Memo2->setPlainText(s.PJTail);
+    RzNumericEdit1->setValue(s.Copy);
+    RzNumericEdit3->setValue(s.BirthdayRemind);
+    RzNumericEdit4->setValue(s.ZLRemind);
+    RzNumericEdit2->setValue(s.RemindFrequency);
+    RadioGroup5->setItemIndex(indexOf(s.Remind));
+    RadioGroup7->setItemIndex(indexOf(s.Refresh));
+    RzNumericEdit6->setValue(s.DefaultJE);
+    Edit3->setText(s.DefaultJJ);
+    Edit4->setText(s.DefaultCXGG);
+}
+
+void TSystemSetForm::SpeedButton1Click()
+{
+    SystemSettings s;
+    s.Head = Edit1->text();
+    s.Position = Edit2->text();
+    s.UseCashBox = isFirst(RadioGroup2);
+    s.ConfirmCode = isFirst(RadioGroup6);
+    s.NOOrder = isFirst(RadioGroup3);
+    s.UsePF = isFirst(RadioGroup4);
+    s.JF = RzNumericEdit5->value();
+    s.Preview = isFirst(RadioGroup1);
+    s.PJHead = Memo1->toPlainText();
+    s.PJTail = Memo2->toPlainText();
+    s.Copy = RzNumericEdit1->value();
+    s.BirthdayRemind = RzNumericEdit3->value();
+    s.ZLRemind = RzNumericEdit4->value();
+    s.RemindFrequency = RzNumericEdit2->value();
+    s.Remind = isFirst(RadioGroup5);
+    s.Refresh = isFirst(RadioGroup7);
+    s.DefaultJE = RzNumericEdit6->value();
+    s.DefaultJJ = Edit3->text();
+    s.DefaultCXGG = Edit4->text();
+    try {
+        SystemSettings::save(DataModule1->db(), DataModule1->ComputerNo, s);
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return;
+    }
+    try {
+        const QStringList written =
+            stampReceiptHeader(DataModule1->db(), DataModule1->programFolder(), Memo1->toPlainText(), Memo2->toPlainText());
+        // The designer holds the template processed last, as it was written.
+        if (!written.isEmpty())
+            frReportDesign->loadFromFile(written.last());
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return;
+    }
+    Dialogs::showMessage(QStringLiteral("设置成功."));
+}
+
+void TSystemSetForm::Button1Click()
+{
+    ReportEditor editor(frReportDesign.get(), DataModule1->programFolder().path(QStringLiteral("Report")), this);
+    Dialogs::execModal(&editor);
+}
+
+void TSystemSetForm::RzBitBtn1Click()
+{
+    gridAction([this] {
+        const int row = m_presets->append();
+        DBGrid1->setCurrentIndex(m_presets->index(row, 0));
+        DBGrid1->edit(m_presets->index(row, 0));
+    });
+}
+
+void TSystemSetForm::RzBitBtn2Click()
+{
+    gridAction([this] { m_presets->post(); });
+}
+
+void TSystemSetForm::RzBitBtn5Click()
+{
+    gridAction([this] { m_presets->remove(DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0); });
+}
+
+void TSystemSetForm::RzBitBtn3Click()
+{
+    gridAction([this] {
+        const int row = m_requires->append();
+        DBGrid2->setCurrentIndex(m_requires->index(row, 0));
+    });
+}
+
+void TSystemSetForm::RzBitBtn4Click()
+{
+    gridAction([this] { m_requires->post(); });
+}
+
+void TSystemSetForm::RzBitBtn6Click()
+{
+    gridAction([this] { m_requires->remove(DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().row() : 0); });
+}
+
+void TSystemSetForm::FormClose()
+{
+    // An edit of an existing member class is posted; a half-typed new row is not.
+    if (m_printPrice->editing())
+        gridAction([this] { m_printPrice->post(); });
+}
+
+void TSystemSetForm::done(int result)
+{
+    FormClose();
+    WindowBase::done(result);
+}
+
+Report *TSystemSetForm::receipt(int templateNo) const
+{
+    const std::unique_ptr<Report> *reports[] = {&frReport1, &frReport2, &frReport3, &frReport4, &frReport5,
+                                                &frReport6, &frReport7, &frReport8, &frReport9, &frReport10};
+    if (templateNo < 1 || templateNo > 10)
+        return nullptr;
+    return reports[templateNo - 1]->get();
+}
+
+QString TSystemSetForm::receiptFile(int templateNo)
+{
+    if (templateNo < 1 || templateNo > 10)
+        return QString();
+    return QString::fromLatin1(kReceiptFiles[templateNo - 1]);
+}
+
+void TSystemSetForm::LoadReceiptTemplates()
+{
+    if (!DataModule1)
+        return;
+    for (int t = 1; t <= 10; ++t) {
+        const QString path = DataModule1->programFolder().path(QStringLiteral("Report/") + receiptFile(t));
+        try {
+            receipt(t)->loadFromFile(path);
+        } catch (const ReportError &e) {
+            // The report keeps what it held; the shop learns why its receipt did not change.
+            Dialogs::error(QStringLiteral("报表模板无法读取：") + e.message());
+        }
+    }
+}
+
+void TSystemSetForm::OpenReceipt(const QString &billNo, const ReceiptQuery &query)
+{
+    DataModule1->OpenQuery(query.sql(), ADOQuery1, {billNo});
+}
+
+void TSystemSetForm::SetReceiptText(int templateNo, const QString &objectName, const QString &text)
+{
+    if (Report *r = receipt(templateNo))
+        if (ReportObject *o = r->findObject(0, objectName))
+            o->text = text;
+}
+
+void TSystemSetForm::SetReceiptObjectVisible(int templateNo, const QString &objectName, bool visible)
+{
+    if (Report *r = receipt(templateNo))
+        if (ReportObject *o = r->findObject(0, objectName))
+            o->visible = visible;
+}
+
+bool TSystemSetForm::PrintReceipt(int templateNo, int copies)
+{
+    Report *r = receipt(templateNo);
+    if (!r)
+        return false;
+    if (DataModule1->Preview)
+        return r->showReport(this);
+    return r->print(copies);
+}
+
+bool TSystemSetForm::PreviewReceipt(int templateNo)
+{
+    Report *r = receipt(templateNo);
+    return r && r->showReport(this);
+}

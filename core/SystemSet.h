@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QGroupBox>
+#include <memory>
+
+#include "ReceiptQuery.h"
+#include "platform/report/Report.h"
+#include "platform/ui/WindowBase.h"
+
+class Dataset;
+class QButtonGroup;
+class QListWidget;
+class QPlainTextEdit;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QWidget;
+class TableEditModel;
+
+// A group of choices of which one is taken, stored as its index.
+class RadioGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr);
+    int ItemIndex() const;
+    void setItemIndex(int index);
+
+private:
+    QButtonGroup *m_group;
+};
+
+// The settings window ("系统设置"), created at start-up and kept for the run,
+// and the one receipt printer of the program: every bill window opens its bill
+// in ADOQuery1, sets named objects of a template and prints it here.
+class TSystemSetForm : public WindowBase
+{
+    Q_OBJECT
+public:
+    explicit TSystemSetForm(QWidget *parent = nullptr);
+    ~TSystemSetForm() override;
+
+    // Panel1
+    QToolButton *SpeedButton1;          // 保存
+    QTabWidget *PageControl1;
+    // TabSheet1 "站点信息"
+    QLineEdit *Edit1;                   // 打头字母
+    QLineEdit *Edit2;                   // 站点名称
+    RadioGroup *RadioGroup2;            // 钱箱使用
+    RadioGroup *RadioGroup6;            // 验证密码
+    RadioGroup *RadioGroup3;            // 单号产生次序
+    RadioGroup *RadioGroup4;            // 计算面积
+    QSpinBox *RzNumericEdit5;           // 1积分消费额
+    // TabSheet2 "报表设计"
+    RadioGroup *RadioGroup1;            // 打印预览
+    QPlainTextEdit *Memo1;              // 票据页眉
+    QPlainTextEdit *Memo2;              // 票据页脚
+    QSpinBox *RzNumericEdit1;           // 打印份数
+    QPushButton *Button1;               // 报表设置
+    // TabSheet3 "提醒设置"
+    QSpinBox *RzNumericEdit3;           // 生日提醒 天数
+    QSpinBox *RzNumericEdit4;           // 预收未整理提醒 分钟
+    QSpinBox *RzNumericEdit2;           // 提醒频率 分钟
+    RadioGroup *RadioGroup5;            // 是否提醒
+    RadioGroup *RadioGroup7;            // 是否自动刷新
+    // TabSheet4 "取件时间", on ADOQQJ
+    QToolButton *RzBitBtn1;             // 新增
+    QToolButton *RzBitBtn2;             // 保存
+    QToolButton *RzBitBtn5;             // 删除
+    QTableView *DBGrid1;
+    Dataset *ADOQQJ;
+    // TabSheet5 "顾客要求", on ADOQRequire
+    QToolButton *RzBitBtn3;             // 新增
+    QToolButton *RzBitBtn4;             // 保存
+    QToolButton *RzBitBtn6;             // 删除
+    QTableView *DBGrid2;
+    Dataset *ADOQRequire;
+    // TabSheet6 "默认设置"
+    QSpinBox *RzNumericEdit6;           // 冲卷每个预收金额
+    QLineEdit *Edit3;                   // 冲卷默认编号
+    QLineEdit *Edit4;                   // 冲洗规格默认编号
+    // TabSheet7 "数据清理"
+    QListWidget *CheckListBox1;
+    // TabSheet8 "单价打印设置", on ADOQPrintPrice
+    QTableView *dxDBGrid1;
+    Dataset *ADOQPrintPrice;
+
+    // The receipt printer: templates 1 to 10, the free report of the report
+    // windows, the design report, and the datasets the templates read.
+    std::unique_ptr<Report> frReport1, frReport2, frReport3, frReport4, frReport5, frReport6, frReport7, frReport8,
+        frReport9, frReport10;
+    std::unique_ptr<Report> frReportFree;
+    std::unique_ptr<Report> frReportDesign;
+    Dataset *ADOQuery1;
+    Dataset *ADOQuery2;
+    Dataset *ADOQuery3;
+    Dataset *ADOQuery4;
+
+    // Templates 1 to 10 by number; nullptr outside.
+    Report *receipt(int templateNo) const;
+    static QString receiptFile(int templateNo);
+    // Loads templates 1 to 10 from "Report". A file that is not there leaves
+    // its report as it was (empty at start-up).
+    void LoadReceiptTemplates();
+    // Opens ADOQuery1 on one bill's receipt data.
+    void OpenReceipt(const QString &billNo, const ReceiptQuery &query);
+    void SetReceiptText(int templateNo, const QString &objectName, const QString &text);
+    void SetReceiptObjectVisible(int templateNo, const QString &objectName, bool visible);
+    // The preview when the Preview setting is on (copies unused), else that
+    // many copies without a dialog. False when nothing came out (the reason
+    // has been shown).
+    bool PrintReceipt(int templateNo, int copies);
+    bool PreviewReceipt(int templateNo);
+
+public slots:
+    void SpeedButton1Click();
+    void Button1Click();
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+    void RzBitBtn5Click();
+    void RzBitBtn3Click();
+    void RzBitBtn4Click();
+    void RzBitBtn6Click();
+
+protected:
+    void FormCreate();
+    void FormShow() override;
+    void FormClose();
+    void done(int result) override;
+
+private:
+    void buildPanel1();
+    void buildTabSheet1(QWidget *page);
+    void buildTabSheet2(QWidget *page);
+    void buildTabSheet3(QWidget *page);
+    void buildTabSheet4(QWidget *page);
+    void buildTabSheet5(QWidget *page);
+    void buildTabSheet6(QWidget *page);
+    void buildTabSheet7(QWidget *page);
+    void buildTabSheet8(QWidget *page);
+    QTableView *makeGrid(QWidget *page, TableEditModel *model);
+    void showSettings();
+    // Runs a grid action; its error goes to the application's error box.
+    template<typename F> void gridAction(F &&action);
+
+    ReportSources m_sources;
+    std::unique_ptr<DatasetReportData> m_data1, m_data2, m_data3, m_data4;
+    TableEditModel *m_presets = nullptr;
+    TableEditModel *m_requires = nullptr;
+    TableEditModel *m_printPrice = nullptr;
+};
+
+extern TSystemSetForm *SystemSetForm;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+class ProgramFolder;
+
+// What the settings window edits: this workstation's letter and site and the
+// shop-wide rows of SysSet. Values shown for a missing row are the window's
+// own, which differ from the start-up defaults for UsePF and ZLRemind.
+struct SystemSettings
+{
+    QString Head;
+    QString Position;
+    bool UseCashBox = false;
+    bool ConfirmCode = false;
+    bool NOOrder = true;        // 先: the number is drawn at New
+    bool UsePF = true;
+    int JF = 100;
+    bool Preview = false;
+    QString PJHead;
+    QString PJTail;
+    int Copy = 1;
+    int BirthdayRemind = 10;
+    int ZLRemind = 20;
+    int RemindFrequency = 30;
+    bool Remind = false;
+    bool Refresh = false;
+    int DefaultJE = 20;
+    QString DefaultJJ = QStringLiteral("135");
+    QString DefaultCXGG = QStringLiteral("0135");
+
+    // Reads the Register row of the computer and every key of SysSet.
+    static SystemSettings read(Connection &db, const QString &computerNo);
+    // Writes every key (as plain text numbers: the start-up reads them as such)
+    // and the Register row, in one transaction. Texts are stored trimmed.
+    static void save(Connection &db, const QString &computerNo, const SystemSettings &settings);
+};
+
+// Writes the receipt header and footer, as typed, into every template that a
+// 'PIAOJU%' row of SysSet names under "Report". A template of several pages
+// gets "PJHead0", "PJTail0", "PJHead1" ... one pair per page. Files that do
+// not exist are passed over. Returns the files written; throws ReportError
+// when a template cannot be read or written.
+QStringList stampReceiptHeader(Connection &db, const ProgramFolder &folder, const QString &head,
+                               const QString &tail);
+
+// Keeps Club_master in step with the member classes customers carry: classes
+// nobody carries go, new ones come with PrintPrice at its default.
+void syncMemberClasses(Connection &db);

@@ -1,0 +1,459 @@
+#include "ReportLayout.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+#include "platform/base/ProgramFolder.h"
+#include "platform/db/Dataset.h"
+
+QList<const PageItem *> LaidOutPage::named(const QString &name) const
+{
+    QList<const PageItem *> out;
+    for (const PageItem &item : items)
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            out << &item;
+    return out;
+}
+
+QList<const PageItem *> PageModel::named(const QString &name) const
+{
+    QList<const PageItem *> out;
+    for (const LaidOutPage &page : pages)
+        out << page.named(name);
+    return out;
+}
+
+QStringList PageModel::texts() const
+{
+    QStringList out;
+    for (const LaidOutPage &page : pages)
+        for (const PageItem &item : page.items)
+            if (item.kind == ReportObjectKind::Text)
+                out << item.text;
+    return out;
+}
+
+namespace {
+
+bool isNumberFormat(const QString &format)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[#0,]*(\\.[#0]*)?$"));
+    return pattern.match(format).hasMatch() && format.contains(QLatin1Char('0'));
+}
+
+QString formatNumber(double v, const QString &format)
+{
+    const qsizetype dot = format.indexOf(QLatin1Char('.'));
+    const QString decimals = dot < 0 ? QString() : format.mid(dot + 1);
+    const int most = int(decimals.size());
+    const int least = int(decimals.count(QLatin1Char('0')));
+    const double scale = std::pow(10.0, most);
+    // Half away from zero, as a shop expects 0.125 to show 0.13; the nudge
+    // keeps binary fractions such as 1.005 from falling just below the half.
+    double rounded = std::round(v * scale + (v >= 0 ? 1e-7 : -1e-7)) / scale;
+    if (rounded == 0)
+        rounded = 0;   // no "-0.00"
+    QLocale locale = QLocale::c();
+    if (!format.contains(QLatin1Char(',')))
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    else
+        locale.setNumberOptions({});
+    QString text = locale.toString(rounded, 'f', most);
+    if (most > least) {
+        while (text.size() > 0 && text.endsWith(QLatin1Char('0'))
+               && text.size() - text.indexOf(QLatin1Char('.')) - 1 > least)
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+}
+
+QString formatValue(const QVariant &value, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const int type = value.typeId();
+    if (format.isEmpty()) {
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            return QString::number(value.toDouble(), 'g', 15);
+        if (type == QMetaType::QDateTime)
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (type == QMetaType::QDate)
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (type == QMetaType::Bool)
+            return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+        return Dataset::toText(value);
+    }
+    if (isNumberFormat(format)) {
+        bool ok = false;
+        const double v = type == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+        return ok ? formatNumber(v, format) : Dataset::toText(value);
+    }
+    const QDateTime when = Dataset::toDateTime(value);
+    return when.isValid() ? when.toString(format) : Dataset::toText(value);
+}
+
+namespace {
+
+struct FieldRef
+{
+    QString dataset;
+    QString field;
+    int occurrence = 0;
+};
+
+bool parseField(const QString &text, FieldRef *ref)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\.([^\\s#,|()\\[\\]]+)(?:#([1-9][0-9]*))?$"));
+    const auto m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    ref->dataset = m.captured(1);
+    ref->field = m.captured(2);
+    ref->occurrence = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt() - 1;
+    return true;
+}
+
+// One alternative of an expression: what it shows, or nothing when its
+// dataset or column is missing (the next alternative is tried then).
+std::optional<QVariant> evaluate(const QString &expr, const ExpressionContext &c, bool *known)
+{
+    const QString e = expr.trimmed();
+    const QString upper = e.toUpper();
+    *known = true;
+    if (upper == QLatin1String("PAGE"))
+        return QVariant(c.page);
+    if (upper == QLatin1String("DATE"))
+        return QVariant(c.now.toString(QStringLiteral("yyyy-MM-dd")));
+    if (upper == QLatin1String("TIME"))
+        return QVariant(c.now.toString(QStringLiteral("HH:mm:ss")));
+    if (upper == QLatin1String("LINE"))
+        return c.row >= 0 && !c.master.isEmpty() ? QVariant(c.row - c.from + 1) : QVariant();
+    static const QRegularExpression call(QStringLiteral("^(SUM|COUNT)\\((.*)\\)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = call.match(e);
+    if (m.hasMatch()) {
+        const bool sum = m.captured(1).toUpper() == QLatin1String("SUM");
+        const QString inner = m.captured(2).trimmed();
+        FieldRef ref;
+        if (sum ? !parseField(inner, &ref) : inner.contains(QLatin1Char('.'))) {
+            *known = false;
+            return std::nullopt;
+        }
+        const QString name = sum ? ref.dataset : inner;
+        const ReportData *data = c.sources ? c.sources->find(name) : nullptr;
+        if (!data)
+            return std::nullopt;
+        const bool isMaster = name.compare(c.master, Qt::CaseInsensitive) == 0;
+        const int from = isMaster ? c.from : 0;
+        const int to = isMaster ? c.to : data->rowCount();
+        if (!sum)
+            return QVariant(to - from);
+        const int column = data->column(ref.field, ref.occurrence);
+        if (column < 0)
+            return std::nullopt;
+        double total = 0;
+        for (int r = from; r < to; ++r) {
+            const QVariant v = data->value(r, column);
+            if (!v.isNull())
+                total += v.toString().trimmed().toDouble();
+        }
+        return QVariant(total);
+    }
+    FieldRef ref;
+    if (!parseField(e, &ref)) {
+        *known = false;
+        return std::nullopt;
+    }
+    const ReportData *data = c.sources ? c.sources->find(ref.dataset) : nullptr;
+    if (!data)
+        return std::nullopt;
+    const int column = data->column(ref.field, ref.occurrence);
+    if (column < 0)
+        return std::nullopt;
+    const int row = ref.dataset.compare(c.master, Qt::CaseInsensitive) == 0 ? c.row : 0;
+    if (row < 0 || row >= data->rowCount())
+        return QVariant();
+    return data->value(row, column);
+}
+
+}
+
+QString expandText(const QString &text, const QString &defaultFormat, const ExpressionContext &context)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('['), i);
+        if (open < 0) {
+            out += text.mid(i);
+            break;
+        }
+        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+        if (close < 0) {
+            out += text.mid(i);
+            break;
+        }
+        out += text.mid(i, open - i);
+        const QString inside = text.mid(open + 1, close - open - 1);
+        QString body = inside;
+        QString format;
+        bool ownFormat = false;
+        const qsizetype bar = inside.indexOf(QLatin1Char('|'));
+        if (bar >= 0) {
+            body = inside.left(bar);
+            format = inside.mid(bar + 1).trimmed();
+            ownFormat = true;
+        }
+        bool allKnown = true;
+        std::optional<QVariant> value;
+        for (const QString &alternative : body.split(QLatin1Char(','))) {
+            bool known = false;
+            value = evaluate(alternative, context, &known);
+            allKnown = allKnown && known;
+            if (!known || value)
+                break;
+        }
+        if (!allKnown)
+            out += text.mid(open, close - open + 1);   // not an expression: printed as written
+        else if (value)
+            // Counts, line and page numbers are whole numbers whatever the object's format.
+            out += formatValue(*value, ownFormat || value->typeId() == QMetaType::Int ? format : defaultFormat);
+        i = close + 1;
+    }
+    return out;
+}
+
+namespace {
+
+class Layout
+{
+public:
+    Layout(const ReportTemplate &report, const ReportSources &sources, const QDateTime &now)
+        : m_report(report), m_sources(sources), m_now(now)
+    {
+    }
+
+    PageModel run()
+    {
+        for (const ReportPage &page : m_report.pages)
+            if (page.visible)
+                layPage(page);
+        return m_model;
+    }
+
+private:
+    const ReportBand *band(const ReportPage &page, BandKind kind) const
+    {
+        for (const ReportBand &b : page.bands)
+            if (b.kind == kind)
+                return &b;
+        return nullptr;
+    }
+
+    void layPage(const ReportPage &page)
+    {
+        m_page = &page;
+        m_header = band(page, BandKind::PageHeader);
+        m_footer = band(page, BandKind::PageFooter);
+        const ReportBand *title = band(page, BandKind::Title);
+        const ReportBand *master = band(page, BandKind::Master);
+        const ReportBand *groupHeader = band(page, BandKind::GroupHeader);
+        const ReportBand *groupFooter = band(page, BandKind::GroupFooter);
+        const ReportBand *summary = band(page, BandKind::Summary);
+
+        const double usable = page.height - page.top - page.bottom - (m_footer ? m_footer->height : 0)
+            - (m_header ? m_header->height : 0);
+        for (const ReportBand &b : page.bands) {
+            if (page.autoHeight)
+                break;
+            if (b.kind != BandKind::PageHeader && b.kind != BandKind::PageFooter && b.height > usable)
+                throw ReportError(QStringLiteral("页 %1 的 %2 带区高于页面可用高度")
+                                      .arg(page.name, ReportTemplate::bandKeyword(b.kind)));
+        }
+
+        ExpressionContext ctx;
+        ctx.sources = &m_sources;
+        ctx.now = m_now;
+        const ReportData *data = nullptr;
+        int rows = 0;
+        if (master) {
+            data = m_sources.find(master->dataset);
+            if (!data)
+                throw ReportError(QStringLiteral("模板使用的数据集 %1 不存在").arg(master->dataset));
+            rows = data->rowCount();
+            ctx.master = master->dataset;
+        }
+        ctx.row = rows > 0 ? 0 : -1;
+        ctx.from = 0;
+        ctx.to = rows;
+
+        startPage(ctx, title);
+        if (master) {
+            FieldRef group;
+            int groupColumn = -1;
+            const ReportData *groupData = nullptr;
+            if (groupHeader) {
+                parseField(groupHeader->field, &group);
+                groupData = m_sources.find(group.dataset);
+                if (groupData)
+                    groupColumn = groupData->column(group.field, group.occurrence);
+            }
+            auto groupKey = [&](int row) {
+                if (groupColumn < 0)
+                    return QVariant();
+                const int r = groupData == data ? row : 0;
+                return r < groupData->rowCount() ? groupData->value(r, groupColumn) : QVariant();
+            };
+            int groupStart = 0;
+            for (int row = 0; row < rows; ++row) {
+                if (groupHeader && (row == 0 || groupKey(row) != groupKey(row - 1))) {
+                    if (row > 0 && groupFooter)
+                        placeRange(*groupFooter, ctx, groupStart, row, row - 1);
+                    groupStart = row;
+                    placeRange(*groupHeader, ctx, row, rows, row);
+                }
+                ExpressionContext rowCtx = ctx;
+                rowCtx.row = row;
+                rowCtx.from = groupHeader ? groupStart : 0;
+                rowCtx.to = rows;
+                place(*master, rowCtx);
+            }
+            if (rows > 0 && groupHeader && groupFooter)
+                placeRange(*groupFooter, ctx, groupStart, rows, rows - 1);
+        }
+        if (summary)
+            placeRange(*summary, ctx, 0, rows, rows - 1);
+        finishPage(ctx);
+    }
+
+    void placeRange(const ReportBand &b, const ExpressionContext &base, int from, int to, int row)
+    {
+        ExpressionContext c = base;
+        c.from = from;
+        c.to = to;
+        c.row = row;
+        place(b, c);
+    }
+
+    // The page header shows the row about to be printed; the footer the last
+    // row printed on its page.
+    // The title comes first on the first sheet, above the page header.
+    void startPage(const ExpressionContext &ctx, const ReportBand *title = nullptr)
+    {
+        LaidOutPage p;
+        p.width = m_page->width;
+        p.height = m_page->height;
+        m_model.pages << p;
+        m_y = m_page->top;
+        m_empty = true;
+        m_lastRow = -1;
+        if (title) {
+            put(*title, ctx, m_y);
+            m_y += title->height;
+        }
+        if (m_header) {
+            put(*m_header, ctx, m_y);
+            m_y += m_header->height;
+        }
+    }
+
+    void finishPage(const ExpressionContext &ctx)
+    {
+        const double footer = m_footer ? m_footer->height : 0;
+        if (m_page->autoHeight)
+            m_model.pages.last().height = m_y + footer + m_page->bottom;
+        if (m_footer) {
+            ExpressionContext c = ctx;
+            if (m_lastRow >= 0)
+                c.row = m_lastRow;
+            put(*m_footer, c, m_model.pages.last().height - m_page->bottom - footer);
+        }
+    }
+
+    void place(const ReportBand &b, const ExpressionContext &ctx)
+    {
+        const double limit = m_page->height - m_page->bottom - (m_footer ? m_footer->height : 0);
+        if (!m_page->autoHeight && m_y + b.height > limit + 1e-9 && !m_empty) {
+            finishPage(ctx);
+            startPage(ctx);
+        }
+        put(b, ctx, m_y);
+        m_y += b.height;
+        m_empty = false;
+        if (b.kind == BandKind::Master)
+            m_lastRow = ctx.row;
+    }
+
+    void put(const ReportBand &b, const ExpressionContext &ctx, double top)
+    {
+        ExpressionContext c = ctx;
+        c.page = int(m_model.pages.size());
+        LaidOutPage &page = m_model.pages.last();
+        for (const ReportObject &o : b.objects) {
+            if (!o.visible)
+                continue;
+            PageItem item;
+            item.kind = o.kind;
+            item.name = o.name;
+            item.rect = QRectF(m_page->left + o.x, top + o.y, o.w, o.h);
+            item.width = o.width;
+            item.dash = o.dash;
+            item.fill = o.fill;
+            switch (o.kind) {
+            case ReportObjectKind::Text: {
+                item.text = expandText(o.text, o.format, c);
+                item.font = o.font.isEmpty() ? m_report.font : o.font;
+                item.size = o.size > 0 ? o.size : m_report.size;
+                item.bold = o.bold;
+                item.italic = o.italic;
+                Qt::Alignment a = o.align == QLatin1String("center") ? Qt::AlignHCenter
+                    : o.align == QLatin1String("right")              ? Qt::AlignRight
+                                                                     : Qt::AlignLeft;
+                a |= o.valign == QLatin1String("center") ? Qt::AlignVCenter
+                    : o.valign == QLatin1String("bottom") ? Qt::AlignBottom
+                                                          : Qt::AlignTop;
+                item.align = a;
+                item.wrap = o.wrap;
+                item.frame = o.frame;
+                break;
+            }
+            case ReportObjectKind::Picture:
+                // A picture that is not there leaves its place empty.
+                if (!o.file.isEmpty())
+                    item.image = QImage(ProgramFolder(m_report.folder).path(o.file));
+                if (item.image.isNull())
+                    continue;
+                break;
+            case ReportObjectKind::Line:
+            case ReportObjectKind::Rect:
+                break;
+            }
+            page.items << item;
+        }
+    }
+
+    const ReportTemplate &m_report;
+    const ReportSources &m_sources;
+    QDateTime m_now;
+    PageModel m_model;
+    const ReportPage *m_page = nullptr;
+    const ReportBand *m_header = nullptr;
+    const ReportBand *m_footer = nullptr;
+    double m_y = 0;
+    bool m_empty = true;
+    int m_lastRow = -1;
+};
+
+}
+
+PageModel layoutReport(const ReportTemplate &report, const ReportSources &sources, const QDateTime &now)
+{
+    return Layout(report, sources, now).run();
+}

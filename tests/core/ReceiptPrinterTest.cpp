@@ -1,0 +1,238 @@
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "BillFixture.h"
+
+namespace {
+
+class ReceiptPrinterTest : public BillTest
+{
+protected:
+    // What pdftotext reads back from the pages written as a PDF.
+    QString pdfText(const PageModel &model)
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.pdf"));
+        ReportPrinter::writePdf(model, file);
+        QFile pdf(file);
+        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.read(5) == "%PDF-");
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    void openForReports()
+    {
+        // The report windows fill these from their scratch tables; the bill
+        // itself stands in here, under the column names the templates read.
+        DataModule1->OpenQuery(QStringLiteral(
+            "select m.out_s_no, m.out_s_type, c.cust_name as out_s_cust_name, m.out_s_cust_no, 24 as num1, "
+            "19.2 as amount1, 2 as num4, 32.3 as amount4, 27 as num, m.out_s_amount, m.out_s_prepaid, m.out_s_addpaid, "
+            "m.out_s_paid, m.out_s_thispaid, m.out_s_unpaid, m.out_s_time, m.out_s_empl_no as OperatorNo, "
+            "'2026-12-14' as GroupColumn from out_stock m left join customer_master c on c.cust_no = m.out_s_cust_no"),
+            form->ADOQuery2);
+        DataModule1->OpenQuery(QStringLiteral("select '2026-12-14' as GroupColumn, 24 as Snum1, 19.2 as Samount1, "
+                                              "27 as SNum, 66.5 as Sout_s_amount, 50 as Sout_s_thispaid"),
+                               form->ADOQuery3);
+        DataModule1->OpenQuery(QStringLiteral("select 'GA001' as GetAccountNo, 'C0001' as CustomerNo, '张小红' as cust_name, "
+                                              "120.5 as CheckAmount, '签单' as CheckType, 300 as LastUnPaid"),
+                               form->ADOQuery4);
+    }
+};
+
+}
+
+TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
+{
+    addMemberBill();
+    openForReports();
+    for (const ReceiptQuery &query : {ReceiptQuery::named(true), ReceiptQuery::unnamed(true), ReceiptQuery::design()}) {
+        SCOPED_TRACE(query.sql().toStdString());
+        form->OpenReceipt(QStringLiteral("G001"), query);
+        for (int t = 1; t <= 9; ++t) {
+            SCOPED_TRACE(TSystemSetForm::receiptFile(t).toStdString());
+            const PageModel model = form->receipt(t)->prepare();
+            ASSERT_EQ(model.pages.size(), 1);
+            EXPECT_TRUE(model.texts().contains(QString::fromUtf8("单号：G001")));
+            // pdftotext reads a few ideographs of the font back as their radical
+            // forms (日, 木), so the PDF is checked on texts without them.
+            const QString text = pdfText(model);
+            EXPECT_TRUE(text.contains(QString::fromUtf8("单号：G001"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8("欢迎光临"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("2026-12-14 09:31"))) << text.toStdString();
+            if (t != 4) {   // top-ups have no lines
+                EXPECT_TRUE(text.contains(QString::fromUtf8("证件照"))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("32.30"))) << text.toStdString();
+            }
+        }
+    }
+    const PageModel account = form->frReport10->prepare();
+    EXPECT_TRUE(pdfText(account).contains(QString::fromUtf8("单号：GA001")));
+    EXPECT_TRUE(pdfText(account).contains(QStringLiteral("120.50")));
+}
+
+TEST_P(ReceiptPrinterTest, ConsumptionReceiptLaysOutTheBill)
+{
+    addMemberBill();
+    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::unnamed(true));
+    // What the counter's print puts in for a member, with area pricing on.
+    form->SetReceiptText(1, QStringLiteral("KHYE"), QStringLiteral("20.00"));
+    form->SetReceiptText(1, QStringLiteral("KHLJ"), QStringLiteral("1268.50"));
+    form->SetReceiptText(1, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
+    form->SetReceiptText(1, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]"));
+    form->SetReceiptObjectVisible(1, QStringLiteral("Memo30"), true);
+    form->SetReceiptText(1, QStringLiteral("NoSuchObject"), QStringLiteral("x"));
+    PageModel model = form->frReport1->prepare();
+
+    ASSERT_EQ(model.pages.size(), 1);
+    EXPECT_EQ(texts(model, "KHYE"), QStringList{"20.00"});
+    EXPECT_EQ(texts(model, "KHLJ"), QStringList{"1268.50"});
+    EXPECT_EQ(texts(model, "NormalContact"), QStringList{QString::fromUtf8("张小红")});
+    // One row per line; the second "out_s_amount" of the unnamed variant is the line's.
+    EXPECT_EQ(texts(model, "Memo2"), (QStringList{QString::fromUtf8("5寸光面冲印"), QString::fromUtf8("证件照"),
+                                                  QString::fromUtf8("木质相框")}));
+    EXPECT_EQ(texts(model, "Memo3"), (QStringList{"24", "1", "2"}));
+    EXPECT_EQ(texts(model, "Memo4"), (QStringList{"19.20", "15.00", "32.30"}));
+    EXPECT_EQ(texts(model, "Memo20"), (QStringList{"12.7*8.9", "2.5*3.5", "0*0"}));
+    EXPECT_EQ(texts(model, "Memo30"), (QStringList{QString::fromUtf8("单价 0.80"), QString::fromUtf8("单价 15.00"),
+                                                   QString::fromUtf8("单价 16.15")}));
+    const auto rows = model.named(QStringLiteral("Memo2"));
+    EXPECT_EQ(rows[1]->rect.y() - rows[0]->rect.y(), 9.5);
+    EXPECT_EQ(rows[0]->rect.x(), 3.0);
+    const QStringList all = model.texts();
+    EXPECT_TRUE(all.contains(QString::fromUtf8("￥66.50")));
+    EXPECT_TRUE(all.contains(QString::fromUtf8("共 27 件")));
+    EXPECT_TRUE(all.contains(QString::fromUtf8("本单欠收：16.50")));
+
+    // A walk-in bill with the specification shown and unit prices hidden; the
+    // texts set for the member stay until set again.
+    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
+    form->SetReceiptText(1, QStringLiteral("NormalContact"), QStringLiteral("王先生"));
+    form->SetReceiptText(1, QStringLiteral("KHYE"), QString());
+    form->SetReceiptText(1, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
+    form->SetReceiptObjectVisible(1, QStringLiteral("Memo30"), false);
+    model = form->frReport1->prepare();
+    EXPECT_EQ(texts(model, "NormalContact"), QStringList{QString::fromUtf8("王先生")});
+    EXPECT_EQ(texts(model, "KHYE"), QStringList{QString()});
+    EXPECT_EQ(texts(model, "KHLJ"), QStringList{"1268.50"});
+    EXPECT_EQ(texts(model, "Memo4"), (QStringList{"19.20", "15.00", "32.30"}));
+    EXPECT_EQ(texts(model, "Memo20"), (QStringList{QString::fromUtf8("5寸"), QString::fromUtf8("1寸"),
+                                                   QString::fromUtf8("7寸 胡桃色")}));
+    EXPECT_TRUE(model.named(QStringLiteral("Memo30")).isEmpty());
+
+    // Loading the templates again brings back what the file says.
+    form->LoadReceiptTemplates();
+    model = form->frReport1->prepare();
+    EXPECT_EQ(texts(model, "KHLJ"), QStringList{QString()});
+    EXPECT_EQ(model.named(QStringLiteral("Memo30")).size(), 3);
+}
+
+TEST_P(ReceiptPrinterTest, ABillWithoutLinesPrintsOneEmptyRow)
+{
+    addBill(QStringLiteral("G002"), QStringLiteral("999999999"), {});
+    form->OpenReceipt(QStringLiteral("G002"), ReceiptQuery::unnamed());
+    const PageModel model = form->frReport1->prepare();
+    EXPECT_EQ(texts(model, "Memo2"), QStringList{QString()});
+    EXPECT_EQ(texts(model, "Memo4"), QStringList{QString()});
+    EXPECT_TRUE(model.texts().contains(QString::fromUtf8("￥66.50")));
+}
+
+TEST_P(ReceiptPrinterTest, PreviewOrCopiesByTheSetting)
+{
+    addMemberBill();
+    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
+
+    DataModule1->Preview = true;
+    bool previewed = false;
+    {
+        ScriptedDialogs boxes{{QString::fromUtf8("消费单"), QMessageBox::Ok, {}, [&](QDialog *d) {
+                                   previewed = qobject_cast<QPrintPreviewDialog *>(d) != nullptr;
+                                   return int(QDialog::Rejected);
+                               }}};
+        EXPECT_TRUE(form->PrintReceipt(1, 2));
+    }
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(printed.empty());
+
+    DataModule1->Preview = false;
+    EXPECT_TRUE(form->PrintReceipt(1, 2));
+    EXPECT_TRUE(form->PrintReceipt(6, 1));
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].copies, 2);
+    EXPECT_TRUE(printed[0].model.texts().contains(QString::fromUtf8("单号：G001")));
+    EXPECT_EQ(printed[1].copies, 1);
+
+    // Reprints preview whatever the setting says.
+    {
+        ScriptedDialogs boxes{{QString::fromUtf8("消费单"), QMessageBox::Ok, {}, [](QDialog *) { return 0; }}};
+        EXPECT_TRUE(form->PreviewReceipt(1));
+    }
+    EXPECT_EQ(printed.size(), 2u);
+}
+
+TEST_P(ReceiptPrinterTest, AMissingTemplatePrintsAnEmptyReportAndABrokenOneSaysWhy)
+{
+    QFile::remove(QDir(reportFolder()).filePath(QStringLiteral("Send.frf")));
+    form = std::make_unique<TSystemSetForm>();   // as at start-up: no message for the missing file
+    EXPECT_EQ(form->frReport7->pageCount(), 0);
+    EXPECT_TRUE(form->PrintReceipt(7, 1));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].model.pages.isEmpty());
+
+    // A template the shop broke: the report keeps what it held and the reason is shown.
+    QFile broken(QDir(reportFolder()).filePath(QStringLiteral("Get.frf")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("page width=80 height=auto\nband master height=5\n");
+    broken.close();
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::ok("报表模板无法读取：Get.frf：模板第 2 行：master 带区缺少 dataset")};
+        form->LoadReceiptTemplates();
+    }
+    EXPECT_EQ(form->frReport4->pageCount(), 1);
+
+    // A template over a dataset nobody gave fails to lay out, and says so.
+    form->frReport4->content().pages[0].bands << ReportBand{BandKind::Master, 5, QStringLiteral("frDBDataSet9")};
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::ok("报表无法生成：模板使用的数据集 frDBDataSet9 不存在")};
+        EXPECT_FALSE(form->PrintReceipt(4, 1));
+    }
+    EXPECT_EQ(printed.size(), 1u);
+}
+
+TEST_P(ReceiptPrinterTest, ReportsLayOutTheirDatasetsAndPages)
+{
+    addMemberBill();
+    openForReports();
+    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::unnamed());
+    const struct { const char *file; int pages; const char *shows; } reports[] = {
+        {"DayReport.frf", 2, "日结报表"},        {"MonthReport.frf", 2, "营业月报表"},
+        {"QCSale.frf", 1, "器材销售报表"},        {"YSWQJ.frf", 1, "预收未取件清单"},
+        {"CustomerHistoryReport.frf", 1, "客户消费对帐单"},
+    };
+    for (const auto &r : reports) {
+        SCOPED_TRACE(r.file);
+        ASSERT_TRUE(form->frReportFree->loadFromFile(DataModule1->programFolder().path(
+            QStringLiteral("Report/") + QString::fromUtf8(r.file))));
+        ASSERT_EQ(form->frReportFree->pageCount(), r.pages);
+        if (r.pages == 2)
+            form->frReportFree->page(0).visible = false;
+        const PageModel model = form->frReportFree->prepare();
+        ASSERT_EQ(model.pages.size(), 1);
+        EXPECT_TRUE(model.texts().contains(QString::fromUtf8(r.shows)));
+        EXPECT_TRUE(pdfText(model).contains(QStringLiteral("2026")));
+    }
+    // The bills of a business day with the day's sum; the statement's named memos.
+    form->frReportFree->loadFromFile(DataModule1->programFolder().path(QStringLiteral("Report/MonthReport.frf")));
+    form->frReportFree->page(1).visible = false;
+    EXPECT_TRUE(form->frReportFree->prepare().texts().contains(QStringLiteral("66.50")));
+    form->frReportFree->loadFromFile(DataModule1->programFolder().path(QStringLiteral("Report/CustomerHistoryReport.frf")));
+    for (const char *memo : {"KaHao", "MCH", "BQSJ", "SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
+        EXPECT_NE(form->frReportFree->findObject(0, QString::fromLatin1(memo)), nullptr) << memo;
+}
+
+QUOM_INSTANTIATE_ENGINES(ReceiptPrinterTest);

@@ -1,0 +1,285 @@
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "BillFixture.h"
+#include "core/SystemSettings.h"
+#include "platform/db/DbError.h"
+#include "platform/report/ReportEditor.h"
+
+namespace {
+
+class SystemSetTest : public BillTest
+{
+protected:
+    void show()
+    {
+        // The window is shown modally by the main window; its showing is what matters here.
+        form->show();
+        form->hide();
+    }
+    QString stored(const char *key)
+    {
+        return db().scalar(QStringLiteral("select [Value] from SysSet where SysNo = ?"), {QString::fromLatin1(key)}).toString();
+    }
+    void save()
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::ok("设置成功.")};
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    }
+    QString templateText(const char *file)
+    {
+        QFile f(QDir(reportFolder()).filePath(QString::fromLatin1(file)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll());
+    }
+};
+
+}
+
+TEST_P(SystemSetTest, WithoutRowsTheWindowShowsItsDefaultsAndSavesThemAll)
+{
+    db().exec(QStringLiteral("delete from SysSet where SysNo not like 'PIAOJU%'"));
+    show();
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("D"));
+    EXPECT_EQ(form->Edit2->text(), QString::fromUtf8("门市1"));
+    for (RadioGroup *no : {form->RadioGroup2, form->RadioGroup6, form->RadioGroup1, form->RadioGroup5, form->RadioGroup7})
+        EXPECT_EQ(no->ItemIndex(), 1) << no->title().toStdString();
+    EXPECT_EQ(form->RadioGroup3->ItemIndex(), 0);   // 先
+    EXPECT_EQ(form->RadioGroup4->ItemIndex(), 0);   // 是
+    EXPECT_EQ(form->RzNumericEdit5->value(), 100);
+    EXPECT_EQ(form->RzNumericEdit1->value(), 1);
+    EXPECT_EQ(form->RzNumericEdit3->value(), 10);
+    EXPECT_EQ(form->RzNumericEdit4->value(), 20);
+    EXPECT_EQ(form->RzNumericEdit2->value(), 30);
+    EXPECT_EQ(form->RzNumericEdit6->value(), 20);
+    EXPECT_EQ(form->Edit3->text(), QStringLiteral("135"));
+    EXPECT_EQ(form->Edit4->text(), QStringLiteral("0135"));
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+
+    save();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from SysSet where SysNo not like 'PIAOJU%'")), 17);
+    EXPECT_EQ(stored("UsePF"), QStringLiteral("1"));
+    EXPECT_EQ(stored("ZLRemind"), QStringLiteral("20"));
+    EXPECT_EQ(stored("NOOrder"), QStringLiteral("1"));
+    EXPECT_EQ(stored("DefaultJE"), QStringLiteral("20"));
+    EXPECT_EQ(stored("PJHead"), QString());
+}
+
+TEST_P(SystemSetTest, SavedSettingsActFromTheNextStart)
+{
+    show();
+    form->Edit1->setText(QStringLiteral(" E "));
+    form->Edit2->setText(QString::fromUtf8("门市2"));
+    form->RadioGroup2->setItemIndex(0);
+    form->RadioGroup6->setItemIndex(0);
+    form->RadioGroup3->setItemIndex(1);
+    form->RadioGroup4->setItemIndex(1);
+    form->RzNumericEdit5->setValue(1500);
+    form->RadioGroup1->setItemIndex(0);
+    form->RzNumericEdit1->setValue(2);
+    form->RzNumericEdit3->setValue(7);
+    form->RzNumericEdit4->setValue(45);
+    form->RzNumericEdit2->setValue(15);
+    form->RadioGroup5->setItemIndex(0);
+    form->RadioGroup7->setItemIndex(0);
+    form->RzNumericEdit6->setValue(2500);
+    form->Edit3->setText(QStringLiteral(" 120 "));
+    form->Edit4->setText(QStringLiteral("0120"));
+    save();
+    EXPECT_FALSE(DataModule1->Preview);   // nothing changes before the next start
+    EXPECT_EQ(stored("JF"), QStringLiteral("1500"));   // plain numbers, no separators
+    EXPECT_EQ(stored("DefaultJE"), QStringLiteral("2500"));
+
+    form.reset();
+    const TDataModule1 &dm = startDataModule();
+    EXPECT_EQ(dm.Head, QStringLiteral("E"));
+    EXPECT_EQ(dm.Position, QString::fromUtf8("门市2"));
+    EXPECT_TRUE(dm.UseCashBox);
+    EXPECT_TRUE(dm.ConfirmCode);
+    EXPECT_EQ(dm.NOOrder, 0);
+    EXPECT_EQ(dm.UsePF, 0);
+    EXPECT_EQ(dm.JF, 1500);
+    EXPECT_TRUE(dm.Preview);
+    EXPECT_EQ(dm.PrintCopies, 2);
+    EXPECT_EQ(dm.BirthdayRemind, 7);
+    EXPECT_EQ(dm.ZLRemind, 45);
+    EXPECT_EQ(dm.RemindFrequency, 15);
+    EXPECT_EQ(dm.Remind, 1);
+    EXPECT_EQ(dm.Refresh, 1);
+    EXPECT_EQ(dm.DefaultJE.toString(), QStringLiteral("2500.00"));
+    EXPECT_EQ(dm.DefaultJJ, QStringLiteral("120"));
+    EXPECT_EQ(dm.DefaultCXGG, QStringLiteral("0120"));
+
+    // Shown again as saved; saving unchanged writes the same values.
+    form = std::make_unique<TSystemSetForm>();
+    show();
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("E"));
+    EXPECT_EQ(form->RzNumericEdit5->value(), 1500);
+    EXPECT_EQ(form->RadioGroup3->ItemIndex(), 1);
+    save();
+    EXPECT_EQ(stored("NOOrder"), QStringLiteral("0"));
+    EXPECT_EQ(stored("Copy"), QStringLiteral("2"));
+}
+
+TEST_P(SystemSetTest, ASaveThatFailsLeavesNothingWritten)
+{
+    SystemSettings s = SystemSettings::read(db(), DataModule1->ComputerNo);
+    s.DefaultJJ = QStringLiteral("999");
+    s.Head = QStringLiteral("ABCDEFGHIJK");   // longer than the column holds
+    EXPECT_THROW(SystemSettings::save(db(), DataModule1->ComputerNo, s), DbError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from SysSet where SysNo = 'DefaultJJ'")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select Head from Register")).toString(), QStringLiteral("D"));
+}
+
+TEST_P(SystemSetTest, HeaderAndFooterGoIntoTheReceiptsAndShowAfterTheNextShowing)
+{
+    // A receipt of two pages gets one pair per page.
+    QFile two(QDir(reportFolder()).filePath(QStringLiteral("Two.frf")));
+    ASSERT_TRUE(two.open(QIODevice::WriteOnly));
+    two.write("# two copies\npage width=80 height=auto\n  band title height=5\n"
+              "    text name=PJHead0 x=0 y=0 w=70 h=5 text=\"\"\n"
+              "page width=80 height=auto\n  band title height=5\n"
+              "    text name=PJHead1 x=0 y=0 w=70 h=5 text=\"\"\n    text name=PJTail1 x=0 y=0 w=70 h=5 text=\"\"\n");
+    two.close();
+    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('PIAOJU99', 'Two.frf'), ('PIAOJU98', 'Gone.frf')"));
+    addMemberBill();
+    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
+    show();
+    form->Memo1->setPlainText(QString::fromUtf8(" 好时光冲印店\n电话 8888 "));
+    form->Memo2->setPlainText(QString::fromUtf8("多谢惠顾"));
+    save();
+
+    EXPECT_EQ(stored("PJHead"), QString::fromUtf8("好时光冲印店\n电话 8888"));
+    const ReportTemplate consume = ReportTemplate::load(QDir(reportFolder()).filePath(QStringLiteral("Consume.frf")));
+    EXPECT_EQ(consume.findObject(0, QStringLiteral("PJHead"))->text, QString::fromUtf8(" 好时光冲印店\n电话 8888 "));
+    EXPECT_EQ(consume.findObject(0, QStringLiteral("PJTail"))->text, QString::fromUtf8("多谢惠顾"));
+    EXPECT_TRUE(templateText("Consume.frf").startsWith(QStringLiteral("# ")));   // comments survive
+    const ReportTemplate twoPages = ReportTemplate::load(two.fileName());
+    EXPECT_EQ(twoPages.findObject(0, QStringLiteral("PJHead0"))->text, QString::fromUtf8(" 好时光冲印店\n电话 8888 "));
+    EXPECT_EQ(twoPages.findObject(1, QStringLiteral("PJHead1"))->text, QString::fromUtf8(" 好时光冲印店\n电话 8888 "));
+    EXPECT_EQ(twoPages.findObject(1, QStringLiteral("PJTail1"))->text, QString::fromUtf8("多谢惠顾"));
+    EXPECT_FALSE(QFile::exists(QDir(reportFolder()).filePath(QStringLiteral("Gone.frf"))));
+
+    // The loaded receipt prints the old header until the window is shown again.
+    EXPECT_EQ(texts(form->frReport1->prepare(), "PJHead"), QStringList{QString::fromUtf8("欢迎光临")});
+    show();
+    EXPECT_EQ(texts(form->frReport1->prepare(), "PJHead"), QStringList{QString::fromUtf8(" 好时光冲印店\n电话 8888 ")});
+    EXPECT_EQ(texts(form->frReport4->prepare(), "PJTail"), QStringList{QString::fromUtf8("多谢惠顾")});
+}
+
+TEST_P(SystemSetTest, MemberClassesFollowTheCustomers)
+{
+    db().exec(QStringLiteral("insert into Club_master(club_name, PrintPrice) values ('旧卡', ?)"), {false});
+    db().exec(QStringLiteral("insert into Club_master(club_name, PrintPrice) values ('银卡', ?)"), {false});
+    const struct { const char *no, *club; } customers[] = {{"C1", "银卡"}, {"C2", "金卡"}, {"C3", ""}, {"C4", "金卡"}};
+    for (const auto &c : customers)
+        db().exec(QStringLiteral("insert into customer_master(cust_no, cust_name, card_no, cust_club_name) values (?, ?, ?, ?)"),
+                  {QString::fromUtf8(c.no), QString::fromUtf8(c.no), QString::fromUtf8(c.no), QString::fromUtf8(c.club)});
+    show();
+    EXPECT_EQ(form->ADOQPrintPrice->recordCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Club_master where club_name = '旧卡'")), 0);
+    EXPECT_FALSE(db().scalar(QStringLiteral("select PrintPrice from Club_master where club_name = '银卡'")).toBool());
+    EXPECT_TRUE(db().scalar(QStringLiteral("select PrintPrice from Club_master where club_name = '金卡'")).toBool());
+
+    // A tick in the grid is written at once.
+    auto *model = form->dxDBGrid1->model();
+    int silver = form->ADOQPrintPrice->asString(QStringLiteral("club_name")) == QString::fromUtf8("银卡") ? 0 : 1;
+    EXPECT_TRUE(model->setData(model->index(silver, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(db().scalar(QStringLiteral("select PrintPrice from Club_master where club_name = '银卡'")).toBool());
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_P(SystemSetTest, TheTableListAndTheEditor)
+{
+    QStringList names;
+    for (int i = 0; i < form->CheckListBox1->count(); ++i)
+        names << form->CheckListBox1->item(i)->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("SYSSET")));
+    EXPECT_TRUE(names.contains(QStringLiteral("SELECTTIME")));
+    EXPECT_EQ(names.size(), DataModule1->TableNames.size());
+    EXPECT_FALSE(names.filter(QStringLiteral("SQLITE_")).size());
+
+    // The editor opens on the design report: empty before a save, the last
+    // receipt written after one.
+    QString before, after;
+    auto look = [](QString *status) {
+        return ExpectedDialog{QString(), QMessageBox::Ok, {}, [status](QDialog *d) {
+                                  *status = static_cast<ReportEditor *>(d)->TextEdit->toPlainText();
+                                  return 0;
+                              }, {}, true};
+    };
+    {
+        ScriptedDialogs boxes{look(&before)};
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+    }
+    EXPECT_FALSE(before.contains(QStringLiteral("band")));
+    show();
+    save();
+    {
+        ScriptedDialogs boxes{look(&after)};
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+    }
+    EXPECT_TRUE(after.contains(QStringLiteral("PJTail"))) << after.toStdString();
+}
+
+TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
+{
+    show();
+    const int seeded = form->ADOQQJ->recordCount();
+    ASSERT_GE(seeded, 2);
+    // Display order, not the order of entry.
+    db().exec(QStringLiteral("insert into selecttime(selectdate, selecttime, describe, type, SOrder) "
+                             "values (0, '09:00:00', '最先', '定时', 0)"));
+    show();
+    EXPECT_EQ(form->ADOQQJ->asString(QStringLiteral("describe")), QString::fromUtf8("最先"));
+
+    QTest::mouseClick(form->RzBitBtn1, Qt::LeftButton);
+    auto *model = form->DBGrid1->model();
+    const int row = form->ADOQQJ->recordCount();
+    EXPECT_EQ(model->rowCount(), row + 1);
+    model->setData(model->index(row, 0), QStringLiteral("1"), Qt::EditRole);
+    model->setData(model->index(row, 1), QStringLiteral("10:30:00"), Qt::EditRole);
+    model->setData(model->index(row, 2), QString::fromUtf8("明早"), Qt::EditRole);
+    model->setData(model->index(row, 3), QString::fromUtf8("定时"), Qt::EditRole);
+    model->setData(model->index(row, 4), QStringLiteral("99"), Qt::EditRole);
+    QTest::mouseClick(form->RzBitBtn2, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from selecttime where describe = '明早' and selectdate = 1 "
+                                   "and selecttime = '10:30:00' and SOrder = 99")), 1);
+    EXPECT_EQ(form->ADOQQJ->recordCount(), seeded + 2);
+
+    // An edit of a row is written when another row is chosen.
+    form->DBGrid1->setCurrentIndex(model->index(0, 2));
+    model->setData(model->index(0, 2), QString::fromUtf8("最早"), Qt::EditRole);
+    form->DBGrid1->setCurrentIndex(model->index(1, 2));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from selecttime where describe = '最早'")), 1);
+
+    form->DBGrid1->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+    QTest::mouseClick(form->RzBitBtn5, Qt::LeftButton);   // no question asked
+    EXPECT_EQ(count(QStringLiteral("select count(*) from selecttime where describe = '明早'")), 0);
+
+    // Requirement phrases; deleting on an empty grid says so and changes nothing.
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::ok("Cannot perform this operation on an empty dataset")};
+        QTest::mouseClick(form->RzBitBtn6, Qt::LeftButton);
+    }
+    QTest::mouseClick(form->RzBitBtn3, Qt::LeftButton);
+    auto *phrases = form->DBGrid2->model();
+    phrases->setData(phrases->index(0, 0), QString::fromUtf8("光面"), Qt::EditRole);
+    phrases->setData(phrases->index(0, 1), QString::fromUtf8("纸面"), Qt::EditRole);
+    phrases->setData(phrases->index(0, 2), QStringLiteral("1"), Qt::EditRole);
+    QTest::mouseClick(form->RzBitBtn4, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Require where Content = '光面' and type = '纸面' and Rorder = 1")), 1);
+    // Saving the settings leaves both tables alone.
+    save();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Require")), 1);
+}
+
+QUOM_INSTANTIATE_ENGINES(SystemSetTest);
