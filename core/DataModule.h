@@ -140,6 +140,10 @@ public:
     void LoadUserRights(QTreeWidget *tree, const QString &login);
     void SaveUserRights(QTreeWidget *tree, const QString &login);
 
+    // Grids: export to a workbook or an HTML table, and the automatic summary grid.
+    void ExportGrid(class DataGrid *grid);
+    void SetupGridSummary(class DataGrid *grid, Dataset *dataSource);
+
     const ProgramFolder &programFolder() const { return m_folder; }
     const InstallSettings &install() const { return m_install; }
     Connection &db() const { return *ADOConnection1; }
