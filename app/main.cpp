@@ -4,6 +4,7 @@
 #include "core/Login.h"
 #include "core/MainForm.h"
 #include "core/SystemSet.h"
+#include "masterdata/LookupDialogs.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -39,6 +40,9 @@ int main(int argc, char *argv[])
         login_fm = &login;
         // The receipt printer of every window: alive for the whole run.
         new TSystemSetForm(&main);
+        TCustomerSelectForm::instance();
+        TEmployeeSelectForm::instance();
+        TSupplySelectForm::instance();
         main.backupDatabaseTo = [](const QString &path) { DataModule1->BackupDatabaseTo(path); };
         // The whole screen also where no window manager maximises windows.
         main.setGeometry(main.screen()->availableGeometry());

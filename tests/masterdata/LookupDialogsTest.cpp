@@ -52,8 +52,9 @@ TEST_P(LookupDialogsTest, CustomerListFiltersAsTheOperatorTypesAndHandsBackTheCu
             keys << Dataset::toText(w.ADOQuery1->valueAt(row, w.ADOQuery1->fieldIndex(QStringLiteral("cust_no"))));
         keys.sort();
         EXPECT_EQ(keys, c.keys);
-        if (c.keys.size() <= 1)
+        if (c.keys.size() <= 1) {
             EXPECT_EQ(w.key(), c.keys.value(0));
+        }
     }
     // A double-click closes the dialog on the clicked row.
     w.Edit1->setText(QStringLiteral("C0"));
@@ -136,8 +137,9 @@ TEST_P(LookupDialogsTest, CardPasswordPromptVerifiesTheStoredHash)
         }
         EXPECT_EQ(w.Confirmed, c.confirmed);
         EXPECT_EQ(w.isVisible(), c.wrong);   // a wrong password keeps the prompt open
-        if (c.wrong)
+        if (c.wrong) {
             EXPECT_TRUE(w.Edit1->text().isEmpty());
+        }
         w.close();
     }
     w.show();
