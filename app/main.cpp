@@ -1,4 +1,7 @@
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 
 #include "core/DataModule.h"
 #include "core/Login.h"
@@ -18,6 +21,11 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("QUOM"));
     Application::setApplicationDisplayName(QStringLiteral("数码冲印业务管理"));
+    // Qt's own dialogs (file dialogs, print preview) speak the shop's language.
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        Application::installTranslator(translator);
     // Every window in the shop's one typeface and size.
     QFont font = Application::font();
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
