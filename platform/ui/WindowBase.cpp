@@ -32,7 +32,9 @@ void WindowBase::showEvent(QShowEvent *event)
         qApp->installEventFilter(this);
         m_filtering = true;
     }
-    FormShow();
+    // Restored from the task bar is the same showing: the window keeps what it holds.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 
