@@ -5,6 +5,10 @@
 #include "core/DataModule.h"
 #include "core/SystemSet.h"
 #include "core/WindowDispatch.h"
+#include "masterdata/CustomerMaster.h"
+#include "masterdata/EmployeeMaster.h"
+#include "masterdata/GoodMaster.h"
+#include "masterdata/SupplyMaster.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -16,10 +20,10 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("CARDPUBLISH"));        // TCardPublishForm
     d.addPending(QStringLiteral("PAYSCORE"));           // TPayScoreForm
     d.addPending(QStringLiteral("STATICSCORE"));        // TStaticScoreForm
-    d.addPending(QStringLiteral("EMPLOYEE"));           // TEmployeeMaster_FM
-    d.addPending(QStringLiteral("CUSTOMER"));           // TCustomerMaster_FM
-    d.addPending(QStringLiteral("SUPPLY"));             // TSupplyMaster_FM
-    d.addPending(QStringLiteral("GOODS"));              // TGoodMaster_FM
+    d.addWindow(QStringLiteral("EMPLOYEE"), windowOf(EmployeeMaster_FM));
+    d.addWindow(QStringLiteral("CUSTOMER"), windowOf(CustomerMaster_FM));
+    d.addWindow(QStringLiteral("SUPPLY"), windowOf(SupplyMaster_FM));
+    d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
     d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
     d.addPending(QStringLiteral("PRICESET"));           // TPriceSetForm
     d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm

@@ -1,9 +1,13 @@
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 
 #include "core/DataModule.h"
 #include "core/Login.h"
 #include "core/MainForm.h"
 #include "core/SystemSet.h"
+#include "masterdata/LookupDialogs.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -17,6 +21,11 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("QUOM"));
     Application::setApplicationDisplayName(QStringLiteral("数码冲印业务管理"));
+    // Qt's own dialogs (file dialogs, print preview) speak the shop's language.
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        Application::installTranslator(translator);
     // Every window in the shop's one typeface and size.
     QFont font = Application::font();
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
@@ -39,6 +48,9 @@ int main(int argc, char *argv[])
         login_fm = &login;
         // The receipt printer of every window: alive for the whole run.
         new TSystemSetForm(&main);
+        TCustomerSelectForm::instance();
+        TEmployeeSelectForm::instance();
+        TSupplySelectForm::instance();
         main.backupDatabaseTo = [](const QString &path) { DataModule1->BackupDatabaseTo(path); };
         // The whole screen also where no window manager maximises windows.
         main.setGeometry(main.screen()->availableGeometry());

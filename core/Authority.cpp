@@ -37,7 +37,10 @@ TAuthorityForm::TAuthorityForm(QWidget *parent) : WindowBase(parent)
     RzCheckTreePP = new QTreeWidget(RzSplitter1);
     RzCheckTreePP->setHeaderLabel(QStringLiteral("员工"));
     RzCheckTreePP->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    RzCheckTreePP->setMouseTracking(true);   // hot tracking
+    // Hot tracking: the employee under the mouse lights up before it is chosen.
+    RzCheckTreePP->setMouseTracking(true);
+    RzCheckTreePP->setStyleSheet(
+        QStringLiteral("QTreeView::item:hover:!selected { background: rgb(255, 228, 200); }"));
     RzCheckTreeObj = new QTreeWidget(RzSplitter1);
     RzCheckTreeObj->setHeaderLabel(QStringLiteral("功能权限"));
     for (QTreeWidget *tree : {RzCheckTreePP, RzCheckTreeObj}) {

@@ -51,8 +51,6 @@ Tchgpwd_fm::Tchgpwd_fm(QWidget *parent) : WindowBase(parent)
     }
     Button2 = new QPushButton(QStringLiteral("确定"), this);
     Button3 = new QPushButton(QStringLiteral("退出"), this);
-    Button2->setAutoDefault(false);
-    Button3->setAutoDefault(false);
     ADOQuery1 = new Dataset(nullptr, this);
 
     auto *grid = new QGridLayout;

@@ -71,6 +71,9 @@ public:
     std::unique_ptr<Connection> ADOConnection1;
     Dataset *ADOQFree = nullptr;
     Dataset *ADOQPub = nullptr;
+    // Opened at run time on a copy of the database by the windows that work
+    // on a period's copy; empty otherwise.
+    std::unique_ptr<Connection> ADOConnection2;
 
     // Members, in declaration order
     int DateOffset = 0;
@@ -136,6 +139,10 @@ public:
     // rights of one login.
     void LoadUserRights(QTreeWidget *tree, const QString &login);
     void SaveUserRights(QTreeWidget *tree, const QString &login);
+
+    // Grids: export to a workbook or an HTML table, and the automatic summary grid.
+    void ExportGrid(class DataGrid *grid);
+    void SetupGridSummary(class DataGrid *grid, Dataset *dataSource);
 
     const ProgramFolder &programFolder() const { return m_folder; }
     const InstallSettings &install() const { return m_install; }

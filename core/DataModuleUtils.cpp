@@ -84,12 +84,18 @@ void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
 
 bool TDataModule1::BackupDatabase()
 {
-    BusyCursor busy;
     const QString file = Dialogs::getSaveFileName(nullptr, QStringLiteral("另存为"));
     if (file.isEmpty())
         return false;
+    // Busy while copying only: over the file dialog the wait cursor would
+    // tell the operator not to choose.
     QString reason;
-    if (!DatabaseBackup::write(db(), file, &reason)) {
+    bool written;
+    {
+        BusyCursor busy;
+        written = DatabaseBackup::write(db(), file, &reason);
+    }
+    if (!written) {
         qWarning("database backup to %s failed: %s", qPrintable(file), qPrintable(reason));
         throw DbError(QStringLiteral("数据库备份失败，请确定设置数据库备份路径是否正确,或磁盘空间不足"));
     }

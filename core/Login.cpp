@@ -154,7 +154,7 @@ bool Tlogin_fm::windowKey(QKeyEvent *event)
         Edit2->setFocus();
         return true;
     }
-    if (focusWidget() == Edit2) {   // Edit2KeyPress
+    if (focusWidget() == Edit2 || focusWidget() == SpeedButton1) {   // Edit2KeyPress, or the OK button itself
         SpeedButton1Click();
         return true;
     }

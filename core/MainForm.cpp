@@ -72,6 +72,9 @@ void TMAIN_FM::FormCreate()
 void TMAIN_FM::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // A window restored from the task bar is not shown anew: no new login.
+    if (event->spontaneous())
+        return;
     // The login runs once the window is up, not inside its show.
     if (!m_showPending) {
         m_showPending = true;

@@ -247,8 +247,11 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
     entries.open(QStringLiteral("select Counter, Good_no, [Position], Quantity, Amount from out_stock_booking "
                                 "where out_s_no = ? order by BookNo"),
                  {billNo});
-    if (entries.isEmpty())
+    if (entries.isEmpty()) {
+        // Nothing to take back is no failure of the caller's transaction.
+        tx.commit();
         return false;
+    }
     Dataset header(&db);
     header.open(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo});
     if (header.isEmpty())

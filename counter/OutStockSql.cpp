@@ -3,11 +3,12 @@
 #include "BillBooking.h"
 #include "core/CustomerCodes.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
 
 namespace {
 Money sumUpTo(Connection &db, const char *column, const QString &customer, const QDateTime &time)
 {
-    if (!CustomerCodes::collectsTotals(customer))
+    if (CustomerCodes::isWalkIn(customer))
         return {};
     return Money::fromVariant(
         db.scalar(QStringLiteral("select sum(%1) from out_stock where out_s_cust_no = ? and %2 and out_s_time <= ?")
@@ -40,8 +41,15 @@ QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QStri
                                "where out_s_no = ? and %1")
                     .arg(liveFilter()),
                 {operatorCode, serverTime, billNo})
-        == 0)
+        == 0) {
+        tx.commit();   // nothing changed; a caller's own transaction goes on
         return {};
+    }
+    Dataset bill(&db);
+    bill.open(QStringLiteral("select out_s_type, out_s_prepaid_no from out_stock where out_s_no = ?"), {billNo});
+    if (bill.asString(QStringLiteral("out_s_type")) == QStringLiteral("取件"))
+        db.exec(QStringLiteral("update out_stock set Sended = 1 where out_s_no = ?"),
+                {bill.asString(QStringLiteral("out_s_prepaid_no"))});
     BillBooking::unbook(db, billNo);
     const QString voided = voidedNumber(billNo, serverTime);
     db.exec(QStringLiteral("update out_stock set out_s_no = ? where out_s_no = ?"), {voided, billNo});

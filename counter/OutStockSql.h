@@ -14,13 +14,19 @@ namespace OutStockSql {
 // column compares without regard to case on both engines, so bills written
 // "OnLine" by older statements count too.
 inline QString liveFilter() { return QStringLiteral("[Delete] = 'Online'"); }
+// Appended to a search among "预收" bills: only those that no live bill
+// continues are open, so a voided pick-up opens its order again.
+inline QString openPrepaidFilter()
+{
+    return QStringLiteral("  and out_s_no not in( select distinct out_s_prepaid_no from out_stock "
+                          "where out_s_prepaid_no is not null  and [delete] = 'Online' )");
+}
 
 // A customer's balance as of a bill: minus the unpaid amounts of his live bills
-// up to and including that time (positive = credit). Zero for the walk-in and
-// placeholder codes.
+// up to and including that time (positive = credit). Zero for the walk-in.
 Money balanceAsOf(Connection &db, const QString &customer, const QDateTime &time);
 // A customer's cumulative spending as of a bill: the amounts of his live bills
-// up to and including that time. Zero for the walk-in and placeholder codes.
+// up to and including that time. Zero for the walk-in.
 Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time);
 
 // The number a bill takes when it is voided: its number, a backslash and the
@@ -28,6 +34,7 @@ Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &
 QString voidedNumber(const QString &billNo, const QDateTime &serverTime);
 // Voids a live bill in one transaction: takes back what its save booked, marks
 // it void by the operator at the server time and renames its header and lines.
+// A voided "取件" leaves the bill it continued open again (Sended 1).
 // Returns the new number, or an empty text when the bill is not live (voided
 // meanwhile at another counter): then nothing changes. Throws DbError, with
 // nothing changed, when the new number is taken.

@@ -86,6 +86,13 @@ bool DatabaseBackup::write(Connection &db, const QString &file, QString *error)
 {
     if (file.isEmpty())
         return fail(error, QStringLiteral("no file name"));
+    // Renaming the copy over the open database file would cut the connection
+    // off from the file the next start opens: every later save would be lost.
+    if (db.engine() == Engine::Sqlite) {
+        const QString live = QFileInfo(db.params().file).canonicalFilePath();
+        if (!live.isEmpty() && QFileInfo(file).canonicalFilePath() == live)
+            return fail(error, QStringLiteral("%1 is the database itself").arg(file));
+    }
     const QString part = file + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     QFile::remove(part);
     const bool done = db.engine() == Engine::Sqlite ? backupSqlite(db, part, error) : dumpPostgres(db, part, error);

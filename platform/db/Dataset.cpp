@@ -3,6 +3,7 @@
 #include "DbError.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -17,8 +18,11 @@ void Dataset::open(const QString &sql, const QVariantList &params)
     m_db->run(query, sql, params);
     const QSqlRecord record = query.record();
     QStringList fields;
-    for (int i = 0; i < record.count(); ++i)
+    QVector<QMetaType> types;
+    for (int i = 0; i < record.count(); ++i) {
         fields << record.fieldName(i);
+        types << record.field(i).metaType();
+    }
     QVector<QVector<QVariant>> rows;
     while (query.next()) {
         QVector<QVariant> r(record.count());
@@ -26,6 +30,25 @@ void Dataset::open(const QString &sql, const QVariantList &params)
             r[i] = query.value(i);
         rows.append(std::move(r));
     }
+    // The embedded engine reports money and computed columns as text; their
+    // values tell what they are.
+    for (int c = 0; c < types.size(); ++c) {
+        if (types[c].id() != QMetaType::QString)
+            continue;
+        QMetaType seen;
+        bool mixed = false;
+        for (const auto &r : rows) {
+            if (r[c].isNull())
+                continue;
+            if (!isNumberType(r[c].metaType()))
+                mixed = true;
+            else if (!seen.isValid() || seen.id() == QMetaType::LongLong || seen.id() == QMetaType::Int)
+                seen = r[c].metaType();
+        }
+        if (!mixed && seen.isValid())
+            types[c] = seen;
+    }
+    m_types = std::move(types);
     m_sql = sql;
     m_params = params;
     setRows(std::move(fields), std::move(rows));
@@ -35,7 +58,11 @@ void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
 {
     m_fields = std::move(fields);
     m_rows = std::move(rows);
+    if (m_types.size() != m_fields.size())
+        m_types = QVector<QMetaType>(m_fields.size());
     m_open = true;
+    m_original.clear();
+    setState(State::Browse);
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
@@ -57,7 +84,10 @@ void Dataset::close()
     const bool wasOpen = m_open;
     m_open = false;
     m_fields.clear();
+    m_types.clear();
     m_rows.clear();
+    m_original.clear();
+    setState(State::Inactive);
     m_current = -1;
     m_eof = m_bof = true;
     if (wasOpen) {
@@ -256,4 +286,218 @@ bool Dataset::asBool(const QString &field) const
         return !(t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("f"));
     }
     return v.toBool() || v.toDouble() != 0;
+}
+
+QMetaType Dataset::fieldType(int column) const
+{
+    return m_types.value(column);
+}
+
+void Dataset::setFieldType(const QString &field, QMetaType type)
+{
+    const int i = requireField(field);
+    m_types[i] = type;
+}
+
+bool Dataset::isNumberType(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return type == QMetaType::fromType<Money>();
+    }
+}
+
+void Dataset::setUpdateTable(const QString &table, const QStringList &keyFields)
+{
+    m_table = table;
+    m_keyFields = keyFields;
+}
+
+Dataset::State Dataset::state() const
+{
+    return m_open ? m_state : State::Inactive;
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Dataset::append()
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("数据集未打开"));
+    if (isEditing())
+        cancel();
+    m_rows.append(QVector<QVariant>(m_fields.size()));
+    m_original.clear();
+    m_current = recordCount() - 1;
+    m_eof = m_bof = false;
+    setState(State::Insert);
+    emit rowsChanged();
+    emit newRecord();
+    emit currentChanged(m_current);
+}
+
+void Dataset::edit()
+{
+    if (!m_open || m_current < 0 || isEditing())
+        return;
+    m_original = m_rows[m_current];
+    setState(State::Edit);
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Insert) {
+        m_rows.removeAt(m_current);
+        m_current = m_rows.isEmpty() ? -1 : recordCount() - 1;
+        m_eof = m_bof = m_rows.isEmpty();
+        setState(State::Browse);
+        emit rowsChanged();
+        emit currentChanged(m_current);
+    } else if (m_state == State::Edit) {
+        m_rows[m_current] = m_original;
+        m_original.clear();
+        setState(State::Browse);
+        emit valueChanged(m_current, -1);
+        emit currentChanged(m_current);
+    }
+}
+
+void Dataset::post()
+{
+    if (!isEditing())
+        return;
+    if (m_table.isEmpty() || m_keyFields.isEmpty())
+        throw DbError(QStringLiteral("数据集没有可写的表"));
+    emit beforePost();
+    const QVector<QVariant> &row = m_rows[m_current];
+    QStringList columns;
+    QVariantList values;
+    if (m_state == State::Insert) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (row[i].isNull())
+                continue;
+            columns << QLatin1Char('[') + m_fields[i] + QLatin1Char(']');
+            values << row[i];
+        }
+        if (columns.isEmpty())
+            throw DbError(QStringLiteral("空记录不能保存"));
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        m_db->exec(QStringLiteral("insert into %1(%2) values (%3)")
+                       .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                   values);
+    } else {
+        // Only what the operator changed: the running totals that bill saves
+        // keep on the same row must not be written back from a stale copy.
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const QVariant &was = m_original[i];
+            if (row[i].isNull() == was.isNull() && (row[i].isNull() || row[i] == was))
+                continue;
+            columns << QLatin1Char('[') + m_fields[i] + QStringLiteral("] = ?");
+            values << row[i];
+        }
+        if (!columns.isEmpty()) {
+            QStringList where;
+            for (const QString &key : m_keyFields) {
+                where << QLatin1Char('[') + key + QStringLiteral("] = ?");
+                values << m_original[requireField(key)];
+            }
+            m_db->exec(QStringLiteral("update %1 set %2 where %3")
+                           .arg(m_table, columns.join(QStringLiteral(", ")), where.join(QStringLiteral(" and "))),
+                       values);
+        }
+    }
+    m_original.clear();
+    setState(State::Browse);
+}
+
+void Dataset::deleteRecord()
+{
+    if (!m_open || m_current < 0)
+        return;
+    if (isEditing())
+        cancel();
+    if (m_current < 0)
+        return;
+    if (m_table.isEmpty() || m_keyFields.isEmpty())
+        throw DbError(QStringLiteral("数据集没有可写的表"));
+    QStringList where;
+    QVariantList values;
+    for (const QString &key : m_keyFields) {
+        where << QLatin1Char('[') + key + QStringLiteral("] = ?");
+        values << m_rows[m_current][requireField(key)];
+    }
+    m_db->exec(QStringLiteral("delete from %1 where %2").arg(m_table, where.join(QStringLiteral(" and "))), values);
+    m_rows.removeAt(m_current);
+    m_current = qMin(m_current, recordCount() - 1);
+    m_eof = m_bof = m_rows.isEmpty();
+    emit rowsChanged();
+    emit currentChanged(m_current);
+}
+
+QVariant Dataset::convertForField(int column, const QVariant &value) const
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return QVariant(m_types.value(column).isValid() ? m_types[column] : QMetaType::fromType<QString>());
+    const QMetaType type = m_types.value(column);
+    if (isNumberType(type)) {
+        if (type.id() == QMetaType::Double || type.id() == QMetaType::Float || type == QMetaType::fromType<Money>()) {
+            bool ok = false;
+            const double d = text.trimmed().toDouble(&ok);
+            if (!ok)
+                throw DbError(QStringLiteral("'%1' 不是有效的数值").arg(text));
+            return d;
+        }
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(text));
+        return n;
+    }
+    if (type.id() == QMetaType::QDateTime || type.id() == QMetaType::QDate)
+        return toDateTime(text);
+    return text;
+}
+
+void Dataset::setValue(const QString &field, const QVariant &value)
+{
+    const int column = requireField(field);
+    if (!isEditing())
+        throw DbError(QStringLiteral("数据集不在编辑状态"));
+    const QVariant converted = convertForField(column, value);
+    QVariant &cell = m_rows[m_current][column];
+    if (cell.isNull() == converted.isNull() && (cell.isNull() || cell == converted)
+        && cell.metaType() == converted.metaType())
+        return;
+    cell = converted;
+    emit valueChanged(m_current, column);
+}
+
+QVariant Dataset::originalValue(const QString &field) const
+{
+    const int column = requireField(field);
+    if (m_state == State::Edit)
+        return m_original.value(column);
+    if (m_state == State::Insert)
+        return {};
+    return value(field);
 }

@@ -13,10 +13,16 @@ class Connection;
 // The rows of one query held in memory, with a current-row cursor and field
 // access by name (names match without regard to case, as the engines differ
 // in the case they report). Statements take their values as bound parameters.
+//
+// With an update table and its key set, the dataset is also an edit buffer:
+// append() or edit() a row, setValue() its fields, then post() writes it back
+// as one INSERT or UPDATE by key, or cancel() restores it.
 class Dataset : public QObject
 {
     Q_OBJECT
 public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
     explicit Dataset(Connection *db = nullptr, QObject *parent = nullptr);
 
     void setConnection(Connection *db) { m_db = db; }
@@ -65,6 +71,35 @@ public:
     QDateTime asDateTime(const QString &field) const;
     bool asBool(const QString &field) const;
 
+    // Type of a column as the engine reported it; on the embedded engine,
+    // where declared types are loose, the type of the values it holds.
+    QMetaType fieldType(int column) const;
+    void setFieldType(const QString &field, QMetaType type);
+    static bool isNumberType(QMetaType type);
+
+    // Edit buffer
+    void setUpdateTable(const QString &table, const QStringList &keyFields);
+    const QString &updateTable() const { return m_table; }
+    State state() const;
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Adds an empty row at the end and makes it current; newRecord() lets the
+    // owner fill its defaults.
+    void append();
+    // Starts editing the current row; nothing happens on an empty dataset.
+    void edit();
+    // Writes the row being edited: an INSERT of its non-null fields, or an
+    // UPDATE of the fields that changed where the key has its original value.
+    // Throws DbError and stays in its state, so the typed values survive.
+    void post();
+    void cancel();
+    // Deletes the current row from the table by its key, then from the rows.
+    void deleteRecord();
+    // Only while editing. Text for a number or date field is converted, and
+    // empty text becomes null.
+    void setValue(const QString &field, const QVariant &value);
+    // The value the current row had when edit() started (the key as loaded).
+    QVariant originalValue(const QString &field) const;
+
     // Conversions shared with the edit buffer and the grid.
     static QString toText(const QVariant &value);
     static QDateTime toDateTime(const QVariant &value);
@@ -74,6 +109,11 @@ signals:
     void closed();
     void currentChanged(int row);
     void rowsChanged();
+    void stateChanged(Dataset::State state);
+    void newRecord();
+    void beforePost();
+    // A field of a row changed in memory (column -1: the whole row).
+    void valueChanged(int row, int column);
 
 protected:
     int requireField(const QString &field) const;
@@ -88,4 +128,14 @@ protected:
     bool m_open = false;
     bool m_eof = true;
     bool m_bof = true;
+
+private:
+    void setState(State state);
+    QVariant convertForField(int column, const QVariant &value) const;
+
+    QVector<QMetaType> m_types;
+    QString m_table;
+    QStringList m_keyFields;
+    State m_state = State::Inactive;
+    QVector<QVariant> m_original;
 };

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -30,7 +32,9 @@ void WindowBase::showEvent(QShowEvent *event)
         qApp->installEventFilter(this);
         m_filtering = true;
     }
-    FormShow();
+    // Restored from the task bar is the same showing: the window keeps what it holds.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 
@@ -55,8 +59,10 @@ bool WindowBase::eventFilter(QObject *watched, QEvent *event)
         return true;
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (enter && m_enterMovesFocus && key->modifiers() == Qt::NoModifier) {
-        // Buttons press, lists pick and memo fields take a new line as usual.
-        if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractItemView *>(widget)
+        // Buttons press, lists pick and memo fields take a new line as usual;
+        // radio buttons and check boxes have no use for Enter and pass it on.
+        const bool choice = qobject_cast<QRadioButton *>(widget) || qobject_cast<QCheckBox *>(widget);
+        if ((qobject_cast<QAbstractButton *>(widget) && !choice) || qobject_cast<QAbstractItemView *>(widget)
             || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget))
             return false;
         focusNextChild();

@@ -19,7 +19,8 @@ public:
     void setEnterMovesFocus(bool on) { m_enterMovesFocus = on; }
 
 protected:
-    // Called at each showing, before the window is painted.
+    // Called at each showing, before the window is painted (not when the
+    // window comes back from being minimised).
     virtual void FormShow() {}
     // Window-level keys; return true when the key was handled.
     virtual bool windowKey(QKeyEvent *event);

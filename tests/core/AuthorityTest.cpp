@@ -45,6 +45,11 @@ TEST_P(AuthorityTest, GrantsTheChosenEmployeeTheMarkedWindows)
 
     node(w.RzCheckTreeObj, QStringLiteral("CUSTOMER"))->setCheckState(0, Qt::Checked);
     node(w.RzCheckTreeObj, QStringLiteral("GOODS"))->setCheckState(0, Qt::Checked);
+    // Minimised and restored, the window keeps the marks not yet stored.
+    w.showMinimized();
+    w.showNormal();
+    EXPECT_EQ(w.selectedLogin(), QStringLiteral("E1"));
+    EXPECT_EQ(node(w.RzCheckTreeObj, QStringLiteral("CUSTOMER"))->checkState(0), Qt::Checked);
     {
         ScriptedDialogs boxes{ScriptedDialogs::ok("权限设置成功！")};
         QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);

@@ -55,6 +55,24 @@ TEST_P(ChgPwdTest, NewPasswordIsStoredHashedWithoutBlanks)
     EXPECT_TRUE(w->isVisible());
 }
 
+TEST_P(ChgPwdTest, EnterWalksTheBoxesAndPressesTheButton)
+{
+    auto w = open(QStringLiteral("E1"), QString(), QString(), QString());
+    w->activateWindow();
+    w->Edit2->setFocus();
+    for (QLineEdit *edit : {w->Edit2, w->Edit3, w->Edit4}) {
+        ASSERT_EQ(w->focusWidget(), edit);
+        QTest::keyClicks(edit, edit == w->Edit2 ? QStringLiteral("old") : QStringLiteral("kbd"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    ASSERT_EQ(w->focusWidget(), w->Button2);
+    {
+        ScriptedDialogs boxes{confirm(), ScriptedDialogs::ok("密码改变成功!")};
+        QTest::keyClick(w->Button2, Qt::Key_Return);
+    }
+    EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("E1")), QStringLiteral("kbd")));
+}
+
 TEST_P(ChgPwdTest, EmployeeWithoutPasswordSetsOneWithAnEmptyOldPassword)
 {
     auto w = open(QStringLiteral("NEW"), QString(), QStringLiteral("first"), QStringLiteral("first"));

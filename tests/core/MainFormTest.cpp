@@ -175,6 +175,24 @@ TEST_P(MainFormTest, F5LogsInAgainAndRebuildsTheMenusForTheNewOperator)
     EXPECT_TRUE(backups[0].endsWith(QStringLiteral("/Back/QUOMBACK.MDB"))) << backups[0].toStdString();
 }
 
+TEST_P(MainFormTest, RestoringFromTheTaskBarIsNoNewShowing)
+{
+    main->show();
+    {
+        ScriptedDialogs boxes{loginAs(QStringLiteral("E1"), QStringLiteral("pw1"))};
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(DataModule1->LoginNo, QStringLiteral("E1"));
+    // Minimised and restored, the window is the same showing: no login comes
+    // up (an unexpected login window would fail the test).
+    main->showMinimized();
+    QCoreApplication::processEvents();
+    main->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->MainMenu1->actions().size(), 1);
+}
+
 TEST_P(MainFormTest, BirthdayListOnceAndTimersFromTheSettings)
 {
     main->birthdayList = windowOf(BirthdayProbe);

@@ -116,6 +116,18 @@ TEST_P(BackupTest, AFailedBackupIsReportedAndWritesNothing)
     EXPECT_FALSE(DataModule1->BackupDatabaseTo(unwritable));
     EXPECT_FALSE(QFile::exists(unwritable));
 
+    if (engine() == Engine::Sqlite) {
+        // A backup over the open database file itself is refused; the
+        // database keeps taking saves that the next start sees.
+        const QString live = db().params().file;
+        EXPECT_FALSE(DataModule1->BackupDatabaseTo(live));
+        addSale("DG20260301001", "50");
+        ConnectionParams p;
+        p.file = live;
+        Connection nextStart(p);
+        EXPECT_EQ(nextStart.scalar(QStringLiteral("select count(*) from out_stock")).toInt(), 1);
+    }
+
     ScriptedDialogs boxes{{QStringLiteral("另存为"), QMessageBox::Ok, unwritable}};
     try {
         DataModule1->BackupDatabase();

@@ -68,10 +68,16 @@ TEST_P(OutStockSqlTest, BalanceAndSpendingAsOfABillCountLiveBillsUpToItsTime)
     // Customer codes compare without regard to case, as the operator types them.
     EXPECT_EQ(OutStockSql::balanceAsOf(db(), QStringLiteral("m002"), at(3, 0)).toString(), QStringLiteral("-70.00"));
 
-    for (const char *code : {"999999999", "XXXXXXXXX", "XXXX", "XX"}) {
+    // Only the walk-in is skipped; a placeholder code sums its own bills.
+    for (const char *code : {"999999999", "XX"}) {
         bill(QByteArray("W").append(code).constData(), at(1, 9), "25", "25", "Online", code);
-        EXPECT_TRUE(OutStockSql::balanceAsOf(db(), QString::fromLatin1(code), at(3, 0)).isZero()) << code;
-        EXPECT_TRUE(OutStockSql::consumptionAsOf(db(), QString::fromLatin1(code), at(3, 0)).isZero()) << code;
+        const bool walkIn = qstrcmp(code, "999999999") == 0;
+        EXPECT_EQ(OutStockSql::balanceAsOf(db(), QString::fromLatin1(code), at(3, 0)).toString(),
+                  QLatin1String(walkIn ? "0.00" : "-25.00"))
+            << code;
+        EXPECT_EQ(OutStockSql::consumptionAsOf(db(), QString::fromLatin1(code), at(3, 0)).toString(),
+                  QLatin1String(walkIn ? "0.00" : "25.00"))
+            << code;
     }
 }
 
@@ -99,8 +105,14 @@ TEST_P(OutStockSqlTest, AVoidTakesBackTheBookingsAndRenamesTheBillOnce)
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("50.00"));
     EXPECT_EQ(amount("GetScore", QStringLiteral("M001")), QStringLiteral("20.00"));
 
-    // The same bill voided again (from a list opened before) changes nothing.
-    EXPECT_EQ(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E02"), at(2, 10)), QString());
+    // The same bill voided again (from a list opened before) changes nothing
+    // and leaves the caller's transaction able to commit.
+    {
+        Transaction tx(db());
+        EXPECT_EQ(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E02"), at(2, 10)),
+                  QString());
+        EXPECT_NO_THROW(tx.commit());
+    }
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 10);
 
     // The freed number is issued again and voided at the same minute and
@@ -113,6 +125,35 @@ TEST_P(OutStockSqlTest, AVoidTakesBackTheBookingsAndRenamesTheBillOnce)
               1);
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("20.00"));
     EXPECT_EQ(BillBooking::bookedProfile(db(), QStringLiteral("DG20260301001")), QStringLiteral("Sale"));
+}
+
+TEST_P(OutStockSqlTest, AVoidedPickUpOpensItsPrepaidBillAgainUnderTheSameNumber)
+{
+    const QString openSearch = QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001'")
+        + OutStockSql::openPrepaidFilter();
+    BillRow prepaid;
+    prepaid.no = QStringLiteral("DG20260301001");
+    prepaid.kind = QStringLiteral("预收");
+    prepaid.customer = QStringLiteral("999999999");
+    addBill(prepaid);
+    BillRow pickUp = prepaid;
+    pickUp.no = QStringLiteral("DG20260301001A");
+    pickUp.kind = QStringLiteral("取件");
+    addBill(pickUp);   // never booked: a void still goes through
+    db().exec(QStringLiteral("update out_stock set Sended = 2 where out_s_no = 'DG20260301001'"));
+    db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = 'DG20260301001' where out_s_no = 'DG20260301001A'"));
+    ASSERT_EQ(count(openSearch), 0);
+
+    ASSERT_EQ(OutStockSql::voidBill(db(), pickUp.no, QStringLiteral("E01"), at(2, 9, 0, 5)),
+              QStringLiteral("DG20260301001A\\00:05"));
+    EXPECT_EQ(count(openSearch), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001' and Sended = 1")), 1);
+    addBill(pickUp);   // the next pick-up receives the same number
+    db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = 'DG20260301001' where out_s_no = 'DG20260301001A'"));
+
+    // Voiding the prepaid bill itself leaves its pick-ups naming the old number.
+    OutStockSql::voidBill(db(), prepaid.no, QStringLiteral("E01"), at(2, 10));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = 'DG20260301001'")), 2);
 }
 
 QUOM_INSTANTIATE_ENGINES(OutStockSqlTest);

@@ -113,4 +113,61 @@ TEST_P(DatasetTest, TextLongerThanItsColumnIsRefused)
     EXPECT_THROW(insert(QStringLiteral("12345678901"), "1", QDateTime::currentDateTime()), DbError);
 }
 
+TEST_P(DatasetTest, EditBufferInsertsUpdatesByOriginalKeyAndDeletes)
+{
+    Dataset q(db.get());
+    q.setUpdateTable(QStringLiteral("Sample"), {QStringLiteral("code")});
+    q.open(QStringLiteral("select * from Sample where 1 = 0"));
+    int defaults = 0;
+    QObject::connect(&q, &Dataset::newRecord, [&] { ++defaults; q.setValue(QStringLiteral("n"), 3); });
+    q.append();
+    EXPECT_EQ(q.state(), Dataset::State::Insert);
+    EXPECT_EQ(defaults, 1);
+    q.setValue(QStringLiteral("code"), QStringLiteral("K'1"));
+    q.setValue(QStringLiteral("amount"), QStringLiteral("12.5"));   // typed text becomes a number
+    q.setValue(QStringLiteral("stamp"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    q.setValue(QStringLiteral("Position"), QString());               // empty text is null
+    q.post();
+    EXPECT_EQ(q.state(), Dataset::State::Browse);
+    EXPECT_EQ(db->scalar(QStringLiteral("select n from Sample where code = ?"), {QStringLiteral("K'1")}).toInt(), 3);
+    EXPECT_TRUE(db->scalar(QStringLiteral("select [Position] from Sample")).isNull());
+    EXPECT_EQ(db->scalar(QStringLiteral("select [Delete] from Sample")).toString(), QStringLiteral("Online"));
+
+    // A changed key is written where the row had its old key; untouched
+    // columns are left to whoever else writes them.
+    q.open(QStringLiteral("select * from Sample where code = ?"), {QStringLiteral("K'1")});
+    db->exec(QStringLiteral("update Sample set qty = 9"));
+    q.edit();
+    q.setValue(QStringLiteral("code"), QStringLiteral("K2"));
+    EXPECT_EQ(q.originalValue(QStringLiteral("code")).toString(), QStringLiteral("K'1"));
+    q.post();
+    EXPECT_EQ(db->scalar(QStringLiteral("select qty from Sample where code = 'K2'")).toDouble(), 9.0);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample")).toInt(), 1);
+
+    q.edit();
+    q.setValue(QStringLiteral("n"), 42);
+    q.cancel();
+    EXPECT_EQ(q.asInteger(QStringLiteral("n")), 3);
+    q.deleteRecord();
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample")).toInt(), 0);
+}
+
+TEST_P(DatasetTest, FailedPostKeepsTheTypedRowAndCancelDropsANewOne)
+{
+    insert(QStringLiteral("dup"), "1", QDateTime::currentDateTime());
+    Dataset q(db.get());
+    q.setUpdateTable(QStringLiteral("Sample"), {QStringLiteral("code")});
+    q.open(QStringLiteral("select * from Sample where 1 = 0"));
+    q.append();
+    q.setValue(QStringLiteral("code"), QStringLiteral("dup"));
+    EXPECT_THROW(q.post(), DbError);
+    EXPECT_EQ(q.state(), Dataset::State::Insert);
+    EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("dup"));
+    EXPECT_THROW(q.setValue(QStringLiteral("amount"), QStringLiteral("12,5")), DbError);
+    q.cancel();
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_THROW(q.setValue(QStringLiteral("code"), QStringLiteral("x")), DbError);   // not editing
+}
+
 QUOM_INSTANTIATE_ENGINES(DatasetTest);

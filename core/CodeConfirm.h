@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "platform/ui/WindowBase.h"
+
+// "密码验证": asks a member's card password before a bill goes on. The caller
+// sets ExpectedCode (the stored salted hash, empty for none), shows the
+// prompt and reads Confirmed.
+class TCodeConfirmForm : public WindowBase
+{
+    Q_OBJECT
+public:
+    explicit TCodeConfirmForm(QWidget *parent = nullptr);
+    ~TCodeConfirmForm() override;
+    static TCodeConfirmForm *instance();
+
+    QGroupBox *GroupBox1;        // 密码验证
+    QLabel *Label1;              // 输入密码
+    QLineEdit *Edit1;            // shows "*" for each character
+    QWidget *Panel1;
+    QToolButton *SpeedButton1;   // 确认
+    QToolButton *SpeedButton2;   // 放弃
+
+    QString ExpectedCode;
+    bool Confirmed = false;
+
+public slots:
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+extern TCodeConfirmForm *CodeConfirmForm;

@@ -1,0 +1,64 @@
+#include "DataModule.h"
+
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridExport.h"
+
+namespace {
+const QString excelFilter = QStringLiteral("Excel(*.xlsx)");
+const QString htmlFilter = QStringLiteral("HTML(*.html *.htm)");
+
+bool endsWithAny(const QString &name, std::initializer_list<const char *> extensions)
+{
+    for (const char *e : extensions)
+        if (name.endsWith(QLatin1String(e), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+}
+
+void TDataModule1::ExportGrid(DataGrid *grid)
+{
+    QString filter;
+    QString name = Dialogs::getSaveFileName(grid ? grid->window() : nullptr, QString(),
+                                            excelFilter + QStringLiteral(";;") + htmlFilter, &filter);
+    if (name.isEmpty())
+        return;
+    // The operator may type the extension or leave it to the filter; either
+    // way the file gets exactly one.
+    if (filter == htmlFilter) {
+        if (!endsWithAny(name, {".html", ".htm"}))
+            name += QStringLiteral(".html");
+        GridExport::toHtml(*grid, name);
+    } else {
+        if (!endsWithAny(name, {".xlsx"}))
+            name += QStringLiteral(".xlsx");
+        GridExport::toXlsx(*grid, name);
+    }
+}
+
+void TDataModule1::SetupGridSummary(DataGrid *grid, Dataset *dataSource)
+{
+    grid->setUpdatesEnabled(false);
+    grid->setDataset(nullptr);
+    grid->clearColumns();
+    for (int i = 0; i < dataSource->fieldCount(); ++i) {
+        const QString field = dataSource->fieldName(i);
+        DataGridColumn &column = grid->addColumn(field, field, 120);
+        // Counts the engine computes as large integers get no sum, as text,
+        // dates and yes/no fields get none.
+        const int type = dataSource->fieldType(i).id();
+        const bool summed = type == QMetaType::Int || type == QMetaType::UShort || type == QMetaType::UInt
+            || type == QMetaType::Double || type == QMetaType::Float
+            || dataSource->fieldType(i) == QMetaType::fromType<Money>();
+        if (summed) {
+            column.displayFormat = QStringLiteral("#.##");
+            column.footer = Summary::Sum;
+            column.footerFormat = QStringLiteral("#.##");
+        }
+    }
+    grid->columnsChanged();
+    grid->setFooterVisible(grid->hasFooters());
+    grid->setDataset(dataSource);
+    grid->setUpdatesEnabled(true);
+}

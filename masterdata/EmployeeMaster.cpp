@@ -1,0 +1,114 @@
+#include "EmployeeMaster.h"
+
+#include <QKeyEvent>
+
+#include "core/DataModule.h"
+
+TEmployeeMaster_FM *EmployeeMaster_FM = nullptr;
+
+namespace {
+MasterRules employeeRules()
+{
+    MasterRules r;
+    r.caption = QStringLiteral("员工资料");
+    r.table = QStringLiteral("employee_master");
+    r.keyField = QStringLiteral("empl_no");
+    r.entrySelect = QStringLiteral(" select *             from employee_master                where 1 = 0");
+    r.recordSelect = QStringLiteral(" select *            from employee_master where empl_no = ?");
+    r.queryBase = QStringLiteral(" select *            from employee_master where 1 = 1 ");
+    r.queryColumns = {QStringLiteral("empl_no"), QStringLiteral("empl_id"), QStringLiteral("empl_name"),
+                      QStringLiteral("empl_phone")};
+    r.queryLabels = {QStringLiteral("职员编码"), QStringLiteral("身份证号码"), QStringLiteral("职员名字"),
+                     QStringLiteral("联系电话")};
+    r.existsMessage = QStringLiteral("该职员基本信息已存在！");
+    r.successMessage = QStringLiteral("该职员基本信息保存成功！");
+    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
+    r.usageSelect =
+        QStringLiteral(" Select out_s_empl_no  From  Out_Stock             Where  out_s_empl_no  = ? limit 1");
+    r.usageRefusal = QStringLiteral("该员工编号已经业务发生，不容许删除");
+    r.references = MasterRecord::employeeReferences();
+    return r;
+}
+}
+
+TEmployeeMaster_FM::TEmployeeMaster_FM(QWidget *parent) : MasterWindow(employeeRules(), parent)
+{
+    EmployeeMaster_FM = this;
+    DBEdit1 = boundEdit(QStringLiteral("empl_no"));
+    DBEdit2 = boundEdit(QStringLiteral("empl_name"));
+    DBComboBox1 = new DBComboBox(TabSheet1, false);
+    DBComboBox1->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    DBComboBox1->bind(ADOQuery1, QStringLiteral("empl_mender"));
+    DBEdit3 = boundEdit(QStringLiteral("empl_id"));
+    DBEdit4 = boundEdit(QStringLiteral("empl_phone"));
+    DBEdit5 = boundEdit(QStringLiteral("empl_address"));
+    DBEdit6 = boundEdit(QStringLiteral("empl_mobile"));
+    DBDateEdit1 = new DBDateEdit(TabSheet1);
+    DBDateEdit1->bind(ADOQuery1, QStringLiteral("empl_birthday"));
+
+    addField(QStringLiteral("职员编码"), DBEdit1);
+    addField(QStringLiteral("职员名字"), DBEdit2);
+    addField(QStringLiteral("性别"), DBComboBox1);
+    addField(QStringLiteral("身份证号码"), DBEdit3);
+    addField(QStringLiteral("联系电话"), DBEdit4);
+    addField(QStringLiteral("联系地址"), DBEdit5);
+    addField(QStringLiteral("移动电话"), DBEdit6);
+    addField(QStringLiteral("生日"), DBDateEdit1);
+    checkKeyOnExit(DBEdit1);
+    resize(760, 420);
+
+    const struct { const char *field, *caption; int width; } columns[] = {
+        {"empl_no", "工号", 80},          {"empl_name", "姓名", 80},   {"empl_id", "身份证号", 150},
+        {"empl_mender", "性别", 40},      {"empl_birthday", "生日", 90}, {"empl_address", "地址", 160},
+        {"empl_phone", "电话", 100},      {"empl_mobile", "手机", 100}};
+    for (const auto &c : columns)
+        dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
+    dxDBGrid1->column(QStringLiteral("empl_birthday"))->displayFormat = QStringLiteral("yyyy-MM-dd");
+    dxDBGrid1->columnsChanged();
+    dxDBGrid1->setGroupPanelVisible(true);
+    FormCreate();
+}
+
+TEmployeeMaster_FM::~TEmployeeMaster_FM()
+{
+    if (EmployeeMaster_FM == this)
+        EmployeeMaster_FM = nullptr;
+}
+
+bool TEmployeeMaster_FM::windowKey(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    if (enter && focus && (focus == DBDateEdit1 || DBDateEdit1->isAncestorOf(focus))) {
+        SpeedButton4Click();
+        return true;
+    }
+    return MasterWindow::windowKey(event);
+}
+
+void TEmployeeMaster_FM::setDefaults()
+{
+    ADOQuery1->setValue(QStringLiteral("empl_birthday"), QDateTime(QDate(1985, 10, 10), QTime(0, 0)));
+    ADOQuery1->setValue(QStringLiteral("empl_mender"), QStringLiteral("男"));
+}
+
+QList<QPair<MasterRecord::Required, QWidget *>> TEmployeeMaster_FM::requiredFields() const
+{
+    return {{{controlText(DBEdit1), QStringLiteral("职员编码不能为空！")}, DBEdit1},
+            {{controlText(DBEdit2), QStringLiteral("职员名字不能为空！")}, DBEdit2},
+            {{controlText(DBEdit3), QStringLiteral("身份证号不能为空！")}, DBEdit3},
+            {{controlText(DBEdit5), QStringLiteral("联系地址不能为空！")}, DBEdit5},
+            {{controlText(DBEdit4), QStringLiteral("联系电话不能为空！")}, DBEdit4}};
+}
+
+void TEmployeeMaster_FM::beforeDelete(const QString &key)
+{
+    Connection &db = DataModule1->db();
+    // Rights left behind would pass to the next employee given this code, and
+    // the staff under this one would hang from nobody in the staff tree.
+    if (db.hasTable(QStringLiteral("UserObject")))
+        db.exec(QStringLiteral("delete from UserObject where LoginNo = ?"), {key});
+    const QVariant parent = db.scalar(QStringLiteral("select ParentNo from employee_master where empl_no = ?"), {key});
+    db.exec(QStringLiteral("update employee_master set ParentNo = ? where ParentNo = ?"),
+            {parent.isNull() ? QVariant(QString()) : parent, key});
+}

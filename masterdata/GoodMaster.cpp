@@ -1,0 +1,126 @@
+#include "GoodMaster.h"
+
+#include "core/DataModule.h"
+
+TGoodMaster_FM *GoodMaster_FM = nullptr;
+
+namespace {
+MasterRules goodsRules()
+{
+    MasterRules r;
+    r.caption = QStringLiteral("商品资料");
+    r.table = QStringLiteral("good_master");
+    r.keyField = QStringLiteral("good_no");
+    r.entrySelect = QStringLiteral("select *                          from good_master              where 1 = 0");
+    r.recordSelect = QStringLiteral(" select *            from good_master where good_no = ?");
+    r.queryBase = QStringLiteral(" select *          from good_master g where 1= 1 ");
+    r.queryColumns = {QStringLiteral("good_no"), QStringLiteral("good_brand"), QStringLiteral("good_name"),
+                      QStringLiteral("good_tm")};
+    r.queryLabels = {QStringLiteral("商品编码"), QStringLiteral("分组类别"), QStringLiteral("商品名字"),
+                     QStringLiteral("商品条码")};
+    r.existsMessage = QStringLiteral("该编码商品基本信息已存在！");
+    r.successMessage = QStringLiteral("商品基本信息保存成功！");
+    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
+    r.usageSelect =
+        QStringLiteral(" Select out_s_good_no From  Out_Stock_Item             Where out_s_good_no = ? limit 1");
+    r.usageRefusal = QStringLiteral("该商品编号已经业务发生，不容许删除");
+    r.keyCheckWhenEditing = false;
+    r.remembersOldKey = false;
+    r.references = MasterRecord::goodsReferences();
+    return r;
+}
+}
+
+TGoodMaster_FM::TGoodMaster_FM(QWidget *parent) : MasterWindow(goodsRules(), parent)
+{
+    GoodMaster_FM = this;
+    DBEdit1 = boundEdit(QStringLiteral("good_no"));
+    DBEdit2 = boundEdit(QStringLiteral("good_tm"));
+    DBEdit3 = boundEdit(QStringLiteral("good_name"));
+    DBEdit4 = boundEdit(QStringLiteral("good_special"));
+    DBEdit5 = boundEdit(QStringLiteral("good_costprice"));
+    DBComboBox1 = new DBComboBox(TabSheet1, true);
+    DBComboBox1->addItems({QStringLiteral("卷"), QStringLiteral("本"), QStringLiteral("张"), QStringLiteral("份"),
+                           QStringLiteral("版"), QStringLiteral("节")});
+    DBComboBox1->lineEdit()->setMaxLength(4);
+    DBComboBox1->bind(ADOQuery1, QStringLiteral("good_unit"));
+    DBComboBox2 = new DBComboBox(TabSheet1, true);
+    DBComboBox2->addItems({QStringLiteral("数码冲印"), QStringLiteral("传统冲印"), QStringLiteral("照相"),
+                           QStringLiteral("器材"), QStringLiteral("服务")});
+    DBComboBox2->lineEdit()->setMaxLength(50);
+    DBComboBox2->bind(ADOQuery1, QStringLiteral("good_type"));
+    DBComboBox3 = new DBComboBox(TabSheet1, true);
+    DBComboBox3->lineEdit()->setMaxLength(12);
+    DBComboBox3->bind(ADOQuery1, QStringLiteral("good_brand"));
+
+    addField(QStringLiteral("商品编码"), DBEdit1);
+    addField(QStringLiteral("商品条码"), DBEdit2);
+    addField(QStringLiteral("商品名字"), DBEdit3);
+    addField(QStringLiteral("规格型号"), DBEdit4);
+    addField(QStringLiteral("成本/定价"), DBEdit5);
+    addField(QStringLiteral("单位"), DBComboBox1);
+    addField(QStringLiteral("商品类型"), DBComboBox2);
+    addField(QStringLiteral("分组类别"), DBComboBox3);
+    checkKeyOnExit(DBEdit1);
+    resize(760, 420);
+
+    const struct { const char *field, *caption; int width; } columns[] = {
+        {"good_no", "商品编码", 90},     {"good_tm", "商品条码", 110},   {"good_brand", "分组类别", 90},
+        {"good_name", "商品名字", 150},  {"good_special", "规格型号", 110}, {"good_type", "商品类型", 90},
+        {"good_unit", "单位", 50},       {"good_costprice", "成本/定价", 80}};
+    for (const auto &c : columns)
+        dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
+    dxDBGrid1->column(QStringLiteral("good_costprice"))->displayFormat = QStringLiteral("0.00");
+    dxDBGrid1->columnsChanged();
+    dxDBGrid1->sortBy(QStringLiteral("good_no"));
+    dxDBGrid1->setGroupPanelVisible(true);
+    FormCreate();
+}
+
+TGoodMaster_FM::~TGoodMaster_FM()
+{
+    if (GoodMaster_FM == this)
+        GoodMaster_FM = nullptr;
+}
+
+void TGoodMaster_FM::FormCreate()
+{
+    // Filled once per run: a group typed today is offered from the next start.
+    Dataset brands(&DataModule1->db());
+    brands.open(QStringLiteral(" Select distinct good_brand From Good_Master "));
+    QStringList names;
+    for (brands.first(); !brands.eof(); brands.next())
+        if (!brands.isNull(QStringLiteral("good_brand")))
+            names << brands.asString(QStringLiteral("good_brand"));
+    DBComboBox3->setOfferedItems(names);
+    MasterWindow::FormCreate();
+}
+
+void TGoodMaster_FM::setDefaults()
+{
+    ADOQuery1->setValue(QStringLiteral("good_unit"), QStringLiteral("张"));
+    ADOQuery1->setValue(QStringLiteral("good_type"), QStringLiteral("服务"));
+    ADOQuery1->setValue(QStringLiteral("good_stock"), 0);
+}
+
+QList<QPair<MasterRecord::Required, QWidget *>> TGoodMaster_FM::requiredFields() const
+{
+    return {{{controlText(DBEdit1), QStringLiteral("商品编码不能为空！")}, DBEdit1},
+            {{controlText(DBEdit3), QStringLiteral("商品名字不能为空！")}, DBEdit3},
+            {{controlText(DBEdit5), QStringLiteral("商品单价不能为空！")}, DBEdit5},
+            {{controlText(DBComboBox2), QStringLiteral("商品类型不能为空！")}, DBComboBox2}};
+}
+
+void TGoodMaster_FM::fillOptional()
+{
+    for (const char *zero : {"good_stock_st", "good_saleprice"})
+        if (ADOQuery1->isNull(QString::fromLatin1(zero)))
+            ADOQuery1->setValue(QString::fromLatin1(zero), 0);
+}
+
+void TGoodMaster_FM::beforeDelete(const QString &key)
+{
+    // The stock counters go with the item, or a later item of the same code
+    // would start from the old one's counts.
+    DataModule1->db().exec(QStringLiteral("delete from GoodsCheck where Good_no = ?"), {key});
+}

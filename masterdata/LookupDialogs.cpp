@@ -1,0 +1,243 @@
+#include "LookupDialogs.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "core/DataModule.h"
+#include "platform/db/LikePattern.h"
+
+TCustomerSelectForm *CustomerSelectForm = nullptr;
+TEmployeeSelectForm *EmployeeSelectForm = nullptr;
+TSupplySelectForm *SupplySelectForm = nullptr;
+TGoodsSelectForm *GoodsSelectForm = nullptr;
+
+LookupForm::LookupForm(const LookupRules &rules, QWidget *parent) : WindowBase(parent), m_rules(rules)
+{
+    setWindowTitle(rules.caption);
+    resize(540, 410);
+    // Enter has its own meaning in each field here.
+    setEnterMovesFocus(false);
+    ADOQuery1 = new Dataset(&DataModule1->db(), this);
+
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(31);
+    auto *panel = new QHBoxLayout(Panel1);
+    panel->setContentsMargins(6, 2, 6, 2);
+    Label1 = new QLabel(rules.label1, Panel1);
+    Edit1 = new QLineEdit(Panel1);
+    Label2 = new QLabel(rules.label2, Panel1);
+    Edit2 = new QLineEdit(Panel1);
+    panel->addWidget(Label1);
+    panel->addWidget(Edit1, 1);
+    panel->addSpacing(12);
+    panel->addWidget(Label2);
+    panel->addWidget(Edit2, 1);
+
+    dxDBGrid1 = new DataGrid(this);
+    dxDBGrid1->setDataset(ADOQuery1);
+    for (int i = 0; i < rules.fields.size(); ++i)
+        dxDBGrid1->addColumn(rules.fields[i], rules.captions.value(i), rules.widths.value(i));
+    if (!rules.sortField.isEmpty())
+        dxDBGrid1->sortBy(rules.sortField);
+    dxDBGrid1->setGroupPanelVisible(rules.summaryGrid);
+    dxDBGrid1->view()->header()->setStretchLastSection(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(dxDBGrid1, 1);
+
+    connect(Edit1, &QLineEdit::textChanged, this, &LookupForm::Edit1Change);
+    connect(Edit2, &QLineEdit::textChanged, this, &LookupForm::Edit1Change);
+    connect(dxDBGrid1, &DataGrid::doubleClicked, this, &LookupForm::DBGrid1DblClick);
+    if (rules.summaryGrid) {
+        Edit1->installEventFilter(this);
+        Edit2->installEventFilter(this);
+        connect(dxDBGrid1, &DataGrid::enterPressed, this, &QDialog::close);
+    }
+    if (rules.openAtCreation) {
+        ADOQuery1->open(QStringLiteral("select %1 from %2").arg(rules.fields.join(QLatin1Char(',')), rules.table));
+        opened();
+    }
+}
+
+QString LookupForm::key() const
+{
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
+        return {};
+    return ADOQuery1->asString(m_rules.keyField);
+}
+
+void LookupForm::FormShow()
+{
+    if (!ADOQuery1->isOpen()) {
+        ADOQuery1->open(QStringLiteral("select %1 from %2").arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table));
+        opened();
+    }
+    Edit1->setFocus();
+}
+
+void LookupForm::opened()
+{
+    // The row the operator sees on top is the one handed back untouched.
+    const QList<int> rows = dxDBGrid1->shownRows();
+    if (!rows.isEmpty())
+        dxDBGrid1->selectRow(rows.first());
+}
+
+void LookupForm::Edit1Change()
+{
+    // A row whose filtered column is null drops out once the filter runs, as
+    // "like '%%'" matches only values.
+    ADOQuery1->close();
+    DataModule1->OpenQuery(QStringLiteral(" Select %1 From %2 Where %3 like ?%5 And %4 like ?%5")
+                               .arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table, m_rules.filterField1,
+                                    m_rules.filterField2, QLatin1String(LikeEscape)),
+                           ADOQuery1, {containsPattern(Edit1->text()), containsPattern(Edit2->text())});
+    opened();
+}
+
+void LookupForm::DBGrid1DblClick()
+{
+    close();
+}
+
+bool LookupForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == Edit1) {   // Edit1KeyDown
+                Edit2->setFocus();
+                return true;
+            }
+            if (watched == Edit2) {   // Edit2KeyDown
+                dxDBGrid1->view()->setFocus();
+                return true;
+            }
+        }
+    }
+    return WindowBase::eventFilter(watched, event);
+}
+
+namespace {
+template <typename T>
+T *ensure(T *&global)
+{
+    if (!global)
+        new T();   // the constructor stores it; it lives for the run
+    return global;
+}
+}
+
+TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
+    : LookupForm({QStringLiteral("客户查找"),
+                  QStringLiteral("Customer_master"),
+                  QStringLiteral("cust_no"),
+                  {QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_club_name")},
+                  {QStringLiteral("客户卡号"), QStringLiteral("客户姓名"), QStringLiteral("会员类别")},
+                  {115, 175, 0},
+                  QStringLiteral("cust_no"),
+                  QStringLiteral("Cust_name"),
+                  QStringLiteral("客户编码"),
+                  QStringLiteral("客户名称"),
+                  QStringLiteral("cust_name")},
+                 parent)
+{
+    CustomerSelectForm = this;
+}
+
+TCustomerSelectForm::~TCustomerSelectForm()
+{
+    if (CustomerSelectForm == this)
+        CustomerSelectForm = nullptr;
+}
+
+TCustomerSelectForm *TCustomerSelectForm::instance()
+{
+    return ensure(CustomerSelectForm);
+}
+
+TEmployeeSelectForm::TEmployeeSelectForm(QWidget *parent)
+    : LookupForm({QStringLiteral("员工查找"),
+                  QStringLiteral("employee_master"),
+                  QStringLiteral("empl_no"),
+                  {QStringLiteral("empl_no"), QStringLiteral("empl_name")},
+                  {QStringLiteral("编号"), QStringLiteral("名称")},
+                  {112, 147},
+                  QStringLiteral("empl_no"),
+                  QStringLiteral("empl_name"),
+                  QStringLiteral("编号"),
+                  QStringLiteral("名称")},
+                 parent)
+{
+    EmployeeSelectForm = this;
+}
+
+TEmployeeSelectForm::~TEmployeeSelectForm()
+{
+    if (EmployeeSelectForm == this)
+        EmployeeSelectForm = nullptr;
+}
+
+TEmployeeSelectForm *TEmployeeSelectForm::instance()
+{
+    return ensure(EmployeeSelectForm);
+}
+
+TSupplySelectForm::TSupplySelectForm(QWidget *parent)
+    : LookupForm({QStringLiteral("供货商查找"), QStringLiteral("supply_master"), QStringLiteral("supp_no"),
+                  {QStringLiteral("supp_no"), QStringLiteral("supp_name")},
+                  {QStringLiteral("供货商编号"), QStringLiteral("供货商名称")}, {89, 225}, QStringLiteral("supp_no"),
+                  QStringLiteral("supp_name"), QStringLiteral("供货商编码"), QStringLiteral("供货商名称"), QString(),
+                  false, true},
+                 parent)
+{
+    SupplySelectForm = this;
+    DBGrid1 = dxDBGrid1;
+}
+
+TSupplySelectForm::~TSupplySelectForm()
+{
+    if (SupplySelectForm == this)
+        SupplySelectForm = nullptr;
+}
+
+TSupplySelectForm *TSupplySelectForm::instance()
+{
+    return ensure(SupplySelectForm);
+}
+
+TGoodsSelectForm::TGoodsSelectForm(QWidget *parent)
+    : LookupForm({QStringLiteral("商品查找"),
+                  QStringLiteral("Good_master"),
+                  QStringLiteral("good_no"),
+                  {QStringLiteral("good_type"), QStringLiteral("good_no"), QStringLiteral("good_name"),
+                   QStringLiteral("good_special")},
+                  {QStringLiteral("商品类型"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+                   QStringLiteral("商品规格")},
+                  {124, 85, 148, 100},
+                  QStringLiteral("good_no"),
+                  QStringLiteral("good_special"),
+                  QStringLiteral("商品编码"),
+                  QStringLiteral("规格型号"),
+                  QStringLiteral("good_type")},
+                 parent)
+{
+    GoodsSelectForm = this;
+}
+
+TGoodsSelectForm::~TGoodsSelectForm()
+{
+    if (GoodsSelectForm == this)
+        GoodsSelectForm = nullptr;
+}
+
+TGoodsSelectForm *TGoodsSelectForm::instance()
+{
+    return ensure(GoodsSelectForm);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "platform/db/Dataset.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/WindowBase.h"
+
+// What one look-up dialog lists and filters.
+struct LookupRules
+{
+    QString caption;
+    QString table;
+    QString keyField;
+    QStringList fields;           // in grid order
+    QStringList captions;
+    QList<int> widths;            // 0: the default width
+    QString filterField1, filterField2;
+    QString label1, label2;
+    QString sortField;            // empty: as the query returns them
+    bool summaryGrid = true;      // group panel and Enter keys; the supplier's is a plain grid
+    bool openAtCreation = false;
+};
+
+// A modal list to pick one record by typing part of its code or of a second
+// column; the caller reads the key of the current row after it closes,
+// however it was closed. The list, the filter texts and the current row stay
+// as they were between showings.
+class LookupForm : public WindowBase
+{
+    Q_OBJECT
+public:
+    // Panel1
+    QWidget *Panel1;
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    QLabel *Label2;
+    QLineEdit *Edit2;
+    DataGrid *dxDBGrid1;    // the list
+    Dataset *ADOQuery1;
+
+    // The key of the current row as text; empty when the list is.
+    QString key() const;
+    const LookupRules &rules() const { return m_rules; }
+
+public slots:
+    void Edit1Change();
+    void DBGrid1DblClick();
+
+protected:
+    LookupForm(const LookupRules &rules, QWidget *parent);
+    void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void opened();
+    LookupRules m_rules;
+};
+
+class TCustomerSelectForm : public LookupForm
+{
+    Q_OBJECT
+public:
+    explicit TCustomerSelectForm(QWidget *parent = nullptr);
+    ~TCustomerSelectForm() override;
+    // The dialog of the run, created by whoever asks first.
+    static TCustomerSelectForm *instance();
+};
+extern TCustomerSelectForm *CustomerSelectForm;
+
+class TEmployeeSelectForm : public LookupForm
+{
+    Q_OBJECT
+public:
+    explicit TEmployeeSelectForm(QWidget *parent = nullptr);
+    ~TEmployeeSelectForm() override;
+    static TEmployeeSelectForm *instance();
+};
+extern TEmployeeSelectForm *EmployeeSelectForm;
+
+class TSupplySelectForm : public LookupForm
+{
+    Q_OBJECT
+public:
+    explicit TSupplySelectForm(QWidget *parent = nullptr);
+    ~TSupplySelectForm() override;
+    static TSupplySelectForm *instance();
+    DataGrid *DBGrid1;   // a plain read-only grid
+};
+extern TSupplySelectForm *SupplySelectForm;
+
+class TGoodsSelectForm : public LookupForm
+{
+    Q_OBJECT
+public:
+    explicit TGoodsSelectForm(QWidget *parent = nullptr);
+    ~TGoodsSelectForm() override;
+    static TGoodsSelectForm *instance();
+};
+extern TGoodsSelectForm *GoodsSelectForm;

@@ -1,0 +1,363 @@
+#include "MasterWindow.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/DataModule.h"
+#include "platform/db/DbError.h"
+#include "platform/db/LikePattern.h"
+#include "platform/db/Schema.h"
+#include "platform/ui/Dialogs.h"
+
+MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBase(parent), m_rules(rules)
+{
+    setWindowTitle(rules.caption);
+    resize(780, 480);
+
+    ADOQuery1 = new Dataset(&DataModule1->db(), this);
+    ADOQuery1->setUpdateTable(rules.table, {rules.keyField});
+    ADOQuery2 = new Dataset(&DataModule1->db(), this);
+    ADOQuery3 = new Dataset(&DataModule1->db(), this);
+
+    buildPanel1();
+    RzPageControl1 = new QTabWidget(this);
+    TabSheet1 = new QWidget;
+    m_entryLayout = new QGridLayout(TabSheet1);
+    m_entryLayout->setContentsMargins(24, 20, 24, 20);
+    m_entryLayout->setHorizontalSpacing(12);
+    m_entryLayout->setVerticalSpacing(10);
+    m_entryLayout->setColumnStretch(1, 1);
+    m_entryLayout->setColumnStretch(3, 1);
+    m_entryLayout->setColumnMinimumWidth(2, 90);
+    RzPageControl1->addTab(TabSheet1, QStringLiteral("业务录入"));
+    buildTabSheet2();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(Panel1);
+    layout->addWidget(RzPageControl1, 1);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &MasterWindow::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &MasterWindow::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &MasterWindow::SpeedButton3Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &MasterWindow::SpeedButton4Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &MasterWindow::SpeedButton5Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &MasterWindow::SpeedButton6Click);
+    if (SpeedButton7)
+        connect(SpeedButton7, &QToolButton::clicked, this, &MasterWindow::SpeedButton7Click);
+    connect(RzPageControl1, &QTabWidget::currentChanged, this, &MasterWindow::RzPageControl1Change);
+    connect(dxDBGrid1, &DataGrid::doubleClicked, this, &MasterWindow::dxDBGrid1DblClick);
+    connect(ADOQuery1, &Dataset::newRecord, this, [this] { setDefaults(); });
+    connect(ADOQuery1, &Dataset::currentChanged, this, [this] { recordShown(); });
+    SetBrowseMode();
+}
+
+QToolButton *MasterWindow::toolButton(const QString &text, int icon)
+{
+    auto *b = new QToolButton(Panel1);
+    b->setText(text);
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(76);
+    // Tool buttons never take the focus, so a click leaves the field being
+    // typed in as it is (no key check on the way to "取消").
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void MasterWindow::buildPanel1()
+{
+    Panel1 = new QWidget(this);
+    auto *bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(2, 2, 2, 2);
+    SpeedButton1 = toolButton(QStringLiteral("新建"), QStyle::SP_FileIcon);
+    SpeedButton2 = toolButton(QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+    SpeedButton3 = toolButton(QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    SpeedButton4 = toolButton(QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    SpeedButton5 = toolButton(QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        bar->addWidget(b);
+    bar->addStretch();
+}
+
+void MasterWindow::buildTabSheet2()
+{
+    TabSheet2 = new QWidget;
+    auto *layout = new QVBoxLayout(TabSheet2);
+    auto *filters = new QGridLayout;
+    QLabel **labels[] = {&Label2, &Label3, &Label4, &Label5};
+    QLineEdit **edits[] = {&Edit2, &Edit3, &Edit4, &Edit5};
+    for (int i = 0; i < 4; ++i) {
+        *labels[i] = new QLabel(m_rules.queryLabels.value(i), TabSheet2);
+        *edits[i] = new QLineEdit(TabSheet2);
+        filters->addWidget(*labels[i], i / 2, (i % 2) * 2);
+        filters->addWidget(*edits[i], i / 2, (i % 2) * 2 + 1);
+    }
+    SpeedButton6 = new QToolButton(TabSheet2);
+    SpeedButton6->setText(QStringLiteral("模糊查询"));
+    SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton6->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton6->setFocusPolicy(Qt::NoFocus);
+    filters->addWidget(SpeedButton6, 0, 4);
+    SpeedButton7 = nullptr;
+    if (m_rules.hasExport) {
+        SpeedButton7 = new QToolButton(TabSheet2);
+        SpeedButton7->setText(QStringLiteral("查询打印"));
+        SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        SpeedButton7->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        SpeedButton7->setFocusPolicy(Qt::NoFocus);
+        filters->addWidget(SpeedButton7, 1, 4);
+    }
+    filters->setColumnStretch(1, 1);
+    filters->setColumnStretch(3, 1);
+    layout->addLayout(filters);
+    dxDBGrid1 = new DataGrid(TabSheet2);
+    dxDBGrid1->setDataset(ADOQuery2);
+    layout->addWidget(dxDBGrid1, 1);
+    RzPageControl1->addTab(TabSheet2, QStringLiteral("业务查询"));
+}
+
+QLabel *MasterWindow::addField(const QString &label, QWidget *control, bool wide)
+{
+    auto *l = new QLabel(label, TabSheet1);
+    l->setBuddy(control);
+    control->setParent(TabSheet1);
+    if (wide && m_entryCount % 2)
+        ++m_entryCount;
+    const int row = m_entryCount / 2;
+    const int column = (m_entryCount % 2) * 2;
+    m_entryLayout->addWidget(l, row, column);
+    m_entryLayout->addWidget(control, row, column + 1, 1, wide ? 3 : 1);
+    m_entryCount += wide ? 2 : 1;
+    m_entryLayout->setRowStretch(row + 1, 1);
+    m_entryLayout->setRowStretch(row, 0);
+    return l;
+}
+
+DBEdit *MasterWindow::boundEdit(const QString &field)
+{
+    auto *edit = new DBEdit(TabSheet1);
+    edit->bind(ADOQuery1, field);
+    const TableDef *t = Schema::instance().table(m_rules.table);
+    for (const ColumnDef &c : t ? t->columns : QList<ColumnDef>()) {
+        if (c.name.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (c.type == ColumnType::Text && c.size > 0)
+            edit->setMaxLength(c.size);
+        // Amounts and counts take only what reads as a number.
+        if (c.type == ColumnType::Money || c.type == ColumnType::Float)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), edit));
+        if (c.type == ColumnType::Integer)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), edit));
+    }
+    return edit;
+}
+
+void MasterWindow::checkKeyOnExit(QWidget *control)
+{
+    // WindowBase filters every event of the shown window, focus changes included.
+    m_keyExitControls << control;
+}
+
+bool MasterWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && m_editing && !m_checkingKey && m_keyExitControls.contains(watched)) {
+        m_checkingKey = true;
+        DBEdit1Exit();
+        m_checkingKey = false;
+    }
+    return WindowBase::eventFilter(watched, event);
+}
+
+QString MasterWindow::controlText(QWidget *control)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(control))
+        return e->text();
+    if (auto *c = qobject_cast<QComboBox *>(control))
+        return c->currentText();
+    if (auto *s = qobject_cast<QAbstractSpinBox *>(control))
+        return s->text().trimmed();
+    return {};
+}
+
+void MasterWindow::FormCreate()
+{
+    RzPageControl1->setCurrentWidget(TabSheet1);
+}
+
+void MasterWindow::FormShow()
+{
+    ADOQuery1->open(m_rules.entrySelect);
+    if (m_rules.startsWithNew)
+        SpeedButton1Click();
+    else
+        SpeedButton5Click();
+}
+
+void MasterWindow::SetBrowseMode()
+{
+    m_editing = false;
+    SpeedButton1->setEnabled(true);
+    SpeedButton2->setEnabled(true);
+    SpeedButton3->setEnabled(true);
+    SpeedButton4->setEnabled(false);
+    SpeedButton5->setEnabled(false);
+    TabSheet1->setEnabled(false);
+}
+
+void MasterWindow::SetEditMode()
+{
+    m_editing = true;
+    SpeedButton1->setEnabled(false);
+    SpeedButton2->setEnabled(false);
+    SpeedButton3->setEnabled(false);
+    SpeedButton4->setEnabled(true);
+    SpeedButton5->setEnabled(true);
+    TabSheet1->setEnabled(true);
+    RzPageControl1->setCurrentWidget(TabSheet1);
+}
+
+void MasterWindow::SpeedButton1Click()
+{
+    SetEditMode();
+    OldKey.clear();
+    ADOQuery1->append();
+    firstField()->setFocus();
+}
+
+void MasterWindow::SpeedButton2Click()
+{
+    if (ADOQuery1->isEmpty())
+        return;
+    SetEditMode();
+    if (m_rules.remembersOldKey)
+        OldKey = ADOQuery1->asString(m_rules.keyField);
+    ADOQuery1->edit();
+    firstField()->setFocus();
+}
+
+void MasterWindow::SpeedButton3Click()
+{
+    if (ADOQuery1->isEmpty())
+        return;
+    if (Dialogs::messageBox(QStringLiteral("是否删除该记录信息？"), QStringLiteral("警告"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning)
+        != QMessageBox::Yes)
+        return;
+    try {
+        const QString key = ADOQuery1->asString(m_rules.keyField);
+        if (!m_rules.usageSelect.isEmpty() && MasterRecord::found(DataModule1->db(), m_rules.usageSelect, {key})) {
+            Dialogs::showMessage(m_rules.usageRefusal);
+            return;
+        }
+        Connection &db = DataModule1->db();
+        Transaction tx(db);
+        beforeDelete(key);
+        ADOQuery1->deleteRecord();
+        tx.commit();
+    } catch (const std::exception &) {
+        ADOQuery1->refresh();
+        Dialogs::showMessage(QStringLiteral("数据库出错，删除失败！try later ,Please."));
+        return;
+    }
+    Dialogs::showMessage(QStringLiteral("删除成功！"));
+}
+
+void MasterWindow::SpeedButton4Click()
+{
+    if (!m_editing)
+        return;
+    if (Dialogs::question(QStringLiteral("是否保存该记录信息？")) != QMessageBox::Yes)
+        return;
+    const auto required = requiredFields();
+    QList<MasterRecord::Required> fields;
+    for (const auto &r : required)
+        fields << MasterRecord::Required{controlText(r.second), r.first.message};
+    const int missing = MasterRecord::firstMissing(fields);
+    if (missing >= 0) {
+        Dialogs::showMessage(fields[missing].message);
+        required[missing].second->setFocus();
+        return;
+    }
+    try {
+        fillOptional();
+        MasterRecord::save(DataModule1->db(), *ADOQuery1, m_rules.keyField, m_rules.references);
+    } catch (const std::exception &e) {
+        Dialogs::showMessage(m_rules.failureWithErrorText ? errorText(e) + m_rules.failureMessage
+                                                          : m_rules.failureMessage);
+        return;
+    }
+    SetBrowseMode();
+    if (afterWrite())
+        Dialogs::showMessage(m_rules.successMessage);
+}
+
+void MasterWindow::SpeedButton5Click()
+{
+    SetBrowseMode();
+    ADOQuery1->cancel();
+}
+
+void MasterWindow::DBEdit1Exit()
+{
+    const QString text = controlText(keyField());
+    if (text.isEmpty())
+        return;
+    const Dataset::State state = ADOQuery1->state();
+    const bool check = state == Dataset::State::Insert
+        || (state == Dataset::State::Edit && m_rules.keyCheckWhenEditing && text != OldKey);
+    if (!check)
+        return;
+    ADOQuery3->open(QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table), {text});
+    if (!ADOQuery3->isEmpty()) {
+        Dialogs::showMessage(m_rules.existsMessage);
+        // Back to the code once the focus change under way has finished;
+        // taking it back inside that change would start another one.
+        QTimer::singleShot(0, keyField(), [field = keyField()] { field->setFocus(); });
+    }
+}
+
+void MasterWindow::SpeedButton6Click()
+{
+    QString sql = m_rules.queryBase;
+    QVariantList params;
+    const QLineEdit *edits[] = {Edit2, Edit3, Edit4, Edit5};
+    for (int i = 0; i < 4; ++i) {
+        if (edits[i]->text().isEmpty())
+            continue;
+        sql += QStringLiteral(" and %1 like ?").arg(m_rules.queryColumns.value(i)) + QLatin1String(LikeEscape);
+        params << containsPattern(edits[i]->text());
+    }
+    ADOQuery2->open(sql, params);
+    afterQuery();
+}
+
+void MasterWindow::SpeedButton7Click()
+{
+    DataModule1->ExportGrid(dxDBGrid1);
+}
+
+void MasterWindow::RzPageControl1Change(int)
+{
+    if (ADOQuery1->isEditing() && RzPageControl1->currentWidget() != TabSheet1)
+        RzPageControl1->setCurrentWidget(TabSheet1);
+}
+
+void MasterWindow::dxDBGrid1DblClick()
+{
+    if (ADOQuery2->isEmpty() || ADOQuery1->isEditing())
+        return;
+    const QString key = ADOQuery2->asString(m_rules.keyField);
+    ADOQuery1->open(m_rules.recordSelect, {key});
+    ADOQuery1->first();
+    SetBrowseMode();
+    RzPageControl1->setCurrentWidget(TabSheet1);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "MasterRecord.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/WindowBase.h"
+
+class QGridLayout;
+
+// What one master data window declares: its table and key, its statements,
+// its required fields and its messages. The window pattern does the rest.
+struct MasterRules
+{
+    QString caption;
+    QString table;
+    QString keyField;
+    QString entrySelect;        // every column of the table, no row ("where 1 = 0")
+    QString recordSelect;       // one record by its key, bound
+    QString queryBase;          // the fuzzy query's base, ending in "where 1 = 1 "
+    QStringList queryColumns;   // the columns Edit2 to Edit5 search
+    QStringList queryLabels;
+    QString existsMessage;
+    QString successMessage;
+    QString failureMessage;
+    bool failureWithErrorText = false;   // the failure message follows the database's error text
+    // The usage check: a select bound to the key; empty when any record may go.
+    QString usageSelect;
+    QString usageRefusal;
+    bool keyCheckWhenEditing = true;     // the key check also runs on a changed key of an existing record
+    bool remembersOldKey = true;
+    bool startsWithNew = false;
+    bool hasExport = true;
+    QList<KeyReference> references;
+};
+
+// The master data window pattern: a toolbar "新建", "修改", "删除", "保存",
+// "取消"; the entry page "业务录入" showing one record of ADOQuery1; the
+// query page "业务查询" with four filter edits, "模糊查询", "查询打印" and
+// a grid on ADOQuery2. Browse mode shows the record read-only; edit mode
+// (New, Edit) edits it until Save or Cancel.
+class MasterWindow : public WindowBase
+{
+    Q_OBJECT
+public:
+    // Panel1: the toolbar
+    QWidget *Panel1;
+    QToolButton *SpeedButton1;   // 新建
+    QToolButton *SpeedButton2;   // 修改
+    QToolButton *SpeedButton3;   // 删除
+    QToolButton *SpeedButton4;   // 保存
+    QToolButton *SpeedButton5;   // 取消
+    QTabWidget *RzPageControl1;
+    // TabSheet1: 业务录入, bound to ADOQuery1
+    QWidget *TabSheet1;
+    // TabSheet2: 业务查询
+    QWidget *TabSheet2;
+    QLabel *Label2, *Label3, *Label4, *Label5;
+    QLineEdit *Edit2, *Edit3, *Edit4, *Edit5;
+    QToolButton *SpeedButton6;   // 模糊查询
+    QToolButton *SpeedButton7;   // 查询打印; nullptr where the window has no export
+    DataGrid *dxDBGrid1;         // the query grid on ADOQuery2
+    Dataset *ADOQuery1;          // the entry record
+    Dataset *ADOQuery2;          // the query's rows
+    Dataset *ADOQuery3;          // the key check
+    QString OldKey;              // the key as it was when Edit was pressed
+
+    const MasterRules &rules() const { return m_rules; }
+    bool editing() const { return m_editing; }
+
+public slots:
+    virtual void FormCreate();
+    virtual void SpeedButton1Click();
+    virtual void SpeedButton2Click();
+    virtual void SpeedButton3Click();
+    virtual void SpeedButton4Click();
+    virtual void SpeedButton5Click();
+    virtual void SpeedButton6Click();
+    virtual void SpeedButton7Click();
+    // Leaving the key field: the duplicate-key check.
+    virtual void DBEdit1Exit();
+    void RzPageControl1Change(int index);
+    void dxDBGrid1DblClick();
+
+protected:
+    MasterWindow(const MasterRules &rules, QWidget *parent);
+
+    void FormShow() override;
+    void SetBrowseMode();
+    void SetEditMode();
+
+    // Layout of the entry page, in tab order: a label and its control, two
+    // pairs to a row; wide fields take a whole row.
+    QLabel *addField(const QString &label, QWidget *control, bool wide = false);
+    QGridLayout *entryLayout() const { return m_entryLayout; }
+    // A bound edit whose length is the column's.
+    DBEdit *boundEdit(const QString &field);
+    // Makes leaving the control run the key check (the key field itself always does).
+    void checkKeyOnExit(QWidget *control);
+
+    // What differs per window.
+    virtual void setDefaults() {}
+    virtual QWidget *firstField() const = 0;
+    virtual QWidget *keyField() const = 0;
+    // The required fields in order, with the control that gets the focus.
+    virtual QList<QPair<MasterRecord::Required, QWidget *>> requiredFields() const = 0;
+    // Empty optional fields that get a value before the write.
+    virtual void fillOptional() {}
+    // Inside the delete's transaction, before the record goes.
+    virtual void beforeDelete(const QString &key) { Q_UNUSED(key); }
+    // Steps after the record is written (outside its transaction). False when
+    // a step failed and told the operator so; the plain success message is
+    // then not shown.
+    virtual bool afterWrite() { return true; }
+    virtual void afterQuery() {}
+    // The record is shown: a new, moved or reloaded current row.
+    virtual void recordShown() {}
+
+    static QString controlText(QWidget *control);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildPanel1();
+    void buildTabSheet2();
+    QToolButton *toolButton(const QString &text, int icon);
+
+    MasterRules m_rules;
+    QGridLayout *m_entryLayout;
+    int m_entryCount = 0;
+    bool m_editing = false;
+    bool m_checkingKey = false;
+    QList<QWidget *> m_keyExitControls;
+};

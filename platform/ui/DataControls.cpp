@@ -1,0 +1,220 @@
+#include "DataControls.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QPainter>
+#include <QSignalBlocker>
+
+FieldLink::FieldLink(QWidget *control, std::function<void()> refresh) : QObject(control), m_refresh(std::move(refresh))
+{
+}
+
+void FieldLink::bind(Dataset *dataset, const QString &field)
+{
+    for (const auto &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_dataset = dataset;
+    m_field = field;
+    if (dataset) {
+        auto again = [this] { refresh(); };
+        m_connections << connect(dataset, &Dataset::currentChanged, this, again)
+                      << connect(dataset, &Dataset::rowsChanged, this, again)
+                      << connect(dataset, &Dataset::stateChanged, this, again)
+                      << connect(dataset, &Dataset::valueChanged, this, [this](int row, int column) {
+                             if (row == m_dataset->recNo()
+                                 && (column < 0 || column == m_dataset->fieldIndex(m_field)))
+                                 refresh();
+                         });
+    }
+    refresh();
+}
+
+QVariant FieldLink::value() const
+{
+    if (!bound() || !m_dataset->isOpen() || !m_dataset->hasField(m_field) || m_dataset->recNo() < 0)
+        return {};
+    return m_dataset->value(m_field);
+}
+
+void FieldLink::write(const QVariant &value)
+{
+    if (!canWrite() || m_updating)
+        return;
+    m_updating = true;
+    try {
+        m_dataset->setValue(m_field, value);
+    } catch (...) {
+        m_updating = false;
+        throw;
+    }
+    m_updating = false;
+}
+
+void FieldLink::refresh()
+{
+    if (m_updating || !m_refresh)
+        return;
+    m_updating = true;
+    m_refresh();
+    m_updating = false;
+}
+
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(this, [this] { show(); })
+{
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        try {
+            m_link.write(text);
+        } catch (...) {
+            // Half-typed numbers are kept as typed; the save checks them.
+        }
+    });
+}
+
+void DBEdit::show()
+{
+    setText(Dataset::toText(m_link.value()));
+    setReadOnly(m_link.bound() && !m_link.canWrite());
+    setCursorPosition(0);
+}
+
+DBComboBox::DBComboBox(QWidget *parent, bool freeText) : QComboBox(parent), m_link(this, [this] { show(); })
+{
+    setEditable(freeText);
+    setInsertPolicy(QComboBox::NoInsert);
+    if (freeText)
+        connect(this, &QComboBox::editTextChanged, this, &DBComboBox::store);
+    connect(this, &QComboBox::textActivated, this, &DBComboBox::store);
+}
+
+void DBComboBox::store(const QString &text)
+{
+    if (m_link.updating())
+        return;
+    m_link.write(text);
+}
+
+void DBComboBox::setOfferedItems(const QStringList &items)
+{
+    const QSignalBlocker blocker(this);
+    const QString text = currentText();
+    clear();
+    addItems(items);
+    show();
+    if (!m_link.bound())
+        setCurrentText(text);
+}
+
+void DBComboBox::show()
+{
+    const QString text = Dataset::toText(m_link.value());
+    const QSignalBlocker blocker(this);
+    if (isEditable()) {
+        setEditText(text);
+    } else {
+        const int i = findText(text);
+        setCurrentIndex(i);
+    }
+}
+
+DBRadioGroup::DBRadioGroup(const QStringList &values, QWidget *parent)
+    : QWidget(parent), m_values(values), m_link(this, [this] { show(); })
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *group = new QButtonGroup(this);
+    for (const QString &v : values) {
+        auto *b = new QRadioButton(v, this);
+        group->addButton(b);
+        layout->addWidget(b);
+        m_buttons << b;
+        connect(b, &QRadioButton::toggled, this, [this, v](bool on) {
+            if (on && !m_link.updating())
+                m_link.write(v);
+        });
+    }
+    layout->addStretch();
+}
+
+QString DBRadioGroup::checkedValue() const
+{
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (m_buttons[i]->isChecked())
+            return m_values[i];
+    return {};
+}
+
+void DBRadioGroup::show()
+{
+    const QString text = Dataset::toText(m_link.value());
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->setAutoExclusive(false);
+        m_buttons[i]->setChecked(m_values[i] == text);
+        m_buttons[i]->setAutoExclusive(true);
+    }
+}
+
+namespace {
+const QDate nullDate(1900, 1, 1);
+}
+
+DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), m_link(this, [this] { show(); })
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setMinimumDate(nullDate);
+    setSpecialValueText(QStringLiteral(" "));
+    connect(this, &QDateEdit::dateChanged, this, [this](QDate d) {
+        if (!m_link.updating())
+            m_link.write(d == nullDate ? QVariant() : QVariant(d.startOfDay()));
+    });
+}
+
+void DBDateEdit::show()
+{
+    QDateTime value;
+    try {
+        value = Dataset::toDateTime(m_link.value());
+    } catch (...) {
+    }
+    setDate(value.isValid() ? value.date() : nullDate);
+    setReadOnly(m_link.bound() && !m_link.canWrite());
+}
+
+PictureBox::PictureBox(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(60, 60);
+}
+
+bool PictureBox::setImageData(const QByteArray &bytes, const char *format)
+{
+    m_image = QImage::fromData(bytes, format);
+    update();
+    return !m_image.isNull();
+}
+
+bool PictureBox::loadFile(const QString &path)
+{
+    QImageReader reader(path);
+    m_image = reader.read();
+    update();
+    return !m_image.isNull();
+}
+
+void PictureBox::clearPicture()
+{
+    m_image = QImage();
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (m_image.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(contentsRect(), m_image);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QWidget>
+#include <functional>
+
+#include "platform/db/Dataset.h"
+
+// Ties one control to one field of a dataset: the control shows the current
+// row's value whenever the row, the rows or the field change, and writes what
+// the operator types into the edit buffer. It is read-only unless the dataset
+// is being edited.
+class FieldLink : public QObject
+{
+    Q_OBJECT
+public:
+    FieldLink(QWidget *control, std::function<void()> refresh);
+
+    void bind(Dataset *dataset, const QString &field);
+    Dataset *dataset() const { return m_dataset; }
+    const QString &field() const { return m_field; }
+    bool bound() const { return m_dataset && !m_field.isEmpty(); }
+    // Null without a current row or field.
+    QVariant value() const;
+    bool canWrite() const { return bound() && m_dataset->isEditing() && m_dataset->hasField(m_field); }
+    // Writes while editing; the control's own refresh is skipped meanwhile.
+    void write(const QVariant &value);
+    bool updating() const { return m_updating; }
+    void refresh();
+
+private:
+    QPointer<Dataset> m_dataset;
+    QString m_field;
+    std::function<void()> m_refresh;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_updating = false;
+};
+
+class DBEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    void bind(Dataset *dataset, const QString &field) { m_link.bind(dataset, field); }
+    FieldLink &link() { return m_link; }
+
+private:
+    void show();
+    FieldLink m_link;
+};
+
+// A drop-down of offered values; editable boxes also take free text.
+class DBComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget *parent = nullptr, bool freeText = true);
+    void bind(Dataset *dataset, const QString &field) { m_link.bind(dataset, field); }
+    FieldLink &link() { return m_link; }
+    // Replaces the offered values, keeping the text shown.
+    void setOfferedItems(const QStringList &items);
+
+private:
+    void show();
+    void store(const QString &text);
+    FieldLink m_link;
+};
+
+// One radio button per stored value.
+class DBRadioGroup : public QWidget
+{
+    Q_OBJECT
+public:
+    DBRadioGroup(const QStringList &values, QWidget *parent = nullptr);
+    void bind(Dataset *dataset, const QString &field) { m_link.bind(dataset, field); }
+    FieldLink &link() { return m_link; }
+    QRadioButton *button(int i) const { return m_buttons.value(i); }
+    QString checkedValue() const;
+
+private:
+    void show();
+    QStringList m_values;
+    QList<QRadioButton *> m_buttons;
+    FieldLink m_link;
+};
+
+// A date picker; a null date shows as an empty box.
+class DBDateEdit : public QDateEdit
+{
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget *parent = nullptr);
+    void bind(Dataset *dataset, const QString &field) { m_link.bind(dataset, field); }
+    FieldLink &link() { return m_link; }
+
+private:
+    void show();
+    FieldLink m_link;
+};
+
+// A picture stretched over the box, decoded from stored bytes or a file.
+class PictureBox : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
+    // format: "BMP", "JPG" ... or nullptr to let the bytes tell. False when
+    // the bytes are no picture; the box is then empty.
+    bool setImageData(const QByteArray &bytes, const char *format = nullptr);
+    bool loadFile(const QString &path);
+    void clearPicture();
+    const QImage &image() const { return m_image; }
+    bool hasPicture() const { return !m_image.isNull(); }
+
+    QSize sizeHint() const override { return minimumSize().expandedTo(QSize(120, 150)); }
+
+protected:
+    // Drawn as it is whether or not the page around it is enabled: a record
+    // shown read-only still shows its photo plainly.
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_image;
+};

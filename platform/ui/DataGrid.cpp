@@ -1,0 +1,600 @@
+#include "DataGrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr int DatasetRowRole = Qt::UserRole + 1;
+constexpr int SortRole = Qt::UserRole + 2;
+}
+
+QString formatNumber(double value, const QString &format)
+{
+    if (format.isEmpty())
+        return QString::number(value, 'g', 15);
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')
+            || ((c == QLatin1Char('.') || c == QLatin1Char(',')) && i + 1 < format.size()
+                && (format[i + 1] == QLatin1Char('0') || format[i + 1] == QLatin1Char('#')))) {
+            start = i;
+            break;
+        }
+    }
+    if (start < 0)
+        return format;
+    qsizetype end = start;
+    while (end < format.size()
+           && (format[end] == QLatin1Char('0') || format[end] == QLatin1Char('#') || format[end] == QLatin1Char('.')
+               || format[end] == QLatin1Char(',')))
+        ++end;
+    const QString pattern = format.mid(start, end - start);
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    const QString fraction = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const int maxDecimals = int(fraction.size());
+    const int minDecimals = int(fraction.count(QLatin1Char('0')));
+    const bool thousands = pattern.left(dot < 0 ? pattern.size() : dot).contains(QLatin1Char(','));
+    // Half away from zero, as the counter's amounts are rounded.
+    const double scale = std::pow(10.0, maxDecimals);
+    const double rounded = std::round(std::abs(value) * scale) / scale;
+    QString digits = QString::number(rounded, 'f', maxDecimals);
+    if (maxDecimals > minDecimals) {
+        qsizetype keep = digits.size();
+        const qsizetype point = digits.indexOf(QLatin1Char('.'));
+        while (keep > point + 1 + minDecimals && digits[keep - 1] == QLatin1Char('0'))
+            --keep;
+        if (keep == point + 1)
+            keep = point;
+        digits.truncate(keep);
+    }
+    if (thousands) {
+        const qsizetype point = digits.indexOf(QLatin1Char('.'));
+        for (qsizetype i = (point < 0 ? digits.size() : point) - 3; i > 0; i -= 3)
+            digits.insert(i, QLatin1Char(','));
+    }
+    if (value < 0 && rounded != 0)
+        digits.prepend(QLatin1Char('-'));
+    return format.left(start) + digits + format.mid(end);
+}
+
+DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void DatasetModel::setDataset(Dataset *dataset)
+{
+    beginResetModel();
+    m_dataset = dataset;
+    endResetModel();
+}
+
+void DatasetModel::setColumns(QList<DataGridColumn> *columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+void DatasetModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
+        return 0;
+    return m_dataset->recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_columns ? 0 : int(m_columns->size());
+}
+
+QVariant DatasetModel::cellValue(int row, int column) const
+{
+    if (!m_dataset || !m_columns || column < 0 || column >= m_columns->size())
+        return {};
+    return m_dataset->valueAt(row, m_dataset->fieldIndex((*m_columns)[column].field));
+}
+
+QString DatasetModel::cellText(int row, int column) const
+{
+    const QVariant v = cellValue(row, column);
+    if (v.isNull())
+        return {};
+    const DataGridColumn &c = (*m_columns)[column];
+    const int field = m_dataset->fieldIndex(c.field);
+    const QMetaType type = m_dataset->fieldType(field);
+    if (!c.displayFormat.isEmpty() && (Dataset::isNumberType(type) || Dataset::isNumberType(v.metaType()))) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok)
+            return formatNumber(d, c.displayFormat);
+    }
+    if (c.displayFormat.contains(QLatin1String("yyyy"))) {
+        try {
+            const QDateTime when = Dataset::toDateTime(v);
+            if (when.isValid())
+                return when.toString(c.displayFormat);
+        } catch (...) {
+        }
+    }
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("(BLOB)");
+    return Dataset::toText(v);
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case SortRole: {
+        const QVariant v = cellValue(index.row(), index.column());
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const double d = v.toString().toDouble(&ok);
+            const QMetaType type = m_dataset->fieldType(m_dataset->fieldIndex((*m_columns)[index.column()].field));
+            if (ok && Dataset::isNumberType(type))
+                return d;
+        }
+        return v;
+    }
+    case DatasetRowRole:
+        return index.row();
+    case Qt::TextAlignmentRole: {
+        const QVariant v = cellValue(index.row(), index.column());
+        if (Dataset::isNumberType(v.metaType()))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_columns && section < m_columns->size())
+        return (*m_columns)[section].caption;
+    return {};
+}
+
+// The footer row: each visible column's summary drawn under its header section.
+class DataGridFooter : public QWidget
+{
+public:
+    DataGridFooter(DataGrid *grid, QTreeView *view) : QWidget(grid), m_grid(grid), m_view(view)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+        auto again = [this] { update(); };
+        connect(view->header(), &QHeaderView::sectionResized, this, again);
+        connect(view->header(), &QHeaderView::sectionMoved, this, again);
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, again);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        p.setPen(palette().mid().color());
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().text().color());
+        const QHeaderView *header = m_view->header();
+        const int offset = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
+        for (int c = 0; c < m_grid->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QString text = m_grid->footerText(c);
+            if (text.isEmpty())
+                continue;
+            const QRect cell(offset + header->sectionViewportPosition(c) + 3, 1, header->sectionSize(c) - 6,
+                             height() - 2);
+            p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+    QTreeView *m_view;
+};
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent), m_model(new DatasetModel(this)), m_proxy(new QSortFilterProxyModel(this)),
+      m_groups(new QStandardItemModel(this)), m_view(new QTreeView(this))
+{
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setSortRole(SortRole);
+    m_proxy->setSortLocaleAware(true);
+    m_model->setColumns(&m_auto);
+
+    m_groupPanel = new QWidget(this);
+    auto *groupLayout = new QHBoxLayout(m_groupPanel);
+    groupLayout->setContentsMargins(4, 2, 4, 2);
+    groupLayout->addWidget(new QLabel(QStringLiteral("分组："), m_groupPanel));
+    m_groupBox = new QComboBox(m_groupPanel);
+    m_groupBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_groupBox->setMinimumContentsLength(8);
+    groupLayout->addWidget(m_groupBox);
+    groupLayout->addStretch();
+    m_groupPanel->hide();
+    connect(m_groupBox, &QComboBox::activated, this, [this](int i) {
+        setGroupField(m_groupBox->itemData(i).toString());
+    });
+
+    m_view->setModel(m_proxy);
+    m_view->setRootIsDecorated(false);
+    m_view->setUniformRowHeights(true);
+    m_view->setAlternatingRowColors(true);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSortingEnabled(true);
+    m_view->sortByColumn(-1, Qt::AscendingOrder);
+    m_view->header()->setStretchLastSection(false);
+    m_view->header()->setSectionsMovable(false);
+    m_view->installEventFilter(this);
+    connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (datasetRowOf(i) >= 0)
+            emit doubleClicked();
+    });
+
+    m_footer = new DataGridFooter(this, m_view);
+    m_footer->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_groupPanel);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+    rebuild();
+}
+
+void DataGrid::setDataset(Dataset *dataset)
+{
+    for (const auto &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_model->setDataset(dataset);
+    if (dataset) {
+        m_connections << connect(dataset, &Dataset::rowsChanged, this, &DataGrid::rebuild)
+                      << connect(dataset, &Dataset::valueChanged, this, [this] {
+                             m_model->reset();
+                             m_footer->update();
+                         })
+                      << connect(dataset, &Dataset::currentChanged, this, &DataGrid::syncFromDataset);
+    }
+    rebuild();
+}
+
+DataGridColumn &DataGrid::addColumn(const QString &field, const QString &caption, int width)
+{
+    m_columns.append(DataGridColumn{field, caption, width});
+    columnsChanged();
+    return m_columns.last();
+}
+
+void DataGrid::clearColumns()
+{
+    m_columns.clear();
+    m_groupField.clear();
+    columnsChanged();
+}
+
+DataGridColumn *DataGrid::column(const QString &field)
+{
+    for (DataGridColumn &c : m_usingAuto ? m_auto : m_columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+void DataGrid::setColumnVisible(const QString &field, bool visible)
+{
+    if (DataGridColumn *c = column(field)) {
+        c->visible = visible;
+        applyColumnLayout();
+    }
+}
+
+void DataGrid::setFooter(const QString &field, Summary summary, const QString &format)
+{
+    if (DataGridColumn *c = column(field)) {
+        c->footer = summary;
+        c->footerFormat = format;
+        setFooterVisible(true);
+        m_footer->update();
+    }
+}
+
+void DataGrid::columnsChanged()
+{
+    rebuild();
+}
+
+QList<DataGridColumn> DataGrid::autoColumns() const
+{
+    QList<DataGridColumn> columns;
+    if (Dataset *d = dataset())
+        for (const QString &f : d->fieldNames())
+            columns.append(DataGridColumn{f, f});
+    return columns;
+}
+
+void DataGrid::rebuild()
+{
+    const bool wasAuto = m_usingAuto;
+    m_usingAuto = m_columns.isEmpty();
+    if (m_usingAuto) {
+        const QList<DataGridColumn> fresh = autoColumns();
+        bool same = fresh.size() == m_auto.size();
+        for (int i = 0; same && i < fresh.size(); ++i)
+            same = fresh[i].field == m_auto[i].field;
+        if (!same || !wasAuto)
+            m_auto = fresh;
+    }
+    const int sortColumn = m_proxy->sortColumn();
+    const Qt::SortOrder order = m_proxy->sortOrder();
+    m_model->setColumns(m_usingAuto ? &m_auto : &m_columns);
+
+    m_groupBox->clear();
+    m_groupBox->addItem(QStringLiteral("（不分组）"), QString());
+    for (int c = 0; c < columnCount(); ++c)
+        if (column(c).visible)
+            m_groupBox->addItem(column(c).caption, column(c).field);
+    const int g = m_groupBox->findData(m_groupField);
+    m_groupBox->setCurrentIndex(qMax(0, g));
+
+    if (m_groupField.isEmpty()) {
+        if (m_view->model() != m_proxy)
+            m_view->setModel(m_proxy);
+        m_view->setRootIsDecorated(false);
+        if (sortColumn >= 0 && sortColumn < columnCount())
+            m_view->sortByColumn(sortColumn, order);
+    } else {
+        rebuildGroups();
+    }
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::currentRowChanged,
+            Qt::UniqueConnection);
+    applyColumnLayout();
+    syncFromDataset();
+    m_footer->update();
+}
+
+void DataGrid::rebuildGroups()
+{
+    m_groups->clear();
+    QStringList headers;
+    for (int c = 0; c < columnCount(); ++c)
+        headers << column(c).caption;
+    m_groups->setHorizontalHeaderLabels(headers);
+    int groupColumn = -1;
+    for (int c = 0; c < columnCount(); ++c)
+        if (column(c).field.compare(m_groupField, Qt::CaseInsensitive) == 0)
+            groupColumn = c;
+    QList<int> rows;
+    for (int r = 0; r < m_proxy->rowCount(); ++r)
+        rows << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+    QMap<QString, QList<int>> groups;
+    QStringList order;
+    for (int row : rows) {
+        const QString key = m_model->cellText(row, groupColumn);
+        if (!groups.contains(key))
+            order << key;
+        groups[key] << row;
+    }
+    std::sort(order.begin(), order.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+    for (const QString &key : order) {
+        const QList<int> &members = groups[key];
+        auto *head = new QStandardItem(QStringLiteral("%1：%2（%3）")
+                                           .arg(column(groupColumn).caption, key.isEmpty() ? QStringLiteral("（空）") : key)
+                                           .arg(members.size()));
+        head->setData(-1, DatasetRowRole);
+        for (int row : members) {
+            QList<QStandardItem *> cells;
+            for (int c = 0; c < columnCount(); ++c) {
+                auto *item = new QStandardItem(m_model->cellText(row, c));
+                item->setData(row, DatasetRowRole);
+                item->setData(m_model->data(m_model->index(row, c), Qt::TextAlignmentRole), Qt::TextAlignmentRole);
+                cells << item;
+            }
+            head->appendRow(cells);
+        }
+        m_groups->appendRow(head);
+    }
+    m_view->setModel(m_groups);
+    m_view->setRootIsDecorated(true);
+    for (int r = 0; r < m_groups->rowCount(); ++r)
+        m_view->setFirstColumnSpanned(r, QModelIndex(), true);
+    m_view->expandAll();
+}
+
+void DataGrid::applyColumnLayout()
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        const DataGridColumn &col = column(c);
+        m_view->setColumnHidden(c, !col.visible);
+        m_view->header()->resizeSection(c, col.width > 0 ? col.width : 100);
+    }
+    m_footer->update();
+}
+
+void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        if (column(c).field.compare(field, Qt::CaseInsensitive) == 0) {
+            m_proxy->sort(c, order);
+            m_view->header()->setSortIndicator(c, order);
+            if (!m_groupField.isEmpty())
+                rebuildGroups();
+            return;
+        }
+    }
+}
+
+void DataGrid::setFooterVisible(bool on)
+{
+    m_footer->setVisible(on);
+}
+
+bool DataGrid::footerVisible() const
+{
+    return !m_footer->isHidden();
+}
+
+void DataGrid::setGroupPanelVisible(bool on)
+{
+    m_groupPanel->setVisible(on);
+}
+
+void DataGrid::setGroupField(const QString &field)
+{
+    m_groupField = field;
+    rebuild();
+}
+
+int DataGrid::datasetRowOf(const QModelIndex &viewIndex) const
+{
+    if (!viewIndex.isValid())
+        return -1;
+    if (m_view->model() == m_groups) {
+        const QVariant row = viewIndex.siblingAtColumn(0).data(DatasetRowRole);
+        return row.isValid() ? row.toInt() : -1;
+    }
+    return m_proxy->mapToSource(viewIndex).row();
+}
+
+void DataGrid::currentRowChanged(const QModelIndex &index)
+{
+    if (m_syncing)
+        return;
+    const int row = datasetRowOf(index);
+    Dataset *d = dataset();
+    if (row < 0 || !d || d->isEditing())
+        return;
+    m_syncing = true;
+    d->setRecNo(row);
+    m_syncing = false;
+}
+
+void DataGrid::selectRow(int datasetRow)
+{
+    Dataset *d = dataset();
+    if (d && datasetRow >= 0 && datasetRow < d->recordCount() && !d->isEditing())
+        d->setRecNo(datasetRow);
+    syncFromDataset();
+}
+
+void DataGrid::syncFromDataset()
+{
+    Dataset *d = dataset();
+    if (m_syncing || !d || d->recNo() < 0)
+        return;
+    QModelIndex target;
+    if (m_view->model() == m_groups) {
+        for (int g = 0; g < m_groups->rowCount() && !target.isValid(); ++g) {
+            QStandardItem *head = m_groups->item(g);
+            for (int r = 0; r < head->rowCount(); ++r)
+                if (head->child(r)->data(DatasetRowRole).toInt() == d->recNo()) {
+                    target = head->child(r)->index();
+                    break;
+                }
+        }
+    } else {
+        target = m_proxy->mapFromSource(m_model->index(d->recNo(), 0));
+    }
+    if (!target.isValid())
+        return;
+    m_syncing = true;
+    m_view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(target);
+    m_syncing = false;
+}
+
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> columns;
+    for (int c = 0; c < columnCount(); ++c)
+        if (column(c).visible)
+            columns << c;
+    return columns;
+}
+
+QList<int> DataGrid::shownRows() const
+{
+    QList<int> rows;
+    if (m_view->model() == m_groups) {
+        for (int g = 0; g < m_groups->rowCount(); ++g) {
+            QStandardItem *head = m_groups->item(g);
+            for (int r = 0; r < head->rowCount(); ++r)
+                rows << head->child(r)->data(DatasetRowRole).toInt();
+        }
+        return rows;
+    }
+    for (int r = 0; r < m_proxy->rowCount(); ++r)
+        rows << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+    return rows;
+}
+
+QString DataGrid::captionOf(int c) const
+{
+    return column(c).caption;
+}
+
+bool DataGrid::hasFooters() const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (column(c).footer != Summary::None)
+            return true;
+    return false;
+}
+
+QString DataGrid::footerText(int c) const
+{
+    const DataGridColumn &col = column(c);
+    Dataset *d = dataset();
+    if (col.footer == Summary::None || !d)
+        return {};
+    const int rows = d->isOpen() ? d->recordCount() : 0;
+    if (col.footer == Summary::Count)
+        return formatNumber(rows, col.footerFormat.isEmpty() ? QStringLiteral("0") : col.footerFormat);
+    // Money adds exactly; a double sum of many amounts would drift.
+    Money sum;
+    const int field = d->fieldIndex(col.field);
+    for (int r = 0; r < rows; ++r) {
+        try {
+            sum += Money::fromVariant(d->valueAt(r, field));
+        } catch (...) {
+        }
+    }
+    return formatNumber(sum.toDouble(), col.footerFormat.isEmpty() ? QStringLiteral("0.##") : col.footerFormat);
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        emit keyPressed(key);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            emit enterPressed();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

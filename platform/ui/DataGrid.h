@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/db/Dataset.h"
+
+class QComboBox;
+class QLabel;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTreeView;
+class DataGridFooter;
+
+enum class Summary { None, Sum, Count };
+
+// One column of a grid: the field it shows, its caption and width, and the
+// footer it carries. The formats are number formats such as "0.00", "#.##"
+// or "共0条" (text around the digits is kept).
+struct DataGridColumn
+{
+    QString field;
+    QString caption;
+    int width = 0;             // pixels; 0: the view's default
+    bool visible = true;
+    QString displayFormat;     // numbers in the cells
+    Summary footer = Summary::None;
+    QString footerFormat;
+};
+
+// Formats a number with a format such as "0.00", "#.##", ",0.00" or "客户数量：0".
+QString formatNumber(double value, const QString &format);
+
+// The rows of a dataset as a read-only table, one model column per grid column.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DatasetModel(QObject *parent = nullptr);
+    void setDataset(Dataset *dataset);
+    Dataset *dataset() const { return m_dataset; }
+    void setColumns(QList<DataGridColumn> *columns);
+    void reset();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The text a cell shows; the row is a dataset row.
+    QString cellText(int row, int column) const;
+    QVariant cellValue(int row, int column) const;
+
+private:
+    QPointer<Dataset> m_dataset;
+    QList<DataGridColumn> *m_columns = nullptr;
+};
+
+// A read-only, row-selecting grid over a dataset, on Qt's model/view: bound
+// columns with captions and widths, sorting by a header click, hidden columns,
+// a footer with sums and counts, and grouping by a column chosen in the group
+// panel. The selected row is the dataset's current row, both ways.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setDataset(Dataset *dataset);
+    Dataset *dataset() const { return m_model->dataset(); }
+
+    // Without columns the grid shows every field under its own name.
+    DataGridColumn &addColumn(const QString &field, const QString &caption, int width = 0);
+    void clearColumns();
+    int columnCount() const { return int(shown().size()); }
+    DataGridColumn &column(int i) { return shown()[i]; }
+    const DataGridColumn &column(int i) const { return shown()[i]; }
+    // nullptr when no column shows the field.
+    DataGridColumn *column(const QString &field);
+    void setColumnVisible(const QString &field, bool visible);
+    void setFooter(const QString &field, Summary summary, const QString &format);
+    // Applies changes made to the columns through column().
+    void columnsChanged();
+
+    void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    void setFooterVisible(bool on);
+    bool footerVisible() const;
+    void setGroupPanelVisible(bool on);
+    // Groups the rows by the field's value; an empty field ungroups.
+    void setGroupField(const QString &field);
+    const QString &groupField() const { return m_groupField; }
+
+    QTreeView *view() const { return m_view; }
+    QComboBox *groupBox() const { return m_groupBox; }
+
+    // What the grid shows, for printing and export.
+    QList<int> visibleColumns() const;
+    // Dataset rows in the order shown (sorting and groups applied).
+    QList<int> shownRows() const;
+    QString cellText(int datasetRow, int column) const { return m_model->cellText(datasetRow, column); }
+    QVariant cellValue(int datasetRow, int column) const { return m_model->cellValue(datasetRow, column); }
+    QString captionOf(int column) const;
+    bool hasFooters() const;
+    QString footerText(int column) const;
+    // Selects the dataset row (and makes it the dataset's current row).
+    void selectRow(int datasetRow);
+
+signals:
+    void doubleClicked();
+    void enterPressed();
+    void keyPressed(QKeyEvent *event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuild();
+    void rebuildGroups();
+    void applyColumnLayout();
+    void syncFromDataset();
+    void currentRowChanged(const QModelIndex &index);
+    int datasetRowOf(const QModelIndex &viewIndex) const;
+    QList<DataGridColumn> autoColumns() const;
+    QList<DataGridColumn> &shown() { return m_usingAuto ? m_auto : m_columns; }
+    const QList<DataGridColumn> &shown() const { return m_usingAuto ? m_auto : m_columns; }
+
+    QList<DataGridColumn> m_columns;
+    QList<DataGridColumn> m_auto;
+    bool m_usingAuto = true;
+    QString m_groupField;
+    DatasetModel *m_model;
+    QSortFilterProxyModel *m_proxy;
+    QStandardItemModel *m_groups;
+    QTreeView *m_view;
+    DataGridFooter *m_footer;
+    QWidget *m_groupPanel;
+    QComboBox *m_groupBox;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_syncing = false;
+};

@@ -1,0 +1,104 @@
+#include "GridExport.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+#include <stdexcept>
+#include <xlsxwriter.h>
+
+#include "DataGrid.h"
+
+namespace GridExport {
+
+namespace {
+bool isNumber(const DataGrid &grid, int column, const QVariant &value)
+{
+    Dataset *d = grid.dataset();
+    return Dataset::isNumberType(value.metaType())
+        || (d && Dataset::isNumberType(d->fieldType(d->fieldIndex(grid.column(column).field))));
+}
+}
+
+void toXlsx(const DataGrid &grid, const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new(file.constData());
+    if (!book)
+        throw std::runtime_error(QStringLiteral("无法创建文件 %1").arg(path).toStdString());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    const QList<int> columns = grid.visibleColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const DataGridColumn &c = grid.column(columns[i]);
+        worksheet_write_string(sheet, 0, lxw_col_t(i), c.caption.toUtf8().constData(), bold);
+        worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), c.width > 0 ? c.width / 7.0 : 14, nullptr);
+    }
+    lxw_row_t row = 1;
+    for (int datasetRow : grid.shownRows()) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant v = grid.cellValue(datasetRow, columns[i]);
+            if (v.isNull())
+                continue;
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            // Numbers stay numbers so the sheet can add them up; codes such as
+            // "0012" are text columns and keep their leading zeros.
+            if (ok && isNumber(grid, columns[i], v))
+                worksheet_write_number(sheet, row, lxw_col_t(i), d, nullptr);
+            else
+                worksheet_write_string(sheet, row, lxw_col_t(i),
+                                       grid.cellText(datasetRow, columns[i]).toUtf8().constData(), nullptr);
+        }
+        ++row;
+    }
+    if (grid.hasFooters()) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString text = grid.footerText(columns[i]);
+            if (!text.isEmpty())
+                worksheet_write_string(sheet, row, lxw_col_t(i), text.toUtf8().constData(), bold);
+        }
+    }
+    const lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR)
+        throw std::runtime_error(QStringLiteral("无法写入文件 %1：%2")
+                                     .arg(path, QString::fromUtf8(lxw_strerror(result)))
+                                     .toStdString());
+}
+
+void toHtml(const DataGrid &grid, const QString &path)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("无法写入文件 %1：%2").arg(path, out.errorString()).toStdString());
+    QString html;
+    QTextStream s(&html);
+    s << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"/><title></title></head>\n<body>\n"
+      << "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<thead><tr>";
+    const QList<int> columns = grid.visibleColumns();
+    for (int c : columns)
+        s << "<th>" << grid.captionOf(c).toHtmlEscaped() << "</th>";
+    s << "</tr></thead>\n<tbody>\n";
+    for (int datasetRow : grid.shownRows()) {
+        s << "<tr>";
+        for (int c : columns) {
+            const bool number = isNumber(grid, c, grid.cellValue(datasetRow, c));
+            s << (number ? "<td align=\"right\">" : "<td>") << grid.cellText(datasetRow, c).toHtmlEscaped() << "</td>";
+        }
+        s << "</tr>\n";
+    }
+    s << "</tbody>\n";
+    if (grid.hasFooters()) {
+        s << "<tfoot><tr>";
+        for (int c : columns)
+            s << "<td align=\"right\"><b>" << grid.footerText(c).toHtmlEscaped() << "</b></td>";
+        s << "</tr></tfoot>\n";
+    }
+    s << "</table>\n</body>\n</html>\n";
+    s.flush();
+    out.write(html.toUtf8());
+    if (!out.commit())
+        throw std::runtime_error(QStringLiteral("无法写入文件 %1：%2").arg(path, out.errorString()).toStdString());
+}
+
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "masterdata/MasterSchema.h"
+#include "tests/support/CoreFixture.h"
+
+// A fresh database with the master data tables, and the bill tables the
+// master windows look at, cut down to the columns they touch.
+class MasterTest : public CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        registerMasterdataSchema();
+        CoreTest::SetUp();
+        if (!db().hasTable(QStringLiteral("out_stock")))
+            db().exec(QStringLiteral("create table out_stock (out_s_no varchar(15) primary key, "
+                                     "out_s_cust_no varchar(10), out_s_empl_no varchar(10), "
+                                     "out_s_handle_No varchar(50), [Delete] varchar(50) default 'Online')"));
+        if (!db().hasTable(QStringLiteral("out_stock_item")))
+            db().exec(QStringLiteral("create table out_stock_item (out_s_no varchar(15), out_s_good_no varchar(10))"));
+    }
+
+    void addBill(const QString &no, const QString &customer, const QString &employee = QStringLiteral("E0"),
+                 const QString &state = QStringLiteral("Online"))
+    {
+        db().exec(QStringLiteral("insert into out_stock(out_s_no, out_s_cust_no, out_s_empl_no, out_s_handle_No, [Delete]) "
+                                 "values (?, ?, ?, ?, ?)"),
+                  {no, customer, employee, employee, state});
+    }
+    int rows(const QString &table, const QString &column, const QString &value)
+    {
+        return count(QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, column), {value});
+    }
+    QString read(const QString &sql, const QVariantList &params = {})
+    {
+        return Dataset::toText(db().scalar(sql, params));
+    }
+};
+
+// Replaces a field's text as the operator would: select all, then type.
+inline void typeInto(QWidget *field, const QString &text)
+{
+    QLineEdit *edit = qobject_cast<QLineEdit *>(field);
+    if (!edit)
+        if (auto *box = qobject_cast<QComboBox *>(field))
+            edit = box->lineEdit();
+    if (!edit) {
+        ADD_FAILURE() << "not a text field";
+        return;
+    }
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    // Key events carrying the text, as an input method delivers Chinese.
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+inline void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}

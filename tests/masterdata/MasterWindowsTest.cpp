@@ -1,0 +1,229 @@
+#include "MasterFixture.h"
+#include "masterdata/EmployeeMaster.h"
+#include "masterdata/GoodMaster.h"
+#include "masterdata/SupplyMaster.h"
+
+namespace {
+class MasterWindowsTest : public MasterTest
+{
+protected:
+    static void save(MasterWindow &w, const char *message)
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok(message)};
+        click(w.SpeedButton4);
+    }
+    // Each required field left empty in turn gives its message and writes nothing.
+    void expectRequired(MasterWindow &w, const QList<std::pair<QWidget *, QString>> &fields,
+                        const QList<const char *> &messages, const QString &table)
+    {
+        const int before = count(QStringLiteral("select count(*) from %1").arg(table));
+        for (int missing = 0; missing < fields.size(); ++missing) {
+            SCOPED_TRACE(messages[missing]);
+            click(w.SpeedButton1);
+            for (int i = 0; i < fields.size(); ++i)
+                typeInto(fields[i].first, i == missing ? QString() : fields[i].second);
+            save(w, messages[missing]);
+            EXPECT_TRUE(w.editing());
+            EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(table)), before);
+            click(w.SpeedButton5);
+        }
+        click(w.SpeedButton1);
+        for (const auto &f : fields)
+            typeInto(f.first, f.second);
+    }
+    static void load(MasterWindow &w, const QString &key)
+    {
+        w.Edit2->setText(key);
+        click(w.SpeedButton6);
+        ASSERT_GE(w.ADOQuery2->recordCount(), 1);
+        w.dxDBGrid1DblClick();
+    }
+};
+}
+
+TEST_P(MasterWindowsTest, GoodsGetTheirDefaultsAndRequiredFields)
+{
+    TGoodMaster_FM w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("商品资料"));
+    expectRequired(w,
+                   {{w.DBEdit1, QStringLiteral("P01")}, {w.DBEdit3, QStringLiteral("5寸彩扩")},
+                    {w.DBEdit5, QStringLiteral("1.2")}, {w.DBComboBox2, QStringLiteral("数码冲印")}},
+                   {"商品编码不能为空！", "商品名字不能为空！", "商品单价不能为空！", "商品类型不能为空！"},
+                   QStringLiteral("good_master"));
+    save(w, "商品基本信息保存成功！");
+    Dataset row(&db());
+    row.open(QStringLiteral("select * from good_master where good_no = 'P01'"));
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_EQ(row.asString(QStringLiteral("good_unit")), QStringLiteral("张"));
+    EXPECT_EQ(row.asString(QStringLiteral("good_type")), QStringLiteral("数码冲印"));
+    EXPECT_DOUBLE_EQ(row.asFloat(QStringLiteral("good_costprice")), 1.2);
+    for (const char *zero : {"good_stock", "good_stock_st", "good_saleprice"}) {
+        SCOPED_TRACE(zero);
+        EXPECT_FALSE(row.isNull(QString::fromLatin1(zero)));
+    }
+
+    // Untouched, the type box keeps "服务".
+    click(w.SpeedButton1);
+    typeInto(w.DBEdit1, QStringLiteral("P02"));
+    typeInto(w.DBEdit3, QStringLiteral("证件照"));
+    typeInto(w.DBEdit5, QStringLiteral("20"));
+    save(w, "商品基本信息保存成功！");
+    EXPECT_EQ(read(QStringLiteral("select good_type from good_master where good_no = 'P02'")), QStringLiteral("服务"));
+}
+
+TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLines)
+{
+    db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_costprice, good_type) values "
+                             "('P01', 'a', 1, '服务'), ('P02', 'b', 1, '服务')"));
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('P01', '门市1', 5, 1, 0, 0)"));
+    db().exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_good_no) values ('G1', 'P02')"));
+    TGoodMaster_FM w;
+    w.show();
+    load(w, QStringLiteral("P01"));
+    click(w.SpeedButton2);
+    EXPECT_TRUE(w.OldKey.isEmpty());
+    typeInto(w.DBEdit1, QStringLiteral("P02"));
+    {
+        ScriptedDialogs none;   // no key check for an existing item
+        w.DBEdit1Exit();
+    }
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"),
+                              ScriptedDialogs::ok("DataBase occur errors,try later,please!")};
+        click(w.SpeedButton4);
+    }
+    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 1);
+    typeInto(w.DBEdit1, QStringLiteral("P03"));
+    save(w, "商品基本信息保存成功！");
+    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P03")), 1);
+    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 0);
+
+    load(w, QStringLiteral("P02"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"),
+                              ScriptedDialogs::ok("该商品编号已经业务发生，不容许删除")};
+        click(w.SpeedButton3);
+    }
+    load(w, QStringLiteral("P03"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from good_master")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck")), 0);
+
+    click(w.SpeedButton1);
+    typeInto(w.DBEdit1, QStringLiteral("p02"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::ok("该编码商品基本信息已存在！")};
+        w.DBEdit1Exit();
+    }
+}
+
+TEST_P(MasterWindowsTest, EmployeeRequiredFieldsAndEnterInTheBirthdaySaves)
+{
+    TEmployeeMaster_FM w;
+    w.show();
+    expectRequired(w,
+                   {{w.DBEdit1, QStringLiteral("E01")}, {w.DBEdit2, QStringLiteral("王小二")},
+                    {w.DBEdit3, QStringLiteral("110")}, {w.DBEdit5, QStringLiteral("东街")},
+                    {w.DBEdit4, QStringLiteral("555")}},
+                   {"职员编码不能为空！", "职员名字不能为空！", "身份证号不能为空！", "联系地址不能为空！", "联系电话不能为空！"},
+                   QStringLiteral("employee_master"));
+    EXPECT_EQ(w.DBComboBox1->currentText(), QStringLiteral("男"));
+    EXPECT_EQ(w.DBDateEdit1->date(), QDate(1985, 10, 10));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该职员基本信息保存成功！")};
+        w.DBDateEdit1->setFocus();
+        QTest::keyClick(w.DBDateEdit1, Qt::Key_Return);
+    }
+    Dataset row(&db());
+    row.open(QStringLiteral("select * from employee_master where empl_no = 'E01'"));
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_TRUE(row.asString(QStringLiteral("ParentNo")).isEmpty());   // a top-level node
+    EXPECT_TRUE(row.asString(QStringLiteral("code")).isEmpty());       // no password yet
+    EXPECT_EQ(row.asDateTime(QStringLiteral("empl_birthday")).date(), QDate(1985, 10, 10));
+}
+
+TEST_P(MasterWindowsTest, EmployeeCodeChangeTakesRightsAndStaffAlongAndDeleteChecksWrittenBills)
+{
+    if (!db().hasTable(QStringLiteral("UserObject")))
+        db().exec(QStringLiteral("create table UserObject (LoginNo varchar(50), ObjNo varchar(50))"));
+    db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name, empl_id, empl_address, empl_phone, ParentNo) "
+                             "values ('E1', 'a', '1', 'x', '1', null), ('E2', 'b', '2', 'y', '2', 'E1'), "
+                             "('E3', 'c', '3', 'z', '3', null)"));
+    db().exec(QStringLiteral("insert into UserObject values ('E1', 'CUSTOMER'), ('E1', 'GOODS'), ('E2', 'GOODS')"));
+    addBill(QStringLiteral("G1"), QStringLiteral("999999999"), QStringLiteral("E3"), QStringLiteral("Offline"));
+    addBill(QStringLiteral("G2"), QStringLiteral("999999999"), QStringLiteral("E9"));
+    db().exec(QStringLiteral("update out_stock set out_s_handle_No = 'E2' where out_s_no = 'G2'"));
+
+    TEmployeeMaster_FM w;
+    w.show();
+    load(w, QStringLiteral("E1"));
+    click(w.SpeedButton2);
+    typeInto(w.DBEdit1, QStringLiteral("E7"));
+    save(w, "该职员基本信息保存成功！");
+    EXPECT_EQ(rows(QStringLiteral("UserObject"), QStringLiteral("LoginNo"), QStringLiteral("E7")), 2);
+    EXPECT_EQ(rows(QStringLiteral("employee_master"), QStringLiteral("ParentNo"), QStringLiteral("E7")), 1);
+
+    load(w, QStringLiteral("E3"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"),
+                              ScriptedDialogs::ok("该员工编号已经业务发生，不容许删除")};
+        click(w.SpeedButton3);
+    }
+    // Named only as handler on a bill: may go, with its rights.
+    load(w, QStringLiteral("E2"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(rows(QStringLiteral("employee_master"), QStringLiteral("empl_no"), QStringLiteral("E2")), 0);
+    EXPECT_EQ(rows(QStringLiteral("UserObject"), QStringLiteral("LoginNo"), QStringLiteral("E2")), 0);
+    // Whoever stood under a deleted employee moves up to its parent.
+    load(w, QStringLiteral("E7"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(rows(QStringLiteral("UserObject"), QStringLiteral("LoginNo"), QStringLiteral("E7")), 0);
+}
+
+TEST_P(MasterWindowsTest, SupplierWindowOpensOnANewRecordAndDeletesFreely)
+{
+    TSupplyMaster_FM w;
+    w.show();
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(w.ADOQuery1->state(), Dataset::State::Insert);
+    EXPECT_EQ(w.SpeedButton7, nullptr);
+    click(w.SpeedButton5);
+    EXPECT_FALSE(w.editing());
+    EXPECT_TRUE(w.ADOQuery1->isEmpty());
+
+    expectRequired(w,
+                   {{w.DBEdit1, QStringLiteral("S01")}, {w.DBEdit2, QStringLiteral("柯达")},
+                    {w.DBEdit3, QStringLiteral("老张")}, {w.DBEdit5, QStringLiteral("北路")},
+                    {w.DBEdit6, QStringLiteral("555")}},
+                   {"供货商编码不能为空！", "供货商名字不能为空！", "联系人不能为空！", "联系地址不能为空！", "联系电话不能为空！"},
+                   QStringLiteral("supply_master"));
+    save(w, "该供货商基本信息保存成功！");
+    EXPECT_EQ(read(QStringLiteral("select supp_accounts_st + supp_accounts from supply_master where supp_no = 'S01'"))
+                  .toDouble(),
+              0.0);
+
+    db().exec(QStringLiteral("update supply_master set supp_accounts_st = 100, supp_accounts = 25.5"));
+    load(w, QStringLiteral("S01"));
+    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("supp_accounts_real")).toString(), QStringLiteral("125.50"));
+    click(w.SpeedButton2);
+    typeInto(w.DBEdit1, QStringLiteral("S02"));
+    save(w, "该供货商基本信息保存成功！");
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from supply_master")), 0);
+}
+
+QUOM_INSTANTIATE_ENGINES(MasterWindowsTest);

@@ -1,0 +1,166 @@
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Schema.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "tests/support/Engines.h"
+
+namespace {
+class DataGridTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::make_unique<TestProgramFolder>(engine());
+        db = std::make_unique<Connection>(folder->params());
+        if (engine() == Engine::Postgres)
+            db->exec(QStringLiteral("create extension if not exists citext"));
+        const TableDef t{QStringLiteral("Item"),
+                         {textCol("code", 10), textCol("kind", 10), moneyCol("price"), intCol("qty"),
+                          dateCol("born")},
+                         {QStringLiteral("code")}};
+        for (const QString &s : Schema().createStatements(db->dialect(), t))
+            db->exec(s);
+        const struct { const char *code, *kind, *price; int qty; } rows[] = {
+            {"b", "纸", "1.10", 2}, {"a", "膜", "2.25", 1}, {"c", "纸", "10", 5}};
+        for (const auto &r : rows)
+            db->exec(QStringLiteral("insert into Item(code, kind, price, qty) values (?, ?, ?, ?)"),
+                     {QString::fromUtf8(r.code), QString::fromUtf8(r.kind), QString::fromLatin1(r.price), r.qty});
+    }
+    std::unique_ptr<TestProgramFolder> folder;
+    std::unique_ptr<Connection> db;
+};
+
+QStringList column(DataGrid &grid, int c)
+{
+    QStringList texts;
+    for (int row : grid.shownRows())
+        texts << grid.cellText(row, c);
+    return texts;
+}
+}
+
+TEST(FormatNumber, FollowsTheFormatsTheWindowsUse)
+{
+    const struct { double value; const char *format, *text; } cases[] = {
+        {12.5, "0.00", "12.50"},   {0.005, "0.00", "0.01"},   {-2.345, "0.00", "-2.35"}, {12.5, "#.##", "12.5"},
+        {3, "#.##", "3"},          {1234567.8, ",0.00", "1,234,567.80"}, {7, "客户数量：0", "客户数量：7"},
+        {42, "", "42"},            {2.5, "0", "3"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(formatNumber(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_P(DataGridTest, ShowsBoundColumnsSortsSumsAndFollowsTheCurrentRow)
+{
+    Dataset q(db.get());
+    DataGrid grid;
+    grid.setDataset(&q);
+    grid.addColumn(QStringLiteral("code"), QStringLiteral("编码"), 80);
+    grid.addColumn(QStringLiteral("kind"), QStringLiteral("类别"), 60);
+    grid.addColumn(QStringLiteral("price"), QStringLiteral("单价"), 70).displayFormat = QStringLiteral("0.00");
+    grid.addColumn(QStringLiteral("qty"), QStringLiteral("数量"));
+    grid.setColumnVisible(QStringLiteral("qty"), false);
+    grid.setFooter(QStringLiteral("code"), Summary::Count, QStringLiteral("共0条"));
+    grid.setFooter(QStringLiteral("price"), Summary::Sum, QStringLiteral("0.00"));
+    q.open(QStringLiteral("select * from Item order by code"));
+    grid.resize(400, 300);
+    grid.show();
+
+    EXPECT_EQ(grid.view()->header()->sectionSize(0), 80);
+    EXPECT_TRUE(grid.view()->isColumnHidden(3));
+    EXPECT_EQ(grid.visibleColumns(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(grid.captionOf(2), QStringLiteral("单价"));
+    EXPECT_EQ(column(grid, 2), (QStringList{QStringLiteral("2.25"), QStringLiteral("1.10"), QStringLiteral("10.00")}));
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("共3条"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("13.35"));
+    EXPECT_FALSE(grid.grab().isNull());   // paints its footer under the columns
+
+    // Prices sort as numbers, not as text ("10" after "2.25").
+    grid.sortBy(QStringLiteral("price"), Qt::DescendingOrder);
+    EXPECT_EQ(column(grid, 0), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
+
+    // Clicking a row makes it the dataset's current row, and the other way round.
+    const QModelIndex second = grid.view()->model()->index(1, 0);
+    grid.view()->setCurrentIndex(second);
+    EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+    q.setRecNo(1);   // "b", last when sorted by price
+    EXPECT_EQ(grid.view()->currentIndex().row(), 2);
+
+    // Reopening on fewer rows refreshes the rows and the footers.
+    q.open(QStringLiteral("select * from Item where kind = ?"), {QStringLiteral("纸")});
+    EXPECT_EQ(grid.shownRows().size(), 2);
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("11.10"));
+}
+
+TEST_P(DataGridTest, GroupsRowsByAColumnAndShowsEveryFieldWithoutColumns)
+{
+    Dataset q(db.get());
+    DataGrid grid;
+    grid.setDataset(&q);
+    q.open(QStringLiteral("select code, kind from Item order by code"));
+    EXPECT_EQ(grid.columnCount(), 2);
+    EXPECT_EQ(grid.captionOf(1).toLower(), QStringLiteral("kind"));
+
+    grid.setGroupPanelVisible(true);
+    grid.setGroupField(QStringLiteral("kind"));
+    QAbstractItemModel *model = grid.view()->model();
+    ASSERT_EQ(model->rowCount(), 2);   // 纸 and 膜
+    int members = 0;
+    for (int g = 0; g < model->rowCount(); ++g)
+        members += model->rowCount(model->index(g, 0));
+    EXPECT_EQ(members, 3);
+    EXPECT_EQ(grid.shownRows().size(), 3);
+    // A member row still selects its dataset row; a group header selects none.
+    const QModelIndex group = model->index(0, 0);
+    grid.view()->setCurrentIndex(model->index(0, 0, group));
+    EXPECT_EQ(q.asString(QStringLiteral("kind")), model->index(0, 1, group).data().toString());
+    grid.setGroupField(QString());
+    EXPECT_EQ(grid.view()->model()->rowCount(), 3);
+}
+
+TEST_P(DataGridTest, BoundControlsShowTheRowAndWriteOnlyWhileEditing)
+{
+    Dataset q(db.get());
+    q.setUpdateTable(QStringLiteral("Item"), {QStringLiteral("code")});
+    DBEdit edit;
+    DBComboBox kind(nullptr, true);
+    kind.addItems({QStringLiteral("纸"), QStringLiteral("膜")});
+    DBRadioGroup qty({QStringLiteral("1"), QStringLiteral("2")});
+    DBDateEdit born;
+    edit.bind(&q, QStringLiteral("code"));
+    kind.bind(&q, QStringLiteral("kind"));
+    qty.bind(&q, QStringLiteral("qty"));
+    born.bind(&q, QStringLiteral("born"));
+    q.open(QStringLiteral("select * from Item order by code"));
+    EXPECT_EQ(edit.text(), QStringLiteral("a"));
+    EXPECT_TRUE(edit.isReadOnly());
+    EXPECT_EQ(kind.currentText(), QStringLiteral("膜"));
+    EXPECT_TRUE(qty.button(0)->isChecked());
+    EXPECT_EQ(born.text().trimmed(), QString());   // null date
+    q.next();
+    EXPECT_EQ(edit.text(), QStringLiteral("b"));
+    EXPECT_TRUE(qty.button(1)->isChecked());
+
+    q.edit();
+    EXPECT_FALSE(edit.isReadOnly());
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("b2"));
+    kind.setEditText(QStringLiteral("相纸"));
+    qty.button(0)->click();
+    born.setDate(QDate(1985, 10, 10));
+    q.post();
+    Dataset check(db.get());
+    check.open(QStringLiteral("select * from Item where code = 'b2'"));
+    ASSERT_EQ(check.recordCount(), 1);
+    EXPECT_EQ(check.asString(QStringLiteral("kind")), QStringLiteral("相纸"));
+    EXPECT_EQ(check.asInteger(QStringLiteral("qty")), 1);
+    EXPECT_EQ(check.asDateTime(QStringLiteral("born")).date(), QDate(1985, 10, 10));
+}
+
+QUOM_INSTANTIATE_ENGINES(DataGridTest);
