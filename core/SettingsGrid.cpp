@@ -219,6 +219,22 @@ void TableEditModel::reload()
     m_dataset->refresh();
 }
 
+namespace {
+
+// A time typed through the mask: nothing typed is no time, and seconds left
+// out are none, as the mask's "00" shows them.
+QString typedTime(const QString &text)
+{
+    QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.join(QString()).trimmed().isEmpty())
+        return QString();
+    if (parts.size() == 3)
+        parts[2] = parts[2].trimmed().leftJustified(2, QLatin1Char('0'));
+    return parts.join(QLatin1Char(':'));
+}
+
+}
+
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const GridColumn &col = m_model->columns()[index.column()];
@@ -263,5 +279,6 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (auto *c = qobject_cast<QComboBox *>(editor))
         model->setData(index, c->currentText(), Qt::EditRole);
     else if (auto *e = qobject_cast<QLineEdit *>(editor))
-        model->setData(index, e->text(), Qt::EditRole);
+        model->setData(index, m_model->columns()[index.column()].kind == GridColumn::Time ? typedTime(e->text()) : e->text(),
+                       Qt::EditRole);
 }

@@ -81,6 +81,9 @@ QToolButton *toolButton(QWidget *parent, const QString &caption)
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setMinimumSize(72, 28);
+    // Taking the focus on a click closes a grid's open cell editor first, so
+    // that what was typed there is in the row that the button posts.
+    b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
 
@@ -100,7 +103,7 @@ bool isFirst(const RadioGroup *group)
 TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent)
 {
     setWindowTitle(QStringLiteral("系统设置"));
-    resize(720, 420);
+    resize(688, 363);
 
     Connection *db = DataModule1 ? DataModule1->ADOConnection1.get() : nullptr;
     ADOQuery1 = new Dataset(db, this);

@@ -1,12 +1,26 @@
 #include "ReportLayout.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "platform/base/ProgramFolder.h"
 #include "platform/db/Dataset.h"
+
+QFont reportFont(const PageItem &item)
+{
+    QFont font(item.font);
+    font.setPointSizeF(item.size);
+    font.setBold(item.bold);
+    font.setItalic(item.italic);
+    // Shaped digits of the CJK font lose their code points in a PDF;
+    // unshaped, a bill number can be searched for and copied from the file.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
 
 QList<const PageItem *> LaidOutPage::named(const QString &name) const
 {
@@ -354,58 +368,70 @@ private:
         m_y = m_page->top;
         m_empty = true;
         m_lastRow = -1;
-        if (title) {
-            put(*title, ctx, m_y);
-            m_y += title->height;
-        }
-        if (m_header) {
-            put(*m_header, ctx, m_y);
-            m_y += m_header->height;
-        }
+        if (title)
+            m_y += add(render(*title, ctx), m_y);
+        if (m_header)
+            m_y += add(render(*m_header, ctx), m_y);
     }
 
     void finishPage(const ExpressionContext &ctx)
     {
         const double footer = m_footer ? m_footer->height : 0;
-        if (m_page->autoHeight)
-            m_model.pages.last().height = m_y + footer + m_page->bottom;
-        if (m_footer) {
-            ExpressionContext c = ctx;
-            if (m_lastRow >= 0)
-                c.row = m_lastRow;
-            put(*m_footer, c, m_model.pages.last().height - m_page->bottom - footer);
+        if (!m_footer) {
+            if (m_page->autoHeight)
+                m_model.pages.last().height = m_y + m_page->bottom;
+            return;
         }
+        ExpressionContext c = ctx;
+        if (m_lastRow >= 0)
+            c.row = m_lastRow;
+        const Band band = render(*m_footer, c);
+        // Roll paper makes room for a footer that grew; a sheet keeps it in its place.
+        if (m_page->autoHeight)
+            m_model.pages.last().height = m_y + band.height + m_page->bottom;
+        add(band, m_model.pages.last().height - m_page->bottom - (m_page->autoHeight ? band.height : footer));
     }
 
     void place(const ReportBand &b, const ExpressionContext &ctx)
     {
         const double limit = m_page->height - m_page->bottom - (m_footer ? m_footer->height : 0);
-        if (!m_page->autoHeight && m_y + b.height > limit + 1e-9 && !m_empty) {
+        Band band = render(b, ctx);
+        if (!m_page->autoHeight && m_y + band.height > limit + 1e-9 && !m_empty) {
             finishPage(ctx);
             startPage(ctx);
+            band = render(b, ctx);   // [PAGE] is the new sheet's
         }
-        put(b, ctx, m_y);
-        m_y += b.height;
+        m_y += add(band, m_y);
         m_empty = false;
         if (b.kind == BandKind::Master)
             m_lastRow = ctx.row;
     }
 
-    void put(const ReportBand &b, const ExpressionContext &ctx, double top)
+    // A band's items with rectangles from the band's top, and its height once
+    // the texts that grow have grown.
+    struct Band
+    {
+        QList<PageItem> items;
+        double height = 0;
+    };
+
+    Band render(const ReportBand &b, const ExpressionContext &ctx) const
     {
         ExpressionContext c = ctx;
         c.page = int(m_model.pages.size());
-        LaidOutPage &page = m_model.pages.last();
+        Band out;
+        QList<double> tops, growths;   // per item: where it starts as designed, how much it grew
         for (const ReportObject &o : b.objects) {
             if (!o.visible)
                 continue;
             PageItem item;
             item.kind = o.kind;
             item.name = o.name;
-            item.rect = QRectF(m_page->left + o.x, top + o.y, o.w, o.h);
+            item.rect = QRectF(m_page->left + o.x, o.y, o.w, o.h);
             item.width = o.width;
             item.dash = o.dash;
             item.fill = o.fill;
+            double grown = 0;
             switch (o.kind) {
             case ReportObjectKind::Text: {
                 item.text = expandText(o.text, o.format, c);
@@ -422,6 +448,10 @@ private:
                 item.align = a;
                 item.wrap = o.wrap;
                 item.frame = o.frame;
+                if (o.grow) {
+                    grown = std::max(0.0, textHeight(item) - o.h);
+                    item.rect.setHeight(o.h + grown);
+                }
                 break;
             }
             case ReportObjectKind::Picture:
@@ -435,8 +465,65 @@ private:
             case ReportObjectKind::Rect:
                 break;
             }
+            out.items << item;
+            tops << o.y;
+            growths << grown;
+        }
+        // What lies wholly below a grown text moves down by its growth, and by
+        // however far that text itself was moved; the band grows by the most.
+        const qsizetype n = out.items.size();
+        QList<int> order(n);
+        for (int i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return tops[l] < tops[r]; });
+        QList<double> shifts(n, 0);
+        double extra = 0;
+        for (int i : order) {
+            for (int j : order) {
+                if (tops[j] >= tops[i])
+                    break;
+                const double designedBottom = tops[j] + out.items[j].rect.height() - growths[j];
+                if (designedBottom <= tops[i] + 1e-9)
+                    shifts[i] = std::max(shifts[i], shifts[j] + growths[j]);
+            }
+            extra = std::max(extra, shifts[i] + growths[i]);
+        }
+        for (int i = 0; i < n; ++i)
+            out.items[i].rect.translate(0, shifts[i]);
+        out.height = b.height + extra;
+        return out;
+    }
+
+    // Places a rendered band at `top` on the current sheet; returns its height.
+    double add(const Band &band, double top)
+    {
+        LaidOutPage &page = m_model.pages.last();
+        for (PageItem item : band.items) {
+            item.rect.translate(0, top);
             page.items << item;
         }
+        return band.height;
+    }
+
+    // The height in millimetres that a text needs at its width.
+    static double textHeight(const PageItem &item)
+    {
+        constexpr double dpi = 600;
+        constexpr double perMm = dpi / 25.4;
+        static QImage probe = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.setDotsPerMeterX(qRound(dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            return image;
+        }();
+        const QFontMetricsF metrics(reportFont(item), &probe);
+        // As painted: a framed text keeps half a millimetre from each side.
+        const double width = (item.rect.width() - (item.frame ? 1.0 : 0.0)) * perMm;
+        const QRectF needed = metrics.boundingRect(QRectF(0, 0, width, 1e7),
+                                                   int(Qt::AlignLeft | Qt::AlignTop) | (item.wrap ? Qt::TextWordWrap : 0),
+                                                   item.text);
+        // A little room, so that rounding on the printer never loses the last line.
+        return needed.height() / perMm + 0.3;
     }
 
     const ReportTemplate &m_report;

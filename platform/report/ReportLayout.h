@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -40,6 +41,9 @@ struct LaidOutPage
     QList<const PageItem *> named(const QString &name) const;
 };
 
+// The font a text item is measured and painted with.
+QFont reportFont(const PageItem &item);
+
 // A report laid out: what a printer, a PDF file or the preview shows.
 struct PageModel
 {
@@ -52,7 +56,8 @@ struct PageModel
 
 // Lays a template out over its datasets: the title once, page header and
 // footer on every page, the master band once per row with its group header
-// and footer where the group field changes, the summary at the end. Pages
+// and footer where the group field changes, the summary at the end; a text
+// that grows stretches its band and moves what lies below it. Pages
 // hidden in the template are left out. Throws ReportError (a dataset the
 // template names but nobody gave, a band taller than its page).
 PageModel layoutReport(const ReportTemplate &report, const ReportSources &sources,

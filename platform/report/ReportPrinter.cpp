@@ -63,15 +63,8 @@ void paintPage(const LaidOutPage &page, QPainter &painter, double dpi)
         pen.setWidthF(qMax(item.width * s, 1.0));
         switch (item.kind) {
         case ReportObjectKind::Text: {
-            QFont font(item.font);
-            font.setPointSizeF(item.size);
-            font.setBold(item.bold);
-            font.setItalic(item.italic);
-            // Shaped digits of the CJK font lose their code points in a PDF;
-            // unshaped, a bill number can be searched for and copied from the file.
-            font.setStyleStrategy(QFont::PreferNoShaping);
             painter.save();
-            painter.setFont(font);
+            painter.setFont(reportFont(item));
             painter.setPen(Qt::black);
             if (item.frame) {
                 QPen frame(Qt::black);

@@ -83,6 +83,15 @@ QString quoted(const QString &text)
     return out + QLatin1Char('"');
 }
 
+// A value written bare where it reads back as one word, quoted otherwise.
+QString word(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            return quoted(text);
+    return text.isEmpty() ? quoted(text) : text;
+}
+
 QString number(double v)
 {
     return QString::number(v, 'g', 10);
@@ -295,6 +304,7 @@ ReportTemplate ReportTemplate::parse(const QString &text)
                                     {QStringLiteral("top"), QStringLiteral("center"), QStringLiteral("bottom")});
                 o.wrap = a.flag(QStringLiteral("wrap"), true);
                 o.frame = a.flag(QStringLiteral("frame"), false);
+                o.grow = a.flag(QStringLiteral("grow"), false);
                 o.format = a.text(QStringLiteral("format"));
                 if (o.w <= 0 || o.h <= 0)
                     throw ReportError(lineError(lineNo, QStringLiteral("文本框需要大于 0 的 w 和 h")));
@@ -374,16 +384,16 @@ QString ReportTemplate::toText() const
             put(b.comments, QStringLiteral("  "));
             QString bl = QStringLiteral("  band %1 height=%2").arg(bandKeyword(b.kind), number(b.height));
             if (b.kind == BandKind::Master)
-                bl += QStringLiteral(" dataset=") + b.dataset;
+                bl += QStringLiteral(" dataset=") + word(b.dataset);
             if (b.kind == BandKind::GroupHeader)
-                bl += QStringLiteral(" field=") + b.field;
+                bl += QStringLiteral(" field=") + word(b.field);
             out << bl;
             for (const ReportObject &o : b.objects) {
                 put(o.comments, QStringLiteral("    "));
                 static const char *const keywords[] = {"text", "line", "rect", "picture"};
                 QString ol = QStringLiteral("    ") + QLatin1String(keywords[int(o.kind)]);
                 if (!o.name.isEmpty())
-                    ol += QStringLiteral(" name=") + o.name;
+                    ol += QStringLiteral(" name=") + word(o.name);
                 ol += QStringLiteral(" x=%1 y=%2 w=%3 h=%4").arg(number(o.x), number(o.y), number(o.w), number(o.h));
                 switch (o.kind) {
                 case ReportObjectKind::Text:
@@ -403,6 +413,8 @@ QString ReportTemplate::toText() const
                         ol += QStringLiteral(" wrap=0");
                     if (o.frame)
                         ol += QStringLiteral(" frame");
+                    if (o.grow)
+                        ol += QStringLiteral(" grow");
                     if (!o.format.isEmpty())
                         ol += QStringLiteral(" format=") + quoted(o.format);
                     break;

@@ -38,6 +38,7 @@ struct ReportObject
     QString valign = QStringLiteral("top");     // top, center, bottom
     bool wrap = true;
     bool frame = false;
+    bool grow = false;     // grows downward to hold all of its text, and its band with it
     QString format;        // display format of every field in the text without one of its own
     // Line and rectangle
     double width = 0.2;    // pen width in millimetres

@@ -65,7 +65,7 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
             EXPECT_TRUE(text.contains(QString::fromUtf8("单号：G001"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QString::fromUtf8("欢迎光临"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("2026-12-14 09:31"))) << text.toStdString();
-            if (t != 4) {   // top-ups have no lines
+            if (t != 2 && t != 4) {   // prepaid orders and top-ups have no lines
                 EXPECT_TRUE(text.contains(QString::fromUtf8("证件照"))) << text.toStdString();
                 EXPECT_TRUE(text.contains(QStringLiteral("32.30"))) << text.toStdString();
             }
@@ -74,6 +74,39 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
     const PageModel account = form->frReport10->prepare();
     EXPECT_TRUE(pdfText(account).contains(QString::fromUtf8("单号：GA001")));
     EXPECT_TRUE(pdfText(account).contains(QStringLiteral("120.50")));
+}
+
+TEST_P(ReceiptPrinterTest, EachReceiptHoldsTheObjectsItsPrintersSet)
+{
+    // What the bill windows set on page 1 of each template; an object that is
+    // not there would silently leave the balance or the walk-in's name out.
+    const struct { int templateNo; std::vector<const char *> objects; } receipts[] = {
+        {1, {"KHYE", "KHLJ", "NormalContact", "Memo20", "Memo30", "PJHead", "PJTail"}},
+        {2, {"NormalContact", "PJHead", "PJTail"}},
+        {3, {"KHYE", "KHLJ", "Memo30", "PJHead", "PJTail"}},
+        {4, {"PJHead", "PJTail"}},
+        {5, {"NormalContact", "PJHead", "PJTail"}},
+        {6, {"PJHead", "PJTail"}},
+        {7, {"PJHead", "PJTail"}},
+        {8, {"KHYE", "KHLJ", "PJHead", "PJTail"}},
+        {9, {"KHYE", "KHLJ", "PJHead", "PJTail"}},
+        {10, {"PJHead", "PJTail"}},
+    };
+    for (const auto &r : receipts) {
+        for (const char *name : r.objects)
+            EXPECT_NE(form->receipt(r.templateNo)->findObject(0, QString::fromLatin1(name)), nullptr)
+                << TSystemSetForm::receiptFile(r.templateNo).toStdString() << " " << name;
+    }
+
+    // A header of several lines prints whole and pushes the bill down.
+    addMemberBill();
+    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
+    const double top = form->frReport1->prepare().named(QStringLiteral("Memo2"))[0]->rect.y();
+    form->SetReceiptText(1, QStringLiteral("PJHead"), QString::fromUtf8("好时光数码冲印店\n地址：人民路18号\n电话：8888 6666"));
+    const PageModel model = form->frReport1->prepare();
+    const PageItem *head = model.named(QStringLiteral("PJHead"))[0];
+    EXPECT_GT(head->rect.height(), 15.0);
+    EXPECT_DOUBLE_EQ(model.named(QStringLiteral("Memo2"))[0]->rect.y(), top + head->rect.height() - 11);
 }
 
 TEST_P(ReceiptPrinterTest, ConsumptionReceiptLaysOutTheBill)

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "BillFixture.h"
+#include "core/SettingsGrid.h"
 #include "core/SystemSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportEditor.h"
@@ -255,6 +257,26 @@ TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
                                    "and selecttime = '10:30:00' and SOrder = 99")), 1);
     EXPECT_EQ(form->ADOQQJ->recordCount(), seeded + 2);
 
+    // A time is typed through its mask: seconds left out are none, and a box
+    // left empty is no time at all.
+    {
+        QAbstractItemDelegate *delegate = form->DBGrid1->itemDelegate();
+        QStyleOptionViewItem option;
+        const struct { const char *typed; QVariant stored; } times[] = {{"1830", QStringLiteral("18:30:00")},
+                                                                        {"", QString()}};
+        for (const auto &t : times) {
+            std::unique_ptr<QWidget> editor(delegate->createEditor(form->DBGrid1, option, model->index(0, 1)));
+            auto *line = qobject_cast<QLineEdit *>(editor.get());
+            ASSERT_NE(line, nullptr);
+            line->clear();
+            line->setCursorPosition(0);
+            QTest::keyClicks(line, QString::fromLatin1(t.typed));
+            delegate->setModelData(line, model, model->index(0, 1));
+            EXPECT_EQ(model->data(model->index(0, 1), Qt::EditRole).toString(), t.stored.toString()) << t.typed;
+        }
+        qobject_cast<TableEditModel *>(model)->cancel();
+    }
+
     // An edit of a row is written when another row is chosen.
     form->DBGrid1->setCurrentIndex(model->index(0, 2));
     model->setData(model->index(0, 2), QString::fromUtf8("最早"), Qt::EditRole);
@@ -280,6 +302,23 @@ TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
     // Saving the settings leaves both tables alone.
     save();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Require")), 1);
+}
+
+TEST_P(SystemSetTest, WhatIsTypedInACellIsPostedByTheSaveButton)
+{
+    // The operator types into a cell and clicks 保存 without pressing Enter.
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->PageControl1->setCurrentIndex(3);
+    const QModelIndex cell = form->DBGrid1->model()->index(0, 2);
+    form->DBGrid1->setCurrentIndex(cell);
+    form->DBGrid1->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QString::fromUtf8("下午取"));
+    QTest::mouseClick(form->RzBitBtn2, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from selecttime where describe = '下午取'")), 1);
 }
 
 QUOM_INSTANTIATE_ENGINES(SystemSetTest);

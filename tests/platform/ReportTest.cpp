@@ -83,6 +83,11 @@ TEST(ReportTemplate, WrittenBackAsItWasRead)
     const QString once = t.toText();
     EXPECT_TRUE(once.startsWith(QStringLiteral("# a small bill\n")));
     EXPECT_EQ(ReportTemplate::parse(once).toText(), once);
+
+    // Names read back as they were, blanks and all.
+    ReportTemplate named = t;
+    named.findObject(0, QStringLiteral("Note"))->name = QStringLiteral("Shop note");
+    EXPECT_NE(ReportTemplate::parse(named.toText()).findObject(0, QStringLiteral("Shop note")), nullptr);
 }
 
 TEST(ReportTemplate, FaultsNameTheirLine)
@@ -378,4 +383,39 @@ TEST(ReportLayout, PicturesComeFromTheTemplatesFolderAnyCase)
     ASSERT_EQ(model.named(QStringLiteral("Logo")).size(), 1);
     EXPECT_EQ(model.named(QStringLiteral("Logo"))[0]->image.size(), QSize(40, 20));
     EXPECT_TRUE(model.named(QStringLiteral("Gone")).isEmpty());
+}
+
+TEST(ReportLayout, GrowingTextPushesDownWhatLiesBelowIt)
+{
+    // A shop's header of three lines in a box made for one: nothing of it is
+    // cut off, what stands beside it stays, what stands below moves down.
+    const char *text = R"(report size=9
+page width=80 height=auto margin=2
+  band title height=12
+    text name=Head x=0 y=0 w=50 h=5 grow text="好时光冲印店\n人民路18号\n电话 8888"
+    text name=Beside x=52 y=0 w=20 h=5 text="NO.1"
+    text name=Below x=0 y=6 w=50 h=5 text="单号：[Q.no]"
+    text name=Fixed x=0 y=20 w=50 h=5 text="x"
+  band master height=5 dataset=Q
+    text name=Goods x=0 y=0 w=30 h=5 text="[Q.goods]"
+)";
+    const Table data = lines();
+    const PageModel model = layOut(text, data);
+    const PageItem *head = model.named(QStringLiteral("Head"))[0];
+    const double grown = head->rect.height() - 5;
+    EXPECT_GT(grown, 5.0);   // three lines of nine points need more than ten millimetres
+    EXPECT_EQ(model.named(QStringLiteral("Beside"))[0]->rect.y(), 2.0);
+    EXPECT_DOUBLE_EQ(model.named(QStringLiteral("Below"))[0]->rect.y(), 2 + 6 + grown);
+    EXPECT_DOUBLE_EQ(model.named(QStringLiteral("Goods"))[0]->rect.y(), 2 + 12 + grown);
+    EXPECT_DOUBLE_EQ(model.pages[0].height, 2 + 12 + grown + 15 + 2);
+
+    // One line fits its box: nothing moves.
+    ReportTemplate t = ReportTemplate::parse(QString::fromUtf8(text));
+    t.findObject(0, QStringLiteral("Head"))->text = QStringLiteral("OK");
+    ReportSources sources;
+    sources.add(QStringLiteral("Q"), &data);
+    const PageModel plain = layoutReport(t, sources);
+    EXPECT_EQ(plain.named(QStringLiteral("Head"))[0]->rect.height(), 5.0);
+    EXPECT_EQ(plain.named(QStringLiteral("Below"))[0]->rect.y(), 8.0);
+    EXPECT_TRUE(t.toText().contains(QStringLiteral(" grow ")));
 }
