@@ -9,7 +9,7 @@
 #include "platform/db/DbError.h"
 
 TableEditModel::TableEditModel(Dataset *dataset, QString table, QString keyField, bool autoKey,
-                               QList<GridColumn> columns, QObject *parent)
+                               QList<EditGridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_dataset(dataset), m_table(std::move(table)), m_key(std::move(keyField)),
       m_autoKey(autoKey), m_columns(std::move(columns)), m_readOnly(m_columns.size(), false)
 {
@@ -45,16 +45,16 @@ QVariant TableEditModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const GridColumn &col = m_columns[index.column()];
+    const EditGridColumn &col = m_columns[index.column()];
     const QVariant v = cell(index.row(), index.column());
-    if (col.kind == GridColumn::Check) {
+    if (col.kind == EditGridColumn::Check) {
         if (role == Qt::CheckStateRole)
             return (!v.isNull() && Dataset::toText(v) != QLatin1String("0") && v.toBool()) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return v.isNull() ? QVariant() : QVariant(Dataset::toText(v));
-    if (role == Qt::TextAlignmentRole && col.kind == GridColumn::Integer)
+    if (role == Qt::TextAlignmentRole && col.kind == EditGridColumn::Integer)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -75,15 +75,15 @@ bool TableEditModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (!index.isValid() || m_readOnly[index.column()])
         return false;
-    const GridColumn &col = m_columns[index.column()];
+    const EditGridColumn &col = m_columns[index.column()];
     QVariant v = value;
-    if (col.kind == GridColumn::Check) {
+    if (col.kind == EditGridColumn::Check) {
         if (role != Qt::CheckStateRole)
             return false;
         v = value.toInt() == Qt::Checked;
     } else if (role != Qt::EditRole) {
         return false;
-    } else if (col.kind == GridColumn::Integer) {
+    } else if (col.kind == EditGridColumn::Integer) {
         const QString t = value.toString().trimmed();
         if (t.isEmpty()) {
             v = QVariant();
@@ -104,7 +104,7 @@ bool TableEditModel::setData(const QModelIndex &index, const QVariant &value, in
     beginEdit(index.row());
     m_buffer[index.column()] = v;
     emit dataChanged(index, index);
-    if (col.kind == GridColumn::Check && m_postChecks)
+    if (col.kind == EditGridColumn::Check && m_postChecks)
         post();
     return true;
 }
@@ -116,7 +116,7 @@ Qt::ItemFlags TableEditModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (m_readOnly[index.column()])
         return f;
-    return f | (m_columns[index.column()].kind == GridColumn::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+    return f | (m_columns[index.column()].kind == EditGridColumn::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
 QVariant TableEditModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -237,20 +237,20 @@ QString typedTime(const QString &text)
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const GridColumn &col = m_model->columns()[index.column()];
+    const EditGridColumn &col = m_model->columns()[index.column()];
     switch (col.kind) {
-    case GridColumn::Time: {
+    case EditGridColumn::Time: {
         auto *e = new QLineEdit(parent);
         e->setInputMask(QStringLiteral("99:99:00"));
         return e;
     }
-    case GridColumn::Pick: {
+    case EditGridColumn::Pick: {
         auto *c = new QComboBox(parent);
         c->setEditable(true);
         c->addItems(col.picks);
         return c;
     }
-    case GridColumn::Integer: {
+    case EditGridColumn::Integer: {
         auto *s = new QLineEdit(parent);
         s->setValidator(new QIntValidator(-99999, 99999, s));
         return s;
@@ -279,6 +279,6 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (auto *c = qobject_cast<QComboBox *>(editor))
         model->setData(index, c->currentText(), Qt::EditRole);
     else if (auto *e = qobject_cast<QLineEdit *>(editor))
-        model->setData(index, m_model->columns()[index.column()].kind == GridColumn::Time ? typedTime(e->text()) : e->text(),
+        model->setData(index, m_model->columns()[index.column()].kind == EditGridColumn::Time ? typedTime(e->text()) : e->text(),
                        Qt::EditRole);
 }

@@ -7,7 +7,7 @@
 
 class Dataset;
 
-struct GridColumn
+struct EditGridColumn
 {
     enum Kind { Integer, Text, Check, Time, Pick };
     QString field;
@@ -26,10 +26,10 @@ class TableEditModel : public QAbstractTableModel
     Q_OBJECT
 public:
     // keyField: the column that names a row; autoKey when the engine numbers it.
-    TableEditModel(Dataset *dataset, QString table, QString keyField, bool autoKey, QList<GridColumn> columns,
+    TableEditModel(Dataset *dataset, QString table, QString keyField, bool autoKey, QList<EditGridColumn> columns,
                    QObject *parent = nullptr);
 
-    const QList<GridColumn> &columns() const { return m_columns; }
+    const QList<EditGridColumn> &columns() const { return m_columns; }
     Dataset *dataset() const { return m_dataset; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -67,7 +67,7 @@ private:
     QString m_table;
     QString m_key;
     bool m_autoKey;
-    QList<GridColumn> m_columns;
+    QList<EditGridColumn> m_columns;
     QVector<bool> m_readOnly;
     bool m_postChecks = false;
     int m_editRow = -1;

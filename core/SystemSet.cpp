@@ -294,12 +294,12 @@ void TSystemSetForm::buildTabSheet4(QWidget *page)
     RzBitBtn5 = toolButton(page, QStringLiteral("删除"));
     m_presets = new TableEditModel(
         ADOQQJ, QStringLiteral("selecttime"), QStringLiteral("ID"), true,
-        {{QStringLiteral("selectdate"), QStringLiteral("天数（加）"), 80, GridColumn::Integer},
-         {QStringLiteral("selecttime"), QStringLiteral("时间（定/加）"), 94, GridColumn::Time, 10},
-         {QStringLiteral("describe"), QStringLiteral("描述"), 123, GridColumn::Text, 50},
-         {QStringLiteral("type"), QStringLiteral("类型"), 80, GridColumn::Pick, 50,
+        {{QStringLiteral("selectdate"), QStringLiteral("天数（加）"), 80, EditGridColumn::Integer},
+         {QStringLiteral("selecttime"), QStringLiteral("时间（定/加）"), 94, EditGridColumn::Time, 10},
+         {QStringLiteral("describe"), QStringLiteral("描述"), 123, EditGridColumn::Text, 50},
+         {QStringLiteral("type"), QStringLiteral("类型"), 80, EditGridColumn::Pick, 50,
           {QStringLiteral("定时"), QStringLiteral("加时")}},
-         {QStringLiteral("SOrder"), QStringLiteral("显示顺序"), 80, GridColumn::Integer}},
+         {QStringLiteral("SOrder"), QStringLiteral("显示顺序"), 80, EditGridColumn::Integer}},
         this);
     DBGrid1 = makeGrid(page, m_presets);
     auto *bar = new QHBoxLayout;
@@ -317,9 +317,9 @@ void TSystemSetForm::buildTabSheet5(QWidget *page)
     RzBitBtn4 = toolButton(page, QStringLiteral("保存"));
     RzBitBtn6 = toolButton(page, QStringLiteral("删除"));
     m_requires = new TableEditModel(ADOQRequire, QStringLiteral("Require"), QStringLiteral("ID"), true,
-                                    {{QStringLiteral("Content"), QStringLiteral("要求"), 122, GridColumn::Text, 50},
-                                     {QStringLiteral("type"), QStringLiteral("类型"), 99, GridColumn::Text, 50},
-                                     {QStringLiteral("Rorder"), QStringLiteral("顺序"), 99, GridColumn::Integer}},
+                                    {{QStringLiteral("Content"), QStringLiteral("要求"), 122, EditGridColumn::Text, 50},
+                                     {QStringLiteral("type"), QStringLiteral("类型"), 99, EditGridColumn::Text, 50},
+                                     {QStringLiteral("Rorder"), QStringLiteral("顺序"), 99, EditGridColumn::Integer}},
                                     this);
     DBGrid2 = makeGrid(page, m_requires);
     auto *bar = new QHBoxLayout;
@@ -361,8 +361,8 @@ void TSystemSetForm::buildTabSheet7(QWidget *page)
 void TSystemSetForm::buildTabSheet8(QWidget *page)
 {
     m_printPrice = new TableEditModel(ADOQPrintPrice, QStringLiteral("Club_master"), QStringLiteral("club_name"), false,
-                                      {{QStringLiteral("club_name"), QStringLiteral("会员类别"), 160, GridColumn::Text, 10},
-                                       {QStringLiteral("PrintPrice"), QStringLiteral("是否显示单价"), 100, GridColumn::Check}},
+                                      {{QStringLiteral("club_name"), QStringLiteral("会员类别"), 160, EditGridColumn::Text, 10},
+                                       {QStringLiteral("PrintPrice"), QStringLiteral("是否显示单价"), 100, EditGridColumn::Check}},
                                       this);
     // The class names come from the customers; the page only says whether each prints prices.
     m_printPrice->setReadOnly(0, true);
