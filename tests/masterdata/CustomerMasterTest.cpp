@@ -197,6 +197,14 @@ TEST_P(CustomerMasterTest, LeavingTheKeyFieldChecksForADuplicate)
     w.DBEdit1->setFocus();
     typeInto(w.DBEdit1, QStringLiteral("c1"));   // codes compare without regard to case
     {
+        // A message box or a context menu taking the focus for a moment is no leaving.
+        ScriptedDialogs none;
+        for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+            QFocusEvent out(QEvent::FocusOut, reason);
+            QApplication::sendEvent(w.DBEdit1, &out);
+        }
+    }
+    {
         // Enter moves on to the next field; leaving the code checks it and comes back.
         ScriptedDialogs boxes{ScriptedDialogs::ok("该客户基本信息已存在！")};
         QTest::keyClick(w.DBEdit1, Qt::Key_Return);
