@@ -276,7 +276,11 @@ void MasterWindow::SpeedButton3Click()
         ADOQuery1->deleteRecord();
         tx.commit();
     } catch (const std::exception &) {
-        ADOQuery1->refresh();
+        // The record may have left the list before the database refused it.
+        try {
+            ADOQuery1->refresh();
+        } catch (const std::exception &) {
+        }
         Dialogs::showMessage(QStringLiteral("数据库出错，删除失败！try later ,Please."));
         return;
     }

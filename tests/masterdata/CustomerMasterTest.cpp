@@ -185,6 +185,17 @@ TEST_P(CustomerMasterTest, DeleteIsRefusedOnceAnyBillNamesTheCustomer)
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C2")), 0);
     EXPECT_TRUE(w.ADOQuery1->isEmpty());
+
+    // A database that cannot answer the usage check keeps the customer.
+    load(w, QStringLiteral("C1"));
+    db().exec(QStringLiteral("drop table out_stock"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"),
+                              ScriptedDialogs::ok("数据库出错，删除失败！try later ,Please.")};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C1")), 1);
+    EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("cust_no")), QStringLiteral("C1"));
 }
 
 TEST_P(CustomerMasterTest, LeavingTheKeyFieldChecksForADuplicate)
