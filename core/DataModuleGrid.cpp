@@ -45,12 +45,14 @@ void TDataModule1::SetupGridSummary(DataGrid *grid, Dataset *dataSource)
     for (int i = 0; i < dataSource->fieldCount(); ++i) {
         const QString field = dataSource->fieldName(i);
         DataGridColumn &column = grid->addColumn(field, field, 120);
-        // Counts the engine computes as large integers get no sum, as text,
-        // dates and yes/no fields get none.
+        // Quantities and amounts are summed; text, dates, yes/no fields and
+        // small integers are not. Both engines hand whole numbers back as
+        // 64-bit integers (an amount column holding only whole amounts, the
+        // sum of integer quantities), so those are numbers to sum as well.
         const int type = dataSource->fieldType(i).id();
         const bool summed = type == QMetaType::Int || type == QMetaType::UShort || type == QMetaType::UInt
-            || type == QMetaType::Double || type == QMetaType::Float
-            || dataSource->fieldType(i) == QMetaType::fromType<Money>();
+            || type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Double
+            || type == QMetaType::Float || dataSource->fieldType(i) == QMetaType::fromType<Money>();
         if (summed) {
             column.displayFormat = QStringLiteral("#.##");
             column.footer = Summary::Sum;

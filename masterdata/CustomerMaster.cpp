@@ -227,7 +227,7 @@ bool TCustomerMaster_FM::afterWrite()
         // The record itself is saved; the message says what is missing.
         PhotoFile.clear();
         Image1->clearPicture();
-        Dialogs::warning(errorText(e) + QStringLiteral(" 图片信息未存入。"));
+        Dialogs::showMessage(errorText(e) + QStringLiteral(" 图片信息未存入。"));
         return false;
     }
     return true;

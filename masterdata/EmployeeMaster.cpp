@@ -58,9 +58,9 @@ TEmployeeMaster_FM::TEmployeeMaster_FM(QWidget *parent) : MasterWindow(employeeR
     resize(760, 420);
 
     const struct { const char *field, *caption; int width; } columns[] = {
-        {"empl_no", "工号", 80},          {"empl_name", "姓名", 80},   {"empl_id", "身份证号", 150},
-        {"empl_mender", "性别", 40},      {"empl_birthday", "生日", 90}, {"empl_address", "地址", 160},
-        {"empl_phone", "电话", 100},      {"empl_mobile", "手机", 100}};
+        {"empl_no", "工号", 70},          {"empl_name", "姓名", 70},   {"empl_id", "身份证号", 140},
+        {"empl_mender", "性别", 40},      {"empl_birthday", "生日", 80}, {"empl_address", "地址", 130},
+        {"empl_phone", "电话", 90},       {"empl_mobile", "手机", 90}};
     for (const auto &c : columns)
         dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
     dxDBGrid1->column(QStringLiteral("empl_birthday"))->displayFormat = QStringLiteral("yyyy-MM-dd");

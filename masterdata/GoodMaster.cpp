@@ -65,9 +65,9 @@ TGoodMaster_FM::TGoodMaster_FM(QWidget *parent) : MasterWindow(goodsRules(), par
     resize(760, 420);
 
     const struct { const char *field, *caption; int width; } columns[] = {
-        {"good_no", "商品编码", 90},     {"good_tm", "商品条码", 110},   {"good_brand", "分组类别", 90},
-        {"good_name", "商品名字", 150},  {"good_special", "规格型号", 110}, {"good_type", "商品类型", 90},
-        {"good_unit", "单位", 50},       {"good_costprice", "成本/定价", 80}};
+        {"good_no", "商品编码", 80},     {"good_tm", "商品条码", 100},   {"good_brand", "分组类别", 80},
+        {"good_name", "商品名字", 140},  {"good_special", "规格型号", 100}, {"good_type", "商品类型", 80},
+        {"good_unit", "单位", 40},       {"good_costprice", "成本/定价", 80}};
     for (const auto &c : columns)
         dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
     dxDBGrid1->column(QStringLiteral("good_costprice"))->displayFormat = QStringLiteral("0.00");

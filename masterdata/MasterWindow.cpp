@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpressionValidator>
@@ -167,9 +168,20 @@ void MasterWindow::checkKeyOnExit(QWidget *control)
     m_keyExitControls << control;
 }
 
+namespace {
+// The operator leaves a field only for another field of the window. A message
+// box, another window or a context menu taking the focus for a moment is no
+// leaving: the question of "保存" must not bring the key check along.
+bool movesWithinWindow(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+}
+
 bool MasterWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && m_editing && !m_checkingKey && m_keyExitControls.contains(watched)) {
+    if (event->type() == QEvent::FocusOut && m_editing && !m_checkingKey && m_keyExitControls.contains(watched)
+        && movesWithinWindow(static_cast<QFocusEvent *>(event)->reason())) {
         m_checkingKey = true;
         DBEdit1Exit();
         m_checkingKey = false;
@@ -264,7 +276,11 @@ void MasterWindow::SpeedButton3Click()
         ADOQuery1->deleteRecord();
         tx.commit();
     } catch (const std::exception &) {
-        ADOQuery1->refresh();
+        // The record may have left the list before the database refused it.
+        try {
+            ADOQuery1->refresh();
+        } catch (const std::exception &) {
+        }
         Dialogs::showMessage(QStringLiteral("数据库出错，删除失败！try later ,Please."));
         return;
     }
@@ -276,6 +292,8 @@ void MasterWindow::SpeedButton4Click()
     if (!m_editing)
         return;
     if (Dialogs::question(QStringLiteral("是否保存该记录信息？")) != QMessageBox::Yes)
+        return;
+    if (!numbersTaken())
         return;
     const auto required = requiredFields();
     QList<MasterRecord::Required> fields;
@@ -298,6 +316,25 @@ void MasterWindow::SpeedButton4Click()
     SetBrowseMode();
     if (afterWrite())
         Dialogs::showMessage(m_rules.successMessage);
+}
+
+bool MasterWindow::numbersTaken()
+{
+    // A number typed half-way ("-", ".") never reached the record, which still
+    // holds what the field had before; saving would write that unseen value.
+    for (DBEdit *edit : TabSheet1->findChildren<DBEdit *>()) {
+        FieldLink &link = edit->link();
+        if (!link.canWrite() || !Dataset::isNumberType(link.dataset()->fieldType(link.dataset()->fieldIndex(link.field()))))
+            continue;
+        try {
+            link.write(edit->text());
+        } catch (const std::exception &e) {
+            Dialogs::showMessage(errorText(e));
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void MasterWindow::SpeedButton5Click()

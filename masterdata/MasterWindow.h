@@ -125,6 +125,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // False, with the reason told, when a number field's text is no number.
+    bool numbersTaken();
     void buildPanel1();
     void buildTabSheet2();
     QToolButton *toolButton(const QString &text, int icon);

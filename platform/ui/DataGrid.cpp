@@ -402,9 +402,14 @@ void DataGrid::rebuildGroups()
     std::sort(order.begin(), order.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
     for (const QString &key : order) {
         const QList<int> &members = groups[key];
-        auto *head = new QStandardItem(QStringLiteral("%1：%2（%3）")
-                                           .arg(column(groupColumn).caption, key.isEmpty() ? QStringLiteral("（空）") : key)
-                                           .arg(members.size()));
+        QString title = QStringLiteral("%1：%2（%3）")
+                            .arg(column(groupColumn).caption, key.isEmpty() ? QStringLiteral("（空）") : key)
+                            .arg(members.size());
+        // A column summed in the footer is summed per group as well.
+        for (int c = 0; c < columnCount(); ++c)
+            if (column(c).visible && column(c).footer == Summary::Sum)
+                title += QStringLiteral("  %1：%2").arg(column(c).caption, sumText(column(c), members));
+        auto *head = new QStandardItem(title);
         head->setData(-1, DatasetRowRole);
         for (int row : members) {
             QList<QStandardItem *> cells;
@@ -574,10 +579,19 @@ QString DataGrid::footerText(int c) const
     const int rows = d->isOpen() ? d->recordCount() : 0;
     if (col.footer == Summary::Count)
         return formatNumber(rows, col.footerFormat.isEmpty() ? QStringLiteral("0") : col.footerFormat);
+    QList<int> all;
+    for (int r = 0; r < rows; ++r)
+        all << r;
+    return sumText(col, all);
+}
+
+QString DataGrid::sumText(const DataGridColumn &col, const QList<int> &rows) const
+{
+    Dataset *d = dataset();
     // Money adds exactly; a double sum of many amounts would drift.
     Money sum;
     const int field = d->fieldIndex(col.field);
-    for (int r = 0; r < rows; ++r) {
+    for (int r : rows) {
         try {
             sum += Money::fromVariant(d->valueAt(r, field));
         } catch (...) {

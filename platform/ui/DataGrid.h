@@ -121,6 +121,7 @@ private:
     void syncFromDataset();
     void currentRowChanged(const QModelIndex &index);
     int datasetRowOf(const QModelIndex &viewIndex) const;
+    QString sumText(const DataGridColumn &column, const QList<int> &datasetRows) const;
     QList<DataGridColumn> autoColumns() const;
     QList<DataGridColumn> &shown() { return m_usingAuto ? m_auto : m_columns; }
     const QList<DataGridColumn> &shown() const { return m_usingAuto ? m_auto : m_columns; }

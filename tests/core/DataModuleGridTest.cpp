@@ -139,6 +139,17 @@ TEST_P(DataModuleGridTest, SummaryGridShowsEveryFieldAndSumsTheNumbers)
     EXPECT_EQ(grid->footerText(3), QString());
     EXPECT_EQ(grid->cellText(2, 2), QStringLiteral("10"));   // "#.##"
     EXPECT_EQ(grid->dataset(), &stats);
+
+    // A scratch table of whole amounts and counts comes back as large integers: still summed.
+    db().exec(QStringLiteral("create table TempSums as select name, price, qty from Sample where code <> '008'"));
+    db().exec(QStringLiteral("update TempSums set price = 10, qty = 2"));
+    Dataset whole(&db());
+    whole.open(QStringLiteral("select name, price, qty, (select count(*) from Sample) as lines from TempSums"));
+    DataModule1->SetupGridSummary(grid.get(), &whole);
+    EXPECT_EQ(grid->footerText(0), QString());
+    EXPECT_EQ(grid->footerText(1), QStringLiteral("20"));
+    EXPECT_EQ(grid->footerText(2), QStringLiteral("4"));
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("6"));
 }
 
 QUOM_INSTANTIATE_ENGINES(DataModuleGridTest);

@@ -185,6 +185,17 @@ TEST_P(CustomerMasterTest, DeleteIsRefusedOnceAnyBillNamesTheCustomer)
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C2")), 0);
     EXPECT_TRUE(w.ADOQuery1->isEmpty());
+
+    // A database that cannot answer the usage check keeps the customer.
+    load(w, QStringLiteral("C1"));
+    db().exec(QStringLiteral("drop table out_stock"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"),
+                              ScriptedDialogs::ok("数据库出错，删除失败！try later ,Please.")};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C1")), 1);
+    EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("cust_no")), QStringLiteral("C1"));
 }
 
 TEST_P(CustomerMasterTest, LeavingTheKeyFieldChecksForADuplicate)
@@ -196,6 +207,14 @@ TEST_P(CustomerMasterTest, LeavingTheKeyFieldChecksForADuplicate)
     click(w.SpeedButton1);
     w.DBEdit1->setFocus();
     typeInto(w.DBEdit1, QStringLiteral("c1"));   // codes compare without regard to case
+    {
+        // A message box or a context menu taking the focus for a moment is no leaving.
+        ScriptedDialogs none;
+        for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+            QFocusEvent out(QEvent::FocusOut, reason);
+            QApplication::sendEvent(w.DBEdit1, &out);
+        }
+    }
     {
         // Enter moves on to the next field; leaving the code checks it and comes back.
         ScriptedDialogs boxes{ScriptedDialogs::ok("该客户基本信息已存在！")};

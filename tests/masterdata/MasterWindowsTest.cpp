@@ -70,6 +70,22 @@ TEST_P(MasterWindowsTest, GoodsGetTheirDefaultsAndRequiredFields)
     typeInto(w.DBEdit5, QStringLiteral("20"));
     save(w, "商品基本信息保存成功！");
     EXPECT_EQ(read(QStringLiteral("select good_type from good_master where good_no = 'P02'")), QStringLiteral("服务"));
+
+    // A price typed half-way is no price: told, and nothing is written in its place.
+    click(w.SpeedButton1);
+    typeInto(w.DBEdit1, QStringLiteral("P03"));
+    typeInto(w.DBEdit3, QStringLiteral("相框"));
+    typeInto(w.DBEdit5, QStringLiteral("-"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("'-' 不是有效的数值")};
+        click(w.SpeedButton4);
+    }
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(rows(QStringLiteral("good_master"), QStringLiteral("good_no"), QStringLiteral("P03")), 0);
+    typeInto(w.DBEdit5, QStringLiteral("-3.5"));
+    save(w, "商品基本信息保存成功！");
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select good_costprice from good_master where good_no = 'P03'")).toDouble(),
+                     -3.5);
 }
 
 TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLines)

@@ -103,14 +103,19 @@ TEST_P(DataGridTest, GroupsRowsByAColumnAndShowsEveryFieldWithoutColumns)
     Dataset q(db.get());
     DataGrid grid;
     grid.setDataset(&q);
-    q.open(QStringLiteral("select code, kind from Item order by code"));
-    EXPECT_EQ(grid.columnCount(), 2);
+    q.open(QStringLiteral("select code, kind, price from Item order by code"));
+    EXPECT_EQ(grid.columnCount(), 3);
     EXPECT_EQ(grid.captionOf(1).toLower(), QStringLiteral("kind"));
 
     grid.setGroupPanelVisible(true);
+    grid.setFooter(QStringLiteral("price"), Summary::Sum, QStringLiteral("0.00"));
     grid.setGroupField(QStringLiteral("kind"));
     QAbstractItemModel *model = grid.view()->model();
     ASSERT_EQ(model->rowCount(), 2);   // 纸 and 膜
+    // Each group carries its count and the sums of the summed columns.
+    const QStringList heads{model->index(0, 0).data().toString(), model->index(1, 0).data().toString()};
+    EXPECT_TRUE(heads.contains(QStringLiteral("kind：膜（1）  price：2.25"))) << heads.join(u'|').toStdString();
+    EXPECT_TRUE(heads.contains(QStringLiteral("kind：纸（2）  price：11.10"))) << heads.join(u'|').toStdString();
     int members = 0;
     for (int g = 0; g < model->rowCount(); ++g)
         members += model->rowCount(model->index(g, 0));
