@@ -42,8 +42,15 @@ Connection::Connection(const ConnectionParams &params)
         db.setDatabaseName(params.database);
         db.setUserName(params.user);
         db.setPassword(params.password);
-        if (!params.applicationName.isEmpty())
-            db.setConnectOptions(QStringLiteral("application_name=%1").arg(params.applicationName));
+        if (!params.applicationName.isEmpty()) {
+            // A quoted value, so that a name with blanks is one option. The
+            // driver turns every ";" into a blank, so the name keeps none.
+            QString name = params.applicationName;
+            name.replace(QLatin1Char(';'), QLatin1Char(' '));
+            name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            name.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+            db.setConnectOptions(QStringLiteral("application_name='%1'").arg(name));
+        }
     }
     if (!db.open()) {
         const QString text = sqlErrorText(db.lastError());

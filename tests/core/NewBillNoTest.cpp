@@ -49,6 +49,17 @@ TEST_P(NewBillNoTest, WorkshopBillsAreNumberedApartInTheBillTable)
     EXPECT_EQ(DataModule1->NewBillNo(QStringLiteral("Out_Stock")), QStringLiteral("DG") + today + QStringLiteral("008"));
 }
 
+TEST_P(NewBillNoTest, OracleFormHasNoLengthFilter)
+{
+    DataModule1->DBType = QStringLiteral("ORACLE");
+    store(QStringLiteral("DG") + today + QStringLiteral("041"));
+    store(QStringLiteral("DG") + today + QStringLiteral("040B"));
+    EXPECT_EQ(DataModule1->NewBillNo(QStringLiteral("Out_Stock")), QStringLiteral("DG") + today + QStringLiteral("042"));
+    // A follow-up number that sorts last ends in a letter: no number then.
+    store(QStringLiteral("DG") + today + QStringLiteral("041B"));
+    EXPECT_THROW(DataModule1->NewBillNo(QStringLiteral("Out_Stock")), DbError);
+}
+
 TEST_P(NewBillNoTest, RefusesAKeyWithoutRowAndTheThousandthNumber)
 {
     EXPECT_THROW(DataModule1->NewBillNo(QStringLiteral("NoSuchKind")), DbError);
