@@ -293,7 +293,10 @@ QString TDataModule1::NewBillNo(const QString &key)
 
     const QString prefix = (UseHead ? Head : QString()) + info->Head;
     const QString day = GetServerTime().toString(QStringLiteral("yyyyMMdd"));
-    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where substr(%1, 1, ?) = ? ").arg(column, table);
+    // Numbers are keys compared without regard to case: a letter typed in
+    // lower case must go on counting the numbers written in capitals.
+    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where upper(substr(%1, 1, ?)) = upper(?) ")
+                      .arg(column, table);
     QVariantList params{int(prefix.size() + 8), prefix + day};
     if (DBType.toUpper() != QLatin1String("ORACLE")) {
         // Follow-up and voided numbers are longer and take no part in the count.
