@@ -19,14 +19,12 @@ build: deps
 run: build
 	cd $(BUILD)/program && ./quom
 
+# The throwaway server is stopped however the tests end, Ctrl-C included.
 test: build
-	./scripts/test-postgres.sh start $(PGDIR) $(PGPORT)
-	status=0; \
 	QUOM_TEST_ENGINES=sqlite,postgres QUOM_TEST_PGHOST=127.0.0.1 QUOM_TEST_PGPORT=$(PGPORT) \
 	QUOM_TEST_PGUSER=postgres QT_QPA_PLATFORM=offscreen \
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600 || status=$$?; \
-	./scripts/test-postgres.sh stop $(PGDIR); \
-	exit $$status
+	./scripts/test-postgres.sh run $(PGDIR) $(PGPORT) \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
 clean:
 	rm -rf $(BUILD)

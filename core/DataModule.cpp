@@ -62,7 +62,7 @@ QString TDataModule1::defaultCopyright()
 
 bool TDataModule1::usable() const
 {
-    return ADOConnection1 && ADOConnection1->isOpen() && !Head.isEmpty() && !Position.isEmpty();
+    return m_started && ADOConnection1 && ADOConnection1->isOpen();
 }
 
 void TDataModule1::DataModuleCreate()
@@ -72,9 +72,16 @@ void TDataModule1::DataModuleCreate()
 
     const IniFile boot(m_folder.path(QStringLiteral("ini/boot.ini")));
     DBType = boot.readString(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QStringLiteral("ACCESS"));
-    openConnection(boot);
+    const ConnectionParams params = connectionParams(boot);
+    // The server is reached at once; the embedded file opens with the first query.
+    if (params.engine == Engine::Postgres) {
+        openConnection(params);
+        DateOffset = -2;
+    }
     COPYRIGHT = boot.readString(QStringLiteral("SystemSet"), QStringLiteral("COPYRIGHT"), defaultCopyright());
 
+    if (!ADOConnection1)
+        openConnection(params);
     LoadTableInfo();
     ComputerNo = computerIdentifier();
     LoadSettings();
@@ -101,9 +108,10 @@ void TDataModule1::DataModuleCreate()
                                   " Where good_no not in (Select Good_no From GoodsCheck Where [Position] = ?) "),
                    ADOQFree, {site, site});
     }
+    m_started = true;
 }
 
-void TDataModule1::openConnection(const IniFile &boot)
+ConnectionParams TDataModule1::connectionParams(const IniFile &boot) const
 {
     ConnectionParams params;
     if (DBType == QLatin1String("SQLSERVER")) {
@@ -121,14 +129,17 @@ void TDataModule1::openConnection(const IniFile &boot)
                                                  QStringLiteral("127.0.0.1"));
         params.user = m_install.ServerUser;
         params.password = m_install.ServerPassword;
-        ADOConnection1 = std::make_unique<Connection>(params);
-        DateOffset = -2;
     } else {
         // "ACCESS", "ORACLE" and any other word: the embedded database file.
         params.engine = Engine::Sqlite;
         params.file = m_folder.path(QStringLiteral("QUOM.mdb"));
-        ADOConnection1 = std::make_unique<Connection>(params);
     }
+    return params;
+}
+
+void TDataModule1::openConnection(const ConnectionParams &params)
+{
+    ADOConnection1 = std::make_unique<Connection>(params);
     ADOQFree->setConnection(ADOConnection1.get());
     ADOQPub->setConnection(ADOConnection1.get());
     Schema &schema = Schema::instance();
@@ -282,7 +293,10 @@ QString TDataModule1::NewBillNo(const QString &key)
 
     const QString prefix = (UseHead ? Head : QString()) + info->Head;
     const QString day = GetServerTime().toString(QStringLiteral("yyyyMMdd"));
-    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where substr(%1, 1, ?) = ? ").arg(column, table);
+    // Numbers are keys compared without regard to case: a letter typed in
+    // lower case must go on counting the numbers written in capitals.
+    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where upper(substr(%1, 1, ?)) = upper(?) ")
+                      .arg(column, table);
     QVariantList params{int(prefix.size() + 8), prefix + day};
     if (DBType.toUpper() != QLatin1String("ORACLE")) {
         // Follow-up and voided numbers are longer and take no part in the count.

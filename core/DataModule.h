@@ -149,8 +149,8 @@ public:
     Connection &db() const { return *ADOConnection1; }
     // The service operator's code, which lifts the date limits of searches and reports.
     bool isServiceOperator() const { return LoginNo == m_install.ServiceCode; }
-    // False when start-up left no connection, workstation letter or site: the
-    // program cannot write a bill then and must not go on.
+    // False when start-up stopped early and left no connection, workstation
+    // letter or site: the program cannot write a bill then and must not go on.
     bool usable() const;
     const QString &startupError() const { return m_startupError; }
 
@@ -158,7 +158,8 @@ public:
 
 private:
     void DataModuleCreate();
-    void openConnection(const IniFile &boot);
+    ConnectionParams connectionParams(const IniFile &boot) const;
+    void openConnection(const ConnectionParams &params);
     void LoadTableInfo();
     void LoadSettings();
     void clearTableInfo();
@@ -168,6 +169,7 @@ private:
     Options m_options;
     InstallSettings m_install;
     QString m_startupError;
+    bool m_started = false;   // every start-up step ran
 };
 
 extern TDataModule1 *DataModule1;

@@ -1,9 +1,12 @@
-# Lays the program's folder out from resources/: shipped files are refreshed,
-# files under "ini" that the shop may have edited are written only when missing.
+# Lays the program's folder out from resources/. The shop edits "ini" and the
+# templates under "Report" (the settings window writes its receipt header and
+# footer into them), so those are written only when missing; everything else
+# is refreshed.
 file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
 foreach(f ${files})
     set(dest ${TARGET}/${f})
-    if(f MATCHES "^ini/" AND EXISTS ${dest})
+    string(TOLOWER "${f}" lower)
+    if(lower MATCHES "^(ini|report)/" AND EXISTS ${dest})
         continue()
     endif()
     get_filename_component(dir ${dest} DIRECTORY)

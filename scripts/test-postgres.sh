@@ -1,8 +1,9 @@
 #!/bin/sh
 # Starts or stops a throwaway PostgreSQL server for the tests, on 127.0.0.1
 # and a port of its own, with its files in a temporary folder.
-#   test-postgres.sh start DIR PORT   (prints nothing; waits until it accepts)
+#   test-postgres.sh start DIR PORT          (prints nothing; waits until it accepts)
 #   test-postgres.sh stop DIR
+#   test-postgres.sh run DIR PORT COMMAND... (start, run COMMAND, stop; COMMAND's status)
 set -eu
 cmd=$1
 dir=$2
@@ -17,20 +18,52 @@ as_owner() {
     fi
 }
 
-case "$cmd" in
-start)
-    port=$3
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    if [ "$(id -u)" = 0 ]; then chown postgres "$dir"; fi
-    as_owner "'$bindir/initdb' -D '$dir/data' -U postgres -A trust -E UTF8 --locale=C.UTF-8 >'$dir/initdb.log' 2>&1"
-    as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -t 60 \
-        -o \"-p $port -k '$dir' -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200\" start >/dev/null"
-    ;;
-stop)
+stop_server() {
     if [ -d "$dir/data" ]; then
         as_owner "'$bindir/pg_ctl' -D '$dir/data' -m immediate stop >/dev/null 2>&1" || true
     fi
     rm -rf "$dir"
+}
+
+start_server() {
+    port=$1
+    # A server left running in the folder by an interrupted run would keep
+    # its port once its files are gone: stop it first.
+    stop_server
+    mkdir -p "$dir"
+    if [ "$(id -u)" = 0 ]; then chown postgres "$dir"; fi
+    if ! as_owner "'$bindir/initdb' -D '$dir/data' -U postgres -A trust -E UTF8 --locale=C.UTF-8 >'$dir/initdb.log' 2>&1"; then
+        cat "$dir/initdb.log" >&2
+        return 1
+    fi
+    if ! as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -t 60 \
+        -o \"-p $port -k '$dir' -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200\" start >/dev/null"; then
+        echo "PostgreSQL did not start on port $port:" >&2
+        tail -5 "$dir/server.log" >&2 || true
+        return 1
+    fi
+}
+
+case "$cmd" in
+start)
+    start_server "$3"
+    ;;
+stop)
+    stop_server
+    ;;
+run)
+    port=$3
+    shift 3
+    # The server goes when the command ends: passed, failed or interrupted.
+    trap stop_server EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    start_server "$port"
+    "$@"
+    ;;
+*)
+    echo "usage: $0 start DIR PORT | stop DIR | run DIR PORT COMMAND..." >&2
+    exit 2
     ;;
 esac

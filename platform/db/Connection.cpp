@@ -22,7 +22,11 @@ QString sqlErrorText(const QSqlError &error)
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
-    return text;
+    // The server indents its hint lines with tabs, which a message box shows as a gap.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines.join(QLatin1Char('\n'));
 }
 }
 
@@ -42,8 +46,15 @@ Connection::Connection(const ConnectionParams &params)
         db.setDatabaseName(params.database);
         db.setUserName(params.user);
         db.setPassword(params.password);
-        if (!params.applicationName.isEmpty())
-            db.setConnectOptions(QStringLiteral("application_name=%1").arg(params.applicationName));
+        if (!params.applicationName.isEmpty()) {
+            // A quoted value, so that a name with blanks is one option. The
+            // driver turns every ";" into a blank, so the name keeps none.
+            QString name = params.applicationName;
+            name.replace(QLatin1Char(';'), QLatin1Char(' '));
+            name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            name.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+            db.setConnectOptions(QStringLiteral("application_name='%1'").arg(name));
+        }
     }
     if (!db.open()) {
         const QString text = sqlErrorText(db.lastError());

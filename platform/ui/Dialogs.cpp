@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -28,12 +29,11 @@ int ask(Kind kind, const QString &text, const QString &caption, QMessageBox::Sta
     if (currentHandler())
         return currentHandler()({kind, text, caption, nullptr}).button;
     QMessageBox box(icon, title(caption), text, buttons, QApplication::activeWindow());
-    if (buttons & QMessageBox::Yes) {
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-    }
-    if (buttons & QMessageBox::Ok)
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    const struct { QMessageBox::StandardButton button; const char *text; } captions[] = {
+        {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}, {QMessageBox::Ok, "确定"}};
+    for (const auto &c : captions)
+        if (QAbstractButton *b = box.button(c.button))
+            b->setText(QString::fromUtf8(c.text));
     return box.exec();
 }
 }

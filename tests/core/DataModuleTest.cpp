@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "tests/support/CoreFixture.h"
@@ -47,6 +48,13 @@ TEST_P(DataModuleTest, FirstStartRegistersTheWorkstationAndZeroesCounters)
     EXPECT_EQ(counter(QStringLiteral("G2"), QStringLiteral("门市1"), "InNum"), 0.0);
     startDataModule(QStringLiteral("OTHER-PC"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck")), 4);
+
+    // A letter cleared in the settings window is the shop's choice, not a
+    // failed start: the counter still starts, and numbers without a letter.
+    db().exec(QStringLiteral("update Register set Head = '' where ComputerNo = 'OTHER-PC'"));
+    EXPECT_TRUE(startDataModule(QStringLiteral("OTHER-PC")).usable());
+    EXPECT_EQ(DataModule1->Head, QString());
+    EXPECT_EQ(DataModule1->Position, QStringLiteral("门市1"));
 }
 
 TEST_P(DataModuleTest, EmptySettingsTableGivesTheDefaults)
@@ -131,13 +139,77 @@ TEST_P(DataModuleTest, UnreachableDatabaseEndsStartUp)
 {
     folder->setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QStringLiteral("SQLSERVER"));
     folder->setBootKey(QStringLiteral("server"), QStringLiteral("Data_Source"), QStringLiteral("127.0.0.1:1"));
+    folder->setBootKey(QStringLiteral("SystemSet"), QStringLiteral("COPYRIGHT"), QStringLiteral("某某影楼"));
     std::unique_ptr<TDataModule1> dm;
     {
         ScriptedDialogs boxes{ScriptedDialogs::startingWith("无法打开数据库")};
         dataModule.reset();
         dm = std::make_unique<TDataModule1>(folder->path());
+        EXPECT_EQ(boxes.seenKinds(), QList<Dialogs::Kind>{Dialogs::Kind::ApplicationError});
     }
     EXPECT_FALSE(dm->usable());
+    // The server is reached before the copyright line is read, and the day
+    // offset is set only on a connection.
+    EXPECT_EQ(dm->DBType, QStringLiteral("SQLSERVER"));
+    EXPECT_EQ(dm->DateOffset, 0);
+    EXPECT_TRUE(dm->COPYRIGHT.isEmpty());
+}
+
+TEST_P(DataModuleTest, WorkstationNameWithBlanksNamesTheServerSession)
+{
+    if (engine() != Engine::Postgres)
+        return;   // the name only travels to a server
+    folder->setBootKey(QStringLiteral("server"), QStringLiteral("workstation_id"), QStringLiteral("counter 2's"));
+    ASSERT_TRUE(startDataModule().usable());
+    EXPECT_EQ(db().scalar(QStringLiteral("select application_name from pg_stat_activity where pid = pg_backend_pid()"))
+                  .toString(),
+              QStringLiteral("counter 2's"));
+}
+
+// The engine word of "ini/boot.ini": every word but SQLSERVER runs on the
+// embedded file, without a day offset.
+TEST(DataModuleStart, EveryWordButServerRunsOnTheEmbeddedFile)
+{
+    const struct { const char *dbType; const char *expected; } cases[] = {
+        {nullptr, "ACCESS"}, {"ACCESS", "ACCESS"}, {"ORACLE", "ORACLE"}, {"INFORMIX", "INFORMIX"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        TestProgramFolder folder(Engine::Sqlite);
+        if (c.dbType)
+            folder.setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QString::fromLatin1(c.dbType));
+        else
+            QFile::remove(folder.file(QStringLiteral("ini/boot.ini")));
+        TDataModule1::Options options;
+        options.computerNo = QStringLiteral("TEST-PC");
+        TDataModule1 dm(folder.path(), options);
+        ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+        EXPECT_EQ(dm.DBType, QString::fromLatin1(c.expected));
+        EXPECT_EQ(dm.db().engine(), Engine::Sqlite);
+        EXPECT_EQ(dm.DateOffset, 0);
+        EXPECT_EQ(dm.COPYRIGHT, TDataModule1::defaultCopyright());
+        EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
+    }
+}
+
+TEST(DataModuleStart, AnUnopenableFileStopsAtTheFirstQuery)
+{
+    TestProgramFolder folder(Engine::Sqlite);
+    folder.setBootKey(QStringLiteral("SystemSet"), QStringLiteral("COPYRIGHT"), QStringLiteral("某某影楼"));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("QUOM.mdb"))));
+    ScriptedDialogs boxes{ScriptedDialogs::startingWith("")};
+    TDataModule1::Options options;
+    options.computerNo = QStringLiteral("TEST-PC");
+    TDataModule1 dm(folder.path(), options);
+    EXPECT_EQ(boxes.seenKinds(), QList<Dialogs::Kind>{Dialogs::Kind::ApplicationError});
+    EXPECT_FALSE(dm.usable());
+    // The embedded file opens with the numbering table's query: what was
+    // read before it stays, nothing after it is read.
+    EXPECT_EQ(dm.COPYRIGHT, QStringLiteral("某某影楼"));
+    EXPECT_EQ(dm.TreeSeparator, QStringLiteral("  "));
+    EXPECT_EQ(dm.TableInfoList.Head, nullptr);
+    EXPECT_TRUE(dm.ComputerNo.isEmpty());
+    EXPECT_TRUE(dm.LoginNo.isEmpty());
 }
 
 QUOM_INSTANTIATE_ENGINES(DataModuleTest);

@@ -10,7 +10,8 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        db().exec(QStringLiteral("create table out_stock (out_s_no varchar(40) primary key)"));
+        db().exec(QStringLiteral("create table out_stock (out_s_no %1 primary key)")
+                      .arg(db().dialect().columnType(ColumnType::Text, 40, 0)));
         today = DataModule1->GetServerTime().toString(QStringLiteral("yyyyMMdd"));
     }
     void store(const QString &number)
@@ -47,6 +48,26 @@ TEST_P(NewBillNoTest, WorkshopBillsAreNumberedApartInTheBillTable)
     store(QStringLiteral("DGC") + today + QStringLiteral("001"));
     EXPECT_EQ(DataModule1->NewBillNo(QStringLiteral("workshop")), QStringLiteral("DGC") + today + QStringLiteral("002"));
     EXPECT_EQ(DataModule1->NewBillNo(QStringLiteral("Out_Stock")), QStringLiteral("DG") + today + QStringLiteral("008"));
+}
+
+TEST_P(NewBillNoTest, ALetterInLowerCaseCountsTheNumbersInCapitals)
+{
+    // The key column compares without regard to case, so "dG...042" would
+    // clash with a stored "DG...042".
+    store(QStringLiteral("DG") + today + QStringLiteral("041"));
+    DataModule1->Head = QStringLiteral("d");
+    EXPECT_EQ(DataModule1->NewBillNo(QStringLiteral("Out_Stock")), QStringLiteral("dG") + today + QStringLiteral("042"));
+}
+
+TEST_P(NewBillNoTest, OracleFormHasNoLengthFilter)
+{
+    DataModule1->DBType = QStringLiteral("ORACLE");
+    store(QStringLiteral("DG") + today + QStringLiteral("041"));
+    store(QStringLiteral("DG") + today + QStringLiteral("040B"));
+    EXPECT_EQ(DataModule1->NewBillNo(QStringLiteral("Out_Stock")), QStringLiteral("DG") + today + QStringLiteral("042"));
+    // A follow-up number that sorts last ends in a letter: no number then.
+    store(QStringLiteral("DG") + today + QStringLiteral("041B"));
+    EXPECT_THROW(DataModule1->NewBillNo(QStringLiteral("Out_Stock")), DbError);
 }
 
 TEST_P(NewBillNoTest, RefusesAKeyWithoutRowAndTheThousandthNumber)

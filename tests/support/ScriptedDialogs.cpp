@@ -35,6 +35,7 @@ ScriptedDialogs::~ScriptedDialogs()
 Dialogs::Answer ScriptedDialogs::answer(const Dialogs::Request &request)
 {
     m_seen << request.text;
+    m_kinds << request.kind;
     if (m_expected.empty()
         || (m_expected.front().prefix ? !request.text.startsWith(m_expected.front().text)
                                       : m_expected.front().text != request.text))

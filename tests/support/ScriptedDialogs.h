@@ -30,6 +30,8 @@ public:
     void expect(ExpectedDialog e) { m_expected.push_back(std::move(e)); }
     // Every request seen, as "kind: text".
     const QStringList &seen() const { return m_seen; }
+    // The kind of each request seen, in the same order.
+    const QList<Dialogs::Kind> &seenKinds() const { return m_kinds; }
     bool done() const { return m_expected.empty(); }
 
     static ExpectedDialog yes(const char *text) { return {QString::fromUtf8(text), QMessageBox::Yes}; }
@@ -46,6 +48,7 @@ private:
     Dialogs::Answer answer(const Dialogs::Request &request);
     std::deque<ExpectedDialog> m_expected;
     QStringList m_seen;
+    QList<Dialogs::Kind> m_kinds;
     Dialogs::Handler m_previous;
 };
 
