@@ -142,7 +142,7 @@ TEST_P(ReceiptPrinterTest, ConsumptionReceiptLaysOutTheBill)
     EXPECT_TRUE(all.contains(QString::fromUtf8("共 27 件")));
     EXPECT_TRUE(all.contains(QString::fromUtf8("本单欠收：16.50")));
 
-    // A walk-in bill with the specification shown and unit prices hidden; the
+    // A walk-in bill with the goods model (规格型号) shown and unit prices hidden; the
     // texts set for the member stay until set again.
     form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
     form->SetReceiptText(1, QStringLiteral("NormalContact"), QStringLiteral("王先生"));

@@ -92,7 +92,7 @@ TEST_P(LookupDialogsTest, EveryLookupFiltersOnItsTwoColumnsAndEnterInTheListClos
         {&employees, "员工查找", "", "李", 1, "E02"},
         {&suppliers, "供货商查找", "S", "富", 1, "S02"},
         {&goods, "商品查找", "", "1寸", 1, "P02"},
-        {&goods, "商品查找", "P0", "", 2, "P01"},   // P03 has no specification: it drops out
+        {&goods, "商品查找", "P0", "", 2, "P01"},   // P03 has no model (规格型号): it drops out
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caption);
