@@ -4,28 +4,43 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
-TableEditModel::TableEditModel(Dataset *dataset, QString table, QString keyField, bool autoKey,
+TableEditModel::TableEditModel(Dataset *dataset, const QString &table, const QString &keyField,
                                QList<EditGridColumn> columns, QObject *parent)
-    : QAbstractTableModel(parent), m_dataset(dataset), m_table(std::move(table)), m_key(std::move(keyField)),
-      m_autoKey(autoKey), m_columns(std::move(columns)), m_readOnly(m_columns.size(), false)
+    : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns)), m_readOnly(m_columns.size(), false)
 {
+    m_dataset->setUpdateTable(table, {keyField});
     connect(m_dataset, &Dataset::rowsChanged, this, [this] {
         beginResetModel();
-        m_editRow = -1;
-        m_inserting = false;
         endResetModel();
     });
+    connect(m_dataset, &Dataset::valueChanged, this, [this](int row, int column) {
+        if (column < 0) {
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            return;
+        }
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (m_dataset->fieldIndex(m_columns[c].field) == column)
+                emit dataChanged(index(row, c), index(row, c));
+    });
+    connect(m_dataset, &Dataset::stateChanged, this, [this] { emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1); });
+}
+
+bool TableEditModel::editing() const
+{
+    return m_dataset->isEditing();
+}
+
+int TableEditModel::editRow() const
+{
+    return m_dataset->isEditing() ? m_dataset->recNo() : -1;
 }
 
 int TableEditModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid())
-        return 0;
-    return m_dataset->recordCount() + (m_inserting ? 1 : 0);
+    return parent.isValid() ? 0 : m_dataset->recordCount();
 }
 
 int TableEditModel::columnCount(const QModelIndex &parent) const
@@ -35,10 +50,7 @@ int TableEditModel::columnCount(const QModelIndex &parent) const
 
 QVariant TableEditModel::cell(int row, int column) const
 {
-    if (row == m_editRow)
-        return m_buffer.value(column);
-    const int c = m_dataset->fieldIndex(m_columns[column].field);
-    return c < 0 || row >= m_dataset->recordCount() ? QVariant() : m_dataset->valueAt(row, c);
+    return m_dataset->valueAt(row, m_dataset->fieldIndex(m_columns[column].field));
 }
 
 QVariant TableEditModel::data(const QModelIndex &index, int role) const
@@ -61,14 +73,11 @@ QVariant TableEditModel::data(const QModelIndex &index, int role) const
 
 void TableEditModel::beginEdit(int row)
 {
-    if (m_editRow == row)
+    if (editRow() == row)
         return;
-    m_editRow = row;
-    m_buffer.resize(m_columns.size());
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const int f = m_dataset->fieldIndex(m_columns[c].field);
-        m_buffer[c] = f < 0 || row >= m_dataset->recordCount() ? QVariant() : m_dataset->valueAt(row, f);
-    }
+    post();
+    m_dataset->setRecNo(row);
+    m_dataset->edit();
 }
 
 bool TableEditModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -99,11 +108,8 @@ bool TableEditModel::setData(const QModelIndex &index, const QVariant &value, in
             t = t.left(col.size);
         v = t;
     }
-    if (m_editRow >= 0 && m_editRow != index.row())
-        post();
     beginEdit(index.row());
-    m_buffer[index.column()] = v;
-    emit dataChanged(index, index);
+    m_dataset->setValue(col.field, v);
     if (col.kind == EditGridColumn::Check && m_postChecks)
         post();
     return true;
@@ -124,7 +130,7 @@ QVariant TableEditModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
         return m_columns[section].caption;
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-        return section == m_editRow ? QStringLiteral("*") : QString();
+        return section == editRow() ? QStringLiteral("*") : QString();
     return {};
 }
 
@@ -135,82 +141,36 @@ void TableEditModel::setReadOnly(int column, bool on)
 
 int TableEditModel::append()
 {
-    if (m_editRow >= 0)
-        post();
-    const int row = m_dataset->recordCount();
-    beginInsertRows({}, row, row);
-    m_inserting = true;
-    m_editRow = -1;
-    beginEdit(row);
-    endInsertRows();
-    return row;
+    post();
+    m_dataset->append();
+    return m_dataset->recNo();
 }
 
 void TableEditModel::post()
 {
-    if (m_editRow < 0)
+    if (!m_dataset->isEditing())
         return;
-    Connection *db = m_dataset->connection();
-    QStringList names;
-    QVariantList values;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (m_readOnly[c] && !m_inserting)
-            continue;
-        names << QStringLiteral("[%1]").arg(m_columns[c].field);
-        values << m_buffer[c];
-    }
-    {
-        Transaction tx(*db);
-        if (m_inserting) {
-            QStringList marks;
-            for (int i = 0; i < names.size(); ++i)
-                marks << QStringLiteral("?");
-            db->exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                         .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                     values);
-        } else {
-            QStringList sets;
-            for (const QString &n : names)
-                sets << n + QStringLiteral(" = ?");
-            values << m_dataset->valueAt(m_editRow, m_dataset->fieldIndex(m_key));
-            db->exec(QStringLiteral("update %1 set %2 where [%3] = ?").arg(m_table, sets.join(QStringLiteral(", ")), m_key),
-                     values);
-        }
-        tx.commit();
-    }
-    m_editRow = -1;
-    m_inserting = false;
+    m_dataset->post();
     reload();
     emit posted();
 }
 
 void TableEditModel::cancel()
 {
-    if (m_editRow < 0)
-        return;
-    beginResetModel();
-    m_editRow = -1;
-    m_inserting = false;
-    endResetModel();
+    m_dataset->cancel();
 }
 
 void TableEditModel::remove(int row)
 {
-    if (m_editRow >= 0 && m_inserting && row == m_editRow) {
+    if (m_dataset->state() == Dataset::State::Insert && row == m_dataset->recNo()) {
         cancel();
         return;
     }
+    cancel();
     if (m_dataset->recordCount() == 0 || row < 0 || row >= m_dataset->recordCount())
         throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    Connection *db = m_dataset->connection();
-    {
-        Transaction tx(*db);
-        db->exec(QStringLiteral("delete from %1 where [%2] = ?").arg(m_table, m_key),
-                 {m_dataset->valueAt(row, m_dataset->fieldIndex(m_key))});
-        tx.commit();
-    }
-    m_editRow = -1;
-    m_inserting = false;
+    m_dataset->setRecNo(row);
+    m_dataset->deleteRecord();
     reload();
 }
 

@@ -18,15 +18,16 @@ struct EditGridColumn
     QStringList picks;       // Pick: the values offered
 };
 
-// A grid's view of one table, opened in a dataset: edits of a row are held
-// until the row is posted (by the window's save button, or by moving to
-// another row) and then written to the table by its key.
+// A grid's view of one table, opened in a dataset whose edit buffer holds the
+// edits of a row until it is posted (by the window's save button, or by
+// moving to another row) and writes them to the table by its key.
 class TableEditModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // keyField: the column that names a row; autoKey when the engine numbers it.
-    TableEditModel(Dataset *dataset, QString table, QString keyField, bool autoKey, QList<EditGridColumn> columns,
+    // keyField: the column that names a row (left empty on a new row when the
+    // engine numbers it).
+    TableEditModel(Dataset *dataset, const QString &table, const QString &keyField, QList<EditGridColumn> columns,
                    QObject *parent = nullptr);
 
     const QList<EditGridColumn> &columns() const { return m_columns; }
@@ -45,8 +46,8 @@ public:
 
     // Appends an empty row and starts editing it; returns its row number.
     int append();
-    bool editing() const { return m_editRow >= 0; }
-    int editRow() const { return m_editRow; }
+    bool editing() const;
+    int editRow() const;
     // Writes the row being edited. Throws DbError; the edit is kept then.
     void post();
     void cancel();
@@ -64,15 +65,9 @@ private:
     void beginEdit(int row);
 
     Dataset *m_dataset;
-    QString m_table;
-    QString m_key;
-    bool m_autoKey;
     QList<EditGridColumn> m_columns;
     QVector<bool> m_readOnly;
     bool m_postChecks = false;
-    int m_editRow = -1;
-    bool m_inserting = false;
-    QVector<QVariant> m_buffer;
 };
 
 // Editors of the settings grids: a time box typed through "##:##:00", a

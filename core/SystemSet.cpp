@@ -293,7 +293,7 @@ void TSystemSetForm::buildTabSheet4(QWidget *page)
     RzBitBtn2 = toolButton(page, QStringLiteral("保存"));
     RzBitBtn5 = toolButton(page, QStringLiteral("删除"));
     m_presets = new TableEditModel(
-        ADOQQJ, QStringLiteral("selecttime"), QStringLiteral("ID"), true,
+        ADOQQJ, QStringLiteral("selecttime"), QStringLiteral("ID"),
         {{QStringLiteral("selectdate"), QStringLiteral("天数（加）"), 80, EditGridColumn::Integer},
          {QStringLiteral("selecttime"), QStringLiteral("时间（定/加）"), 94, EditGridColumn::Time, 10},
          {QStringLiteral("describe"), QStringLiteral("描述"), 123, EditGridColumn::Text, 50},
@@ -316,7 +316,7 @@ void TSystemSetForm::buildTabSheet5(QWidget *page)
     RzBitBtn3 = toolButton(page, QStringLiteral("新增"));
     RzBitBtn4 = toolButton(page, QStringLiteral("保存"));
     RzBitBtn6 = toolButton(page, QStringLiteral("删除"));
-    m_requires = new TableEditModel(ADOQRequire, QStringLiteral("Require"), QStringLiteral("ID"), true,
+    m_requires = new TableEditModel(ADOQRequire, QStringLiteral("Require"), QStringLiteral("ID"),
                                     {{QStringLiteral("Content"), QStringLiteral("要求"), 122, EditGridColumn::Text, 50},
                                      {QStringLiteral("type"), QStringLiteral("类型"), 99, EditGridColumn::Text, 50},
                                      {QStringLiteral("Rorder"), QStringLiteral("顺序"), 99, EditGridColumn::Integer}},
@@ -360,7 +360,7 @@ void TSystemSetForm::buildTabSheet7(QWidget *page)
 
 void TSystemSetForm::buildTabSheet8(QWidget *page)
 {
-    m_printPrice = new TableEditModel(ADOQPrintPrice, QStringLiteral("Club_master"), QStringLiteral("club_name"), false,
+    m_printPrice = new TableEditModel(ADOQPrintPrice, QStringLiteral("Club_master"), QStringLiteral("club_name"),
                                       {{QStringLiteral("club_name"), QStringLiteral("会员类别"), 160, EditGridColumn::Text, 10},
                                        {QStringLiteral("PrintPrice"), QStringLiteral("是否显示单价"), 100, EditGridColumn::Check}},
                                       this);

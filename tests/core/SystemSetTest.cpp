@@ -243,9 +243,9 @@ TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
     show();
     EXPECT_EQ(form->ADOQQJ->asString(QStringLiteral("describe")), QString::fromUtf8("最先"));
 
-    QTest::mouseClick(form->RzBitBtn1, Qt::LeftButton);
     auto *model = form->DBGrid1->model();
-    const int row = form->ADOQQJ->recordCount();
+    const int row = model->rowCount();
+    QTest::mouseClick(form->RzBitBtn1, Qt::LeftButton);
     EXPECT_EQ(model->rowCount(), row + 1);
     model->setData(model->index(row, 0), QStringLiteral("1"), Qt::EditRole);
     model->setData(model->index(row, 1), QStringLiteral("10:30:00"), Qt::EditRole);
