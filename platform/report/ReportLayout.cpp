@@ -1,12 +1,11 @@
 #include "ReportLayout.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
+#include "platform/base/NumberFormat.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/db/Dataset.h"
 
@@ -55,34 +54,6 @@ bool isNumberFormat(const QString &format)
 {
     static const QRegularExpression pattern(QStringLiteral("^[#0,]*(\\.[#0]*)?$"));
     return pattern.match(format).hasMatch() && format.contains(QLatin1Char('0'));
-}
-
-QString formatNumber(double v, const QString &format)
-{
-    const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    const QString decimals = dot < 0 ? QString() : format.mid(dot + 1);
-    const int most = int(decimals.size());
-    const int least = int(decimals.count(QLatin1Char('0')));
-    const double scale = std::pow(10.0, most);
-    // Half away from zero, as a shop expects 0.125 to show 0.13; the nudge
-    // keeps binary fractions such as 1.005 from falling just below the half.
-    double rounded = std::round(v * scale + (v >= 0 ? 1e-7 : -1e-7)) / scale;
-    if (rounded == 0)
-        rounded = 0;   // no "-0.00"
-    QLocale locale = QLocale::c();
-    if (!format.contains(QLatin1Char(',')))
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    else
-        locale.setNumberOptions({});
-    QString text = locale.toString(rounded, 'f', most);
-    if (most > least) {
-        while (text.size() > 0 && text.endsWith(QLatin1Char('0'))
-               && text.size() - text.indexOf(QLatin1Char('.')) - 1 > least)
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
 }
 
 }

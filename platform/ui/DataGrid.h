@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/base/NumberFormat.h"
 #include "platform/db/Dataset.h"
 
 class QComboBox;
@@ -28,9 +29,6 @@ struct DataGridColumn
     Summary footer = Summary::None;
     QString footerFormat;
 };
-
-// Formats a number with a format such as "0.00", "#.##", ",0.00" or "客户数量：0".
-QString formatNumber(double value, const QString &format);
 
 // The rows of a dataset as a read-only table, one model column per grid column.
 class DatasetModel : public QAbstractTableModel
