@@ -92,7 +92,6 @@ void LookupForm::Edit1Change()
 {
     // A row whose filtered column is null drops out once the filter runs, as
     // "like '%%'" matches only values.
-    ADOQuery1->close();
     DataModule1->OpenQuery(QStringLiteral(" Select %1 From %2 Where %3 like ?%5 And %4 like ?%5")
                                .arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table, m_rules.filterField1,
                                     m_rules.filterField2, QLatin1String(LikeEscape)),
