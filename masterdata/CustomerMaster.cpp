@@ -184,15 +184,15 @@ void TCustomerMaster_FM::setDefaults()
         ADOQuery1->setValue(QString::fromLatin1(zero), 0);
 }
 
-QList<QPair<MasterRecord::Required, QWidget *>> TCustomerMaster_FM::requiredFields() const
+QList<MasterWindow::Required> TCustomerMaster_FM::requiredFields() const
 {
-    return {{{controlText(DBEdit2), QStringLiteral("客户卡号内部码不能为空！")}, DBEdit2},
-            {{controlText(DBEdit1), QStringLiteral("客户编码不能为空！")}, DBEdit1},
-            {{controlText(DBEdit3), QStringLiteral("客户名字不能为空！")}, DBEdit3},
-            {{controlText(DBComboBox1), QStringLiteral("会员类别不能为空！")}, DBComboBox1},
-            {{controlText(DBEdit5), QStringLiteral("联系地址不能为空！")}, DBEdit5},
-            {{controlText(DBEdit6), QStringLiteral("联系电话不能为空！")}, DBEdit6},
-            {{controlText(DBEdit7), QStringLiteral("移动电话不能为空！")}, DBEdit7}};
+    return {{DBEdit2, QStringLiteral("客户卡号内部码不能为空！")},
+            {DBEdit1, QStringLiteral("客户编码不能为空！")},
+            {DBEdit3, QStringLiteral("客户名字不能为空！")},
+            {DBComboBox1, QStringLiteral("会员类别不能为空！")},
+            {DBEdit5, QStringLiteral("联系地址不能为空！")},
+            {DBEdit6, QStringLiteral("联系电话不能为空！")},
+            {DBEdit7, QStringLiteral("移动电话不能为空！")}};
 }
 
 void TCustomerMaster_FM::fillOptional()

@@ -92,13 +92,13 @@ void TEmployeeMaster_FM::setDefaults()
     ADOQuery1->setValue(QStringLiteral("empl_mender"), QStringLiteral("男"));
 }
 
-QList<QPair<MasterRecord::Required, QWidget *>> TEmployeeMaster_FM::requiredFields() const
+QList<MasterWindow::Required> TEmployeeMaster_FM::requiredFields() const
 {
-    return {{{controlText(DBEdit1), QStringLiteral("职员编码不能为空！")}, DBEdit1},
-            {{controlText(DBEdit2), QStringLiteral("职员名字不能为空！")}, DBEdit2},
-            {{controlText(DBEdit3), QStringLiteral("身份证号不能为空！")}, DBEdit3},
-            {{controlText(DBEdit5), QStringLiteral("联系地址不能为空！")}, DBEdit5},
-            {{controlText(DBEdit4), QStringLiteral("联系电话不能为空！")}, DBEdit4}};
+    return {{DBEdit1, QStringLiteral("职员编码不能为空！")},
+            {DBEdit2, QStringLiteral("职员名字不能为空！")},
+            {DBEdit3, QStringLiteral("身份证号不能为空！")},
+            {DBEdit5, QStringLiteral("联系地址不能为空！")},
+            {DBEdit4, QStringLiteral("联系电话不能为空！")}};
 }
 
 void TEmployeeMaster_FM::beforeDelete(const QString &key)

@@ -103,12 +103,12 @@ void TGoodMaster_FM::setDefaults()
     ADOQuery1->setValue(QStringLiteral("good_stock"), 0);
 }
 
-QList<QPair<MasterRecord::Required, QWidget *>> TGoodMaster_FM::requiredFields() const
+QList<MasterWindow::Required> TGoodMaster_FM::requiredFields() const
 {
-    return {{{controlText(DBEdit1), QStringLiteral("商品编码不能为空！")}, DBEdit1},
-            {{controlText(DBEdit3), QStringLiteral("商品名字不能为空！")}, DBEdit3},
-            {{controlText(DBEdit5), QStringLiteral("商品单价不能为空！")}, DBEdit5},
-            {{controlText(DBComboBox2), QStringLiteral("商品类型不能为空！")}, DBComboBox2}};
+    return {{DBEdit1, QStringLiteral("商品编码不能为空！")},
+            {DBEdit3, QStringLiteral("商品名字不能为空！")},
+            {DBEdit5, QStringLiteral("商品单价不能为空！")},
+            {DBComboBox2, QStringLiteral("商品类型不能为空！")}};
 }
 
 void TGoodMaster_FM::fillOptional()

@@ -295,15 +295,13 @@ void MasterWindow::SpeedButton4Click()
         return;
     if (!numbersTaken())
         return;
-    const auto required = requiredFields();
-    QList<MasterRecord::Required> fields;
-    for (const auto &r : required)
-        fields << MasterRecord::Required{controlText(r.second), r.first.message};
-    const int missing = MasterRecord::firstMissing(fields);
-    if (missing >= 0) {
-        Dialogs::showMessage(fields[missing].message);
-        required[missing].second->setFocus();
-        return;
+    // A text of blanks counts as filled.
+    for (const Required &r : requiredFields()) {
+        if (controlText(r.control).isEmpty()) {
+            Dialogs::showMessage(r.message);
+            r.control->setFocus();
+            return;
+        }
     }
     try {
         fillOptional();

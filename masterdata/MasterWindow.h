@@ -107,8 +107,14 @@ protected:
     virtual void setDefaults() {}
     virtual QWidget *firstField() const = 0;
     virtual QWidget *keyField() const = 0;
-    // The required fields in order, with the control that gets the focus.
-    virtual QList<QPair<MasterRecord::Required, QWidget *>> requiredFields() const = 0;
+    // The required fields in order: the control, which gets the focus when
+    // empty, and the message then.
+    struct Required
+    {
+        QWidget *control;
+        QString message;
+    };
+    virtual QList<Required> requiredFields() const = 0;
     // Empty optional fields that get a value before the write.
     virtual void fillOptional() {}
     // Inside the delete's transaction, before the record goes.

@@ -77,13 +77,13 @@ void TSupplyMaster_FM::setDefaults()
     ADOQuery1->setValue(QStringLiteral("supp_accounts"), 0);
 }
 
-QList<QPair<MasterRecord::Required, QWidget *>> TSupplyMaster_FM::requiredFields() const
+QList<MasterWindow::Required> TSupplyMaster_FM::requiredFields() const
 {
-    return {{{controlText(DBEdit1), QStringLiteral("供货商编码不能为空！")}, DBEdit1},
-            {{controlText(DBEdit2), QStringLiteral("供货商名字不能为空！")}, DBEdit2},
-            {{controlText(DBEdit3), QStringLiteral("联系人不能为空！")}, DBEdit3},
-            {{controlText(DBEdit5), QStringLiteral("联系地址不能为空！")}, DBEdit5},
-            {{controlText(DBEdit6), QStringLiteral("联系电话不能为空！")}, DBEdit6}};
+    return {{DBEdit1, QStringLiteral("供货商编码不能为空！")},
+            {DBEdit2, QStringLiteral("供货商名字不能为空！")},
+            {DBEdit3, QStringLiteral("联系人不能为空！")},
+            {DBEdit5, QStringLiteral("联系地址不能为空！")},
+            {DBEdit6, QStringLiteral("联系电话不能为空！")}};
 }
 
 void TSupplyMaster_FM::fillOptional()
