@@ -25,7 +25,6 @@ MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBa
     ADOQuery1 = new Dataset(&DataModule1->db(), this);
     ADOQuery1->setUpdateTable(rules.table, {rules.keyField});
     ADOQuery2 = new Dataset(&DataModule1->db(), this);
-    ADOQuery3 = new Dataset(&DataModule1->db(), this);
 
     buildPanel1();
     RzPageControl1 = new QTabWidget(this);
@@ -351,8 +350,9 @@ void MasterWindow::DBEdit1Exit()
         || (state == Dataset::State::Edit && m_rules.keyCheckWhenEditing && text != OldKey);
     if (!check)
         return;
-    ADOQuery3->open(QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table), {text});
-    if (!ADOQuery3->isEmpty()) {
+    if (MasterRecord::found(DataModule1->db(),
+                            QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table),
+                            {text})) {
         Dialogs::showMessage(m_rules.existsMessage);
         // Back to the code once the focus change under way has finished;
         // taking it back inside that change would start another one.

@@ -67,7 +67,6 @@ public:
     DataGrid *dxDBGrid1;         // the query grid on ADOQuery2
     Dataset *ADOQuery1;          // the entry record
     Dataset *ADOQuery2;          // the query's rows
-    Dataset *ADOQuery3;          // the key check
     QString OldKey;              // the key as it was when Edit was pressed
 
     const MasterRules &rules() const { return m_rules; }
