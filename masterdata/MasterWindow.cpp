@@ -179,7 +179,7 @@ bool movesWithinWindow(Qt::FocusReason reason)
 
 bool MasterWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && m_editing && !m_checkingKey && m_keyExitControls.contains(watched)
+    if (event->type() == QEvent::FocusOut && editing() && !m_checkingKey && m_keyExitControls.contains(watched)
         && movesWithinWindow(static_cast<QFocusEvent *>(event)->reason())) {
         m_checkingKey = true;
         DBEdit1Exit();
@@ -213,27 +213,15 @@ void MasterWindow::FormShow()
         SpeedButton5Click();
 }
 
-void MasterWindow::SetBrowseMode()
+void MasterWindow::setMode(bool editing)
 {
-    m_editing = false;
-    SpeedButton1->setEnabled(true);
-    SpeedButton2->setEnabled(true);
-    SpeedButton3->setEnabled(true);
-    SpeedButton4->setEnabled(false);
-    SpeedButton5->setEnabled(false);
-    TabSheet1->setEnabled(false);
-}
-
-void MasterWindow::SetEditMode()
-{
-    m_editing = true;
-    SpeedButton1->setEnabled(false);
-    SpeedButton2->setEnabled(false);
-    SpeedButton3->setEnabled(false);
-    SpeedButton4->setEnabled(true);
-    SpeedButton5->setEnabled(true);
-    TabSheet1->setEnabled(true);
-    RzPageControl1->setCurrentWidget(TabSheet1);
+    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3})
+        b->setEnabled(!editing);
+    for (QToolButton *b : {SpeedButton4, SpeedButton5})
+        b->setEnabled(editing);
+    TabSheet1->setEnabled(editing);
+    if (editing)
+        RzPageControl1->setCurrentWidget(TabSheet1);
 }
 
 void MasterWindow::SpeedButton1Click()
@@ -288,7 +276,7 @@ void MasterWindow::SpeedButton3Click()
 
 void MasterWindow::SpeedButton4Click()
 {
-    if (!m_editing)
+    if (!editing())
         return;
     if (Dialogs::question(QStringLiteral("是否保存该记录信息？")) != QMessageBox::Yes)
         return;
@@ -308,6 +296,10 @@ void MasterWindow::SpeedButton4Click()
     } catch (const std::exception &e) {
         Dialogs::showMessage(m_rules.failureWithErrorText ? errorText(e) + m_rules.failureMessage
                                                           : m_rules.failureMessage);
+        // A write the database refused at its commit leaves the record as
+        // stored, no longer in edit: the window must not offer a Save that
+        // would write nothing.
+        setMode(editing());
         return;
     }
     SetBrowseMode();
@@ -336,8 +328,10 @@ bool MasterWindow::numbersTaken()
 
 void MasterWindow::SpeedButton5Click()
 {
-    SetBrowseMode();
+    // The edit ends before the entry page is disabled, so the field losing
+    // the focus on the way is no key check.
     ADOQuery1->cancel();
+    SetBrowseMode();
 }
 
 void MasterWindow::DBEdit1Exit()

@@ -70,7 +70,7 @@ public:
     QString OldKey;              // the key as it was when Edit was pressed
 
     const MasterRules &rules() const { return m_rules; }
-    bool editing() const { return m_editing; }
+    bool editing() const { return ADOQuery1->isEditing(); }
 
 public slots:
     virtual void FormCreate();
@@ -90,8 +90,8 @@ protected:
     MasterWindow(const MasterRules &rules, QWidget *parent);
 
     void FormShow() override;
-    void SetBrowseMode();
-    void SetEditMode();
+    void SetBrowseMode() { setMode(false); }
+    void SetEditMode() { setMode(true); }
 
     // Layout of the entry page, in tab order: a label and its control, two
     // pairs to a row; wide fields take a whole row.
@@ -134,12 +134,13 @@ private:
     bool numbersTaken();
     void buildPanel1();
     void buildTabSheet2();
+    // The toolbar and the entry page follow whether the record is being edited.
+    void setMode(bool editing);
     QToolButton *toolButton(const QString &text, int icon);
 
     MasterRules m_rules;
     QGridLayout *m_entryLayout;
     int m_entryCount = 0;
-    bool m_editing = false;
     bool m_checkingKey = false;
     QList<QWidget *> m_keyExitControls;
 };
