@@ -59,13 +59,12 @@ MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBa
     SetBrowseMode();
 }
 
-QToolButton *MasterWindow::toolButton(const QString &text, int icon)
+QToolButton *MasterWindow::toolButton(QWidget *parent, const QString &text, int icon)
 {
-    auto *b = new QToolButton(Panel1);
+    auto *b = new QToolButton(parent);
     b->setText(text);
     b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
     b->setMinimumWidth(76);
     // Tool buttons never take the focus, so a click leaves the field being
     // typed in as it is (no key check on the way to "取消").
@@ -78,13 +77,15 @@ void MasterWindow::buildPanel1()
     Panel1 = new QWidget(this);
     auto *bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(2, 2, 2, 2);
-    SpeedButton1 = toolButton(QStringLiteral("新建"), QStyle::SP_FileIcon);
-    SpeedButton2 = toolButton(QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-    SpeedButton3 = toolButton(QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    SpeedButton4 = toolButton(QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    SpeedButton5 = toolButton(QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
-    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+    SpeedButton1 = toolButton(Panel1, QStringLiteral("新建"), QStyle::SP_FileIcon);
+    SpeedButton2 = toolButton(Panel1, QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+    SpeedButton3 = toolButton(Panel1, QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    SpeedButton4 = toolButton(Panel1, QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    SpeedButton5 = toolButton(Panel1, QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5}) {
+        b->setAutoRaise(true);   // a flat toolbar; the query page's buttons stand out beside its edits
         bar->addWidget(b);
+    }
     bar->addStretch();
 }
 
@@ -101,19 +102,11 @@ void MasterWindow::buildTabSheet2()
         filters->addWidget(*labels[i], i / 2, (i % 2) * 2);
         filters->addWidget(*edits[i], i / 2, (i % 2) * 2 + 1);
     }
-    SpeedButton6 = new QToolButton(TabSheet2);
-    SpeedButton6->setText(QStringLiteral("模糊查询"));
-    SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    SpeedButton6->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton6->setFocusPolicy(Qt::NoFocus);
+    SpeedButton6 = toolButton(TabSheet2, QStringLiteral("模糊查询"), QStyle::SP_FileDialogContentsView);
     filters->addWidget(SpeedButton6, 0, 4);
     SpeedButton7 = nullptr;
     if (m_rules.hasExport) {
-        SpeedButton7 = new QToolButton(TabSheet2);
-        SpeedButton7->setText(QStringLiteral("查询打印"));
-        SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-        SpeedButton7->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        SpeedButton7->setFocusPolicy(Qt::NoFocus);
+        SpeedButton7 = toolButton(TabSheet2, QStringLiteral("查询打印"), QStyle::SP_DialogSaveButton);
         filters->addWidget(SpeedButton7, 1, 4);
     }
     filters->setColumnStretch(1, 1);
@@ -121,6 +114,14 @@ void MasterWindow::buildTabSheet2()
     layout->addLayout(filters);
     dxDBGrid1 = new DataGrid(TabSheet2);
     dxDBGrid1->setDataset(ADOQuery2);
+    for (const MasterRules::GridColumn &c : m_rules.queryGrid) {
+        DataGridColumn &column =
+            dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
+        column.visible = c.width > 0;
+        if (c.format)
+            column.displayFormat = QString::fromUtf8(c.format);
+    }
+    dxDBGrid1->columnsChanged();
     layout->addWidget(dxDBGrid1, 1);
     RzPageControl1->addTab(TabSheet2, QStringLiteral("业务查询"));
 }

@@ -25,6 +25,14 @@ struct MasterRules
     QString queryBase;          // the fuzzy query's base, ending in "where 1 = 1 "
     QStringList queryColumns;   // the columns Edit2 to Edit5 search
     QStringList queryLabels;
+    // The query grid's columns; a width of 0 keeps the column hidden.
+    struct GridColumn
+    {
+        const char *field, *caption;
+        int width;
+        const char *format = nullptr;   // numbers and dates in the cells
+    };
+    QList<GridColumn> queryGrid;
     QString existsMessage;
     QString successMessage;
     QString failureMessage;
@@ -136,7 +144,7 @@ private:
     void buildTabSheet2();
     // The toolbar and the entry page follow whether the record is being edited.
     void setMode(bool editing);
-    QToolButton *toolButton(const QString &text, int icon);
+    QToolButton *toolButton(QWidget *parent, const QString &text, int icon);
 
     MasterRules m_rules;
     QGridLayout *m_entryLayout;

@@ -20,8 +20,6 @@ public:
     DBEdit *DBEdit6;      // 联系电话 supp_phone
     DBEdit *DBEdit7;      // 传真 supp_fax
     DBEdit *DBEdit8;      // 移动电话 supp_mobile
-    // TabSheet2: a plain read-only grid
-    DataGrid *DBGrid1;
 
 protected:
     void setDefaults() override;
