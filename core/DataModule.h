@@ -164,6 +164,9 @@ private:
     void LoadSettings();
     void clearTableInfo();
     QString computerIdentifier() const;
+    // Table and column names read from TableInfo go into SQL text: anything
+    // but a plain identifier throws DbError with the given text.
+    static QString plainIdentifier(const QString &name, const QString &error);
 
     ProgramFolder m_folder;
     Options m_options;

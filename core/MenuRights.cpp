@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "platform/db/DbError.h"
@@ -44,16 +43,6 @@ QAction *newItem(const Dataset &q, QObject *owner, bool nested)
     item->setCheckable(false);
     item->setEnabled(true);
     return item;
-}
-
-// Table and column names of a tree come from TableInfo, not from the operator,
-// but they still name SQL: only plain identifiers are accepted.
-QString identifier(const QString &name, const QString &key)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
-        throw DbError(QStringLiteral("编号表 TableInfo 中 %1 的树形定义无效").arg(key));
-    return name;
 }
 
 void forEachNode(QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)> &visit)
@@ -134,10 +123,11 @@ void TDataModule1::FillObjectTree(QTreeWidget *nodes, const QString &key)
     const TableInfoStruct *info = FindTableInfo(key);
     if (!info)
         throw DbError(QStringLiteral("编号表 TableInfo 中没有 %1 的树形定义").arg(key));
-    const QString table = identifier(key, key);
-    const QString code = identifier(info->ObjNo, key);
-    const QString caption = identifier(info->ObjCaption, key);
-    const QString parent = identifier(info->ObjParentNo, key);
+    const QString invalid = QStringLiteral("编号表 TableInfo 中 %1 的树形定义无效").arg(key);
+    const QString table = plainIdentifier(key, invalid);
+    const QString code = plainIdentifier(info->ObjNo, invalid);
+    const QString caption = plainIdentifier(info->ObjCaption, invalid);
+    const QString parent = plainIdentifier(info->ObjParentNo, invalid);
     nodes->setSortingEnabled(false);
 
     auto addRows = [&](QTreeWidgetItem *under) {
