@@ -164,17 +164,14 @@ bool Tlogin_fm::windowKey(QKeyEvent *event)
 void Tlogin_fm::SpeedButton1Click()
 {
     ++LoginTries;
-    const auto fail = [](const QString &text, const QString &caption) {
-        Dialogs::messageBox(text, caption, QMessageBox::Ok, QMessageBox::Critical);
-    };
     switch (LoginCheck::check(*DataModule1, ADOQuery1, Edit1->text(), Edit2->text())) {
     case LoginCheck::Result::EmptyFields:
-        fail(QStringLiteral("用户名和密码都不能为空!"), QStringLiteral("警告"));
+        Dialogs::error(QStringLiteral("用户名和密码都不能为空!"), QStringLiteral("警告"));
         if (LoginTries >= 3)
             thirdFailure();
         return;
     case LoginCheck::Result::NoSuchUser:
-        fail(QStringLiteral("登陆失败！\n\n数据库中没有该用户！"), QStringLiteral("登陆失败"));
+        Dialogs::error(QStringLiteral("登陆失败！\n\n数据库中没有该用户！"), QStringLiteral("登陆失败"));
         if (LoginTries >= 3) {
             thirdFailure();
             return;
@@ -184,7 +181,7 @@ void Tlogin_fm::SpeedButton1Click()
         Edit1->setFocus();
         return;
     case LoginCheck::Result::WrongPassword:
-        fail(QStringLiteral("登陆失败！\n\n请确认密码是否正确！"), QStringLiteral("登陆失败"));
+        Dialogs::error(QStringLiteral("登陆失败！\n\n请确认密码是否正确！"), QStringLiteral("登陆失败"));
         if (LoginTries >= 3) {
             thirdFailure();
             return;
@@ -201,8 +198,7 @@ void Tlogin_fm::SpeedButton1Click()
 
 void Tlogin_fm::thirdFailure()
 {
-    Dialogs::messageBox(QStringLiteral("您已经第3次登陆失败！\n\n请您按“确定”离开系统!"), QStringLiteral("警告"),
-                        QMessageBox::Ok, QMessageBox::Critical);
+    Dialogs::error(QStringLiteral("您已经第3次登陆失败！\n\n请您按“确定”离开系统!"), QStringLiteral("警告"));
     reject();
 }
 
