@@ -21,10 +21,6 @@ TMAIN_FM::TMAIN_FM(QWidget *parent) : QMainWindow(parent)
     MAIN_FM = this;
     setWindowTitle(QStringLiteral("数码冲印业务管理"));
     resize(800, 572);
-    QFont f = font();
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSize(9);
-    setFont(f);
 
     MainMenu1 = menuBar();
     RzSplitter1 = new QSplitter(Qt::Horizontal, this);
