@@ -23,10 +23,8 @@ int PasswordChange::byteLength(const QString &password)
 
 void PasswordChange::store(Connection &db, const QString &login, const QString &newPassword)
 {
-    Transaction tx(db);
     db.exec(QStringLiteral(" update employee_master set code = ? where empl_no = ? "),
             {PasswordHash::hash(newPassword.trimmed()), login});
-    tx.commit();
 }
 
 Tchgpwd_fm::Tchgpwd_fm(QWidget *parent) : WindowBase(parent)
