@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "DataModule.h"
+#include "Login.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,10 +23,8 @@ int PasswordChange::byteLength(const QString &password)
 
 void PasswordChange::store(Connection &db, const QString &login, const QString &newPassword)
 {
-    Transaction tx(db);
     db.exec(QStringLiteral(" update employee_master set code = ? where empl_no = ? "),
             {PasswordHash::hash(newPassword.trimmed()), login});
-    tx.commit();
 }
 
 Tchgpwd_fm::Tchgpwd_fm(QWidget *parent) : WindowBase(parent)
@@ -84,31 +83,31 @@ void Tchgpwd_fm::FormShow()
 
 void Tchgpwd_fm::Button2Click()
 {
-    const auto refuse = [](const QString &text, const QString &caption) {
-        Dialogs::messageBox(text, caption, QMessageBox::Ok, QMessageBox::Critical);
-    };
     if (Edit3->text().isEmpty()) {
-        refuse(QStringLiteral("新密码不能为空!"), QStringLiteral("警告"));
+        Dialogs::error(QStringLiteral("新密码不能为空!"), QStringLiteral("警告"));
         return;
     }
     if (Edit3->text() != Edit4->text()) {
-        refuse(QStringLiteral("新密码与新密码验证不一致!"), QStringLiteral("警告"));
+        Dialogs::error(QStringLiteral("新密码与新密码验证不一致!"), QStringLiteral("警告"));
         return;
     }
-    DataModule1->OpenQuery(QStringLiteral(" select * from employee_master where empl_no = ? "), ADOQuery1,
-                           {Edit1->text()});
-    if (ADOQuery1->isEmpty()) {
-        refuse(QStringLiteral("登陆失败！\n\n数据库中没有该用户！"), QStringLiteral("登陆失败"));
-        Edit1->clear();
-        Edit2->clear();
-        Edit3->clear();
-        return;
-    }
-    if (!PasswordHash::verify(ADOQuery1->asString(QStringLiteral("code")), Edit2->text())) {
-        refuse(QStringLiteral("登陆失败！\n\n请确认密码是否正确！"), QStringLiteral("登陆失败"));
-        Edit2->clear();
-        Edit3->clear();
-        Edit2->setFocus();
+    const LoginCheck::Result checked = LoginCheck::check(*DataModule1, ADOQuery1, Edit1->text(), Edit2->text());
+    if (checked != LoginCheck::Result::Ok) {
+        // An empty old password of an employee who has one is a wrong
+        // password here, not the login window's empty-fields refusal.
+        const bool known = checked == LoginCheck::Result::WrongPassword
+            || (checked == LoginCheck::Result::EmptyFields && !Edit1->text().isEmpty() && !ADOQuery1->isEmpty());
+        if (known) {
+            Dialogs::error(QStringLiteral("登陆失败！\n\n请确认密码是否正确！"), QStringLiteral("登陆失败"));
+            Edit2->clear();
+            Edit3->clear();
+            Edit2->setFocus();
+        } else {
+            Dialogs::error(QStringLiteral("登陆失败！\n\n数据库中没有该用户！"), QStringLiteral("登陆失败"));
+            Edit1->clear();
+            Edit2->clear();
+            Edit3->clear();
+        }
         return;
     }
     if (Dialogs::messageBox(QStringLiteral("您确认修改吗？"), QStringLiteral("提示"),
@@ -119,7 +118,7 @@ void Tchgpwd_fm::Button2Click()
     // blanks alone would otherwise become a password nobody can type.
     const int length = PasswordChange::byteLength(Edit3->text().trimmed());
     if (length < 1 || length > 16) {
-        refuse(QStringLiteral("输入错误！\n\n密码应该是1～16个字符。"), QStringLiteral("错误"));
+        Dialogs::error(QStringLiteral("输入错误！\n\n密码应该是1～16个字符。"), QStringLiteral("错误"));
         return;
     }
     PasswordChange::store(DataModule1->db(), Edit1->text(), Edit3->text());

@@ -48,7 +48,6 @@ TCodeConfirmForm::TCodeConfirmForm(QWidget *parent) : WindowBase(parent)
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TCodeConfirmForm::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TCodeConfirmForm::SpeedButton2Click);
-    Edit1->installEventFilter(this);
 }
 
 TCodeConfirmForm::~TCodeConfirmForm()
@@ -89,19 +88,12 @@ void TCodeConfirmForm::SpeedButton2Click()
     close();
 }
 
-bool TCodeConfirmForm::eventFilter(QObject *watched, QEvent *event)
+bool TCodeConfirmForm::windowKey(QKeyEvent *event)
 {
-    // Edit1KeyPress: Enter confirms, Esc gives up.
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            SpeedButton1Click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            SpeedButton2Click();
-            return true;
-        }
+    // Edit1KeyPress: Enter confirms. Esc gives up through the dialog itself.
+    if (focusWidget() == Edit1 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        SpeedButton1Click();
+        return true;
     }
-    return WindowBase::eventFilter(watched, event);
+    return false;
 }

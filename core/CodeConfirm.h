@@ -34,7 +34,7 @@ public slots:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool windowKey(QKeyEvent *event) override;
 };
 
 extern TCodeConfirmForm *CodeConfirmForm;

@@ -1,4 +1,5 @@
 #include "CoreSchema.h"
+#include "CustomerCodes.h"
 #include "MenuSchema.h"
 #include "SettingsSchema.h"
 
@@ -29,8 +30,9 @@ void seedCore(Connection &db)
     // The walk-in customer: every anonymous sale names it; it never gets totals.
     db.exec(QStringLiteral("insert into customer_master(cust_no, cust_name, card_no, card_state, rate, "
                            "cust_accounts_st, cust_accounts, ConsumeAmount, PaidAmount, FreeAmount, LeftAmount, "
-                           "GetScore, PayScore, LeftScore) values ('999999999', '散客', '999999999', '正常', "
-                           "0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"));
+                           "GetScore, PayScore, LeftScore) values (?, '散客', ?, '正常', "
+                           "0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+            {CustomerCodes::walkIn(), CustomerCodes::walkIn()});
     // A new database already has every column of the latest schema.
     db.exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('Version', 'VS3')"));
 }

@@ -278,18 +278,25 @@ TableInfoStruct *TDataModule1::FindTableInfo(const QString &key)
     return nullptr;
 }
 
+QString TDataModule1::plainIdentifier(const QString &name, const QString &error)
+{
+    // Table and column come from TableInfo, not from the operator, but they
+    // still name SQL.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw DbError(error);
+    return name;
+}
+
 QString TDataModule1::NewBillNo(const QString &key)
 {
     const TableInfoStruct *info = FindTableInfo(key);
     if (!info)
         throw DbError(QStringLiteral("编号表 TableInfo 中没有 %1 的编号规则").arg(key));
-    // Table and column come from the numbering table, not from the operator,
-    // but they still name SQL: accept plain identifiers only.
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    const QString column = info->PrimaryKey;
-    const QString table = key.toUpper() == QLatin1String("WORKSHOP") ? QStringLiteral("Out_stock") : key;
-    if (!identifier.match(column).hasMatch() || !identifier.match(table).hasMatch())
-        throw DbError(QStringLiteral("编号表 TableInfo 中 %1 的编号规则无效").arg(key));
+    const QString invalid = QStringLiteral("编号表 TableInfo 中 %1 的编号规则无效").arg(key);
+    const QString column = plainIdentifier(info->PrimaryKey, invalid);
+    const QString table =
+        plainIdentifier(key.toUpper() == QLatin1String("WORKSHOP") ? QStringLiteral("Out_stock") : key, invalid);
 
     const QString prefix = (UseHead ? Head : QString()) + info->Head;
     const QString day = GetServerTime().toString(QStringLiteral("yyyyMMdd"));

@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Money.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -136,7 +137,7 @@ public:
     // code as Qt::UserRole data.
     void FillObjectTree(QTreeWidget *nodes, const QString &key);
     // The check marks of a tree filled with "AppObject" from, and to, the
-    // rights of one login.
+    // rights of one login; an empty login only clears them.
     void LoadUserRights(QTreeWidget *tree, const QString &login);
     void SaveUserRights(QTreeWidget *tree, const QString &login);
 
@@ -164,6 +165,24 @@ private:
     void LoadSettings();
     void clearTableInfo();
     QString computerIdentifier() const;
+    // Table and column names read from TableInfo go into SQL text: anything
+    // but a plain identifier throws DbError with the given text.
+    static QString plainIdentifier(const QString &name, const QString &error);
+    // The AppObject rows UserObject grants a login, read once for the menu
+    // bar and the side bar: the groups, and the items by their parent's code
+    // in upper case, each list in ObjOrder.
+    struct GrantedObject
+    {
+        QString ObjNo;
+        QString ObjCaption;
+        QString ObjShortCut;
+    };
+    struct GrantedObjects
+    {
+        QList<GrantedObject> top;
+        QHash<QString, QList<GrantedObject>> children;
+    };
+    GrantedObjects grantedObjects(const QString &loginNo);
 
     ProgramFolder m_folder;
     Options m_options;

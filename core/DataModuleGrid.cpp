@@ -49,10 +49,8 @@ void TDataModule1::SetupGridSummary(DataGrid *grid, Dataset *dataSource)
         // small integers are not. Both engines hand whole numbers back as
         // 64-bit integers (an amount column holding only whole amounts, the
         // sum of integer quantities), so those are numbers to sum as well.
-        const int type = dataSource->fieldType(i).id();
-        const bool summed = type == QMetaType::Int || type == QMetaType::UShort || type == QMetaType::UInt
-            || type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Double
-            || type == QMetaType::Float || dataSource->fieldType(i) == QMetaType::fromType<Money>();
+        const QMetaType type = dataSource->fieldType(i);
+        const bool summed = Dataset::isNumberType(type) && type.id() != QMetaType::Short;
         if (summed) {
             column.displayFormat = QStringLiteral("#.##");
             column.footer = Summary::Sum;

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 
+#include "platform/base/NumberFormat.h"
 #include "platform/db/Backup.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -11,19 +12,6 @@ namespace {
 
 // The payments are counted in steps of this many RMB.
 constexpr int64_t GiftStep = 200 * Money::Scale;
-
-// "400", "401.5": the amount without trailing zeros or separators.
-QString plainAmount(Money amount)
-{
-    QString text = amount.toString(4);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
 
 class BusyCursor
 {
@@ -78,7 +66,8 @@ void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
     const Money total = query->isEmpty() ? Money() : query->asMoney(QStringLiteral("paid"));
     // Integer division truncates toward zero, as the steps are counted.
     if (total.units() / GiftStep != (total - last).units() / GiftStep)
-        Dialogs::showMessage(QStringLiteral("该客户累计消费已超：") + plainAmount(total)
+        Dialogs::showMessage(QStringLiteral("该客户累计消费已超：")
+                             + formatNumber(total.toDouble(), QStringLiteral("0.####"))
                              + QStringLiteral(" RMB，请赠送物品。"));
 }
 

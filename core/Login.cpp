@@ -86,6 +86,13 @@ Tlogin_fm::Tlogin_fm(QWidget *parent) : WindowBase(parent)
         edit->setMaxLength(50);
     }
 
+    const QColor slate(67, 78, 108);
+    for (QLabel *label : {Label1, Label2}) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, slate);
+        label->setPalette(pal);
+    }
+
     Label1->setGeometry(14, 46, 104, 22);
     Edit1->setGeometry(118, 46, 118, 22);
     Label2->setGeometry(14, 80, 104, 22);
@@ -133,12 +140,6 @@ void Tlogin_fm::FormShow()
         QMetaObject::invokeMethod(this, &Tlogin_fm::reject, Qt::QueuedConnection);
         return;
     }
-    const QColor slate(67, 78, 108);
-    for (QLabel *label : {Label1, Label2}) {
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, slate);
-        label->setPalette(pal);
-    }
     LoginOK = false;
     Edit1->clear();
     Edit2->clear();
@@ -164,45 +165,35 @@ bool Tlogin_fm::windowKey(QKeyEvent *event)
 void Tlogin_fm::SpeedButton1Click()
 {
     ++LoginTries;
-    const auto fail = [](const QString &text, const QString &caption) {
-        Dialogs::messageBox(text, caption, QMessageBox::Ok, QMessageBox::Critical);
-    };
-    switch (LoginCheck::check(*DataModule1, ADOQuery1, Edit1->text(), Edit2->text())) {
-    case LoginCheck::Result::EmptyFields:
-        fail(QStringLiteral("用户名和密码都不能为空!"), QStringLiteral("警告"));
-        if (LoginTries >= 3)
-            thirdFailure();
-        return;
-    case LoginCheck::Result::NoSuchUser:
-        fail(QStringLiteral("登陆失败！\n\n数据库中没有该用户！"), QStringLiteral("登陆失败"));
-        if (LoginTries >= 3) {
-            thirdFailure();
-            return;
-        }
-        Edit1->clear();
-        Edit2->clear();
-        Edit1->setFocus();
-        return;
-    case LoginCheck::Result::WrongPassword:
-        fail(QStringLiteral("登陆失败！\n\n请确认密码是否正确！"), QStringLiteral("登陆失败"));
-        if (LoginTries >= 3) {
-            thirdFailure();
-            return;
-        }
-        Edit2->clear();
-        Edit2->setFocus();
-        return;
-    case LoginCheck::Result::Ok:
+    const LoginCheck::Result result = LoginCheck::check(*DataModule1, ADOQuery1, Edit1->text(), Edit2->text());
+    if (result == LoginCheck::Result::Ok) {
         LoginOK = true;
         accept();
         return;
+    }
+    if (result == LoginCheck::Result::EmptyFields)
+        Dialogs::error(QStringLiteral("用户名和密码都不能为空!"), QStringLiteral("警告"));
+    else if (result == LoginCheck::Result::NoSuchUser)
+        Dialogs::error(QStringLiteral("登陆失败！\n\n数据库中没有该用户！"), QStringLiteral("登陆失败"));
+    else
+        Dialogs::error(QStringLiteral("登陆失败！\n\n请确认密码是否正确！"), QStringLiteral("登陆失败"));
+    if (LoginTries >= 3) {
+        thirdFailure();
+        return;
+    }
+    if (result == LoginCheck::Result::NoSuchUser) {
+        Edit1->clear();
+        Edit2->clear();
+        Edit1->setFocus();
+    } else if (result == LoginCheck::Result::WrongPassword) {
+        Edit2->clear();
+        Edit2->setFocus();
     }
 }
 
 void Tlogin_fm::thirdFailure()
 {
-    Dialogs::messageBox(QStringLiteral("您已经第3次登陆失败！\n\n请您按“确定”离开系统!"), QStringLiteral("警告"),
-                        QMessageBox::Ok, QMessageBox::Critical);
+    Dialogs::error(QStringLiteral("您已经第3次登陆失败！\n\n请您按“确定”离开系统!"), QStringLiteral("警告"));
     reject();
 }
 

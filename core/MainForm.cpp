@@ -21,10 +21,6 @@ TMAIN_FM::TMAIN_FM(QWidget *parent) : QMainWindow(parent)
     MAIN_FM = this;
     setWindowTitle(QStringLiteral("数码冲印业务管理"));
     resize(800, 572);
-    QFont f = font();
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSize(9);
-    setFont(f);
 
     MainMenu1 = menuBar();
     RzSplitter1 = new QSplitter(Qt::Horizontal, this);
@@ -46,6 +42,8 @@ TMAIN_FM::TMAIN_FM(QWidget *parent) : QMainWindow(parent)
     Timer1->setInterval(60000);
     Timer2 = new QTimer(this);
     Timer2->setInterval(60000);
+    connect(Timer1, &QTimer::timeout, this, &TMAIN_FM::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TMAIN_FM::Timer2Timer);
 
     FormCreate();
 }
@@ -100,22 +98,16 @@ void TMAIN_FM::FormShow()
         if (QDialog *list = birthdayList.window(this))
             Dialogs::execModal(list);
     }
-    Timer1->disconnect(this);
     Timer1->stop();
     if (DataModule1->Remind != 0) {
         Timer1->setInterval(DataModule1->RemindFrequency * 60000);
-        connect(Timer1, &QTimer::timeout, this, &TMAIN_FM::Timer1Timer);
         // A frequency of 0 minutes would tick without pause.
         if (DataModule1->RemindFrequency > 0)
             Timer1->start();
     }
-    Timer2->disconnect(this);
     Timer2->stop();
-    if (DataModule1->Refresh != 0) {
-        Timer2->setInterval(60000);
-        connect(Timer2, &QTimer::timeout, this, &TMAIN_FM::Timer2Timer);
+    if (DataModule1->Refresh != 0)
         Timer2->start();
-    }
 }
 
 void TMAIN_FM::MenuClick(QObject *sender)

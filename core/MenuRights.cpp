@@ -1,9 +1,9 @@
 #include "DataModule.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "platform/db/DbError.h"
@@ -13,47 +13,35 @@
 
 namespace {
 
-const QString grantedTop = QStringLiteral(
-    " Select Obj.* from AppObject Obj, UserObject UObj Where Obj.ObjNo = UObj.ObjNo And UObj.LoginNo = ? "
-    " And Obj.ObjParentNo Is NULL Order By Obj.ObjOrder ASC ");
-const QString grantedChildren = QStringLiteral(
-    " Select Obj.* from AppObject Obj, UserObject UObj Where Obj.ObjNo = UObj.ObjNo And UObj.LoginNo = ? "
-    " And Obj.ObjParentNo = ? Order By Obj.ObjOrder ASC ");
-
 DrawnMenuStyle *menuStyle()
 {
     static DrawnMenuStyle *style = new DrawnMenuStyle;
     return style;
 }
 
-QString itemCaption(const Dataset &q, bool nested, const QKeySequence &shortcut)
+QString itemCaption(const QString &caption, bool nested, const QKeySequence &shortcut)
 {
-    const QString caption = q.asString(QStringLiteral("ObjCaption"));
     // Nested items with a shortcut show their caption whole, the shortcut right after it.
     if (nested && !shortcut.isEmpty())
         return caption;
     return DrawnMenuStyle::shortened(caption);
 }
 
-QAction *newItem(const Dataset &q, QObject *owner, bool nested)
+QAction *newItem(const QString &no, const QString &caption, const QString &shortcutText, QObject *owner, bool nested)
 {
-    const QKeySequence shortcut = QKeySequence::fromString(q.asString(QStringLiteral("ObjShortCut")));
-    auto *item = new QAction(itemCaption(q, nested, shortcut), owner);
-    item->setObjectName(q.asString(QStringLiteral("ObjNo")));
+    const QKeySequence shortcut = QKeySequence::fromString(shortcutText);
+    auto *item = new QAction(itemCaption(caption, nested, shortcut), owner);
+    item->setObjectName(no);
     item->setShortcut(shortcut);
     item->setCheckable(false);
     item->setEnabled(true);
     return item;
 }
 
-// Table and column names of a tree come from TableInfo, not from the operator,
-// but they still name SQL: only plain identifiers are accepted.
-QString identifier(const QString &name, const QString &key)
+// Codes are text keys, compared without regard to case as the database does.
+QString codeKey(const QString &code)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
-        throw DbError(QStringLiteral("编号表 TableInfo 中 %1 的树形定义无效").arg(key));
-    return name;
+    return code.toUpper();
 }
 
 void forEachNode(QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)> &visit)
@@ -72,6 +60,25 @@ void forEachNode(QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)>
 
 }
 
+TDataModule1::GrantedObjects TDataModule1::grantedObjects(const QString &loginNo)
+{
+    GrantedObjects granted;
+    OpenQuery(QStringLiteral(" Select Obj.* from AppObject Obj, UserObject UObj Where Obj.ObjNo = UObj.ObjNo "
+                             " And UObj.LoginNo = ? Order By Obj.ObjOrder ASC "),
+              ADOQFree, {loginNo});
+    for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next()) {
+        const GrantedObject object{ADOQFree->asString(QStringLiteral("ObjNo")),
+                                   ADOQFree->asString(QStringLiteral("ObjCaption")),
+                                   ADOQFree->asString(QStringLiteral("ObjShortCut"))};
+        // Only a missing parent makes a group; a parent code nobody holds hides the object.
+        if (ADOQFree->isNull(QStringLiteral("ObjParentNo")))
+            granted.top << object;
+        else
+            granted.children[codeKey(ADOQFree->asString(QStringLiteral("ObjParentNo")))] << object;
+    }
+    return granted;
+}
+
 void TDataModule1::BuildMainMenu(QMenuBar *menu, const MenuClickHandler &onClick, const QString &loginNo)
 {
     menu->clear();
@@ -79,24 +86,25 @@ void TDataModule1::BuildMainMenu(QMenuBar *menu, const MenuClickHandler &onClick
     for (QMenu *dropDown : menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
         dropDown->deleteLater();
     menu->setStyle(menuStyle());
+    const GrantedObjects granted = grantedObjects(loginNo);
     // No limit on the number of items: every granted object gets its item.
     QList<QAction *> items;
-    OpenQuery(grantedTop, ADOQFree, {loginNo});
-    for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next()) {
-        QAction *item = newItem(*ADOQFree, menu, false);
+    for (const GrantedObject &o : granted.top) {
+        QAction *item = newItem(o.ObjNo, o.ObjCaption, o.ObjShortCut, menu, false);
         menu->addAction(item);
         items << item;
     }
+    // Each object has one parent code, so the walk reaches it once at most,
+    // and an object in a parent cycle not at all.
     for (qsizetype j = 0; j < items.size(); ++j) {
         QAction *parent = items[j];
-        OpenQuery(grantedChildren, ADOQFree, {loginNo, parent->objectName()});
-        for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next()) {
+        for (const GrantedObject &o : granted.children.value(codeKey(parent->objectName()))) {
             if (!parent->menu()) {
                 auto *dropDown = new QMenu(menu);
                 dropDown->setStyle(menuStyle());
                 parent->setMenu(dropDown);
             }
-            QAction *item = newItem(*ADOQFree, parent->menu(), true);
+            QAction *item = newItem(o.ObjNo, o.ObjCaption, o.ObjShortCut, parent->menu(), true);
             parent->menu()->addAction(item);
             items << item;
         }
@@ -111,18 +119,12 @@ void TDataModule1::BuildGroupBar(GroupBar *groupBar, const MenuClickHandler &onC
 {
     for (int i = groupBar->groupCount() - 1; i >= 0; --i)
         groupBar->removeGroup(i);
-    OpenQuery(grantedTop, ADOQFree, {loginNo});
-    for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next()) {
-        GroupBarGroup *group = groupBar->addGroup(QStringLiteral("RzGroup") + ADOQFree->asString(QStringLiteral("ObjNo")),
-                                                  ADOQFree->asString(QStringLiteral("ObjCaption")));
+    const GrantedObjects granted = grantedObjects(loginNo);
+    for (const GrantedObject &g : granted.top) {
+        GroupBarGroup *group = groupBar->addGroup(QStringLiteral("RzGroup") + g.ObjNo, g.ObjCaption);
         group->setColor(Qt::white);
-    }
-    for (int i = 0; i < groupBar->groupCount(); ++i) {
-        GroupBarGroup *group = groupBar->group(i);
-        OpenQuery(grantedChildren, ADOQFree, {loginNo, group->objectName().mid(7)});
-        for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next()) {
-            GroupBarItem *item = group->addItem(ADOQFree->asString(QStringLiteral("ObjCaption")),
-                                                ADOQFree->asString(QStringLiteral("ObjNo")));
+        for (const GrantedObject &o : granted.children.value(codeKey(g.ObjNo))) {
+            GroupBarItem *item = group->addItem(o.ObjCaption, o.ObjNo);
             QObject::connect(item, &GroupBarItem::clicked, item, [item, onClick] { onClick(item); });
         }
     }
@@ -134,35 +136,44 @@ void TDataModule1::FillObjectTree(QTreeWidget *nodes, const QString &key)
     const TableInfoStruct *info = FindTableInfo(key);
     if (!info)
         throw DbError(QStringLiteral("编号表 TableInfo 中没有 %1 的树形定义").arg(key));
-    const QString table = identifier(key, key);
-    const QString code = identifier(info->ObjNo, key);
-    const QString caption = identifier(info->ObjCaption, key);
-    const QString parent = identifier(info->ObjParentNo, key);
+    const QString invalid = QStringLiteral("编号表 TableInfo 中 %1 的树形定义无效").arg(key);
+    const QString table = plainIdentifier(key, invalid);
+    const QString code = plainIdentifier(info->ObjNo, invalid);
+    const QString caption = plainIdentifier(info->ObjCaption, invalid);
+    const QString parent = plainIdentifier(info->ObjParentNo, invalid);
     nodes->setSortingEnabled(false);
 
-    auto addRows = [&](QTreeWidgetItem *under) {
-        for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next()) {
-            const QString no = ADOQFree->asString(code);
-            auto *node = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(nodes);
-            node->setText(0, no + TreeSeparator + ADOQFree->asString(caption));
-            node->setData(0, Qt::UserRole, no);
-        }
+    struct Row { QString no, text; bool attached = false; };
+    QList<Row> rows;
+    QList<qsizetype> top;
+    QHash<QString, QList<qsizetype>> children;   // by parent code
+    OpenQuery(QStringLiteral(" select %1, %2, %4 from %3 order by %1 ").arg(code, caption, table, parent), ADOQFree);
+    for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next()) {
+        const QString no = ADOQFree->asString(code);
+        if (ADOQFree->isNull(parent))
+            top << rows.size();
+        else
+            children[codeKey(ADOQFree->asString(parent))] << rows.size();
+        rows.append({no, no + TreeSeparator + ADOQFree->asString(caption)});
+    }
+    const auto attach = [&](qsizetype r, QTreeWidgetItem *under) {
+        rows[r].attached = true;
+        auto *node = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(nodes);
+        node->setText(0, rows[r].text);
+        node->setData(0, Qt::UserRole, rows[r].no);
+        return node;
     };
-    OpenQuery(QStringLiteral(" select %1, %2 from %3 where %4 is null order by %1 ").arg(code, caption, table, parent),
-              ADOQFree);
-    addRows(nullptr);
-    // Breadth first over a list that grows as children are added; a record in
-    // a parent cycle is never reached from a top node, so the walk ends.
+    // Breadth first from the top nodes; a record in a parent cycle is never
+    // reached from them, and no record is attached twice, so the walk ends.
     QList<QTreeWidgetItem *> list;
-    for (int i = 0; i < nodes->topLevelItemCount(); ++i)
-        list << nodes->topLevelItem(i);
+    for (const qsizetype r : std::as_const(top))
+        list << attach(r, nullptr);
     for (qsizetype i = 0; i < list.size(); ++i) {
         QTreeWidgetItem *node = list[i];
-        OpenQuery(QStringLiteral(" select %1, %2 from %3 where %4 = ? order by %1 ").arg(code, caption, table, parent),
-                  ADOQFree, {node->data(0, Qt::UserRole)});
-        addRows(node);
-        for (int c = 0; c < node->childCount(); ++c)
-            list << node->child(c);
+        for (const qsizetype r : children.value(codeKey(node->data(0, Qt::UserRole).toString()))) {
+            if (!rows[r].attached)
+                list << attach(r, node);
+        }
     }
 }
 
@@ -172,6 +183,9 @@ void TDataModule1::LoadUserRights(QTreeWidget *tree, const QString &login)
         node->setFlags(node->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
         node->setCheckState(0, Qt::Unchecked);
     });
+    // No login chosen yet: the marks are only cleared.
+    if (login.isEmpty())
+        return;
     OpenQuery(QStringLiteral(" Select * from UserObject Where LoginNo = ? "), ADOQFree, {login});
     QSet<QString> granted;
     for (ADOQFree->first(); !ADOQFree->eof(); ADOQFree->next())

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "DataModule.h"
+#include "MenuSchema.h"
 #include "platform/db/Schema.h"
 
 namespace {
@@ -37,23 +38,22 @@ void SchemaUpgrade::run(TDataModule1 &dm)
                    {textCol("out_s_TS_No", 50), boolCol("TSState"), boolCol("XPState"), boolCol("KPState"),
                     textCol("DJState", 50), textCol("FilePath", 200)});
         addColumns(dm, QStringLiteral("out_stock_Item"), {textCol("unit", 50)});
-        const struct { const char *no, *parent, *caption; int order; } rows[] = {
-            {"N7", nullptr, "作业流程", 2},       {"ORDERCHECK", "N7", "订单结帐", 7},
-            {"ORDERKP", "N7", "扩片工序", 5},     {"ORDERXP", "N7", "修片工序", 3},
-            {"ORDERTS", "N7", "调色工序", 4},     {"ORDER", "N7", "订单管理", 1},
-        };
-        for (const auto &r : rows) {
+        // The order items an old database lacks, as a new database has them.
+        const QStringList added{QStringLiteral("N7"),      QStringLiteral("ORDERCHECK"), QStringLiteral("ORDERKP"),
+                                QStringLiteral("ORDERXP"), QStringLiteral("ORDERTS"),    QStringLiteral("ORDER")};
+        for (const MenuObject &o : shopMenuObjects()) {
+            if (!added.contains(o.ObjNo))
+                continue;
+            const QString &no = o.ObjNo;
             // A menu object the shop already has keeps its row: a second insert
             // of its code would only fail the whole upgrade.
-            const QString no = QString::fromLatin1(r.no);
             dm.OpenQuery(QStringLiteral(" Select ObjNo From AppObject Where ObjNo = ? "), dm.ADOQFree, {no});
             if (!dm.ADOQFree->isEmpty())
                 continue;
             dm.ExecuteSQL(QStringLiteral(" Insert Into AppObject(ObjNo, ObjParentNo, ObjCaption, ObjShortCut, ObjOrder, "
                                          "ObjType) Values (?, ?, ?, null, ?, 'MenuItem') "),
                           dm.ADOQFree,
-                          {no, r.parent ? QVariant(QString::fromLatin1(r.parent)) : QVariant(),
-                           QString::fromUtf8(r.caption), r.order});
+                          {no, o.ObjParentNo.isEmpty() ? QVariant() : QVariant(o.ObjParentNo), o.ObjCaption, o.ObjOrder});
         }
         setVersion(dm, QStringLiteral("VS3"));
         version = QStringLiteral("VS3");

@@ -152,7 +152,6 @@ void TableEditModel::post()
         return;
     m_dataset->post();
     reload();
-    emit posted();
 }
 
 void TableEditModel::cancel()
@@ -171,7 +170,6 @@ void TableEditModel::remove(int row)
         throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     m_dataset->setRecNo(row);
     m_dataset->deleteRecord();
-    reload();
 }
 
 void TableEditModel::reload()
@@ -195,7 +193,7 @@ QString typedTime(const QString &text)
 
 }
 
-QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const EditGridColumn &col = m_model->columns()[index.column()];
     switch (col.kind) {
@@ -222,16 +220,6 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         return e;
     }
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
-}
-
-void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    const QString text = index.data(Qt::EditRole).toString();
-    if (auto *c = qobject_cast<QComboBox *>(editor))
-        c->setCurrentText(text);
-    else if (auto *e = qobject_cast<QLineEdit *>(editor))
-        e->setText(text);
 }
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -57,9 +57,6 @@ public:
     // Reopens the dataset, keeping the row number where it can.
     void reload();
 
-signals:
-    void posted();
-
 private:
     QVariant cell(int row, int column) const;
     void beginEdit(int row);
@@ -78,7 +75,6 @@ class GridDelegate : public QStyledItemDelegate
 public:
     explicit GridDelegate(TableEditModel *model, QObject *parent = nullptr) : QStyledItemDelegate(parent), m_model(model) {}
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 private:

@@ -584,15 +584,13 @@ void TSystemSetForm::OpenReceipt(const QString &billNo, const ReceiptQuery &quer
 void TSystemSetForm::SetReceiptText(int templateNo, const QString &objectName, const QString &text)
 {
     if (Report *r = receipt(templateNo))
-        if (ReportObject *o = r->findObject(0, objectName))
-            o->text = text;
+        r->content().setText(0, objectName, text);
 }
 
 void TSystemSetForm::SetReceiptObjectVisible(int templateNo, const QString &objectName, bool visible)
 {
     if (Report *r = receipt(templateNo))
-        if (ReportObject *o = r->findObject(0, objectName))
-            o->visible = visible;
+        r->content().setVisible(0, objectName, visible);
 }
 
 bool TSystemSetForm::PrintReceipt(int templateNo, int copies)

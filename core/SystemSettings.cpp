@@ -117,18 +117,14 @@ QStringList stampReceiptHeader(Connection &db, const ProgramFolder &folder, cons
         if (!QFileInfo(path).isFile())
             continue;
         ReportTemplate t = ReportTemplate::load(path);
-        auto set = [&t](int page, const QString &name, const QString &text) {
-            if (ReportObject *o = t.findObject(page, name))
-                o->text = text;
-        };
         if (t.pages.size() > 1) {
             for (int i = 0; i < t.pages.size(); ++i) {
-                set(i, QStringLiteral("PJHead%1").arg(i), head);
-                set(i, QStringLiteral("PJTail%1").arg(i), tail);
+                t.setText(i, QStringLiteral("PJHead%1").arg(i), head);
+                t.setText(i, QStringLiteral("PJTail%1").arg(i), tail);
             }
         } else if (t.pages.size() == 1) {
-            set(0, QStringLiteral("PJHead"), head);
-            set(0, QStringLiteral("PJTail"), tail);
+            t.setText(0, QStringLiteral("PJHead"), head);
+            t.setText(0, QStringLiteral("PJTail"), tail);
         }
         t.save(path);
         written << path;

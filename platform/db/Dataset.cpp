@@ -40,9 +40,11 @@ void Dataset::open(const QString &sql, const QVariantList &params)
         for (const auto &r : rows) {
             if (r[c].isNull())
                 continue;
-            if (!isNumberType(r[c].metaType()))
+            if (!isNumberType(r[c].metaType())) {
                 mixed = true;
-            else if (!seen.isValid() || seen.id() == QMetaType::LongLong || seen.id() == QMetaType::Int)
+                break;
+            }
+            if (!seen.isValid() || seen.id() == QMetaType::LongLong || seen.id() == QMetaType::Int)
                 seen = r[c].metaType();
         }
         if (!mixed && seen.isValid())
@@ -293,12 +295,6 @@ QMetaType Dataset::fieldType(int column) const
     return m_types.value(column);
 }
 
-void Dataset::setFieldType(const QString &field, QMetaType type)
-{
-    const int i = requireField(field);
-    m_types[i] = type;
-}
-
 bool Dataset::isNumberType(QMetaType type)
 {
     switch (type.id()) {
@@ -324,7 +320,7 @@ void Dataset::setUpdateTable(const QString &table, const QStringList &keyFields)
 
 Dataset::State Dataset::state() const
 {
-    return m_open ? m_state : State::Inactive;
+    return m_state;
 }
 
 void Dataset::setState(State state)

@@ -74,12 +74,10 @@ public:
     // Type of a column as the engine reported it; on the embedded engine,
     // where declared types are loose, the type of the values it holds.
     QMetaType fieldType(int column) const;
-    void setFieldType(const QString &field, QMetaType type);
     static bool isNumberType(QMetaType type);
 
     // Edit buffer
     void setUpdateTable(const QString &table, const QStringList &keyFields);
-    const QString &updateTable() const { return m_table; }
     State state() const;
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // Adds an empty row at the end and makes it current; newRecord() lets the

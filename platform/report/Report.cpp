@@ -38,16 +38,6 @@ bool Report::loadFromFile(const QString &fileName)
     return true;
 }
 
-void Report::saveToFile(const QString &fileName) const
-{
-    m_template.save(fileName);
-}
-
-void Report::clear()
-{
-    m_template = ReportTemplate();
-    m_fileName.clear();
-}
 
 PageModel Report::prepare(const QDateTime &now) const
 {
@@ -72,17 +62,6 @@ bool Report::print(int copies) const
         ReportPrinter::print(model, {m_template.title, copies, false});
     } catch (const ReportError &e) {
         Dialogs::error(QStringLiteral("报表打印失败：") + e.message());
-        return false;
-    }
-    return true;
-}
-
-bool Report::exportPdf(const QString &fileName) const
-{
-    try {
-        ReportPrinter::writePdf(prepare(), fileName, m_template.title);
-    } catch (const ReportError &e) {
-        tellLayoutFailed(e);
         return false;
     }
     return true;

@@ -17,7 +17,6 @@ class Report
 public:
     explicit Report(const ReportSources *sources = nullptr) : m_sources(sources) {}
 
-    void setSources(const ReportSources *sources) { m_sources = sources; }
     const ReportSources *sources() const { return m_sources; }
 
     ReportTemplate &content() { return m_template; }
@@ -30,9 +29,6 @@ public:
     // the report as it was and returns false; a file that cannot be read
     // throws ReportError and leaves it as it was too.
     bool loadFromFile(const QString &fileName);
-    // Throws ReportError.
-    void saveToFile(const QString &fileName) const;
-    void clear();
 
     int pageCount() const { return int(m_template.pages.size()); }
     ReportPage &page(int index) { return m_template.pages[index]; }
@@ -41,16 +37,16 @@ public:
 
     // Lays the report out over its datasets. Throws ReportError.
     PageModel prepare(const QDateTime &now = QDateTime::currentDateTime()) const;
-    // prepare(), telling the operator why when the layout fails.
-    bool tryPrepare(PageModel &model) const;
 
     // These tell the operator why when the report cannot be laid out or
     // printed, and return false then: a failed print never looks like a print.
     bool showReport(QWidget *parent = nullptr) const;
     bool print(int copies) const;
-    bool exportPdf(const QString &fileName) const;
 
 private:
+    // prepare(), telling the operator why when the layout fails.
+    bool tryPrepare(PageModel &model) const;
+
     const ReportSources *m_sources = nullptr;
     ReportTemplate m_template;
     QString m_fileName;

@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -144,9 +143,7 @@ bool ReportEditor::saveFile(const QString &fileName)
         // The text is kept as typed, once it is known to be a template.
         const QString text = TextEdit->toPlainText();
         ReportTemplate::parse(text);
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-            throw ReportError(QStringLiteral("无法写入 %1：%2").arg(fileName, file.errorString()));
+        ReportTemplate::writeText(fileName, text);
         m_report->loadFromFile(fileName);
     } catch (const ReportError &e) {
         Dialogs::error(QStringLiteral("模板未保存：") + e.message());

@@ -8,6 +8,7 @@
 #include "platform/base/NumberFormat.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 
 QFont reportFont(const PageItem &item)
 {
@@ -64,12 +65,6 @@ QString formatValue(const QVariant &value, const QString &format)
         return QString();
     const int type = value.typeId();
     if (format.isEmpty()) {
-        if (type == QMetaType::Double || type == QMetaType::Float)
-            return QString::number(value.toDouble(), 'g', 15);
-        if (type == QMetaType::QDateTime)
-            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (type == QMetaType::QDate)
-            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         if (type == QMetaType::Bool)
             return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
         return Dataset::toText(value);
@@ -79,8 +74,14 @@ QString formatValue(const QVariant &value, const QString &format)
         const double v = type == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         return ok ? formatNumber(v, format) : Dataset::toText(value);
     }
-    const QDateTime when = Dataset::toDateTime(value);
-    return when.isValid() ? when.toString(format) : Dataset::toText(value);
+    try {
+        const QDateTime when = Dataset::toDateTime(value);
+        if (when.isValid())
+            return when.toString(format);
+    } catch (const DbError &) {
+        // Text that is no date prints as it is.
+    }
+    return Dataset::toText(value);
 }
 
 namespace {
@@ -143,13 +144,17 @@ std::optional<QVariant> evaluate(const QString &expr, const ExpressionContext &c
         const int column = data->column(ref.field, ref.occurrence);
         if (column < 0)
             return std::nullopt;
-        double total = 0;
+        // Money adds exactly, as the grid's footers do; a double sum of many
+        // amounts would drift.
+        Money total;
         for (int r = from; r < to; ++r) {
-            const QVariant v = data->value(r, column);
-            if (!v.isNull())
-                total += v.toString().trimmed().toDouble();
+            try {
+                total += Money::fromVariant(data->value(r, column));
+            } catch (const std::invalid_argument &) {
+                // Text that is no number adds nothing.
+            }
         }
-        return QVariant(total);
+        return QVariant(total.toDouble());
     }
     FieldRef ref;
     if (!parseField(e, &ref)) {

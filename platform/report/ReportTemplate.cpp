@@ -447,11 +447,13 @@ QString ReportTemplate::toText() const
 
 void ReportTemplate::save(const QString &fileName) const
 {
+    writeText(fileName, toText());
+}
+
+void ReportTemplate::writeText(const QString &fileName, const QString &text)
+{
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("无法写入模板文件 %1：%2").arg(fileName, file.errorString()));
-    file.write(toText().toUtf8());
-    if (!file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         throw ReportError(QStringLiteral("无法写入模板文件 %1：%2").arg(fileName, file.errorString()));
 }
 
@@ -469,4 +471,16 @@ ReportObject *ReportTemplate::findObject(int page, const QString &name)
 const ReportObject *ReportTemplate::findObject(int page, const QString &name) const
 {
     return const_cast<ReportTemplate *>(this)->findObject(page, name);
+}
+
+void ReportTemplate::setText(int page, const QString &name, const QString &text)
+{
+    if (ReportObject *o = findObject(page, name))
+        o->text = text;
+}
+
+void ReportTemplate::setVisible(int page, const QString &name, bool visible)
+{
+    if (ReportObject *o = findObject(page, name))
+        o->visible = visible;
 }

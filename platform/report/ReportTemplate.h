@@ -91,10 +91,15 @@ public:
     QString toText() const;
     // Throws ReportError when the file cannot be written.
     void save(const QString &fileName) const;
+    // Writes template text to a file whole, or not at all. Throws ReportError.
+    static void writeText(const QString &fileName, const QString &text);
 
     // The object of that name on a page (0-based), or nullptr.
     ReportObject *findObject(int page, const QString &name);
     const ReportObject *findObject(int page, const QString &name) const;
+    // Set the named object's text or visibility; a template without it is left as it is.
+    void setText(int page, const QString &name, const QString &text);
+    void setVisible(int page, const QString &name, bool visible);
 
     static QString bandKeyword(BandKind kind);
 };

@@ -90,8 +90,6 @@ DBComboBox::DBComboBox(QWidget *parent, bool freeText) : QComboBox(parent), m_li
 
 void DBComboBox::store(const QString &text)
 {
-    if (m_link.updating())
-        return;
     m_link.write(text);
 }
 
@@ -130,19 +128,11 @@ DBRadioGroup::DBRadioGroup(const QStringList &values, QWidget *parent)
         layout->addWidget(b);
         m_buttons << b;
         connect(b, &QRadioButton::toggled, this, [this, v](bool on) {
-            if (on && !m_link.updating())
+            if (on)
                 m_link.write(v);
         });
     }
     layout->addStretch();
-}
-
-QString DBRadioGroup::checkedValue() const
-{
-    for (int i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons[i]->isChecked())
-            return m_values[i];
-    return {};
 }
 
 void DBRadioGroup::show()
@@ -166,8 +156,7 @@ DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), m_link(this, [this]
     setMinimumDate(nullDate);
     setSpecialValueText(QStringLiteral(" "));
     connect(this, &QDateEdit::dateChanged, this, [this](QDate d) {
-        if (!m_link.updating())
-            m_link.write(d == nullDate ? QVariant() : QVariant(d.startOfDay()));
+        m_link.write(d == nullDate ? QVariant() : QVariant(d.startOfDay()));
     });
 }
 

@@ -28,9 +28,9 @@ public:
     // Null without a current row or field.
     QVariant value() const;
     bool canWrite() const { return bound() && m_dataset->isEditing() && m_dataset->hasField(m_field); }
-    // Writes while editing; the control's own refresh is skipped meanwhile.
+    // Writes while editing; the control's own refresh is skipped meanwhile,
+    // and a control set by a refresh writes nothing back.
     void write(const QVariant &value);
-    bool updating() const { return m_updating; }
     void refresh();
 
 private:
@@ -80,7 +80,6 @@ public:
     void bind(Dataset *dataset, const QString &field) { m_link.bind(dataset, field); }
     FieldLink &link() { return m_link; }
     QRadioButton *button(int i) const { return m_buttons.value(i); }
-    QString checkedValue() const;
 
 private:
     void show();

@@ -25,6 +25,7 @@ void DatasetModel::setDataset(Dataset *dataset)
 {
     beginResetModel();
     m_dataset = dataset;
+    mapFields();
     endResetModel();
 }
 
@@ -32,13 +33,30 @@ void DatasetModel::setColumns(QList<DataGridColumn> *columns)
 {
     beginResetModel();
     m_columns = columns;
+    mapFields();
     endResetModel();
 }
 
 void DatasetModel::reset()
 {
     beginResetModel();
+    mapFields();
     endResetModel();
+}
+
+void DatasetModel::rowChanged(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DatasetModel::mapFields()
+{
+    m_fields.clear();
+    if (!m_dataset || !m_columns)
+        return;
+    for (const DataGridColumn &c : *m_columns)
+        m_fields << m_dataset->fieldIndex(c.field);
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
@@ -57,7 +75,7 @@ QVariant DatasetModel::cellValue(int row, int column) const
 {
     if (!m_dataset || !m_columns || column < 0 || column >= m_columns->size())
         return {};
-    return m_dataset->valueAt(row, m_dataset->fieldIndex((*m_columns)[column].field));
+    return m_dataset->valueAt(row, fieldOf(column));
 }
 
 QString DatasetModel::cellText(int row, int column) const
@@ -66,8 +84,7 @@ QString DatasetModel::cellText(int row, int column) const
     if (v.isNull())
         return {};
     const DataGridColumn &c = (*m_columns)[column];
-    const int field = m_dataset->fieldIndex(c.field);
-    const QMetaType type = m_dataset->fieldType(field);
+    const QMetaType type = m_dataset->fieldType(fieldOf(column));
     if (!c.displayFormat.isEmpty() && (Dataset::isNumberType(type) || Dataset::isNumberType(v.metaType()))) {
         bool ok = false;
         const double d = v.toDouble(&ok);
@@ -99,7 +116,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         if (v.typeId() == QMetaType::QString) {
             bool ok = false;
             const double d = v.toString().toDouble(&ok);
-            const QMetaType type = m_dataset->fieldType(m_dataset->fieldIndex((*m_columns)[index.column()].field));
+            const QMetaType type = m_dataset->fieldType(fieldOf(index.column()));
             if (ok && Dataset::isNumberType(type))
                 return d;
         }
@@ -151,7 +168,7 @@ protected:
         for (int c = 0; c < m_grid->columnCount(); ++c) {
             if (header->isSectionHidden(c))
                 continue;
-            const QString text = m_grid->footerText(c);
+            const QString text = m_grid->footerText(c);   // worked out when the rows changed
             if (text.isEmpty())
                 continue;
             const QRect cell(offset + header->sectionViewportPosition(c) + 3, 1, header->sectionSize(c) - 6,
@@ -225,9 +242,11 @@ void DataGrid::setDataset(Dataset *dataset)
     m_model->setDataset(dataset);
     if (dataset) {
         m_connections << connect(dataset, &Dataset::rowsChanged, this, &DataGrid::rebuild)
-                      << connect(dataset, &Dataset::valueChanged, this, [this] {
-                             m_model->reset();
-                             m_footer->update();
+                      << connect(dataset, &Dataset::valueChanged, this, [this](int row) {
+                             m_model->rowChanged(row);
+                             if (!m_groupField.isEmpty())
+                                 rebuildGroups();
+                             refreshFooters();
                          })
                       << connect(dataset, &Dataset::currentChanged, this, &DataGrid::syncFromDataset);
     }
@@ -270,7 +289,7 @@ void DataGrid::setFooter(const QString &field, Summary summary, const QString &f
         c->footer = summary;
         c->footerFormat = format;
         setFooterVisible(true);
-        m_footer->update();
+        refreshFooters();
     }
 }
 
@@ -303,6 +322,9 @@ void DataGrid::rebuild()
     const int sortColumn = m_proxy->sortColumn();
     const Qt::SortOrder order = m_proxy->sortOrder();
     m_model->setColumns(m_usingAuto ? &m_auto : &m_columns);
+    // A group field no column shows any more (new automatic columns) ungroups.
+    if (!m_groupField.isEmpty() && !column(m_groupField))
+        m_groupField.clear();
 
     m_groupBox->clear();
     m_groupBox->addItem(QStringLiteral("（不分组）"), QString());
@@ -325,7 +347,7 @@ void DataGrid::rebuild()
             Qt::UniqueConnection);
     applyColumnLayout();
     syncFromDataset();
-    m_footer->update();
+    refreshFooters();
 }
 
 void DataGrid::rebuildGroups()
@@ -407,11 +429,6 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
 void DataGrid::setFooterVisible(bool on)
 {
     m_footer->setVisible(on);
-}
-
-bool DataGrid::footerVisible() const
-{
-    return !m_footer->isHidden();
 }
 
 void DataGrid::setGroupPanelVisible(bool on)
@@ -508,11 +525,6 @@ QList<int> DataGrid::shownRows() const
     return rows;
 }
 
-QString DataGrid::captionOf(int c) const
-{
-    return column(c).caption;
-}
-
 bool DataGrid::hasFooters() const
 {
     for (int c = 0; c < columnCount(); ++c)
@@ -523,17 +535,27 @@ bool DataGrid::hasFooters() const
 
 QString DataGrid::footerText(int c) const
 {
-    const DataGridColumn &col = column(c);
+    return m_footerTexts.value(c);
+}
+
+void DataGrid::refreshFooters()
+{
+    m_footerTexts.clear();
     Dataset *d = dataset();
-    if (col.footer == Summary::None || !d)
-        return {};
-    const int rows = d->isOpen() ? d->recordCount() : 0;
-    if (col.footer == Summary::Count)
-        return formatNumber(rows, col.footerFormat.isEmpty() ? QStringLiteral("0") : col.footerFormat);
+    const int rows = d && d->isOpen() ? d->recordCount() : 0;
     QList<int> all;
     for (int r = 0; r < rows; ++r)
         all << r;
-    return sumText(col, all);
+    for (int c = 0; c < columnCount(); ++c) {
+        const DataGridColumn &col = column(c);
+        if (col.footer == Summary::None || !d)
+            m_footerTexts << QString();
+        else if (col.footer == Summary::Count)
+            m_footerTexts << formatNumber(rows, col.footerFormat.isEmpty() ? QStringLiteral("0") : col.footerFormat);
+        else
+            m_footerTexts << sumText(col, all);
+    }
+    m_footer->update();
 }
 
 QString DataGrid::sumText(const DataGridColumn &col, const QList<int> &rows) const
@@ -555,7 +577,6 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        emit keyPressed(key);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             emit enterPressed();
             return true;

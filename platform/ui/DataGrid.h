@@ -40,6 +40,8 @@ public:
     Dataset *dataset() const { return m_dataset; }
     void setColumns(QList<DataGridColumn> *columns);
     void reset();
+    // One dataset row changed in memory.
+    void rowChanged(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -51,8 +53,13 @@ public:
     QVariant cellValue(int row, int column) const;
 
 private:
+    // Looks the columns' fields up once, not for every cell painted or sorted.
+    void mapFields();
+    int fieldOf(int column) const { return m_fields.value(column, -1); }
+
     QPointer<Dataset> m_dataset;
     QList<DataGridColumn> *m_columns = nullptr;
+    QVector<int> m_fields;
 };
 
 // A read-only, row-selecting grid over a dataset, on Qt's model/view: bound
@@ -83,14 +90,12 @@ public:
 
     void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     void setFooterVisible(bool on);
-    bool footerVisible() const;
     void setGroupPanelVisible(bool on);
     // Groups the rows by the field's value; an empty field ungroups.
     void setGroupField(const QString &field);
     const QString &groupField() const { return m_groupField; }
 
     QTreeView *view() const { return m_view; }
-    QComboBox *groupBox() const { return m_groupBox; }
 
     // What the grid shows, for printing and export.
     QList<int> visibleColumns() const;
@@ -98,7 +103,6 @@ public:
     QList<int> shownRows() const;
     QString cellText(int datasetRow, int column) const { return m_model->cellText(datasetRow, column); }
     QVariant cellValue(int datasetRow, int column) const { return m_model->cellValue(datasetRow, column); }
-    QString captionOf(int column) const;
     bool hasFooters() const;
     QString footerText(int column) const;
     // Selects the dataset row (and makes it the dataset's current row).
@@ -107,7 +111,6 @@ public:
 signals:
     void doubleClicked();
     void enterPressed();
-    void keyPressed(QKeyEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -120,6 +123,8 @@ private:
     void currentRowChanged(const QModelIndex &index);
     int datasetRowOf(const QModelIndex &viewIndex) const;
     QString sumText(const DataGridColumn &column, const QList<int> &datasetRows) const;
+    // Works the footer texts out when rows or columns change; painting only draws them.
+    void refreshFooters();
     QList<DataGridColumn> autoColumns() const;
     QList<DataGridColumn> &shown() { return m_usingAuto ? m_auto : m_columns; }
     const QList<DataGridColumn> &shown() const { return m_usingAuto ? m_auto : m_columns; }
@@ -135,6 +140,7 @@ private:
     DataGridFooter *m_footer;
     QWidget *m_groupPanel;
     QComboBox *m_groupBox;
+    QStringList m_footerTexts;
     QList<QMetaObject::Connection> m_connections;
     bool m_syncing = false;
 };

@@ -11,11 +11,10 @@
 namespace GridExport {
 
 namespace {
-bool isNumber(const DataGrid &grid, int column, const QVariant &value)
+bool isNumberField(const DataGrid &grid, int column)
 {
     Dataset *d = grid.dataset();
-    return Dataset::isNumberType(value.metaType())
-        || (d && Dataset::isNumberType(d->fieldType(d->fieldIndex(grid.column(column).field))));
+    return d && Dataset::isNumberType(d->fieldType(d->fieldIndex(grid.column(column).field)));
 }
 }
 
@@ -29,7 +28,9 @@ void toXlsx(const DataGrid &grid, const QString &path)
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
     const QList<int> columns = grid.visibleColumns();
+    QVector<bool> numberField;
     for (int i = 0; i < columns.size(); ++i) {
+        numberField << isNumberField(grid, columns[i]);
         const DataGridColumn &c = grid.column(columns[i]);
         worksheet_write_string(sheet, 0, lxw_col_t(i), c.caption.toUtf8().constData(), bold);
         worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), c.width > 0 ? c.width / 7.0 : 14, nullptr);
@@ -44,7 +45,7 @@ void toXlsx(const DataGrid &grid, const QString &path)
             const double d = v.toDouble(&ok);
             // Numbers stay numbers so the sheet can add them up; codes such as
             // "0012" are text columns and keep their leading zeros.
-            if (ok && isNumber(grid, columns[i], v))
+            if (ok && (numberField[i] || Dataset::isNumberType(v.metaType())))
                 worksheet_write_number(sheet, row, lxw_col_t(i), d, nullptr);
             else
                 worksheet_write_string(sheet, row, lxw_col_t(i),
@@ -76,13 +77,17 @@ void toHtml(const DataGrid &grid, const QString &path)
     s << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"/><title></title></head>\n<body>\n"
       << "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<thead><tr>";
     const QList<int> columns = grid.visibleColumns();
-    for (int c : columns)
-        s << "<th>" << grid.captionOf(c).toHtmlEscaped() << "</th>";
+    QVector<bool> numberField;
+    for (int c : columns) {
+        numberField << isNumberField(grid, c);
+        s << "<th>" << grid.column(c).caption.toHtmlEscaped() << "</th>";
+    }
     s << "</tr></thead>\n<tbody>\n";
     for (int datasetRow : grid.shownRows()) {
         s << "<tr>";
-        for (int c : columns) {
-            const bool number = isNumber(grid, c, grid.cellValue(datasetRow, c));
+        for (int i = 0; i < columns.size(); ++i) {
+            const int c = columns[i];
+            const bool number = numberField[i] || Dataset::isNumberType(grid.cellValue(datasetRow, c).metaType());
             s << (number ? "<td align=\"right\">" : "<td>") << grid.cellText(datasetRow, c).toHtmlEscaped() << "</td>";
         }
         s << "</tr>\n";

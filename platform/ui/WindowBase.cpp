@@ -1,5 +1,4 @@
 #include "WindowBase.h"
-#include "Dialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,11 +13,6 @@ WindowBase::WindowBase(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-}
-
-int WindowBase::showModal()
-{
-    return Dialogs::execModal(this);
 }
 
 bool WindowBase::windowKey(QKeyEvent *)
@@ -52,7 +46,7 @@ bool WindowBase::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || (widget != this && !isAncestorOf(widget)) || widget->window() != this)
+    if (!widget || widget->window() != this)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (windowKey(key))

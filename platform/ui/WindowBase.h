@@ -14,8 +14,6 @@ class WindowBase : public QDialog
 public:
     explicit WindowBase(QWidget *parent = nullptr);
 
-    // Shows the window modally through the dialog seam and returns its result.
-    int showModal();
     void setEnterMovesFocus(bool on) { m_enterMovesFocus = on; }
 
 protected:

@@ -193,6 +193,33 @@ TEST_P(MenuRightsTest, StaffTreeFollowsParentCodes)
     EXPECT_EQ(all, 3);   // E9's parent does not exist: E9 is not shown
 }
 
+TEST_P(MenuRightsTest, ParentCodesMatchWithoutRegardToCaseAndCyclesStayOut)
+{
+    // b4 names its group in small letters; X and Y name each other.
+    const struct { const char *no, *parent; } rows[] = {{"b4", "b"}, {"X", "Y"}, {"Y", "X"}};
+    for (const auto &r : rows)
+        db().exec(QStringLiteral("insert into AppObject(ObjNo, ObjParentNo, ObjCaption, ObjOrder, ObjType) "
+                                 "values (?, ?, ?, 9, 'MenuItem')"),
+                  {QString::fromLatin1(r.no), QString::fromLatin1(r.parent), QString::fromLatin1(r.no)});
+    grant(QStringLiteral("E1"), {"B", "B2", "b4", "X", "Y"});
+    QMenuBar menu;
+    GroupBar bar;
+    DataModule1->BuildMainMenu(&menu, [](QObject *) {}, QStringLiteral("E1"));
+    DataModule1->BuildGroupBar(&bar, [](QObject *) {}, QStringLiteral("E1"));
+    ASSERT_EQ(names(menu.actions()), (QStringList{"B"}));
+    EXPECT_EQ(names(menu.actions()[0]->menu()->actions()), (QStringList{"B2", "b4"}));
+    ASSERT_EQ(bar.groupCount(), 1);
+    ASSERT_EQ(bar.group(0)->itemCount(), 2);
+    EXPECT_EQ(bar.group(0)->item(1)->key(), QStringLiteral("b4"));
+
+    QTreeWidget tree;
+    DataModule1->FillObjectTree(&tree, QStringLiteral("AppObject"));
+    ASSERT_TRUE(node(tree, QStringLiteral("b4")));
+    EXPECT_EQ(node(tree, QStringLiteral("b4"))->parent(), node(tree, QStringLiteral("B")));
+    EXPECT_FALSE(node(tree, QStringLiteral("X")));
+    EXPECT_FALSE(node(tree, QStringLiteral("Y")));
+}
+
 TEST_P(MenuRightsTest, NewDatabaseGivesTheAdministratorTheWholeMenu)
 {
     // The fixture replaced the menu; a fresh database has the shop's own.

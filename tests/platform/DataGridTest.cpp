@@ -75,7 +75,7 @@ TEST_P(DataGridTest, ShowsBoundColumnsSortsSumsAndFollowsTheCurrentRow)
     EXPECT_EQ(grid.view()->header()->sectionSize(0), 80);
     EXPECT_TRUE(grid.view()->isColumnHidden(3));
     EXPECT_EQ(grid.visibleColumns(), (QList<int>{0, 1, 2}));
-    EXPECT_EQ(grid.captionOf(2), QStringLiteral("单价"));
+    EXPECT_EQ(grid.column(2).caption, QStringLiteral("单价"));
     EXPECT_EQ(column(grid, 2), (QStringList{QStringLiteral("2.25"), QStringLiteral("1.10"), QStringLiteral("10.00")}));
     EXPECT_EQ(grid.footerText(0), QStringLiteral("共3条"));
     EXPECT_EQ(grid.footerText(2), QStringLiteral("13.35"));
@@ -105,7 +105,7 @@ TEST_P(DataGridTest, GroupsRowsByAColumnAndShowsEveryFieldWithoutColumns)
     grid.setDataset(&q);
     q.open(QStringLiteral("select code, kind, price from Item order by code"));
     EXPECT_EQ(grid.columnCount(), 3);
-    EXPECT_EQ(grid.captionOf(1).toLower(), QStringLiteral("kind"));
+    EXPECT_EQ(grid.column(1).caption.toLower(), QStringLiteral("kind"));
 
     grid.setGroupPanelVisible(true);
     grid.setFooter(QStringLiteral("price"), Summary::Sum, QStringLiteral("0.00"));
