@@ -29,20 +29,19 @@ constexpr Counter Counters[] = {
     {"LeftScore", Target::Customer, false},
 };
 
-const Counter &counter(const char *column)
-{
-    for (const Counter &c : Counters)
-        if (qstrcmp(c.column, column) == 0)
-            return c;
-    throw DbError(QStringLiteral("unknown booking counter %1").arg(QLatin1String(column)));
-}
-
 const Counter *findCounter(const QString &column)
 {
     for (const Counter &c : Counters)
         if (column.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
+}
+
+const Counter &counter(const char *column)
+{
+    if (const Counter *c = findCounter(QLatin1String(column)))
+        return *c;
+    throw DbError(QStringLiteral("unknown booking counter %1").arg(QLatin1String(column)));
 }
 
 struct Change
@@ -196,7 +195,7 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
                 {billNo});
     if (header.isEmpty())
         throw DbError(QStringLiteral("单据 %1 不存在，无法记帐").arg(billNo));
-    if (db.scalar(QStringLiteral("select count(*) from out_stock_booking where out_s_no = ?"), {billNo}).toInt() > 0)
+    if (!bookedProfile(db, billNo).isEmpty())
         throw DbError(QStringLiteral("单据 %1 已经记帐").arg(billNo));
     const Bill bill{billNo,
                     header.asString(QStringLiteral("out_s_cust_no")),

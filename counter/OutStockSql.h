@@ -19,7 +19,8 @@ inline QString liveFilter() { return QStringLiteral("[Delete] = 'Online'"); }
 inline QString openPrepaidFilter()
 {
     return QStringLiteral("  and out_s_no not in( select distinct out_s_prepaid_no from out_stock "
-                          "where out_s_prepaid_no is not null  and [delete] = 'Online' )");
+                          "where out_s_prepaid_no is not null  and %1 )")
+        .arg(liveFilter());
 }
 
 // A customer's balance as of a bill: minus the unpaid amounts of his live bills

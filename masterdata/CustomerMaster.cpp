@@ -25,6 +25,16 @@ MasterRules customerRules()
                       QStringLiteral("cust_phone")};
     r.queryLabels = {QStringLiteral("客户编码"), QStringLiteral("身份证号码"), QStringLiteral("客户名字"),
                      QStringLiteral("联系电话")};
+    r.queryGrid = {{"cust_no", "客户编码", 90},          {"cust_name", "客户名字", 90},
+                   {"cust_id", "身份证号码", 140},       {"cust_mender", "性别", 40},
+                   {"cust_club_name", "会员类别", 80},   {"rate", "额度", 70, "0.00"},
+                   {"cust_phone", "联系电话", 100},      {"cust_address", "联系地址", 160},
+                   {"cust_mobile", "移动电话", 100},     {"OICQ", "OICQ号码", 80},
+                   {"EMAIL", "电子邮箱", 120},           {"cust_birthday", "生日", 90, "yyyy-MM-dd"},
+                   {"card_type", "卡类型", 60},          {"card_state", "卡号状态", 60},
+                   {"cust_firm_no", "工商注册号", 0},    {"cust_bank", "开户银行", 0},
+                   {"cust_bank_no", "银行帐号", 0},      {"cust_accounts_st", "期初余额", 0},
+                   {"cust_accounts", "帐户余额", 0},     {"card_no", "卡内编码", 0}};
     r.existsMessage = QStringLiteral("该客户基本信息已存在！");
     r.successMessage = QStringLiteral("该客户基本信息保存成功！");
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
@@ -139,22 +149,6 @@ void TCustomerMaster_FM::buildTabSheet1()
 
 void TCustomerMaster_FM::buildGrid()
 {
-    const struct { const char *field, *caption; int width; } columns[] = {
-        {"cust_no", "客户编码", 90},     {"cust_name", "客户名字", 90},   {"cust_id", "身份证号码", 140},
-        {"cust_mender", "性别", 40},     {"cust_club_name", "会员类别", 80}, {"rate", "额度", 70},
-        {"cust_phone", "联系电话", 100}, {"cust_address", "联系地址", 160}, {"cust_mobile", "移动电话", 100},
-        {"OICQ", "OICQ号码", 80},        {"EMAIL", "电子邮箱", 120},      {"cust_birthday", "生日", 90},
-        {"card_type", "卡类型", 60},     {"card_state", "卡号状态", 60},  {"cust_firm_no", "工商注册号", 0},
-        {"cust_bank", "开户银行", 0},    {"cust_bank_no", "银行帐号", 0}, {"cust_accounts_st", "期初余额", 0},
-        {"cust_accounts", "帐户余额", 0}, {"card_no", "卡内编码", 0}};
-    for (const auto &c : columns) {
-        DataGridColumn &column =
-            dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
-        column.visible = c.width > 0;
-    }
-    dxDBGrid1->column(QStringLiteral("rate"))->displayFormat = QStringLiteral("0.00");
-    dxDBGrid1->column(QStringLiteral("cust_birthday"))->displayFormat = QStringLiteral("yyyy-MM-dd");
-    dxDBGrid1->columnsChanged();
     dxDBGrid1->setFooter(QStringLiteral("cust_no"), Summary::Count, QStringLiteral("0"));
     dxDBGrid1->setGroupPanelVisible(true);
 
@@ -184,15 +178,15 @@ void TCustomerMaster_FM::setDefaults()
         ADOQuery1->setValue(QString::fromLatin1(zero), 0);
 }
 
-QList<QPair<MasterRecord::Required, QWidget *>> TCustomerMaster_FM::requiredFields() const
+QList<MasterWindow::Required> TCustomerMaster_FM::requiredFields() const
 {
-    return {{{controlText(DBEdit2), QStringLiteral("客户卡号内部码不能为空！")}, DBEdit2},
-            {{controlText(DBEdit1), QStringLiteral("客户编码不能为空！")}, DBEdit1},
-            {{controlText(DBEdit3), QStringLiteral("客户名字不能为空！")}, DBEdit3},
-            {{controlText(DBComboBox1), QStringLiteral("会员类别不能为空！")}, DBComboBox1},
-            {{controlText(DBEdit5), QStringLiteral("联系地址不能为空！")}, DBEdit5},
-            {{controlText(DBEdit6), QStringLiteral("联系电话不能为空！")}, DBEdit6},
-            {{controlText(DBEdit7), QStringLiteral("移动电话不能为空！")}, DBEdit7}};
+    return {{DBEdit2, QStringLiteral("客户卡号内部码不能为空！")},
+            {DBEdit1, QStringLiteral("客户编码不能为空！")},
+            {DBEdit3, QStringLiteral("客户名字不能为空！")},
+            {DBComboBox1, QStringLiteral("会员类别不能为空！")},
+            {DBEdit5, QStringLiteral("联系地址不能为空！")},
+            {DBEdit6, QStringLiteral("联系电话不能为空！")},
+            {DBEdit7, QStringLiteral("移动电话不能为空！")}};
 }
 
 void TCustomerMaster_FM::fillOptional()

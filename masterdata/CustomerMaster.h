@@ -45,7 +45,7 @@ protected:
     void setDefaults() override;
     QWidget *firstField() const override { return DBEdit2; }
     QWidget *keyField() const override { return DBEdit1; }
-    QList<QPair<MasterRecord::Required, QWidget *>> requiredFields() const override;
+    QList<Required> requiredFields() const override;
     void fillOptional() override;
     bool afterWrite() override;
     void afterQuery() override;

@@ -20,6 +20,10 @@ MasterRules employeeRules()
                       QStringLiteral("empl_phone")};
     r.queryLabels = {QStringLiteral("职员编码"), QStringLiteral("身份证号码"), QStringLiteral("职员名字"),
                      QStringLiteral("联系电话")};
+    r.queryGrid = {{"empl_no", "工号", 70},       {"empl_name", "姓名", 70},
+                   {"empl_id", "身份证号", 140},  {"empl_mender", "性别", 40},
+                   {"empl_birthday", "生日", 80, "yyyy-MM-dd"}, {"empl_address", "地址", 130},
+                   {"empl_phone", "电话", 90},    {"empl_mobile", "手机", 90}};
     r.existsMessage = QStringLiteral("该职员基本信息已存在！");
     r.successMessage = QStringLiteral("该职员基本信息保存成功！");
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
@@ -57,14 +61,6 @@ TEmployeeMaster_FM::TEmployeeMaster_FM(QWidget *parent) : MasterWindow(employeeR
     checkKeyOnExit(DBEdit1);
     resize(760, 420);
 
-    const struct { const char *field, *caption; int width; } columns[] = {
-        {"empl_no", "工号", 70},          {"empl_name", "姓名", 70},   {"empl_id", "身份证号", 140},
-        {"empl_mender", "性别", 40},      {"empl_birthday", "生日", 80}, {"empl_address", "地址", 130},
-        {"empl_phone", "电话", 90},       {"empl_mobile", "手机", 90}};
-    for (const auto &c : columns)
-        dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
-    dxDBGrid1->column(QStringLiteral("empl_birthday"))->displayFormat = QStringLiteral("yyyy-MM-dd");
-    dxDBGrid1->columnsChanged();
     dxDBGrid1->setGroupPanelVisible(true);
     FormCreate();
 }
@@ -92,13 +88,13 @@ void TEmployeeMaster_FM::setDefaults()
     ADOQuery1->setValue(QStringLiteral("empl_mender"), QStringLiteral("男"));
 }
 
-QList<QPair<MasterRecord::Required, QWidget *>> TEmployeeMaster_FM::requiredFields() const
+QList<MasterWindow::Required> TEmployeeMaster_FM::requiredFields() const
 {
-    return {{{controlText(DBEdit1), QStringLiteral("职员编码不能为空！")}, DBEdit1},
-            {{controlText(DBEdit2), QStringLiteral("职员名字不能为空！")}, DBEdit2},
-            {{controlText(DBEdit3), QStringLiteral("身份证号不能为空！")}, DBEdit3},
-            {{controlText(DBEdit5), QStringLiteral("联系地址不能为空！")}, DBEdit5},
-            {{controlText(DBEdit4), QStringLiteral("联系电话不能为空！")}, DBEdit4}};
+    return {{DBEdit1, QStringLiteral("职员编码不能为空！")},
+            {DBEdit2, QStringLiteral("职员名字不能为空！")},
+            {DBEdit3, QStringLiteral("身份证号不能为空！")},
+            {DBEdit5, QStringLiteral("联系地址不能为空！")},
+            {DBEdit4, QStringLiteral("联系电话不能为空！")}};
 }
 
 void TEmployeeMaster_FM::beforeDelete(const QString &key)

@@ -27,7 +27,7 @@ protected:
     void setDefaults() override;
     QWidget *firstField() const override { return DBEdit1; }
     QWidget *keyField() const override { return DBEdit1; }
-    QList<QPair<MasterRecord::Required, QWidget *>> requiredFields() const override;
+    QList<Required> requiredFields() const override;
     void beforeDelete(const QString &key) override;
 };
 

@@ -18,6 +18,10 @@ MasterRules goodsRules()
                       QStringLiteral("good_tm")};
     r.queryLabels = {QStringLiteral("商品编码"), QStringLiteral("分组类别"), QStringLiteral("商品名字"),
                      QStringLiteral("商品条码")};
+    r.queryGrid = {{"good_no", "商品编码", 80},       {"good_tm", "商品条码", 100},
+                   {"good_brand", "分组类别", 80},    {"good_name", "商品名字", 140},
+                   {"good_special", "规格型号", 100}, {"good_type", "商品类型", 80},
+                   {"good_unit", "单位", 40},         {"good_costprice", "成本/定价", 80, "0.00"}};
     r.existsMessage = QStringLiteral("该编码商品基本信息已存在！");
     r.successMessage = QStringLiteral("商品基本信息保存成功！");
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
@@ -64,14 +68,6 @@ TGoodMaster_FM::TGoodMaster_FM(QWidget *parent) : MasterWindow(goodsRules(), par
     checkKeyOnExit(DBEdit1);
     resize(760, 420);
 
-    const struct { const char *field, *caption; int width; } columns[] = {
-        {"good_no", "商品编码", 80},     {"good_tm", "商品条码", 100},   {"good_brand", "分组类别", 80},
-        {"good_name", "商品名字", 140},  {"good_special", "规格型号", 100}, {"good_type", "商品类型", 80},
-        {"good_unit", "单位", 40},       {"good_costprice", "成本/定价", 80}};
-    for (const auto &c : columns)
-        dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
-    dxDBGrid1->column(QStringLiteral("good_costprice"))->displayFormat = QStringLiteral("0.00");
-    dxDBGrid1->columnsChanged();
     dxDBGrid1->sortBy(QStringLiteral("good_no"));
     dxDBGrid1->setGroupPanelVisible(true);
     FormCreate();
@@ -103,12 +99,12 @@ void TGoodMaster_FM::setDefaults()
     ADOQuery1->setValue(QStringLiteral("good_stock"), 0);
 }
 
-QList<QPair<MasterRecord::Required, QWidget *>> TGoodMaster_FM::requiredFields() const
+QList<MasterWindow::Required> TGoodMaster_FM::requiredFields() const
 {
-    return {{{controlText(DBEdit1), QStringLiteral("商品编码不能为空！")}, DBEdit1},
-            {{controlText(DBEdit3), QStringLiteral("商品名字不能为空！")}, DBEdit3},
-            {{controlText(DBEdit5), QStringLiteral("商品单价不能为空！")}, DBEdit5},
-            {{controlText(DBComboBox2), QStringLiteral("商品类型不能为空！")}, DBComboBox2}};
+    return {{DBEdit1, QStringLiteral("商品编码不能为空！")},
+            {DBEdit3, QStringLiteral("商品名字不能为空！")},
+            {DBEdit5, QStringLiteral("商品单价不能为空！")},
+            {DBComboBox2, QStringLiteral("商品类型不能为空！")}};
 }
 
 void TGoodMaster_FM::fillOptional()

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -55,8 +54,8 @@ LookupForm::LookupForm(const LookupRules &rules, QWidget *parent) : WindowBase(p
     connect(Edit2, &QLineEdit::textChanged, this, &LookupForm::Edit1Change);
     connect(dxDBGrid1, &DataGrid::doubleClicked, this, &LookupForm::DBGrid1DblClick);
     if (rules.summaryGrid) {
-        Edit1->installEventFilter(this);
-        Edit2->installEventFilter(this);
+        connect(Edit1, &QLineEdit::returnPressed, this, &LookupForm::Edit1KeyDown);
+        connect(Edit2, &QLineEdit::returnPressed, this, &LookupForm::Edit2KeyDown);
         connect(dxDBGrid1, &DataGrid::enterPressed, this, &QDialog::close);
     }
     if (rules.openAtCreation) {
@@ -93,7 +92,6 @@ void LookupForm::Edit1Change()
 {
     // A row whose filtered column is null drops out once the filter runs, as
     // "like '%%'" matches only values.
-    ADOQuery1->close();
     DataModule1->OpenQuery(QStringLiteral(" Select %1 From %2 Where %3 like ?%5 And %4 like ?%5")
                                .arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table, m_rules.filterField1,
                                     m_rules.filterField2, QLatin1String(LikeEscape)),
@@ -106,22 +104,14 @@ void LookupForm::DBGrid1DblClick()
     close();
 }
 
-bool LookupForm::eventFilter(QObject *watched, QEvent *event)
+void LookupForm::Edit1KeyDown()
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == Edit1) {   // Edit1KeyDown
-                Edit2->setFocus();
-                return true;
-            }
-            if (watched == Edit2) {   // Edit2KeyDown
-                dxDBGrid1->view()->setFocus();
-                return true;
-            }
-        }
-    }
-    return WindowBase::eventFilter(watched, event);
+    Edit2->setFocus();
+}
+
+void LookupForm::Edit2KeyDown()
+{
+    dxDBGrid1->view()->setFocus();
 }
 
 namespace {

@@ -46,12 +46,14 @@ public:
 
 public slots:
     void Edit1Change();
+    // Enter in the filter boxes of the summary grids walks on to the list.
+    void Edit1KeyDown();
+    void Edit2KeyDown();
     void DBGrid1DblClick();
 
 protected:
     LookupForm(const LookupRules &rules, QWidget *parent);
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void opened();

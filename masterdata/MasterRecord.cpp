@@ -5,14 +5,6 @@
 
 namespace MasterRecord {
 
-int firstMissing(const QList<Required> &fields)
-{
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].text.isEmpty())
-            return i;
-    return -1;
-}
-
 bool found(Connection &db, const QString &select, const QVariantList &params)
 {
     return db.scalar(select, params).isValid();

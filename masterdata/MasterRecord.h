@@ -17,16 +17,6 @@ struct KeyReference
 // The deciding and writing shared by the master data windows, without widgets.
 namespace MasterRecord {
 
-// One required field: the text its control shows and the message when empty.
-struct Required
-{
-    QString text;
-    QString message;
-};
-// Index of the first required field whose text is empty, or -1. A text of
-// blanks counts as filled.
-int firstMissing(const QList<Required> &fields);
-
 // True when the select returns a row.
 bool found(Connection &db, const QString &select, const QVariantList &params);
 

@@ -25,7 +25,6 @@ MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBa
     ADOQuery1 = new Dataset(&DataModule1->db(), this);
     ADOQuery1->setUpdateTable(rules.table, {rules.keyField});
     ADOQuery2 = new Dataset(&DataModule1->db(), this);
-    ADOQuery3 = new Dataset(&DataModule1->db(), this);
 
     buildPanel1();
     RzPageControl1 = new QTabWidget(this);
@@ -60,13 +59,12 @@ MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBa
     SetBrowseMode();
 }
 
-QToolButton *MasterWindow::toolButton(const QString &text, int icon)
+QToolButton *MasterWindow::toolButton(QWidget *parent, const QString &text, int icon)
 {
-    auto *b = new QToolButton(Panel1);
+    auto *b = new QToolButton(parent);
     b->setText(text);
     b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
     b->setMinimumWidth(76);
     // Tool buttons never take the focus, so a click leaves the field being
     // typed in as it is (no key check on the way to "取消").
@@ -79,13 +77,15 @@ void MasterWindow::buildPanel1()
     Panel1 = new QWidget(this);
     auto *bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(2, 2, 2, 2);
-    SpeedButton1 = toolButton(QStringLiteral("新建"), QStyle::SP_FileIcon);
-    SpeedButton2 = toolButton(QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-    SpeedButton3 = toolButton(QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    SpeedButton4 = toolButton(QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    SpeedButton5 = toolButton(QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
-    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+    SpeedButton1 = toolButton(Panel1, QStringLiteral("新建"), QStyle::SP_FileIcon);
+    SpeedButton2 = toolButton(Panel1, QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+    SpeedButton3 = toolButton(Panel1, QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    SpeedButton4 = toolButton(Panel1, QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    SpeedButton5 = toolButton(Panel1, QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5}) {
+        b->setAutoRaise(true);   // a flat toolbar; the query page's buttons stand out beside its edits
         bar->addWidget(b);
+    }
     bar->addStretch();
 }
 
@@ -102,19 +102,11 @@ void MasterWindow::buildTabSheet2()
         filters->addWidget(*labels[i], i / 2, (i % 2) * 2);
         filters->addWidget(*edits[i], i / 2, (i % 2) * 2 + 1);
     }
-    SpeedButton6 = new QToolButton(TabSheet2);
-    SpeedButton6->setText(QStringLiteral("模糊查询"));
-    SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    SpeedButton6->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton6->setFocusPolicy(Qt::NoFocus);
+    SpeedButton6 = toolButton(TabSheet2, QStringLiteral("模糊查询"), QStyle::SP_FileDialogContentsView);
     filters->addWidget(SpeedButton6, 0, 4);
     SpeedButton7 = nullptr;
     if (m_rules.hasExport) {
-        SpeedButton7 = new QToolButton(TabSheet2);
-        SpeedButton7->setText(QStringLiteral("查询打印"));
-        SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-        SpeedButton7->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        SpeedButton7->setFocusPolicy(Qt::NoFocus);
+        SpeedButton7 = toolButton(TabSheet2, QStringLiteral("查询打印"), QStyle::SP_DialogSaveButton);
         filters->addWidget(SpeedButton7, 1, 4);
     }
     filters->setColumnStretch(1, 1);
@@ -122,6 +114,14 @@ void MasterWindow::buildTabSheet2()
     layout->addLayout(filters);
     dxDBGrid1 = new DataGrid(TabSheet2);
     dxDBGrid1->setDataset(ADOQuery2);
+    for (const MasterRules::GridColumn &c : m_rules.queryGrid) {
+        DataGridColumn &column =
+            dxDBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width);
+        column.visible = c.width > 0;
+        if (c.format)
+            column.displayFormat = QString::fromUtf8(c.format);
+    }
+    dxDBGrid1->columnsChanged();
     layout->addWidget(dxDBGrid1, 1);
     RzPageControl1->addTab(TabSheet2, QStringLiteral("业务查询"));
 }
@@ -180,7 +180,7 @@ bool movesWithinWindow(Qt::FocusReason reason)
 
 bool MasterWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && m_editing && !m_checkingKey && m_keyExitControls.contains(watched)
+    if (event->type() == QEvent::FocusOut && editing() && !m_checkingKey && m_keyExitControls.contains(watched)
         && movesWithinWindow(static_cast<QFocusEvent *>(event)->reason())) {
         m_checkingKey = true;
         DBEdit1Exit();
@@ -214,27 +214,15 @@ void MasterWindow::FormShow()
         SpeedButton5Click();
 }
 
-void MasterWindow::SetBrowseMode()
+void MasterWindow::setMode(bool editing)
 {
-    m_editing = false;
-    SpeedButton1->setEnabled(true);
-    SpeedButton2->setEnabled(true);
-    SpeedButton3->setEnabled(true);
-    SpeedButton4->setEnabled(false);
-    SpeedButton5->setEnabled(false);
-    TabSheet1->setEnabled(false);
-}
-
-void MasterWindow::SetEditMode()
-{
-    m_editing = true;
-    SpeedButton1->setEnabled(false);
-    SpeedButton2->setEnabled(false);
-    SpeedButton3->setEnabled(false);
-    SpeedButton4->setEnabled(true);
-    SpeedButton5->setEnabled(true);
-    TabSheet1->setEnabled(true);
-    RzPageControl1->setCurrentWidget(TabSheet1);
+    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3})
+        b->setEnabled(!editing);
+    for (QToolButton *b : {SpeedButton4, SpeedButton5})
+        b->setEnabled(editing);
+    TabSheet1->setEnabled(editing);
+    if (editing)
+        RzPageControl1->setCurrentWidget(TabSheet1);
 }
 
 void MasterWindow::SpeedButton1Click()
@@ -289,21 +277,19 @@ void MasterWindow::SpeedButton3Click()
 
 void MasterWindow::SpeedButton4Click()
 {
-    if (!m_editing)
+    if (!editing())
         return;
     if (Dialogs::question(QStringLiteral("是否保存该记录信息？")) != QMessageBox::Yes)
         return;
     if (!numbersTaken())
         return;
-    const auto required = requiredFields();
-    QList<MasterRecord::Required> fields;
-    for (const auto &r : required)
-        fields << MasterRecord::Required{controlText(r.second), r.first.message};
-    const int missing = MasterRecord::firstMissing(fields);
-    if (missing >= 0) {
-        Dialogs::showMessage(fields[missing].message);
-        required[missing].second->setFocus();
-        return;
+    // A text of blanks counts as filled.
+    for (const Required &r : requiredFields()) {
+        if (controlText(r.control).isEmpty()) {
+            Dialogs::showMessage(r.message);
+            r.control->setFocus();
+            return;
+        }
     }
     try {
         fillOptional();
@@ -311,6 +297,10 @@ void MasterWindow::SpeedButton4Click()
     } catch (const std::exception &e) {
         Dialogs::showMessage(m_rules.failureWithErrorText ? errorText(e) + m_rules.failureMessage
                                                           : m_rules.failureMessage);
+        // A write the database refused at its commit leaves the record as
+        // stored, no longer in edit: the window must not offer a Save that
+        // would write nothing.
+        setMode(editing());
         return;
     }
     SetBrowseMode();
@@ -339,8 +329,10 @@ bool MasterWindow::numbersTaken()
 
 void MasterWindow::SpeedButton5Click()
 {
-    SetBrowseMode();
+    // The edit ends before the entry page is disabled, so the field losing
+    // the focus on the way is no key check.
     ADOQuery1->cancel();
+    SetBrowseMode();
 }
 
 void MasterWindow::DBEdit1Exit()
@@ -353,8 +345,9 @@ void MasterWindow::DBEdit1Exit()
         || (state == Dataset::State::Edit && m_rules.keyCheckWhenEditing && text != OldKey);
     if (!check)
         return;
-    ADOQuery3->open(QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table), {text});
-    if (!ADOQuery3->isEmpty()) {
+    if (MasterRecord::found(DataModule1->db(),
+                            QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table),
+                            {text})) {
         Dialogs::showMessage(m_rules.existsMessage);
         // Back to the code once the focus change under way has finished;
         // taking it back inside that change would start another one.

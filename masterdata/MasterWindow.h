@@ -25,6 +25,14 @@ struct MasterRules
     QString queryBase;          // the fuzzy query's base, ending in "where 1 = 1 "
     QStringList queryColumns;   // the columns Edit2 to Edit5 search
     QStringList queryLabels;
+    // The query grid's columns; a width of 0 keeps the column hidden.
+    struct GridColumn
+    {
+        const char *field, *caption;
+        int width;
+        const char *format = nullptr;   // numbers and dates in the cells
+    };
+    QList<GridColumn> queryGrid;
     QString existsMessage;
     QString successMessage;
     QString failureMessage;
@@ -67,11 +75,10 @@ public:
     DataGrid *dxDBGrid1;         // the query grid on ADOQuery2
     Dataset *ADOQuery1;          // the entry record
     Dataset *ADOQuery2;          // the query's rows
-    Dataset *ADOQuery3;          // the key check
     QString OldKey;              // the key as it was when Edit was pressed
 
     const MasterRules &rules() const { return m_rules; }
-    bool editing() const { return m_editing; }
+    bool editing() const { return ADOQuery1->isEditing(); }
 
 public slots:
     virtual void FormCreate();
@@ -91,8 +98,8 @@ protected:
     MasterWindow(const MasterRules &rules, QWidget *parent);
 
     void FormShow() override;
-    void SetBrowseMode();
-    void SetEditMode();
+    void SetBrowseMode() { setMode(false); }
+    void SetEditMode() { setMode(true); }
 
     // Layout of the entry page, in tab order: a label and its control, two
     // pairs to a row; wide fields take a whole row.
@@ -107,8 +114,14 @@ protected:
     virtual void setDefaults() {}
     virtual QWidget *firstField() const = 0;
     virtual QWidget *keyField() const = 0;
-    // The required fields in order, with the control that gets the focus.
-    virtual QList<QPair<MasterRecord::Required, QWidget *>> requiredFields() const = 0;
+    // The required fields in order: the control, which gets the focus when
+    // empty, and the message then.
+    struct Required
+    {
+        QWidget *control;
+        QString message;
+    };
+    virtual QList<Required> requiredFields() const = 0;
     // Empty optional fields that get a value before the write.
     virtual void fillOptional() {}
     // Inside the delete's transaction, before the record goes.
@@ -129,12 +142,13 @@ private:
     bool numbersTaken();
     void buildPanel1();
     void buildTabSheet2();
-    QToolButton *toolButton(const QString &text, int icon);
+    // The toolbar and the entry page follow whether the record is being edited.
+    void setMode(bool editing);
+    QToolButton *toolButton(QWidget *parent, const QString &text, int icon);
 
     MasterRules m_rules;
     QGridLayout *m_entryLayout;
     int m_entryCount = 0;
-    bool m_editing = false;
     bool m_checkingKey = false;
     QList<QWidget *> m_keyExitControls;
 };

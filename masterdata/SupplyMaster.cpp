@@ -23,6 +23,12 @@ MasterRules supplierRules()
                       QStringLiteral("supp_address")};
     r.queryLabels = {QStringLiteral("供货商编码"), QStringLiteral("联系人"), QStringLiteral("供货商名字"),
                      QStringLiteral("地址")};
+    r.queryGrid = {{"supp_no", "供货商编号", 90},      {"supp_name", "名称", 100},
+                   {"supp_linker", "联系人", 70},        {"supp_address", "联系地址", 180},
+                   {"supp_phone", "联系电话", 100},      {"supp_fax", "传真", 100},
+                   {"supp_mobile", "移动电话", 100},     {"supp_firm_no", "工商注册号", 0},
+                   {"supp_bank", "开户银行", 0},         {"supp_bank_no", "银行帐号", 0},
+                   {"supp_accounts_st", "期初余额", 0},  {"supp_accounts_real", "帐面余额", 0}};
     r.existsMessage = QStringLiteral("该供货商基本信息已存在！");
     r.successMessage = QStringLiteral("该供货商基本信息保存成功！");
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
@@ -53,16 +59,6 @@ TSupplyMaster_FM::TSupplyMaster_FM(QWidget *parent) : MasterWindow(supplierRules
     addField(QStringLiteral("移动电话"), DBEdit8);
     checkKeyOnExit(DBEdit1);
     resize(760, 420);
-
-    DBGrid1 = dxDBGrid1;
-    const struct { const char *field, *caption; int width; } columns[] = {
-        {"supp_no", "供货商编号", 90},  {"supp_name", "名称", 100},       {"supp_linker", "联系人", 70},
-        {"supp_address", "联系地址", 180}, {"supp_phone", "联系电话", 100}, {"supp_fax", "传真", 100},
-        {"supp_mobile", "移动电话", 100}, {"supp_firm_no", "工商注册号", 0}, {"supp_bank", "开户银行", 0},
-        {"supp_bank_no", "银行帐号", 0},  {"supp_accounts_st", "期初余额", 0}, {"supp_accounts_real", "帐面余额", 0}};
-    for (const auto &c : columns)
-        DBGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width).visible = c.width > 0;
-    DBGrid1->columnsChanged();
 }
 
 TSupplyMaster_FM::~TSupplyMaster_FM()
@@ -77,13 +73,13 @@ void TSupplyMaster_FM::setDefaults()
     ADOQuery1->setValue(QStringLiteral("supp_accounts"), 0);
 }
 
-QList<QPair<MasterRecord::Required, QWidget *>> TSupplyMaster_FM::requiredFields() const
+QList<MasterWindow::Required> TSupplyMaster_FM::requiredFields() const
 {
-    return {{{controlText(DBEdit1), QStringLiteral("供货商编码不能为空！")}, DBEdit1},
-            {{controlText(DBEdit2), QStringLiteral("供货商名字不能为空！")}, DBEdit2},
-            {{controlText(DBEdit3), QStringLiteral("联系人不能为空！")}, DBEdit3},
-            {{controlText(DBEdit5), QStringLiteral("联系地址不能为空！")}, DBEdit5},
-            {{controlText(DBEdit6), QStringLiteral("联系电话不能为空！")}, DBEdit6}};
+    return {{DBEdit1, QStringLiteral("供货商编码不能为空！")},
+            {DBEdit2, QStringLiteral("供货商名字不能为空！")},
+            {DBEdit3, QStringLiteral("联系人不能为空！")},
+            {DBEdit5, QStringLiteral("联系地址不能为空！")},
+            {DBEdit6, QStringLiteral("联系电话不能为空！")}};
 }
 
 void TSupplyMaster_FM::fillOptional()

@@ -20,14 +20,12 @@ public:
     DBEdit *DBEdit6;      // 联系电话 supp_phone
     DBEdit *DBEdit7;      // 传真 supp_fax
     DBEdit *DBEdit8;      // 移动电话 supp_mobile
-    // TabSheet2: a plain read-only grid
-    DataGrid *DBGrid1;
 
 protected:
     void setDefaults() override;
     QWidget *firstField() const override { return DBEdit1; }
     QWidget *keyField() const override { return DBEdit1; }
-    QList<QPair<MasterRecord::Required, QWidget *>> requiredFields() const override;
+    QList<Required> requiredFields() const override;
     void fillOptional() override;
 };
 

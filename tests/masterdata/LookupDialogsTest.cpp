@@ -109,6 +109,30 @@ TEST_P(LookupDialogsTest, EveryLookupFiltersOnItsTwoColumnsAndEnterInTheListClos
     EXPECT_FALSE(goods.isVisible());
 }
 
+TEST_P(LookupDialogsTest, EnterWalksFromCodeToNameToTheListExceptInTheSupplierDialog)
+{
+    TCustomerSelectForm customers;
+    TSupplySelectForm suppliers;
+    customers.show();
+    customers.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&customers));
+    ASSERT_TRUE(customers.Edit1->hasFocus());
+    QTest::keyClick(customers.Edit1, Qt::Key_Return);
+    EXPECT_TRUE(customers.Edit2->hasFocus());
+    QTest::keyClick(customers.Edit2, Qt::Key_Return);
+    EXPECT_TRUE(customers.dxDBGrid1->view()->hasFocus());
+    EXPECT_TRUE(customers.isVisible());
+    customers.close();
+
+    suppliers.show();
+    suppliers.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&suppliers));
+    ASSERT_TRUE(suppliers.Edit1->hasFocus());
+    QTest::keyClick(suppliers.Edit1, Qt::Key_Return);
+    EXPECT_TRUE(suppliers.Edit1->hasFocus());
+    EXPECT_TRUE(suppliers.isVisible());
+}
+
 TEST_P(LookupDialogsTest, CardPasswordPromptVerifiesTheStoredHash)
 {
     TCodeConfirmForm w;

@@ -242,4 +242,36 @@ TEST_P(MasterWindowsTest, SupplierWindowOpensOnANewRecordAndDeletesFreely)
     EXPECT_EQ(count(QStringLiteral("select count(*) from supply_master")), 0);
 }
 
+TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
+{
+    // Every new supplier drags along a row whose check waits for the commit, and fails there.
+    db().exec(QStringLiteral("create table SuppKnown (supp_no varchar(10) primary key)"));
+    db().exec(QStringLiteral("create table SuppGuard (supp_no varchar(10) references SuppKnown(supp_no) "
+                             "deferrable initially deferred)"));
+    if (engine() == Engine::Sqlite) {
+        db().exec(QStringLiteral("create trigger supp_guard after insert on supply_master "
+                                 "begin insert into SuppGuard values (new.supp_no); end"));
+    } else {
+        db().exec(QStringLiteral("create function supp_guard() returns trigger language plpgsql as "
+                                 "'begin insert into SuppGuard values (new.supp_no); return new; end'"));
+        db().exec(QStringLiteral("create trigger supp_guard after insert on supply_master "
+                                 "for each row execute function supp_guard()"));
+    }
+    TSupplyMaster_FM w;
+    w.show();
+    const QString values[] = {QStringLiteral("S01"), QStringLiteral("柯达"), QStringLiteral("老张"), QStringLiteral("北路"),
+                              QStringLiteral("555")};
+    QWidget *fields[] = {w.DBEdit1, w.DBEdit2, w.DBEdit3, w.DBEdit5, w.DBEdit6};
+    for (int i = 0; i < 5; ++i)
+        typeInto(fields[i], values[i]);
+    save(w, "DataBase occur errors,try later,please!");
+    EXPECT_EQ(count(QStringLiteral("select count(*) from supply_master")), 0);
+    EXPECT_FALSE(w.editing());
+    EXPECT_FALSE(w.SpeedButton4->isEnabled());
+    {
+        ScriptedDialogs none;   // no question, and no success for a write that never happens
+        w.SpeedButton4Click();
+    }
+}
+
 QUOM_INSTANTIATE_ENGINES(MasterWindowsTest);
