@@ -310,19 +310,12 @@ void MasterWindow::SpeedButton4Click()
 
 bool MasterWindow::numbersTaken()
 {
-    // A number typed half-way ("-", ".") never reached the record, which still
-    // holds what the field had before; saving would write that unseen value.
-    for (DBEdit *edit : TabSheet1->findChildren<DBEdit *>()) {
-        FieldLink &link = edit->link();
-        if (!link.canWrite() || !Dataset::isNumberType(link.dataset()->fieldType(link.dataset()->fieldIndex(link.field()))))
-            continue;
-        try {
-            link.write(edit->text());
-        } catch (const std::exception &e) {
-            Dialogs::showMessage(errorText(e));
-            edit->setFocus();
-            return false;
-        }
+    // Saving must not write an earlier value the operator no longer sees.
+    QString error;
+    if (DBEdit *edit = DBEdit::firstUntaken(TabSheet1, &error)) {
+        Dialogs::showMessage(error);
+        edit->setFocus();
+        return false;
     }
     return true;
 }

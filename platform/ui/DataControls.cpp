@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "platform/db/DbError.h"
+
 FieldLink::FieldLink(QWidget *control, std::function<void()> refresh) : QObject(control), m_refresh(std::move(refresh))
 {
 }
@@ -70,6 +72,24 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(this, [this] { show(
             // Half-typed numbers are kept as typed; the save checks them.
         }
     });
+}
+
+DBEdit *DBEdit::firstUntaken(QWidget *page, QString *error)
+{
+    for (DBEdit *edit : page->findChildren<DBEdit *>()) {
+        FieldLink &link = edit->m_link;
+        if (!link.canWrite()
+            || !Dataset::isNumberType(link.dataset()->fieldType(link.dataset()->fieldIndex(link.field()))))
+            continue;
+        try {
+            link.write(edit->text());
+        } catch (const std::exception &e) {
+            if (error)
+                *error = errorText(e);
+            return edit;
+        }
+    }
+    return nullptr;
 }
 
 void DBEdit::show()

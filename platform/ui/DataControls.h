@@ -49,6 +49,13 @@ public:
     void bind(Dataset *dataset, const QString &field) { m_link.bind(dataset, field); }
     FieldLink &link() { return m_link; }
 
+    // A number typed half-way ("-", ".") is kept on screen but never reaches
+    // the edit buffer, which still holds the field's earlier value. Before a
+    // save, this writes the text of every editable number edit under the
+    // widget and returns the first one whose text is no number (its reason in
+    // error), or nullptr when all were taken.
+    static DBEdit *firstUntaken(QWidget *page, QString *error);
+
 private:
     void show();
     FieldLink m_link;
