@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QVBoxLayout>
 
@@ -60,15 +61,21 @@ TCashForm::TCashForm(QWidget *parent) : WindowBase(parent)
     grid->setVerticalSpacing(5);
     const QList<QPair<QLabel *, QLineEdit *>> rows{{Label1, Edit1}, {Label2, Edit2}, {Label3, Edit3}};
     for (int row = 0; row < rows.size(); ++row) {
-        rows[row].second->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QLineEdit *edit = rows[row].second;
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The due amount and the change are read out to the customer: only
+        // the operator's typing is barred from them, not their legibility.
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Text, pal.color(QPalette::Active, QPalette::Text));
+        edit->setPalette(pal);
         grid->addWidget(rows[row].first, row, 0);
-        grid->addWidget(rows[row].second, row, 1);
+        grid->addWidget(edit, row, 1);
     }
     grid->addWidget(Button1, 3, 1, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(5, 3, 5, 5);
     layout->addWidget(GroupBox1);
 
     setTabOrder(Edit1, Edit2);
@@ -101,6 +108,14 @@ QString TCashForm::drawerProgram()
 {
     const ProgramFolder folder = DataModule1 ? DataModule1->programFolder() : ProgramFolder();
     return folder.path(QStringLiteral("win2k/open.exe"));
+}
+
+void TCashForm::paintEvent(QPaintEvent *)
+{
+    // Without a title bar the outline is what sets the dialog off the bill behind it.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TCashForm::FormShow()

@@ -61,6 +61,7 @@ protected:
     void FormShow() override;
     bool windowKey(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refuseTendered(const QString &message);
