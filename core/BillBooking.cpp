@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "CustomerCodes.h"
+#include "OutStockSql.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -123,7 +124,8 @@ void bookLines(Connection &db, Recorder &record, const Bill &bill, const char *c
 {
     const Counter &c = counter(column);
     Dataset lines(&db);
-    lines.open(QStringLiteral("select out_s_good_no, out_s_num from out_stock_item where out_s_no = ? order by out_s_item_no"),
+    lines.open(QStringLiteral("select out_s_good_no, out_s_num from out_stock_item where out_s_no = ? order by ")
+                   + OutStockSql::lineOrder(),
                {bill.no});
     for (lines.first(); !lines.eof(); lines.next()) {
         const Change line{&c, {}, sign * (lines.isNull(QStringLiteral("out_s_num")) ? 0.0 : lines.asFloat(QStringLiteral("out_s_num")))};

@@ -23,6 +23,15 @@ inline QString openPrepaidFilter()
         .arg(liveFilter());
 }
 
+// Orders a bill's lines as they were entered: the line number read as a
+// number, whether a window wrote it "7" or "00007", so "10" follows "9".
+// The alias is the line table's, with its dot ("i."), or empty.
+inline QString lineOrder(const QString &alias = QString())
+{
+    return QStringLiteral("length(ltrim(%1out_s_item_no, '0')), ltrim(%1out_s_item_no, '0'), %1out_s_item_no")
+        .arg(alias);
+}
+
 // A customer's balance as of a bill: minus the unpaid amounts of his live bills
 // up to and including that time (positive = credit). Zero for the walk-in.
 Money balanceAsOf(Connection &db, const QString &customer, const QDateTime &time);

@@ -1,4 +1,5 @@
 #include "ReceiptQuery.h"
+#include "OutStockSql.h"
 
 QString ReceiptQuery::sql() const
 {
@@ -17,6 +18,7 @@ QString ReceiptQuery::sql() const
     if (area)
         s += QStringLiteral(", i.length, i.width");
     s += QStringLiteral(" from out_stock m left join out_stock_item i on m.out_s_no = i.out_s_no "
-                        " where m.out_s_no = ? ");
+                        " where m.out_s_no = ? order by ");
+    s += OutStockSql::lineOrder(QStringLiteral("i."));
     return s;
 }

@@ -3,6 +3,8 @@
 #include "BillStoreFixture.h"
 #include "core/BillBooking.h"
 #include "core/OutStockSql.h"
+#include "core/ReceiptQuery.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
 namespace {
@@ -154,6 +156,36 @@ TEST_P(OutStockSqlTest, AVoidedPickUpOpensItsPrepaidBillAgainUnderTheSameNumber)
     // Voiding the prepaid bill itself leaves its pick-ups naming the old number.
     OutStockSql::voidBill(db(), prepaid.no, QStringLiteral("E01"), at(2, 10));
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = 'DG20260301001'")), 2);
+}
+
+TEST_P(OutStockSqlTest, LinesComeBackInTheOrderTheyWereEntered)
+{
+    // Two bills, one numbered "1".."11" and one "00001".."00011", written
+    // in a shuffled order; goods Lnn name the line's position.
+    const int written[] = {10, 2, 11, 1, 9, 3, 7, 4, 8, 5, 6};
+    for (const char *no : {"DG20260301001", "DG20260301002"}) {
+        bill(no, at(1, 9), "0", "0", "Online");
+        for (int n : written) {
+            const QString item = qstrcmp(no, "DG20260301001") == 0 ? QString::number(n)
+                                                                   : QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+            addLine(QString::fromLatin1(no), item, QStringLiteral("L%1").arg(n, 2, 10, QLatin1Char('0')), 1);
+        }
+    }
+    QStringList entered;
+    for (int n = 1; n <= 11; ++n)
+        entered << QStringLiteral("L%1").arg(n, 2, 10, QLatin1Char('0'));
+
+    for (const char *no : {"DG20260301001", "DG20260301002"}) {
+        SCOPED_TRACE(no);
+        for (const ReceiptQuery &query : {ReceiptQuery::named(), ReceiptQuery::design()}) {
+            Dataset rows(&db());
+            rows.open(query.sql(), {QString::fromLatin1(no)});
+            QStringList goods;
+            for (rows.first(); !rows.eof(); rows.next())
+                goods << rows.asString(QStringLiteral("out_s_good_no"));
+            EXPECT_EQ(goods.join(QLatin1Char(' ')), entered.join(QLatin1Char(' ')));
+        }
+    }
 }
 
 QUOM_INSTANTIATE_ENGINES(OutStockSqlTest);
