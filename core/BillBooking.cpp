@@ -105,6 +105,19 @@ int apply(Connection &db, const Change &c, const QString &key, const QString &si
     return 0;
 }
 
+QString missingRow(const Counter &c, const QString &billNo, const QString &key, const QString &site)
+{
+    switch (c.target) {
+    case Target::GoodsCounter:
+        return QStringLiteral("单据 %1 无法冲回记帐：商品 %2 在 %3 没有库存记录").arg(billNo, key, site);
+    case Target::GoodsItem:
+        return QStringLiteral("单据 %1 无法冲回记帐：商品 %2 不存在").arg(billNo, key);
+    case Target::Customer:
+        break;
+    }
+    return QStringLiteral("单据 %1 无法冲回记帐：客户 %2 不存在").arg(billNo, key);
+}
+
 Change negated(Change c)
 {
     c.amount = -c.amount;
@@ -269,7 +282,10 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
         const Change booked{c, entries.asMoney(QStringLiteral("Amount")),
                             entries.isNull(QStringLiteral("Quantity")) ? 0.0 : entries.asFloat(QStringLiteral("Quantity"))};
         const QString key = c->target == Target::Customer ? customer : entries.asString(QStringLiteral("Good_no"));
-        apply(db, negated(booked), key, entries.asString(QStringLiteral("Position")));
+        const QString site = entries.asString(QStringLiteral("Position"));
+        // A row that is gone would keep what the bill booked for ever.
+        if (apply(db, negated(booked), key, site) == 0)
+            throw DbError(missingRow(*c, billNo, key, site));
     }
     db.exec(QStringLiteral("delete from out_stock_booking where out_s_no = ?"), {billNo});
     tx.commit();

@@ -42,6 +42,8 @@ void book(Connection &db, const QString &billNo, BookingProfile profile, double 
 // code was changed keeps his totals right. Call it while the bill still has the
 // number it was booked under (before a void renames it). Returns false when
 // nothing was recorded: the bill was never booked or is already taken back.
+// Throws DbError when a row a booking changed is gone (a counter row or a
+// customer deleted since): nothing is taken back then.
 bool unbook(Connection &db, const QString &billNo);
 
 // The name of the profile the bill was booked with; empty when it is not booked.

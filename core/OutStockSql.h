@@ -54,7 +54,8 @@ QString voidedNumber(const QString &billNo, const QDateTime &serverTime);
 // A voided "取件" leaves the bill it continued open again (Sended 1).
 // Returns the new number, or an empty text when the bill is not live (voided
 // meanwhile at another counter): then nothing changes. Throws DbError, with
-// nothing changed, when the new number is taken.
+// nothing changed, when the new number is taken or a booking cannot be taken
+// back.
 QString voidBill(Connection &db, const QString &billNo, const QString &operatorCode, const QDateTime &serverTime);
 
 }

@@ -129,6 +129,41 @@ TEST_P(OutStockSqlTest, AVoidTakesBackTheBookingsAndRenamesTheBillOnce)
     EXPECT_EQ(BillBooking::bookedProfile(db(), QStringLiteral("DG20260301001")), QStringLiteral("Sale"));
 }
 
+TEST_P(OutStockSqlTest, AVoidThatCannotTakeABookingBackFailsWhole)
+{
+    addGoods(QStringLiteral("G1"));
+    addGoods(QStringLiteral("G2"));
+    addMember(QStringLiteral("M001"));
+    bill("DG20260301001", at(1, 9), "50", "20", "Online");
+    addLine(QStringLiteral("DG20260301001"), QStringLiteral("1"), QStringLiteral("G1"), 2);
+    addLine(QStringLiteral("DG20260301001"), QStringLiteral("2"), QStringLiteral("G2"), 1);
+    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale, 5);
+    // The counter row of one line is gone (deleted by hand, or a code changed
+    // outside the program).
+    db().exec(QStringLiteral("delete from GoodsCheck where Good_no = 'G2'"));
+
+    try {
+        OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 9, 7, 3));
+        ADD_FAILURE() << "the void went through";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("单据 DG20260301001 无法冲回记帐：商品 G2 在 门市1 没有库存记录"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001' and [Delete] = 'Online'")),
+              1);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 12);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("30.00"));
+    EXPECT_EQ(BillBooking::bookedProfile(db(), QStringLiteral("DG20260301001")), QStringLiteral("Sale"));
+
+    // A customer deleted since the save fails it the same way.
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('G2', ?, 0, 11, 0, 0)"),
+              {site()});
+    db().exec(QStringLiteral("delete from customer_master where cust_no = 'M001'"));
+    EXPECT_THROW(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 9, 7, 3)),
+                 DbError);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G2")), 11);
+}
+
 TEST_P(OutStockSqlTest, AVoidedPickUpOpensItsPrepaidBillAgainUnderTheSameNumber)
 {
     const QString openSearch = QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001'")
