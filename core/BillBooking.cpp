@@ -137,7 +137,10 @@ void bookLines(Connection &db, Recorder &record, const Bill &bill, const char *c
 {
     const Counter &c = counter(column);
     Dataset lines(&db);
-    lines.open(QStringLiteral("select out_s_good_no, out_s_num from out_stock_item where out_s_no = ? order by ")
+    // Goods code first, then line: every save and void takes the row locks of
+    // the counters in this one order, so two of them never wait for each other.
+    lines.open(QStringLiteral("select out_s_good_no, out_s_num from out_stock_item where out_s_no = ? "
+                              "order by out_s_good_no, ")
                    + OutStockSql::lineOrder(),
                {bill.no});
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -258,8 +261,10 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
 {
     Transaction tx(db);
     Dataset entries(&db);
+    // The order of book(): the goods by code and line, then the customer.
     entries.open(QStringLiteral("select Counter, Good_no, [Position], Quantity, Amount from out_stock_booking "
-                                "where out_s_no = ? order by BookNo"),
+                                "where out_s_no = ? "
+                                "order by case when coalesce(Good_no, '') = '' then 1 else 0 end, Good_no, BookNo"),
                  {billNo});
     if (entries.isEmpty()) {
         // Nothing to take back is no failure of the caller's transaction.

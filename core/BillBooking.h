@@ -32,7 +32,9 @@ QString profileName(BookingProfile profile);
 // Books the stored bill (its header and lines already written) by the profile
 // and records every change made, in one transaction with the caller's save.
 // Counters change in place ("counter = counter + quantity"), so two counters
-// selling the same goods never lose a booking. A goods item without a counter
+// selling the same goods never lose a booking, and in one fixed order (goods
+// code, then line, then the customer), so two saves or voids that share goods
+// never deadlock whatever the order of their lines. A goods item without a counter
 // row at the bill's site, or a customer without a record, changes nothing and
 // records nothing. Throws DbError, also when the bill is missing or already booked.
 void book(Connection &db, const QString &billNo, BookingProfile profile, double points = 0);
