@@ -131,9 +131,18 @@ void Connection::begin()
     if (m_depth++ > 0)
         return;
     m_failed = false;
-    if (!database().transaction()) {
+    try {
+        if (m_params.engine == Engine::Sqlite) {
+            // A deferred transaction that has read cannot wait for the write
+            // lock: taking it at the start lets the busy timeout apply, so a
+            // second program on the file waits instead of failing.
+            exec(QStringLiteral("begin immediate"));
+        } else if (!database().transaction()) {
+            throw DbError(sqlErrorText(database().lastError()));
+        }
+    } catch (...) {
         m_depth = 0;
-        throw DbError(sqlErrorText(database().lastError()));
+        throw;
     }
 }
 
