@@ -50,6 +50,10 @@ void registerCoreSchema()
                      {textCol("TableName", 50), textCol("PrimaryKey", 50), textCol("Head", 10), textCol("ObjNo", 50),
                       textCol("ObjCaption", 50), textCol("ObjParentNo", 50)},
                      {QStringLiteral("TableName")}});
+    // One row per document prefix: a save takes its number under this row's
+    // lock, so counters sharing a letter number their bills one after the
+    // other.
+    schema.addTable({QStringLiteral("NumberLock"), {textCol("Prefix", 30)}, {QStringLiteral("Prefix")}});
     schema.addTable({QStringLiteral("SysSet"), {textCol("SysNo", 50), memoCol("Value")}, {QStringLiteral("SysNo")}});
     schema.addTable({QStringLiteral("Register"),
                      {textCol("ComputerNo", 50), textCol("Head", 10), textCol("Position", 50)},

@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "BillNumber.h"
 #include "CoreSchema.h"
 
 #include <QFile>
@@ -298,28 +299,8 @@ QString TDataModule1::NewBillNo(const QString &key)
         plainIdentifier(key.toUpper() == QLatin1String("WORKSHOP") ? QStringLiteral("Out_stock") : key, invalid);
 
     const QString prefix = (UseHead ? Head : QString()) + info->Head;
-    const QString day = GetServerTime().toString(QStringLiteral("yyyyMMdd"));
-    // Numbers are keys compared without regard to case: a letter typed in
-    // lower case must go on counting the numbers written in capitals.
-    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where upper(substr(%1, 1, ?)) = upper(?) ")
-                      .arg(column, table);
-    QVariantList params{int(prefix.size() + 8), prefix + day};
-    if (DBType.toUpper() != QLatin1String("ORACLE")) {
-        // Follow-up and voided numbers are longer and take no part in the count.
-        sql += QStringLiteral(" and length(%1) <= ? ").arg(column);
-        params << int(prefix.size() + 11);
-    }
-    OpenQuery(sql, ADOQFree, params);
-    int sequence = 1;
-    if (!ADOQFree->isNull(QStringLiteral("djbm"))) {
-        const QString last = ADOQFree->asString(QStringLiteral("djbm")).right(3);
-        bool ok = false;
-        const int n = last.toInt(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(last));
-        sequence = n + 1;
-    }
-    if (sequence > 999)
-        throw DbError(QStringLiteral("今天的单据编号 %1%2 已用完 999 个，不能再开新单。").arg(prefix, day));
-    return prefix + day + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    // Follow-up and voided numbers are longer and take no part in the count,
+    // except in the Oracle form, which never had the length condition.
+    return BillNumber::next(db(), table, column, prefix, GetServerTime().date(),
+                            DBType.toUpper() == QLatin1String("ORACLE"));
 }

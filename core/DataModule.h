@@ -108,6 +108,8 @@ public:
     void OpenQuery(const QString &sql, Dataset *query, const QVariantList &params = {});
     void ExecuteSQL(const QString &sql, Dataset *query, const QVariantList &params = {});
     QDateTime GetServerTime();
+    // Called inside a save's transaction, the number is reserved until the
+    // commit: see BillNumber::next().
     QString NewBillNo(const QString &key);
     // The TableInfo node of a key, compared in upper case; nullptr when missing.
     TableInfoStruct *FindTableInfo(const QString &key);

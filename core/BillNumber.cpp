@@ -1,0 +1,43 @@
+#include "BillNumber.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+namespace BillNumber {
+
+QString next(Connection &db, const QString &table, const QString &column, const QString &prefix, const QDate &day,
+             bool countLonger)
+{
+    if (db.inTransaction()) {
+        // One row per prefix, changed in place: the row lock (the write lock
+        // on the embedded engine) is held until the save commits or rolls back.
+        db.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
+                               "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
+                {prefix});
+    }
+    const QString first = prefix + day.toString(QStringLiteral("yyyyMMdd"));
+    // Every number of the prefix and day sorts from the day's text up to the
+    // next day's, so the key's index finds them without reading other days.
+    const QString beyond = prefix + day.addDays(1).toString(QStringLiteral("yyyyMMdd"));
+    QString sql = QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(column, table);
+    QVariantList params{first, beyond};
+    if (!countLonger) {
+        sql += QStringLiteral(" and length(%1) <= ?").arg(column);
+        params << int(first.size() + 3);
+    }
+    const QVariant last = db.scalar(sql, params);
+    int sequence = 1;
+    if (last.isValid() && !last.isNull()) {
+        const QString digits = last.toString().right(3);
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(digits));
+        sequence = n + 1;
+    }
+    if (sequence > 999)
+        throw DbError(QStringLiteral("今天的单据编号 %1 已用完 999 个，不能再开新单。").arg(first));
+    return first + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+}
+
+}
