@@ -13,6 +13,7 @@
 #include <memory>
 
 class GroupBar;
+class ReceiptPrinter;
 class QMenuBar;
 class QTreeWidget;
 
@@ -145,6 +146,10 @@ public:
     void ExportGrid(class DataGrid *grid);
     void SetupGridSummary(class DataGrid *grid, Dataset *dataSource);
 
+    // The run's receipt printer, made (and its templates loaded) on first use:
+    // at start-up, before the settings window that shows it.
+    ReceiptPrinter &receiptPrinter();
+
     const ProgramFolder &programFolder() const { return m_folder; }
     const InstallSettings &install() const { return m_install; }
     Connection &db() const { return *ADOConnection1; }
@@ -189,6 +194,7 @@ private:
     InstallSettings m_install;
     QString m_startupError;
     bool m_started = false;   // every start-up step ran
+    std::unique_ptr<ReceiptPrinter> m_receiptPrinter;
 };
 
 extern TDataModule1 *DataModule1;

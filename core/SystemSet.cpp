@@ -55,9 +55,6 @@ void RadioGroup::setItemIndex(int index)
 
 namespace {
 
-const char *const kReceiptFiles[] = {"Consume.frf", "PreGet.frf", "PreCheck.frf", "Get.frf",       "CP.frf",
-                                     "CPQJ.frf",    "Send.frf",   "SIGN.frf",     "CHECKSIGN.frf", "GetAccount.frf"};
-
 // A whole number shown with thousands separators, as the shop's staff read money.
 QSpinBox *numericEdit(QWidget *parent, int value)
 {
@@ -100,30 +97,31 @@ bool isFirst(const RadioGroup *group)
 
 }
 
-TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent)
+TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent), m_printer(DataModule1->receiptPrinter())
 {
     setWindowTitle(QStringLiteral("系统设置"));
     resize(688, 363);
 
-    Connection *db = DataModule1 ? DataModule1->ADOConnection1.get() : nullptr;
-    ADOQuery1 = new Dataset(db, this);
-    ADOQuery2 = new Dataset(db, this);
-    ADOQuery3 = new Dataset(db, this);
-    ADOQuery4 = new Dataset(db, this);
+    Connection *db = &DataModule1->db();
     ADOQQJ = new Dataset(db, this);
     ADOQRequire = new Dataset(db, this);
     ADOQPrintPrice = new Dataset(db, this);
-    m_data1 = std::make_unique<DatasetReportData>(ADOQuery1);
-    m_data2 = std::make_unique<DatasetReportData>(ADOQuery2);
-    m_data3 = std::make_unique<DatasetReportData>(ADOQuery3);
-    m_data4 = std::make_unique<DatasetReportData>(ADOQuery4);
-    m_sources.add(QStringLiteral("ADOQuery1"), m_data1.get());
-    m_sources.add(QStringLiteral("ADOQuery2"), m_data2.get());
-    m_sources.add(QStringLiteral("ADOQuery3"), m_data3.get());
-    m_sources.add(QStringLiteral("ADOQuery4"), m_data4.get());
-    for (auto *r : {&frReport1, &frReport2, &frReport3, &frReport4, &frReport5, &frReport6, &frReport7, &frReport8,
-                    &frReport9, &frReport10, &frReportFree, &frReportDesign})
-        *r = std::make_unique<Report>(&m_sources);
+    frReport1 = m_printer.frReport1.get();
+    frReport2 = m_printer.frReport2.get();
+    frReport3 = m_printer.frReport3.get();
+    frReport4 = m_printer.frReport4.get();
+    frReport5 = m_printer.frReport5.get();
+    frReport6 = m_printer.frReport6.get();
+    frReport7 = m_printer.frReport7.get();
+    frReport8 = m_printer.frReport8.get();
+    frReport9 = m_printer.frReport9.get();
+    frReport10 = m_printer.frReport10.get();
+    frReportFree = m_printer.frReportFree.get();
+    frReportDesign = m_printer.frReportDesign.get();
+    ADOQuery1 = m_printer.ADOQuery1;
+    ADOQuery2 = m_printer.ADOQuery2;
+    ADOQuery3 = m_printer.ADOQuery3;
+    ADOQuery4 = m_printer.ADOQuery4;
 
     buildPanel1();
     auto *layout = new QVBoxLayout(this);
@@ -383,8 +381,8 @@ template<typename F> void TSystemSetForm::gridAction(F &&action)
 
 void TSystemSetForm::FormCreate()
 {
-    LoadReceiptTemplates();
-    if (DataModule1 && DataModule1->ADOConnection1) {
+    // The templates were loaded when the printer was made, before this window.
+    if (DataModule1->ADOConnection1) {
         try {
             QStringList names;
             const QSqlDatabase database = DataModule1->db().database();
@@ -491,7 +489,7 @@ void TSystemSetForm::SpeedButton1Click()
 
 void TSystemSetForm::Button1Click()
 {
-    ReportEditor editor(frReportDesign.get(), DataModule1->programFolder().path(QStringLiteral("Report")), this);
+    ReportEditor editor(frReportDesign, DataModule1->programFolder().path(QStringLiteral("Report")), this);
     Dialogs::execModal(&editor);
 }
 
@@ -543,68 +541,4 @@ void TSystemSetForm::done(int result)
 {
     FormClose();
     WindowBase::done(result);
-}
-
-Report *TSystemSetForm::receipt(int templateNo) const
-{
-    const std::unique_ptr<Report> *reports[] = {&frReport1, &frReport2, &frReport3, &frReport4, &frReport5,
-                                                &frReport6, &frReport7, &frReport8, &frReport9, &frReport10};
-    if (templateNo < 1 || templateNo > 10)
-        return nullptr;
-    return reports[templateNo - 1]->get();
-}
-
-QString TSystemSetForm::receiptFile(int templateNo)
-{
-    if (templateNo < 1 || templateNo > 10)
-        return QString();
-    return QString::fromLatin1(kReceiptFiles[templateNo - 1]);
-}
-
-void TSystemSetForm::LoadReceiptTemplates()
-{
-    if (!DataModule1)
-        return;
-    for (int t = 1; t <= 10; ++t) {
-        const QString path = DataModule1->programFolder().path(QStringLiteral("Report/") + receiptFile(t));
-        try {
-            receipt(t)->loadFromFile(path);
-        } catch (const ReportError &e) {
-            // The report keeps what it held; the shop learns why its receipt did not change.
-            Dialogs::error(QStringLiteral("报表模板无法读取：") + e.message());
-        }
-    }
-}
-
-void TSystemSetForm::OpenReceipt(const QString &billNo, const ReceiptQuery &query)
-{
-    DataModule1->OpenQuery(query.sql(), ADOQuery1, {billNo});
-}
-
-void TSystemSetForm::SetReceiptText(int templateNo, const QString &objectName, const QString &text)
-{
-    if (Report *r = receipt(templateNo))
-        r->content().setText(0, objectName, text);
-}
-
-void TSystemSetForm::SetReceiptObjectVisible(int templateNo, const QString &objectName, bool visible)
-{
-    if (Report *r = receipt(templateNo))
-        r->content().setVisible(0, objectName, visible);
-}
-
-bool TSystemSetForm::PrintReceipt(int templateNo, int copies)
-{
-    Report *r = receipt(templateNo);
-    if (!r)
-        return false;
-    if (DataModule1->Preview)
-        return r->showReport(this);
-    return r->print(copies);
-}
-
-bool TSystemSetForm::PreviewReceipt(int templateNo)
-{
-    Report *r = receipt(templateNo);
-    return r && r->showReport(this);
 }
