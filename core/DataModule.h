@@ -137,10 +137,14 @@ public:
     // row names the code, caption and parent columns); each node keeps its
     // code as Qt::UserRole data.
     void FillObjectTree(QTreeWidget *nodes, const QString &key);
-    // The check marks of a tree filled with "AppObject" from, and to, the
-    // rights of one login; an empty login only clears them.
+    // The check marks of a tree filled with "AppObject" from the rights of
+    // one login; an empty login only clears them.
     void LoadUserRights(QTreeWidget *tree, const QString &login);
-    void SaveUserRights(QTreeWidget *tree, const QString &login);
+    // Replaces the rights of a login by the object codes, in one transaction,
+    // and tells the operator how it went.
+    void SaveUserRights(const QString &login, const QStringList &objects);
+    // The codes of a rights tree's checked and partly checked nodes, in tree order.
+    static QStringList CheckedObjects(QTreeWidget *tree);
 
     // Grids: export to a workbook or an HTML table, and the automatic summary grid.
     void ExportGrid(class DataGrid *grid);
