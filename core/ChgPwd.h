@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
 #include "PasswordChange.h"
 #include "platform/ui/WindowBase.h"
 
@@ -7,6 +8,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Dataset;
+
+class Tchgpwd_fm;
+extern Tchgpwd_fm *chgpwd_fm;
 
 // The operator changes their own login password.
 class Tchgpwd_fm : public WindowBase
@@ -33,6 +37,7 @@ public slots:
 
 protected:
     void FormShow() override;
-};
 
-extern Tchgpwd_fm *chgpwd_fm;
+private:
+    GlobalInstance<Tchgpwd_fm> m_instance{chgpwd_fm, this};
+};

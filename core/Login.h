@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
 #include "LoginCheck.h"
 #include "platform/ui/WindowBase.h"
 
@@ -7,6 +8,9 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class Dataset;
+
+class Tlogin_fm;
+extern Tlogin_fm *login_fm;
 
 // The login window, shown by the main window at each showing. Before it
 // takes input it brings the database schema up to date; three failed tries
@@ -40,6 +44,7 @@ protected:
 private:
     void FormClose();
     void thirdFailure();
-};
 
-extern Tlogin_fm *login_fm;
+private:
+    GlobalInstance<Tlogin_fm> m_instance{login_fm, this};
+};

@@ -157,14 +157,7 @@ TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent), m_printer(
     connect(RzBitBtn4, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn4Click);
     connect(RzBitBtn6, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn6Click);
 
-    SystemSetForm = this;
     FormCreate();
-}
-
-TSystemSetForm::~TSystemSetForm()
-{
-    if (SystemSetForm == this)
-        SystemSetForm = nullptr;
 }
 
 void TSystemSetForm::buildPanel1()

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <memory>
 
+#include "platform/ui/GlobalInstance.h"
 #include "ReceiptPrinter.h"
 #include "platform/ui/WindowBase.h"
 
@@ -32,6 +33,9 @@ private:
     QButtonGroup *m_group;
 };
 
+class TSystemSetForm;
+extern TSystemSetForm *SystemSetForm;
+
 // The settings window ("系统设置"), created at start-up and kept for the run.
 // It shows the program's receipt printer, which lives without it.
 class TSystemSetForm : public WindowBase
@@ -39,7 +43,6 @@ class TSystemSetForm : public WindowBase
     Q_OBJECT
 public:
     explicit TSystemSetForm(QWidget *parent = nullptr);
-    ~TSystemSetForm() override;
 
     // Panel1
     QToolButton *SpeedButton1;          // 保存
@@ -147,6 +150,7 @@ private:
     TableEditModel *m_presets = nullptr;
     TableEditModel *m_requires = nullptr;
     TableEditModel *m_printPrice = nullptr;
-};
 
-extern TSystemSetForm *SystemSetForm;
+private:
+    GlobalInstance<TSystemSetForm> m_instance{SystemSetForm, this};
+};
