@@ -1,6 +1,5 @@
 #include "SystemSet.h"
 
-#include <QButtonGroup>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,7 +9,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTabWidget>
@@ -19,39 +17,14 @@
 #include <QVBoxLayout>
 
 #include "DataModule.h"
-#include "SettingsGrid.h"
 #include "SystemSettings.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportEditor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TableEditModel.h"
 
 TSystemSetForm *SystemSetForm = nullptr;
-
-RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget *parent)
-    : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
-{
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 4, 10, 4);
-    int id = 0;
-    for (const QString &item : items) {
-        auto *button = new QRadioButton(item, this);
-        m_group->addButton(button, id++);
-        layout->addWidget(button);
-    }
-    layout->addStretch();
-}
-
-int RadioGroup::ItemIndex() const
-{
-    return m_group->checkedId();
-}
-
-void RadioGroup::setItemIndex(int index)
-{
-    if (QAbstractButton *b = m_group->button(index))
-        b->setChecked(true);
-}
 
 namespace {
 

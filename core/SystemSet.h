@@ -5,10 +5,10 @@
 
 #include "platform/ui/GlobalInstance.h"
 #include "ReceiptPrinter.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/WindowBase.h"
 
 class Dataset;
-class QButtonGroup;
 class QListWidget;
 class QPlainTextEdit;
 class QLineEdit;
@@ -19,19 +19,6 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class TableEditModel;
-
-// A group of choices of which one is taken, stored as its index.
-class RadioGroup : public QGroupBox
-{
-    Q_OBJECT
-public:
-    RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr);
-    int ItemIndex() const;
-    void setItemIndex(int index);
-
-private:
-    QButtonGroup *m_group;
-};
 
 class TSystemSetForm;
 extern TSystemSetForm *SystemSetForm;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "BillFixture.h"
-#include "core/SettingsGrid.h"
+#include "platform/ui/TableEditModel.h"
 #include "core/SystemSet.h"
 #include "core/SystemSettings.h"
 #include "platform/db/DbError.h"
