@@ -79,16 +79,10 @@ TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent), m_printer(
     ADOQQJ = new Dataset(db, this);
     ADOQRequire = new Dataset(db, this);
     ADOQPrintPrice = new Dataset(db, this);
-    frReport1 = m_printer.frReport1.get();
-    frReport2 = m_printer.frReport2.get();
-    frReport3 = m_printer.frReport3.get();
-    frReport4 = m_printer.frReport4.get();
-    frReport5 = m_printer.frReport5.get();
-    frReport6 = m_printer.frReport6.get();
-    frReport7 = m_printer.frReport7.get();
-    frReport8 = m_printer.frReport8.get();
-    frReport9 = m_printer.frReport9.get();
-    frReport10 = m_printer.frReport10.get();
+    Report **shown[] = {&frReport1, &frReport2, &frReport3, &frReport4, &frReport5,
+                        &frReport6, &frReport7, &frReport8, &frReport9, &frReport10};
+    for (int t = 1; t <= 10; ++t)
+        *shown[t - 1] = m_printer.receipt(t);
     frReportFree = m_printer.frReportFree.get();
     frReportDesign = m_printer.frReportDesign.get();
     ADOQuery1 = m_printer.ADOQuery1;
