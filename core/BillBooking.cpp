@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
 
 namespace {
 
@@ -159,7 +160,14 @@ void bookCustomer(Connection &db, Recorder &record, const QString &customer, con
     QStringList sets;
     QVariantList params;
     QList<Change> made;
-    for (const Change &c : changes) {
+    for (Change c : changes) {
+        // Rounded to the column's decimals before it is added and recorded,
+        // so both engines book the same and a void takes back exactly that.
+        if (c.counter->money)
+            c.amount = Schema::instance()
+                           .stored(QStringLiteral("customer_master"), QLatin1String(c.counter->column),
+                                   QVariant::fromValue(c.amount))
+                           .value<Money>();
         if (c.isZero())
             continue;
         sets << QStringLiteral("%1 = coalesce(%1, 0) + ?").arg(QLatin1String(c.counter->column));

@@ -58,11 +58,13 @@ void registerCoreSchema()
     schema.addTable({QStringLiteral("Register"),
                      {textCol("ComputerNo", 50), textCol("Head", 10), textCol("Position", 50)},
                      {QStringLiteral("ComputerNo")}});
+    // good_stock is lowered by the quantities sold at the point of sale,
+    // which may be fractions (areas), so it holds them like the counters do.
     schema.addTable({QStringLiteral("good_master"),
                      {textCol("good_no", 10), textCol("good_name", 24), textCol("good_tm", 13), textCol("good_brand", 12),
                       textCol("good_special", 16), textCol("good_unit", 4), floatCol("good_costprice"),
                       floatCol("good_saleprice"), moneyCol("good_use", 2), intCol("good_stock_st"),
-                      intCol("good_stock"), textCol("good_type", 50)},
+                      floatCol("good_stock"), textCol("good_type", 50)},
                      {QStringLiteral("good_no")}});
     // The operators are employees: login, rights and every document's operator
     // code rest on this table. "code" holds a salted hash, hence its width.

@@ -1,12 +1,14 @@
 #include "DataModule.h"
 #include "BillNumber.h"
 #include "CoreSchema.h"
+#include "GoodsCheckSql.h"
 #include "ReceiptPrinter.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include "platform/base/PrivateFile.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Dialogs.h"
@@ -16,7 +18,10 @@ TDataModule1 *DataModule1 = nullptr;
 InstallSettings InstallSettings::read(const ProgramFolder &folder)
 {
     InstallSettings s;
-    const IniFile ini(folder.path(QStringLiteral("ini/install.ini")));
+    const QString file = folder.path(QStringLiteral("ini/install.ini"));
+    // It holds the server's login in clear: no other account may read it.
+    PrivateFile::restrict(file);
+    const IniFile ini(file);
     const QString section = QStringLiteral("Install");
     s.AccessPassword = ini.readString(section, QStringLiteral("AccessPassword"), s.AccessPassword);
     s.ServerUser = ini.readString(section, QStringLiteral("ServerUser"), s.ServerUser);
@@ -113,11 +118,7 @@ void TDataModule1::DataModuleCreate()
 
     OpenQuery(QStringLiteral(" Select distinct [Position] From Register "), ADOQPub);
     for (ADOQPub->first(); !ADOQPub->eof(); ADOQPub->next()) {
-        const QString site = ADOQPub->asString(QStringLiteral("Position"));
-        ExecuteSQL(QStringLiteral(" insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
-                                  " Select good_no, ?, 0, 0, 0, 0 From good_master "
-                                  " Where good_no not in (Select Good_no From GoodsCheck Where [Position] = ?) "),
-                   ADOQFree, {site, site});
+        GoodsCheckSql::addMissing(db(), ADOQPub->asString(QStringLiteral("Position")));
     }
     m_started = true;
 }

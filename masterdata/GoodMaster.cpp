@@ -1,6 +1,7 @@
 #include "GoodMaster.h"
 
 #include "core/DataModule.h"
+#include "core/GoodsCheckSql.h"
 #include "core/OutStockSql.h"
 
 TGoodMaster_FM *GoodMaster_FM = nullptr;
@@ -108,7 +109,7 @@ void TGoodMaster_FM::fillOptional()
 
 void TGoodMaster_FM::beforeDelete(const QString &key)
 {
-    // The stock counters go with the item, or a later item of the same code
-    // would start from the old one's counts.
-    DataModule1->db().exec(QStringLiteral("delete from GoodsCheck where Good_no = ?"), {key});
+    // Empty counters go with the item; counters with counts are its stock
+    // history and stay.
+    GoodsCheckSql::deleteEmpty(DataModule1->db(), key);
 }

@@ -6,7 +6,7 @@ set -eu
 PACKAGES="build-essential cmake pkg-config
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6printsupport6
 qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
-libsqlite3-dev sqlite3 libxlsxwriter-dev libsodium-dev libjpeg-dev
+libsqlite3-dev sqlite3 libpq-dev libxlsxwriter-dev libsodium-dev libjpeg-dev
 googletest libgtest-dev
 postgresql postgresql-client
 xvfb xauth fonts-noto-cjk poppler-utils unzip python3"

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "Connection.h"
+#include "platform/base/PrivateFile.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ bool DatabaseBackup::write(Connection &db, const QString &file, QString *error)
     }
     const QString part = file + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     QFile::remove(part);
+    // The copy holds what the database holds: only the shop's account reads it.
+    if (!PrivateFile::create(part))
+        return fail(error, QStringLiteral("cannot create %1").arg(part));
     const bool done = db.engine() == Engine::Sqlite ? backupSqlite(db, part, error) : dumpPostgres(db, part, error);
     if (!done) {
         QFile::remove(part);

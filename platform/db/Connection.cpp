@@ -1,11 +1,13 @@
 #include "Connection.h"
 #include "DbError.h"
+#include "platform/base/PrivateFile.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 
 QString errorText(const std::exception &e)
 {
@@ -36,6 +38,9 @@ Connection::Connection(const ConnectionParams &params)
 {
     QSqlDatabase db;
     if (params.engine == Engine::Sqlite) {
+        // The shop's customers and operators are in the file: SQLite gives
+        // its journal files the database file's permissions.
+        PrivateFile::create(params.file);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(params.file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -62,13 +67,63 @@ Connection::Connection(const ConnectionParams &params)
         QSqlDatabase::removeDatabase(m_name);
         throw DbError(QStringLiteral("无法打开数据库：%1").arg(text));
     }
+    setUpSession();
     if (params.engine == Engine::Sqlite) {
+        // Files an earlier build made readable by every account.
+        for (const char *suffix : {"", "-wal", "-shm"})
+            PrivateFile::restrict(params.file + QLatin1String(suffix));
+    }
+}
+
+void Connection::setUpSession()
+{
+    if (m_params.engine == Engine::Sqlite) {
         exec(QStringLiteral("pragma journal_mode = wal"));
         exec(QStringLiteral("pragma synchronous = full"));
         exec(QStringLiteral("pragma foreign_keys = on"));
     } else {
         exec(QStringLiteral("set client_min_messages = warning"));
     }
+}
+
+bool Connection::connectionLost() const
+{
+    if (m_params.engine != Engine::Postgres)
+        return false;
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    return !conn || PQstatus(conn) != CONNECTION_OK;
+}
+
+DbError Connection::lostError() const
+{
+    return DbError(QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。"));
+}
+
+void Connection::reconnectIfLost()
+{
+    if (!m_lost)
+        return;
+    // A save that met the loss fails to its end; only then a new connection.
+    if (m_depth > 0)
+        throw lostError();
+    QSqlDatabase db = database();
+    db.close();
+    if (!db.open())
+        throw DbError(QStringLiteral("无法重新连接数据库服务器：%1").arg(sqlErrorText(db.lastError())));
+    m_lost = false;
+    setUpSession();
+}
+
+DbError Connection::failure(const QSqlError &error)
+{
+    if (connectionLost()) {
+        m_lost = true;
+        return lostError();
+    }
+    return DbError(sqlErrorText(error));
 }
 
 Connection::~Connection()
@@ -91,23 +146,24 @@ bool Connection::isOpen() const
     return database().isOpen();
 }
 
-void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &params) const
+void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &params)
 {
+    reconnectIfLost();
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString text = m_dialect->prepare(sql);
     if (params.isEmpty()) {
         // Nothing to bind: statements the server cannot prepare (set, create) run as they are.
         if (!query.exec(text))
-            throw DbError(sqlErrorText(query.lastError()));
+            throw failure(query.lastError());
         return;
     }
     if (!query.prepare(text))
-        throw DbError(sqlErrorText(query.lastError()));
+        throw failure(query.lastError());
     for (qsizetype i = 0; i < params.size(); ++i)
         query.bindValue(int(i), m_dialect->bindValue(params[i]));
     if (!query.exec())
-        throw DbError(sqlErrorText(query.lastError()));
+        throw failure(query.lastError());
 }
 
 int Connection::exec(const QString &sql, const QVariantList &params)
@@ -132,13 +188,14 @@ void Connection::begin()
         return;
     m_failed = false;
     try {
+        reconnectIfLost();
         if (m_params.engine == Engine::Sqlite) {
             // A deferred transaction that has read cannot wait for the write
             // lock: taking it at the start lets the busy timeout apply, so a
             // second program on the file waits instead of failing.
             exec(QStringLiteral("begin immediate"));
         } else if (!database().transaction()) {
-            throw DbError(sqlErrorText(database().lastError()));
+            throw failure(database().lastError());
         }
     } catch (...) {
         m_depth = 0;
@@ -152,14 +209,17 @@ void Connection::commit()
         throw DbError(QStringLiteral("commit without a transaction"));
     if (--m_depth > 0)
         return;
+    if (m_lost)
+        throw lostError();   // the server rolled it back when the connection ended
     if (m_failed) {
         database().rollback();
         throw DbError(QStringLiteral("事务已回滚"));
     }
     if (!database().commit()) {
-        const QString text = sqlErrorText(database().lastError());
-        database().rollback();
-        throw DbError(text);
+        const DbError error = failure(database().lastError());
+        if (!m_lost)
+            database().rollback();
+        throw error;
     }
 }
 
@@ -173,7 +233,8 @@ void Connection::rollback()
         return;
     }
     m_failed = false;
-    database().rollback();
+    if (!m_lost)
+        database().rollback();
 }
 
 QStringList Connection::tableNames() const
@@ -197,6 +258,16 @@ QStringList Connection::columnNames(const QString &table)
     while (query.next())
         names << query.value(0).toString();
     return names;
+}
+
+QHash<QString, QString> Connection::columnTypes(const QString &table)
+{
+    QSqlQuery query(database());
+    run(query, m_dialect->columnListQuery(), {table});
+    QHash<QString, QString> types;
+    while (query.next())
+        types.insert(query.value(0).toString().toLower(), query.value(1).toString().toLower());
+    return types;
 }
 
 QStringList Connection::indexNames()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DbError.h"
 #include "SqlDialect.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -54,19 +56,31 @@ public:
     bool hasTable(const QString &name) const;
     // The names as the engine keeps them (lower case on the server).
     QStringList columnNames(const QString &table);
+    // The engine's type of each column, both in lower case, by column name.
+    QHash<QString, QString> columnTypes(const QString &table);
     QStringList indexNames();
     QDateTime serverTime();
 
     // Runs a statement on a query: the engine's SQL text with its values bound.
     // Throws DbError.
-    void run(class QSqlQuery &query, const QString &sql, const QVariantList &params) const;
+    void run(class QSqlQuery &query, const QString &sql, const QVariantList &params);
 
 private:
+    void setUpSession();
+    // A server connection that ended (server restarted, session terminated)
+    // makes the operation that meets it fail with lostError(); the next
+    // operation outside a transaction connects again.
+    bool connectionLost() const;
+    DbError lostError() const;
+    void reconnectIfLost();
+    DbError failure(const class QSqlError &error);
+
     ConnectionParams m_params;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_name;
     int m_depth = 0;
     bool m_failed = false;
+    bool m_lost = false;
 };
 
 // A save: rolls back unless commit() is reached, so an error anywhere in the

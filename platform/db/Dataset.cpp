@@ -1,6 +1,7 @@
 #include "Dataset.h"
 #include "Connection.h"
 #include "DbError.h"
+#include "Schema.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -383,12 +384,26 @@ void Dataset::post()
     const QVector<QVariant> &row = m_rows[m_current];
     QStringList columns;
     QVariantList values;
+    // Amounts go in rounded to their column's decimals, so both engines store
+    // the same; the row then shows what was stored.
+    QVector<QVariant> stored(m_fields.size());
+    QVector<QVariant> shown = row;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        stored[i] = Schema::instance().stored(m_table, m_fields[i], row[i]);
+        if (stored[i].metaType() != QMetaType::fromType<Money>() || stored[i] == row[i])
+            continue;
+        const Money amount = stored[i].value<Money>();
+        if (row[i].metaType() == QMetaType::fromType<Money>())
+            shown[i] = stored[i];
+        else if (row[i].typeId() == QMetaType::Double && row[i].toDouble() != amount.toDouble())
+            shown[i] = amount.toDouble();
+    }
     if (m_state == State::Insert) {
         for (int i = 0; i < m_fields.size(); ++i) {
             if (row[i].isNull())
                 continue;
             columns << QLatin1Char('[') + m_fields[i] + QLatin1Char(']');
-            values << row[i];
+            values << stored[i];
         }
         if (columns.isEmpty())
             throw DbError(QStringLiteral("空记录不能保存"));
@@ -406,7 +421,7 @@ void Dataset::post()
             if (row[i].isNull() == was.isNull() && (row[i].isNull() || row[i] == was))
                 continue;
             columns << QLatin1Char('[') + m_fields[i] + QStringLiteral("] = ?");
-            values << row[i];
+            values << stored[i];
         }
         if (!columns.isEmpty()) {
             QStringList where;
@@ -417,6 +432,12 @@ void Dataset::post()
             m_db->exec(QStringLiteral("update %1 set %2 where %3")
                            .arg(m_table, columns.join(QStringLiteral(", ")), where.join(QStringLiteral(" and "))),
                        values);
+        }
+    }
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (shown[i] != m_rows[m_current][i]) {
+            m_rows[m_current][i] = shown[i];
+            emit valueChanged(m_current, i);
         }
     }
     m_original.clear();

@@ -1,6 +1,9 @@
 #include "Schema.h"
 #include "Connection.h"
 #include "DbError.h"
+#include "Money.h"
+
+#include <stdexcept>
 
 Schema &Schema::instance()
 {
@@ -104,6 +107,11 @@ bool containsName(const QStringList &names, const QString &name)
 {
     return names.contains(name, Qt::CaseInsensitive);
 }
+
+bool isWholeNumberType(const QString &type)
+{
+    return type == QLatin1String("integer") || type == QLatin1String("smallint") || type == QLatin1String("bigint");
+}
 }
 
 void Schema::grow(Connection &db) const
@@ -129,10 +137,21 @@ void Schema::grow(Connection &db) const
                 db.exec(statement);
             continue;
         }
-        const QStringList columns = db.columnNames(t.name);
-        for (const ColumnDef &c : t.columns)
-            if (c.since.isEmpty() && !containsName(columns, c.name))
-                db.exec(addColumnStatement(dialect, t.name, c));
+        const QHash<QString, QString> columns = db.columnTypes(t.name);
+        for (const ColumnDef &c : t.columns) {
+            const auto found = columns.constFind(c.name.toLower());
+            if (found == columns.cend()) {
+                if (c.since.isEmpty())
+                    db.exec(addColumnStatement(dialect, t.name, c));
+            } else if (c.type == ColumnType::Float && isWholeNumberType(found.value())) {
+                // A count declared whole by an earlier build that now holds
+                // fractions: every whole number it holds fits the new type.
+                const QString widen =
+                    dialect.widenColumnStatement(t.name, c.name, dialect.columnType(c.type, c.size, c.scale));
+                if (!widen.isEmpty())
+                    db.exec(widen);
+            }
+        }
         for (const QStringList &index : t.indexes)
             if (!containsName(indexes, indexName(t.name, index)))
                 db.exec(createIndexStatement(dialect, t, index));
@@ -167,6 +186,27 @@ QStringList Schema::upgradeStatements(Connection &db, const QString &version) co
             statements << addColumnStatement(db.dialect(), tc.table, tc.column);
     }
     return statements;
+}
+
+QVariant Schema::stored(const QString &tableName, const QString &column, const QVariant &value) const
+{
+    if (value.isNull() || !value.isValid())
+        return value;
+    const TableDef *t = table(tableName);
+    if (!t)
+        return value;
+    for (const ColumnDef &c : t->columns) {
+        if (c.name.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (c.type != ColumnType::Money)
+            return value;
+        try {
+            return QVariant::fromValue(Money::fromVariant(value).rounded(c.scale));
+        } catch (const std::invalid_argument &) {
+            return value;   // not a number: the engine refuses it with its own message
+        }
+    }
+    return value;
 }
 
 QList<TableColumn> Schema::followers(const QString &keyTable) const

@@ -65,7 +65,8 @@ public:
     static QString indexName(const QString &table, const QStringList &columns);
 
     // Creates what the database lacks, in one transaction and never touching
-    // a row: missing tables, columns without a version, indexes. A database
+    // a row: missing tables, columns without a version, indexes, and whole
+    // number columns widened where they are now declared floating. A database
     // without any declared table is new: it gets every table whole and then
     // the seed rows. Throws DbError; nothing is changed then.
     void grow(Connection &db) const;
@@ -76,6 +77,10 @@ public:
     // lacks. A table that is missing altogether still gets its statements,
     // which then fail: a version step never half succeeds.
     QStringList upgradeStatements(Connection &db, const QString &version) const;
+    // The value as the column of a declared table keeps it: an amount rounded
+    // half away from zero to the column's decimals, as a Money value, so both
+    // engines store the same. Anything else, and columns not declared, as given.
+    QVariant stored(const QString &table, const QString &column, const QVariant &value) const;
     // The columns that follow the key of the table when it changes.
     QList<TableColumn> followers(const QString &keyTable) const;
 

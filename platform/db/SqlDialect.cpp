@@ -87,7 +87,8 @@ public:
     QString boolLiteral(bool value) const override { return value ? QStringLiteral("1") : QStringLiteral("0"); }
     QString dateText(const QString &e) const override { return QStringLiteral("substr(%1, 1, 10)").arg(e); }
     QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
-    QString columnListQuery() const override { return QStringLiteral("select name from pragma_table_info(?)"); }
+    QString columnListQuery() const override { return QStringLiteral("select name, type from pragma_table_info(?)"); }
+    QString widenColumnStatement(const QString &, const QString &, const QString &) const override { return {}; }
     QString indexListQuery() const override
     {
         return QStringLiteral("select name from sqlite_master where type = 'index'");
@@ -139,8 +140,13 @@ public:
     // Names are created in lower case (see quoteIdentifier).
     QString columnListQuery() const override
     {
-        return QStringLiteral("select column_name as name from information_schema.columns "
+        return QStringLiteral("select column_name as name, data_type as type from information_schema.columns "
                               "where table_schema = current_schema() and table_name = lower(?)");
+    }
+    QString widenColumnStatement(const QString &table, const QString &column, const QString &type) const override
+    {
+        return QStringLiteral("alter table %1 alter column %2 type %3")
+            .arg(quoteIdentifier(table), quoteIdentifier(column), type);
     }
     QString indexListQuery() const override
     {

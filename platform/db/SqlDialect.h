@@ -43,8 +43,11 @@ public:
     virtual QString dateText(const QString &expression) const = 0;
     // SQL text: an expression as text, for concatenation and like comparisons.
     virtual QString asText(const QString &expression) const = 0;
-    // The columns of one table, the table name bound: one column "name".
+    // The columns of one table, the table name bound: columns "name" and "type".
     virtual QString columnListQuery() const = 0;
+    // The statement that gives a column a wider type, with its values; empty
+    // where the engine's columns hold any value whatever their declared type.
+    virtual QString widenColumnStatement(const QString &table, const QString &column, const QString &type) const = 0;
     // Every index of the database: one column "name".
     virtual QString indexListQuery() const = 0;
     // "select ... limit 1" form for the first row only.

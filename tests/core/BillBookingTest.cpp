@@ -4,6 +4,7 @@
 
 #include "BillStoreFixture.h"
 #include "core/BillBooking.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
 namespace {
@@ -209,6 +210,56 @@ TEST_P(BillBookingTest, RefusesMissingAndTwiceBookedBillsAndJoinsTheSaveTransact
     }
     EXPECT_EQ(show(changes(once, snapshot())), std::string());
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking where out_s_no = 'DG20260304002'")), 0);
+}
+
+TEST_P(BillBookingTest, AmountsAreStoredRoundedToTheirColumnAlikeOnBothEngines)
+{
+    // A header and a line written through the edit buffer, as the bill and
+    // master windows write them.
+    Dataset header(&db());
+    header.setUpdateTable(QStringLiteral("out_stock"), {QStringLiteral("out_s_no")});
+    header.open(QStringLiteral("select * from out_stock where 1 = 0"));
+    header.append();
+    header.setValue(QStringLiteral("out_s_no"), QStringLiteral("DG20260305001"));
+    header.setValue(QStringLiteral("out_s_cust_no"), QStringLiteral("M001"));
+    header.setValue(QStringLiteral("Position"), site());
+    header.setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money::parse(QStringLiteral("10.005"))));
+    header.setValue(QStringLiteral("out_s_unpaid"), -10.005);
+    header.post();
+    EXPECT_EQ(header.asMoney(QStringLiteral("out_s_amount")).toString(4), QStringLiteral("10.0100"));
+    Dataset line(&db());
+    line.setUpdateTable(QStringLiteral("out_stock_item"), {QStringLiteral("out_s_no"), QStringLiteral("out_s_item_no")});
+    line.open(QStringLiteral("select * from out_stock_item where 1 = 0"));
+    line.append();
+    line.setValue(QStringLiteral("out_s_no"), QStringLiteral("DG20260305001"));
+    line.setValue(QStringLiteral("out_s_item_no"), QStringLiteral("1"));
+    line.setValue(QStringLiteral("out_s_good_no"), QStringLiteral("G1"));
+    line.setValue(QStringLiteral("out_s_price"), 1.2345);
+    line.setValue(QStringLiteral("out_s_num"), 0.3333);
+    line.post();
+    // An edit rounds what it changes the same way.
+    header.edit();
+    header.setValue(QStringLiteral("out_s_thispaid"), 0.125);
+    header.post();
+
+    auto stored = [&](const char *sql) { return Money::fromVariant(db().scalar(QString::fromLatin1(sql))).toString(4); };
+    EXPECT_EQ(stored("select out_s_amount from out_stock"), QStringLiteral("10.0100"));
+    EXPECT_EQ(stored("select out_s_unpaid from out_stock"), QStringLiteral("-10.0100"));
+    EXPECT_EQ(stored("select out_s_thispaid from out_stock"), QStringLiteral("0.1300"));
+    EXPECT_EQ(stored("select out_s_price from out_stock_item"), QStringLiteral("1.2350"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select out_s_num from out_stock_item")).toDouble(), 0.3333);
+
+    // A bill written unrounded by hand: what the booking adds to a 2-decimal
+    // total is rounded to it, and the void takes back the same.
+    BillRow b;
+    b.no = QStringLiteral("DG20260305002");
+    b.unpaid = "0.005";
+    addBill(b);
+    const Values start = snapshot();
+    BillBooking::book(db(), b.no, BookingProfile::PointOfSale);
+    EXPECT_EQ(show(changes(start, snapshot())), show({{"cust_accounts/M001", 0.01}}));
+    BillBooking::unbook(db(), b.no);
+    EXPECT_EQ(show(changes(start, snapshot())), std::string());
 }
 
 QUOM_INSTANTIATE_ENGINES(BillBookingTest);

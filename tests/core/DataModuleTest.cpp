@@ -1,7 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
+#include "core/GoodsCheckSql.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "tests/support/CoreFixture.h"
 
@@ -71,6 +76,11 @@ TEST_P(DataModuleTest, DatabaseOfAnEarlierBuildGainsWhatItLacksAndKeepsItsRows)
     db().exec(QStringLiteral("drop index %1").arg(timeIndex));
     db().exec(QStringLiteral("delete from TableInfo where TableName = 'In_Stock'"));
     const int menuRows = count(QStringLiteral("select count(*) from AppObject"));
+    // The goods' stock was kept in whole numbers; the embedded engine keeps
+    // any number whatever a column's declared type.
+    if (engine() == Engine::Postgres)
+        db().exec(QStringLiteral("alter table good_master alter column good_stock type integer"));
+    db().exec(QStringLiteral("update good_master set good_stock = 100"));
 
     ASSERT_TRUE(startDataModule().usable()) << dataModule->startupError().toStdString();
     EXPECT_TRUE(db().hasTable(QStringLiteral("out_stock_booking")));
@@ -83,6 +93,45 @@ TEST_P(DataModuleTest, DatabaseOfAnEarlierBuildGainsWhatItLacksAndKeepsItsRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TableInfo where TableName = 'In_Stock'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from AppObject")), menuRows);
     EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where Good_no = 'G1'")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select good_stock from good_master")).toDouble(), 100.0);
+    db().exec(QStringLiteral("update good_master set good_stock = good_stock - ?"), {0.4});
+    EXPECT_EQ(db().scalar(QStringLiteral("select good_stock from good_master")).toDouble(), 99.6);
+}
+
+TEST_P(DataModuleTest, CountersStartingTogetherBothAddTheMissingCounterRows)
+{
+    addGoods(QStringLiteral("G1"));
+    addGoods(QStringLiteral("G2"));
+    // Another counter's start has added G1's row at the site and not yet
+    // committed when this one looks for missing rows.
+    Transaction other(db());
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('G1', '门市9', 0, 0, 0, 0)"));
+    std::atomic<bool> done = false;
+    QString failure;
+    std::thread starting([&, params = folder->params()] {
+        try {
+            Connection db(params);
+            GoodsCheckSql::addMissing(db, QStringLiteral("门市9"));
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        done = true;
+    });
+    // On the server the second insert waits for the first one's row; the
+    // embedded engine lets it wait for the write lock.
+    if (engine() == Engine::Postgres) {
+        Connection watch(folder->params());
+        while (!done && watch.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                    "current_database() and wait_event_type = 'Lock'"))
+                                .toInt()
+                            == 0)
+            QThread::msleep(10);
+    }
+    other.commit();
+    starting.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where [Position] = '门市9'")), 2);
 }
 
 TEST_P(DataModuleTest, EmptySettingsTableGivesTheDefaults)

@@ -88,12 +88,13 @@ TEST_P(MasterWindowsTest, GoodsGetTheirDefaultsAndRequiredFields)
                      -3.5);
 }
 
-TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLines)
+TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLinesAndKeepsCounts)
 {
     db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_costprice, good_type) values "
                              "('P01', 'a', 1, '服务'), ('P02', 'b', 1, '服务')"));
     db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
-                             "values ('P01', '门市1', 5, 1, 0, 0)"));
+                             "values ('P01', '门市1', 5, 1, 0, 0), ('P01', '门市2', 0, 0, 0, 0), "
+                             "('P01', '门市3', 0, 0, 0.4, 0)"));
     db().exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no) values ('G1', '00001', 'P02')"));
     TGoodMaster_FM w;
     w.show();
@@ -110,10 +111,10 @@ TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLi
                               {QMessageBox::NoIcon, AppTitle, "DataBase occur errors,try later,please!"}};
         click(w.SpeedButton4);
     }
-    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 1);
+    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 3);
     typeInto(w.DBEdit1, QStringLiteral("P03"));
     save(w, "商品基本信息保存成功！");
-    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P03")), 1);
+    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P03")), 3);
     EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 0);
 
     load(w, QStringLiteral("P02"));
@@ -128,7 +129,10 @@ TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLi
         click(w.SpeedButton3);
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from good_master")), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck")), 0);
+    // The empty counter goes; the ones that counted something are the stock history.
+    EXPECT_EQ(read(QStringLiteral("select count(*) from GoodsCheck where [Position] = '门市2'")), QStringLiteral("0"));
+    EXPECT_EQ(read(QStringLiteral("select InNum + PosNum from GoodsCheck where [Position] = '门市1'")).toDouble(), 6.0);
+    EXPECT_EQ(read(QStringLiteral("select BadNum from GoodsCheck where [Position] = '门市3'")).toDouble(), 0.4);
 
     click(w.SpeedButton1);
     typeInto(w.DBEdit1, QStringLiteral("p02"));

@@ -1,0 +1,19 @@
+#include "GoodsCheckSql.h"
+
+#include "platform/db/Connection.h"
+
+void GoodsCheckSql::addMissing(Connection &db, const QString &site)
+{
+    db.exec(QStringLiteral(" insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                           " Select good_no, ?, 0, 0, 0, 0 From good_master "
+                           " Where good_no not in (Select Good_no From GoodsCheck Where [Position] = ?) "
+                           " on conflict (Good_no, [Position]) do nothing "),
+            {site, site});
+}
+
+void GoodsCheckSql::deleteEmpty(Connection &db, const QString &goodNo)
+{
+    db.exec(QStringLiteral("delete from GoodsCheck where Good_no = ? and coalesce(InNum, 0) = 0 and "
+                           "coalesce(PosNum, 0) = 0 and coalesce(BadNum, 0) = 0 and coalesce(WorkShopNum, 0) = 0"),
+            {goodNo});
+}

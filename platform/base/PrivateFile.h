@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Files only the account running the program may read: the database, its
+// backups, the installation's logins.
+namespace PrivateFile {
+
+// Creates the file empty, readable and writable by its owner only, when it
+// does not exist yet. False when it could not be made.
+bool create(const QString &path);
+
+// Takes every permission of other accounts from an existing file; the
+// owner's stay. A missing file is left missing.
+void restrict(const QString &path);
+
+}
