@@ -119,7 +119,12 @@ void Connection::reconnectIfLost()
 
 DbError Connection::failure(const QSqlError &error)
 {
-    if (connectionLost()) {
+    // The server ends a session with a message of class 08 or 57P before the
+    // client sees the connection closed.
+    const QString state = error.nativeErrorCode();
+    const bool ended = m_params.engine == Engine::Postgres
+        && (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")));
+    if (ended || connectionLost()) {
         m_lost = true;
         return lostError();
     }
@@ -184,11 +189,12 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 void Connection::begin()
 {
+    if (m_depth == 0)
+        reconnectIfLost();
     if (m_depth++ > 0)
         return;
     m_failed = false;
     try {
-        reconnectIfLost();
         if (m_params.engine == Engine::Sqlite) {
             // A deferred transaction that has read cannot wait for the write
             // lock: taking it at the start lets the busy timeout apply, so a
