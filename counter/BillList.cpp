@@ -46,8 +46,8 @@ BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListFo
     buildFilters();
 
     QList<ListColumn> bills{
-        {"out_s_no", "单据号码", 120},
-        {"out_s_prepaid_no", rules.prepaidCaption, 120},
+        {"out_s_no", "单据号码", 150},
+        {"out_s_prepaid_no", rules.prepaidCaption, 140},
         {"out_s_type", "单据类型", 70},
         {"out_s_cust_no", "客户编码", 80},
         {"cust_name", "姓名", 80},

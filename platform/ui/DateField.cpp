@@ -3,7 +3,6 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QStyle>
 #include <QToolButton>
 
 #include "platform/db/DbError.h"
@@ -16,7 +15,7 @@ DateField::DateField(QWidget *parent) : QWidget(parent), m_edit(new QLineEdit(th
 {
     m_edit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
     m_edit->setMaxLength(10);
-    m_button->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setAutoRaise(true);
     setFocusProxy(m_edit);

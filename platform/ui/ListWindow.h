@@ -28,7 +28,8 @@ struct ListColumn
 // filters, the list grid with its footers and, where the window has one, a
 // detail grid that follows the list's current row. The member builds its
 // select from its filters; the base opens it, keeps the detail from loading
-// while the list is reopened, shows database errors, exports the list.
+// while the list is reopened, shows database errors, exports and previews
+// the list.
 class ListWindow : public WindowBase
 {
     Q_OBJECT
@@ -53,6 +54,8 @@ public:
 
     // Writes the list as the operator sees it to a file of his choice.
     virtual void exportList() = 0;
+    // Shows the list as the operator sees it in the print preview.
+    virtual void previewList() = 0;
 
 protected:
     ListWindow(Connection *db, bool withDetail, QWidget *parent);

@@ -7,6 +7,7 @@
 #include "BillListFixture.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
+#include "platform/report/GridReport.h"
 #include "platform/ui/DateField.h"
 
 namespace {
@@ -175,6 +176,29 @@ TEST_P(BillSearchTest, TheSearchListsTheOperatorsOwnBillsAndTheVoidWindowEveryon
     EXPECT_EQ(r.DBGrid1->textColor(), QColor(Qt::red));
     EXPECT_FALSE(r.RzBitBtn2->isEnabled());
     r.close();
+}
+
+TEST_P(BillSearchTest, ThePreviewShowsTheListAsSortedWithItsFootersOverAsManySheetsAsItNeeds)
+{
+    for (int i = 1; i <= 40; ++i)
+        add({.no = QByteArray("B").append(QByteArray::number(100 + i)).constData(), .amount = "1.25"});
+    TReturnForm w;
+    search(w, QDate(2026, 3, 10), QDate(2026, 3, 10));
+    w.DBGrid1->sortBy(QStringLiteral("out_s_no"), Qt::DescendingOrder);
+    const PageModel model = GridReport::layout(*w.DBGrid1, w.windowTitle());
+    ASSERT_EQ(model.pages.size(), 2);
+    QStringList first;
+    for (const PageItem &item : model.pages[0].items)
+        first << item.text;
+    EXPECT_TRUE(first.contains(QStringLiteral("退单业务")));
+    EXPECT_TRUE(first.contains(QStringLiteral("单据号码")));
+    EXPECT_LT(first.indexOf(QStringLiteral("B140")), first.indexOf(QStringLiteral("B139")));
+    EXPECT_FALSE(first.contains(QStringLiteral("50.00")));
+    EXPECT_TRUE(model.texts().contains(QStringLiteral("50.00")));   // the footer, on the last sheet
+    EXPECT_TRUE(model.texts().contains(QStringLiteral("第 2 页，共 2 页")));
+
+    ScriptedDialogs boxes{{QStringLiteral("退单业务"), 0, {}, [](QDialog *) { return 0; }}};
+    w.previewList();
 }
 
 TEST_P(BillSearchTest, TheLedgerOpensTheSearchOnOneBillWithItsLines)
