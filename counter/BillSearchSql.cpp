@@ -22,7 +22,8 @@ QStringList BillSearchSql::kinds(Connection &db)
     rows.open(QStringLiteral(" select distinct out_s_type from out_stock "));
     QStringList out;
     for (rows.first(); !rows.eof(); rows.next())
-        out << rows.asString(QStringLiteral("out_s_type"));
+        if (const QString kind = rows.asString(QStringLiteral("out_s_type")); !kind.isEmpty())
+            out << kind;
     return out;
 }
 

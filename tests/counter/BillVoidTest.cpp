@@ -167,4 +167,27 @@ TEST_P(BillVoidTest, TransfersRefusedBillsVoidedElsewhereRefusedAndNoMeansNo)
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where DeleteOperator = 'E02'")), 1);
 }
 
+TEST_P(BillVoidTest, AFailedVoidChangesNothingAndSaysWhy)
+{
+    add({.no = "DG001", .amount = "50", .thisPaid = "50"});
+    addLine(QStringLiteral("DG001"), QStringLiteral("1"), QStringLiteral("G1"), 2);
+    BillBooking::book(db(), QStringLiteral("DG001"), BookingProfile::Sale);
+    const Values booked = snapshot();
+    TReturnForm w;
+    find(w, "DG001");
+    // The booking record gone stands for any failure inside the void.
+    db().exec(QStringLiteral("drop table out_stock_booking"));
+    ScriptedDialogs boxes{ScriptedDialogs::yes("是否退单？"), ScriptedDialogs::startingWith("")};
+    QTest::mouseClick(w.RzBitBtn2, Qt::LeftButton);
+    ASSERT_EQ(boxes.seen().size(), 2);
+    EXPECT_TRUE(boxes.seen()[1].endsWith(QStringLiteral(" \n 数据库出错，删除失败！try later ,Please.")))
+        << boxes.seen()[1].toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG001' and [Delete] = 'Online' "
+                                   "and DeleteOperator is null")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = 'DG001'")), 1);
+    EXPECT_EQ(snapshot(), booked);
+    EXPECT_EQ(w.ADOQuery1->recordCount(), 1);   // the list is not reopened
+}
+
 QUOM_INSTANTIATE_ENGINES(BillVoidTest);
