@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "BillReprint.h"
-#include "BillSearchSql.h"
+#include "core/BillReprint.h"
+#include "core/BillSearchSql.h"
 #include "core/ListForm.h"
 
 class DateField;

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QToolButton>
 
-#include "OutStockSql.h"
 #include "core/DataModule.h"
+#include "core/OutStockSql.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 

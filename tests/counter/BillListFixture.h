@@ -3,17 +3,17 @@
 #include <QDir>
 #include <QFile>
 
-#include "CounterFixture.h"
+#include "tests/core/BillStoreFixture.h"
 #include "core/SystemSet.h"
 
 // The bill tables, the shipped receipt templates and the receipt printer,
 // with an operator logged in; writers for bills as the search lists them.
-class BillListTest : public CounterTest
+class BillListTest : public BillStoreTest
 {
 protected:
     void SetUp() override
     {
-        CounterTest::SetUp();
+        BillStoreTest::SetUp();
         if (HasFatalFailure())
             return;
         const QString reports = QDir(folder->path()).filePath(QStringLiteral("Report"));
@@ -29,7 +29,7 @@ protected:
     {
         SystemSetForm = nullptr;
         printer.reset();
-        CounterTest::TearDown();
+        BillStoreTest::TearDown();
     }
 
     static QDateTime at(int day, int hour, int minute = 0, int second = 0)

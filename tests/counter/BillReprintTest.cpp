@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "BillListFixture.h"
-#include "counter/BillBooking.h"
-#include "counter/BillReprint.h"
+#include "core/BillBooking.h"
+#include "core/BillReprint.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
 #include "platform/ui/DateField.h"

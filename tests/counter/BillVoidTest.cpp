@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BillListFixture.h"
-#include "counter/BillBooking.h"
-#include "counter/OutStockSql.h"
+#include "core/BillBooking.h"
+#include "core/OutStockSql.h"
 #include "counter/ReturnForm.h"
 #include "platform/ui/DateField.h"
 

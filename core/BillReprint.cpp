@@ -2,8 +2,8 @@
 
 #include "BillBooking.h"
 #include "OutStockSql.h"
-#include "core/CustomerClass.h"
-#include "core/CustomerCodes.h"
+#include "CustomerClass.h"
+#include "CustomerCodes.h"
 #include "platform/db/Dataset.h"
 
 int BillReprint::templateOf(const QString &kind)

@@ -4,7 +4,7 @@
 #include <QString>
 #include <utility>
 
-#include "core/ReceiptQuery.h"
+#include "ReceiptQuery.h"
 
 class Connection;
 
