@@ -26,7 +26,7 @@ protected:
         ASSERT_EQ(w.ADOQuery1->recordCount(), 1);
         ScriptedDialogs boxes;
         if (previewTitle)
-            boxes.expect({QString::fromUtf8(previewTitle), QDialog::Accepted, {}, [](QDialog *) { return 0; }});
+            boxes.expect(ExpectedDialog::modal(QString::fromUtf8(previewTitle), [](QDialog *) { return 0; }));
         QTest::mouseClick(w.RzBitBtn1, Qt::LeftButton);
         EXPECT_TRUE(boxes.done());
     }

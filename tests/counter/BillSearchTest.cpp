@@ -79,7 +79,8 @@ TEST_P(BillSearchTest, EachWindowEndsTheBusinessTimeAtItsOwnEdge)
 
     // Without a business time nothing is searched; a date that is no date stops the search.
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("请输入业务时间范围"), ScriptedDialogs::ok("'2026-02-30' 不是有效的日期")};
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "请输入业务时间范围"},
+                              {QMessageBox::Critical, AppTitle, "'2026-02-30' 不是有效的日期"}};
         r.DateTimePicker2->clear();
         QTest::mouseClick(r.RzBitBtn15, Qt::LeftButton);
         r.DateTimePicker2->setText(QStringLiteral("2026-02-30"));
@@ -197,7 +198,7 @@ TEST_P(BillSearchTest, ThePreviewShowsTheListAsSortedWithItsFootersOverAsManyShe
     EXPECT_TRUE(model.texts().contains(QStringLiteral("50.00")));   // the footer, on the last sheet
     EXPECT_TRUE(model.texts().contains(QStringLiteral("第 2 页，共 2 页")));
 
-    ScriptedDialogs boxes{{QStringLiteral("退单业务"), 0, {}, [](QDialog *) { return 0; }}};
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("退单业务"), [](QDialog *) { return 0; })};
     w.previewList();
 }
 
@@ -208,13 +209,13 @@ TEST_P(BillSearchTest, TheLedgerOpensTheSearchOnOneBillWithItsLines)
     add({.no = "DG002"});
     addLine(QStringLiteral("DG001"), QStringLiteral("1"), QStringLiteral("G1"), 2);
     QStringList seen;
-    ScriptedDialogs boxes{{QStringLiteral("单据检索"), QDialog::Accepted, {}, [&seen](QDialog *) {
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("单据检索"), [&seen](QDialog *) {
                                seen = listed(*SearchForm);
                                EXPECT_EQ(SearchForm->ADOQuery2->recordCount(), 1);
                                EXPECT_EQ(SearchForm->ADOQuery2->asString(QStringLiteral("good_name")),
                                          QStringLiteral("G1"));
                                return int(QDialog::Accepted);
-                           }}};
+                           })};
     TSearchForm::ShowBill(QStringLiteral("DG001"));
     EXPECT_EQ(seen, list({"DG001"}));
     delete SearchForm;

@@ -55,7 +55,8 @@ protected:
 
     void voidConfirmed(TReturnForm &w, const char *outcome)
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否退单？"), ScriptedDialogs::ok(outcome)};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否退单？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, QString::fromUtf8(outcome)}};
         QTest::mouseClick(w.RzBitBtn2, Qt::LeftButton);
         EXPECT_TRUE(boxes.done());
     }
@@ -147,12 +148,12 @@ TEST_P(BillVoidTest, TransfersRefusedBillsVoidedElsewhereRefusedAndNoMeansNo)
 
     find(w, "DT001");
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该单是调出单据，应该通过调拨进行删除.")};
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "该单是调出单据，应该通过调拨进行删除."}};
         QTest::mouseClick(w.RzBitBtn2, Qt::LeftButton);
     }
     find(w, "DG001");
     {
-        ScriptedDialogs boxes{ScriptedDialogs::no("是否退单？")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否退单？", QMessageBox::No}};
         QTest::mouseClick(w.RzBitBtn2, Qt::LeftButton);
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where [Delete] = 'Offline'")), 0);
@@ -177,7 +178,8 @@ TEST_P(BillVoidTest, AFailedVoidChangesNothingAndSaysWhy)
     find(w, "DG001");
     // The booking record gone stands for any failure inside the void.
     db().exec(QStringLiteral("drop table out_stock_booking"));
-    ScriptedDialogs boxes{ScriptedDialogs::yes("是否退单？"), ScriptedDialogs::startingWith("")};
+    ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否退单？", QMessageBox::Yes},
+                          ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, QString())};
     QTest::mouseClick(w.RzBitBtn2, Qt::LeftButton);
     ASSERT_EQ(boxes.seen().size(), 2);
     EXPECT_TRUE(boxes.seen()[1].endsWith(QStringLiteral(" \n 数据库出错，删除失败！try later ,Please.")))
