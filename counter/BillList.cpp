@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "core/DataModule.h"
-#include "core/SystemSet.h"
+#include "core/ReceiptPrinter.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
@@ -18,16 +18,15 @@ namespace {
 // Every reprint reaches the receipt printer here, and only here.
 void previewReceipt(const QString &billNo, const ReceiptQuery &query, const ReceiptSetup &setup)
 {
-    if (!SystemSetForm)
-        return;
-    SystemSetForm->OpenReceipt(billNo, query);
+    ReceiptPrinter &printer = DataModule1->receiptPrinter();
+    printer.OpenReceipt(billNo, query);
     if (setup.templateNo == 0)
         return;
     for (const auto &[name, text] : setup.texts)
-        SystemSetForm->SetReceiptText(setup.templateNo, name, text);
+        printer.SetReceiptText(setup.templateNo, name, text);
     for (const auto &[name, shown] : setup.shown)
-        SystemSetForm->SetReceiptObjectVisible(setup.templateNo, name, shown);
-    SystemSetForm->PreviewReceipt(setup.templateNo);
+        printer.SetReceiptObjectVisible(setup.templateNo, name, shown);
+    printer.PreviewReceipt(setup.templateNo);
 }
 
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "BillList.h"
+#include "platform/ui/GlobalInstance.h"
+
+class TReturnForm;
+extern TReturnForm *ReturnForm;
 
 // "退单业务": finds bills, reprints them and voids the current one.
 class TReturnForm : public BillListForm
@@ -16,6 +20,7 @@ public:
 public slots:
     void RzBitBtn2Click();
     void CheckBox1Click() override;
-};
 
-extern TReturnForm *ReturnForm;
+private:
+    GlobalInstance<TReturnForm> m_instance{ReturnForm, this};
+};

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "BillList.h"
+#include "platform/ui/GlobalInstance.h"
+
+class TSearchForm;
+extern TSearchForm *SearchForm;
 
 // "单据检索": finds bills and reprints them.
 class TSearchForm : public BillListForm
@@ -15,6 +19,7 @@ public:
     static void ShowBill(const QString &billNo, QWidget *owner = nullptr);
 
     static const BillListRules rules;
-};
 
-extern TSearchForm *SearchForm;
+private:
+    GlobalInstance<TSearchForm> m_instance{SearchForm, this};
+};

@@ -4,9 +4,9 @@
 #include <QFile>
 
 #include "tests/core/BillStoreFixture.h"
-#include "core/SystemSet.h"
+#include "core/ReceiptPrinter.h"
 
-// The bill tables, the shipped receipt templates and the receipt printer,
+// The bill tables, the shipped receipt templates and the run's receipt printer,
 // with an operator logged in; writers for bills as the search lists them.
 class BillListTest : public BillStoreTest
 {
@@ -21,15 +21,8 @@ protected:
         const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
         for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(source.filePath(name), QDir(reports).filePath(name)));
-        printer = std::make_unique<TSystemSetForm>();
-        SystemSetForm = printer.get();
+        printer = &DataModule1->receiptPrinter();   // made now, so that it loads the templates just copied
         DataModule1->LoginNo = QStringLiteral("E01");
-    }
-    void TearDown() override
-    {
-        SystemSetForm = nullptr;
-        printer.reset();
-        BillStoreTest::TearDown();
     }
 
     static QDateTime at(int day, int hour, int minute = 0, int second = 0)
@@ -67,5 +60,5 @@ protected:
                   {QString::fromUtf8(b.prepaidNo), QString::fromUtf8(b.clerk), b.ready, r.no});
     }
 
-    std::unique_ptr<TSystemSetForm> printer;
+    ReceiptPrinter *printer = nullptr;
 };
