@@ -46,7 +46,6 @@ TFormulaForm::TFormulaForm(QWidget *parent) : MasterWindow(formulaRules(), paren
     DBEdit1 = lookedUpEdit(QStringLiteral("GoodsNo"),
                            QStringLiteral("select good_name from good_master where good_no = ?"));
     DBEdit2 = boundEdit(QStringLiteral("Formula"));
-    DBEdit2->setPlaceholderText(QStringLiteral("如 out_s_amount/10"));
 
     addField(QStringLiteral("类型"), DBComboBox3, true);
     addField(QStringLiteral("商品编号"), RzDBButtonEdit1);
