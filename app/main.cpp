@@ -7,6 +7,7 @@
 #include "core/Login.h"
 #include "core/MainForm.h"
 #include "core/SystemSet.h"
+#include "counter/CashForm.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
         TCustomerSelectForm::instance();
         TEmployeeSelectForm::instance();
         TSupplySelectForm::instance();
+        TCashForm::instance();
         main.backupDatabaseTo = [](const QString &path) { DataModule1->BackupDatabaseTo(path); };
         // The whole screen also where no window manager maximises windows.
         main.setGeometry(main.screen()->availableGeometry());
