@@ -35,7 +35,6 @@ MasterRules cardPublishRules()
 
 TCardPublishForm::TCardPublishForm(QWidget *parent) : MasterWindow(cardPublishRules(), parent)
 {
-    CardPublishForm = this;
     DBEdit1 = boundEdit(QStringLiteral("CardStartNo"));
     DBEdit2 = boundEdit(QStringLiteral("CardEndNo"));
     RzDBButtonEdit1 = new DBButtonEdit(TabSheet1);
@@ -53,11 +52,6 @@ TCardPublishForm::TCardPublishForm(QWidget *parent) : MasterWindow(cardPublishRu
     FormCreate();
 }
 
-TCardPublishForm::~TCardPublishForm()
-{
-    if (CardPublishForm == this)
-        CardPublishForm = nullptr;
-}
 
 void TCardPublishForm::setDefaults()
 {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "masterdata/MasterWindow.h"
+#include "platform/ui/GlobalInstance.h"
+
+class TCardPublishForm;
+extern TCardPublishForm *CardPublishForm;
 
 // "优惠卡权益": which ranges of discount cards were handed to which customer,
 // whose points those cards then earn.
@@ -9,7 +13,6 @@ class TCardPublishForm : public MasterWindow
     Q_OBJECT
 public:
     explicit TCardPublishForm(QWidget *parent = nullptr);
-    ~TCardPublishForm() override;
 
     // TabSheet1, in tab order
     DBEdit *DBEdit1;                 // 号码起止: CardStartNo
@@ -25,6 +28,7 @@ protected:
     QWidget *firstField() const override { return DBEdit1; }
     QWidget *keyField() const override { return DBEdit1; }
     QList<Required> requiredFields() const override;
-};
 
-extern TCardPublishForm *CardPublishForm;
+private:
+    GlobalInstance<TCardPublishForm> m_instance{CardPublishForm, this};
+};

@@ -37,7 +37,6 @@ MasterRules formulaRules()
 
 TFormulaForm::TFormulaForm(QWidget *parent) : MasterWindow(formulaRules(), parent)
 {
-    FormulaForm = this;
     DBComboBox3 = new DBComboBox(TabSheet1, false);
     DBComboBox3->bind(ADOQuery1, QStringLiteral("CardType"));
     RzDBButtonEdit1 = new DBButtonEdit(TabSheet1);
@@ -57,11 +56,6 @@ TFormulaForm::TFormulaForm(QWidget *parent) : MasterWindow(formulaRules(), paren
     FormCreate();
 }
 
-TFormulaForm::~TFormulaForm()
-{
-    if (FormulaForm == this)
-        FormulaForm = nullptr;
-}
 
 void TFormulaForm::FormCreate()
 {

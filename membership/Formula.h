@@ -1,6 +1,10 @@
 #pragma once
 
 #include "masterdata/MasterWindow.h"
+#include "platform/ui/GlobalInstance.h"
+
+class TFormulaForm;
+extern TFormulaForm *FormulaForm;
 
 // "积分公式": per goods and card type, the formula that works out the points
 // of a bill line.
@@ -9,7 +13,6 @@ class TFormulaForm : public MasterWindow
     Q_OBJECT
 public:
     explicit TFormulaForm(QWidget *parent = nullptr);
-    ~TFormulaForm() override;
 
     // TabSheet1, in tab order
     DBComboBox *DBComboBox3;         // 类型 CardType, only the card types there are
@@ -26,6 +29,7 @@ protected:
     QWidget *keyField() const override { return DBComboBox3; }
     QList<Required> requiredFields() const override;
     bool recordAccepted() override;
-};
 
-extern TFormulaForm *FormulaForm;
+private:
+    GlobalInstance<TFormulaForm> m_instance{FormulaForm, this};
+};

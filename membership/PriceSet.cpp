@@ -52,7 +52,6 @@ QString priceText(Money price)
 
 TPriceSetForm::TPriceSetForm(QWidget *parent) : MasterWindow(priceSetRules(), parent)
 {
-    PriceSetForm = this;
     RzDBButtonEdit1 = new DBButtonEdit(TabSheet1);
     RzDBButtonEdit1->bind(ADOQuery1, QStringLiteral("GoodsNo"));
     RzDBButtonEdit1->setMaxLength(50);
@@ -93,11 +92,6 @@ TPriceSetForm::TPriceSetForm(QWidget *parent) : MasterWindow(priceSetRules(), pa
     FormCreate();
 }
 
-TPriceSetForm::~TPriceSetForm()
-{
-    if (PriceSetForm == this)
-        PriceSetForm = nullptr;
-}
 
 void TPriceSetForm::setDefaults()
 {

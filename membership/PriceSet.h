@@ -4,6 +4,10 @@
 #include <QTableWidget>
 
 #include "masterdata/MasterWindow.h"
+#include "platform/ui/GlobalInstance.h"
+
+class TPriceSetForm;
+extern TPriceSetForm *PriceSetForm;
 
 // "会员定价": all member-class prices of one goods, edited at once. The save
 // replaces every row of the goods with the class list shown.
@@ -12,7 +16,6 @@ class TPriceSetForm : public MasterWindow
     Q_OBJECT
 public:
     explicit TPriceSetForm(QWidget *parent = nullptr);
-    ~TPriceSetForm() override;
 
     // TabSheet1, in tab order
     DBButtonEdit *RzDBButtonEdit1;   // 商品编号 GoodsNo, with its find button
@@ -50,6 +53,5 @@ private:
     void addListRow(const QString &memberClass, const QString &price);
     void addStoredPrices(const QString &goods);
     QString m_listGoods;
+    GlobalInstance<TPriceSetForm> m_instance{PriceSetForm, this};
 };
-
-extern TPriceSetForm *PriceSetForm;

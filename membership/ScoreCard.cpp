@@ -33,7 +33,6 @@ MasterRules scoreCardRules()
 
 TScoreCardForm::TScoreCardForm(QWidget *parent) : MasterWindow(scoreCardRules(), parent)
 {
-    ScoreCardForm = this;
     DBEdit1 = boundEdit(QStringLiteral("CardStartNo"));
     DBEdit2 = boundEdit(QStringLiteral("CardEndNo"));
     DBComboBox3 = new DBComboBox(TabSheet1, true);
@@ -51,11 +50,6 @@ TScoreCardForm::TScoreCardForm(QWidget *parent) : MasterWindow(scoreCardRules(),
     FormCreate();
 }
 
-TScoreCardForm::~TScoreCardForm()
-{
-    if (ScoreCardForm == this)
-        ScoreCardForm = nullptr;
-}
 
 void TScoreCardForm::FormCreate()
 {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "masterdata/MasterWindow.h"
+#include "platform/ui/GlobalInstance.h"
+
+class TScoreCardForm;
+extern TScoreCardForm *ScoreCardForm;
 
 // "优惠卡资料": the ranges of discount-card numbers in circulation, each with
 // its card type and validity.
@@ -9,7 +13,6 @@ class TScoreCardForm : public MasterWindow
     Q_OBJECT
 public:
     explicit TScoreCardForm(QWidget *parent = nullptr);
-    ~TScoreCardForm() override;
 
     // TabSheet1, in tab order
     DBEdit *DBEdit1;                       // 号码起止: CardStartNo
@@ -27,6 +30,7 @@ protected:
     QWidget *keyField() const override { return DBEdit1; }
     QList<Required> requiredFields() const override;
     void addQueryConditions(QString &sql, QVariantList &params) override;
-};
 
-extern TScoreCardForm *ScoreCardForm;
+private:
+    GlobalInstance<TScoreCardForm> m_instance{ScoreCardForm, this};
+};
