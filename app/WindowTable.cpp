@@ -5,6 +5,7 @@
 #include "core/DataModule.h"
 #include "core/SystemSet.h"
 #include "core/WindowDispatch.h"
+#include "counter/OutStockFront.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -27,7 +28,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
     d.addPending(QStringLiteral("PRICESET"));           // TPriceSetForm
     d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
-    d.addPending(QStringLiteral("NORMAL"));             // TOutStockFront_FM
+    d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm

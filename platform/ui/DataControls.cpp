@@ -1,11 +1,15 @@
 #include "DataControls.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "platform/base/NumberFormat.h"
 #include "platform/db/DbError.h"
 
 FieldLink::FieldLink(QWidget *control, std::function<void()> refresh) : QObject(control), m_refresh(std::move(refresh))
@@ -92,11 +96,40 @@ DBEdit *DBEdit::firstUntaken(QWidget *page, QString *error)
     return nullptr;
 }
 
+void DBEdit::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    show();
+}
+
 void DBEdit::show()
 {
-    setText(Dataset::toText(m_link.value()));
+    const QVariant value = m_link.value();
+    bool number = value.metaType() == QMetaType::fromType<Money>();
+    const double d = value.isNull() ? 0 : number ? value.value<Money>().toDouble() : value.toDouble(&number);
+    if (!m_displayFormat.isEmpty() && number
+        && (Dataset::isNumberType(value.metaType()) || value.typeId() == QMetaType::QString))
+        setText(formatNumber(d, m_displayFormat));
+    else
+        setText(Dataset::toText(value));
     setReadOnly(m_link.bound() && !m_link.canWrite());
     setCursorPosition(0);
+}
+
+DBButtonEdit::DBButtonEdit(QWidget *parent) : DBEdit(parent)
+{
+    QAction *find = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    find->setToolTip(QStringLiteral("查找"));
+    connect(find, &QAction::triggered, this, &DBButtonEdit::buttonClicked);
+}
+
+void DBButtonEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
+        emit buttonClicked();
+        return;
+    }
+    DBEdit::keyPressEvent(event);
 }
 
 DBComboBox::DBComboBox(QWidget *parent, bool freeText) : QComboBox(parent), m_link(this, [this] { show(); })

@@ -1,0 +1,33 @@
+#include "BillReceipt.h"
+
+#include "core/DataModule.h"
+#include "core/SystemSet.h"
+
+namespace {
+TSystemSetForm &printer()
+{
+    if (!SystemSetForm)
+        new TSystemSetForm();   // kept for the run, as at start-up
+    return *SystemSetForm;
+}
+}
+
+void BillReceipt::open(const QString &billNo, const ReceiptQuery &query)
+{
+    printer().OpenReceipt(billNo, query);
+}
+
+void BillReceipt::setText(int templateNo, const QString &objectName, const QString &text)
+{
+    printer().SetReceiptText(templateNo, objectName, text);
+}
+
+void BillReceipt::setVisible(int templateNo, const QString &objectName, bool visible)
+{
+    printer().SetReceiptObjectVisible(templateNo, objectName, visible);
+}
+
+bool BillReceipt::print(int templateNo)
+{
+    return printer().PrintReceipt(templateNo, DataModule1->PrintCopies);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "BillFrame.h"
+
+// "直接取件": the counter's everyday bill, served and paid at once. Members
+// are recognised by customer number, card number or points card; their class
+// prices the lines, their stored balance pays first and their credit limit
+// bounds what they may owe; points cards earn points by the goods' formulas.
+class TOutStockFront_FM : public TBillFrame
+{
+    Q_OBJECT
+public:
+    explicit TOutStockFront_FM(QWidget *parent = nullptr);
+    ~TOutStockFront_FM() override;
+
+    static const BillRules rules;
+
+protected:
+    void receiptObjects() override;
+};
+
+extern TOutStockFront_FM *OutStockFront_FM;
