@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QKeyEvent>
-#include <QStyle>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -78,6 +78,23 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(this, [this] { show(
     });
 }
 
+DBButtonEdit::DBButtonEdit(QWidget *parent) : DBEdit(parent)
+{
+    m_button = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    m_button->setToolTip(QStringLiteral("Ctrl+Space"));
+    connect(m_button, &QAction::triggered, this, &DBButtonEdit::buttonClicked);
+}
+
+void DBButtonEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
+        if (isEnabled() && !isReadOnly())
+            emit buttonClicked();
+        return;
+    }
+    DBEdit::keyPressEvent(event);
+}
+
 DBEdit *DBEdit::firstUntaken(QWidget *page, QString *error)
 {
     for (DBEdit *edit : page->findChildren<DBEdit *>()) {
@@ -114,22 +131,6 @@ void DBEdit::show()
         setText(Dataset::toText(value));
     setReadOnly(m_link.bound() && !m_link.canWrite());
     setCursorPosition(0);
-}
-
-DBButtonEdit::DBButtonEdit(QWidget *parent) : DBEdit(parent)
-{
-    QAction *find = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
-    find->setToolTip(QStringLiteral("查找"));
-    connect(find, &QAction::triggered, this, &DBButtonEdit::buttonClicked);
-}
-
-void DBButtonEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
-        emit buttonClicked();
-        return;
-    }
-    DBEdit::keyPressEvent(event);
 }
 
 DBComboBox::DBComboBox(QWidget *parent, bool freeText) : QComboBox(parent), m_link(this, [this] { show(); })

@@ -69,18 +69,23 @@ private:
     QString m_displayFormat;
 };
 
-// An edit bound to a field with a find button at its end; Ctrl+Space presses it.
+// A bound edit with a find button at its end; Ctrl+Space presses it too.
+// The owner answers buttonClicked(), typically with a look-up dialog.
 class DBButtonEdit : public DBEdit
 {
     Q_OBJECT
 public:
     explicit DBButtonEdit(QWidget *parent = nullptr);
+    QAction *findButton() const { return m_button; }
 
 signals:
     void buttonClicked();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QAction *m_button;
 };
 
 // A drop-down of offered values; editable boxes also take free text.

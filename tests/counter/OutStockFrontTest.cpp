@@ -6,6 +6,7 @@
 
 #include "core/CodeConfirm.h"
 #include "core/SystemSet.h"
+#include "membership/MembershipSchema.h"
 #include "counter/OutStockFront.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/report/ReportPrinter.h"
@@ -21,6 +22,7 @@ class OutStockFrontTest : public CounterTest
 protected:
     void SetUp() override
     {
+        registerMembershipSchema();
         CounterTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -41,6 +43,9 @@ protected:
     void TearDown() override
     {
         window.reset();
+        if (usingPrinter)
+            ReportPrinter::setHandler(previousPrinter);
+        settings.reset();
         CounterTest::TearDown();
     }
 
@@ -104,7 +109,48 @@ protected:
     }
     int bills() { return count(QStringLiteral("select count(*) from out_stock")); }
 
+    void addScoreCard(const QString &start, const QString &end, const QString &type, const QDateTime &until)
+    {
+        db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "
+                                 "values (?, ?, ?, ?, ?)"),
+                  {start, end, type, QDateTime(QDate(2020, 1, 1), QTime()), until});
+    }
+
+    // The shipped templates and the receipt printer; prints go to a list.
+    void receiptPrinter()
+    {
+        const QString target = QDir(folder->path()).filePath(QStringLiteral("Report"));
+        QDir().mkpath(target);
+        const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
+        for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
+            QFile::copy(source.filePath(name), QDir(target).filePath(name));
+        settings = std::make_unique<TSystemSetForm>();
+        previousPrinter = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
+            if (printerFails)
+                throw ReportError(QStringLiteral("打印机未就绪"));
+            printed.push_back({m, job.copies});
+        });
+        usingPrinter = true;
+    }
+    static QStringList texts(const PageModel &model, const char *name)
+    {
+        QStringList out;
+        for (const PageItem *item : model.named(QString::fromUtf8(name)))
+            out << item->text;
+        return out;
+    }
+
     std::unique_ptr<TOutStockFront_FM> window;
+    std::unique_ptr<TSystemSetForm> settings;
+    struct Printed
+    {
+        PageModel model;
+        int copies = 0;
+    };
+    std::vector<Printed> printed;
+    bool printerFails = false;
+    bool usingPrinter = false;
+    ReportPrinter::Handler previousPrinter;
 };
 
 }
@@ -471,6 +517,122 @@ TEST_P(OutStockFrontTest, AWalkInBillCountsStockOnly)
               walkInBefore);
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 1);
     EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+}
+
+TEST_P(OutStockFrontTest, PointsCardsAreValidThroughTheirLastDay)
+{
+    const QDateTime now = DataModule1->GetServerTime();
+    addScoreCard(QStringLiteral("K100"), QStringLiteral("K199"), QStringLiteral("积分"), QDateTime(now.date(), QTime()));
+    addScoreCard(QStringLiteral("K200"), QStringLiteral("K299"), QStringLiteral("积分"),
+                 QDateTime(now.date().addDays(-1), QTime()));
+    addScoreCard(QStringLiteral("C-9001"), QStringLiteral("C-9001"), QStringLiteral("金卡积分"), now.addDays(30));
+    TOutStockFront_FM &w = open();
+
+    customer(QStringLiteral("K150"));   // a number of a range, no member: a walk-in bill with the card
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("999999999"));
+    EXPECT_EQ(header("ScoreCardNo"), QStringLiteral("K150"));
+    EXPECT_EQ(w.CardType, QStringLiteral("积分"));
+    EXPECT_TRUE(w.Edit1->isVisible());
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::ok("该会员编码不存在或者被禁止，请管理员开通！")};
+        customer(QStringLiteral("K250"));   // ended yesterday
+    }
+    customer(QStringLiteral("C-9001"));   // a member whose card number is a card of its own
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("M001"));
+    EXPECT_EQ(header("ScoreCardNo"), QStringLiteral("C-9001"));
+    EXPECT_EQ(w.CardType, QStringLiteral("金卡积分"));
+}
+
+TEST_P(OutStockFrontTest, MembersPayTheirClassPriceAndEarnPointsByFormula)
+{
+    const QDateTime now = DataModule1->GetServerTime();
+    addScoreCard(QStringLiteral("C-9001"), QStringLiteral("C-9001"), QStringLiteral("积分"), now.addDays(30));
+    db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('P5', '金卡', 11)"));
+    db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('P5', '积分', 'out_s_amount/10')"));
+    db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('F7', '积分', 'out_s_num/0')"));
+    db().exec(QStringLiteral("update customer_master set LeftAmount = 1000 where cust_no = 'M001'"));
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("out_s_price")).toString(), QStringLiteral("15.00"));   // walk-in: list price
+    w.RzBitBtn7Click();   // still open: New does nothing
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("5"));   // only lines entered from now on take the class price
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("70.00"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::no("该单据保存成功！是否打印帐单？")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header("out_s_no");
+    // 15.00 / 10 = 1.5 and 55.00 / 10 = 5.5: whole points, half away from zero.
+    Dataset lines(&db());
+    lines.open(QStringLiteral("select Score from out_stock_item where out_s_no = ? order by out_s_item_no"), {no});
+    ASSERT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.asInteger(QStringLiteral("Score")), 2);
+    lines.next();
+    EXPECT_EQ(lines.asInteger(QStringLiteral("Score")), 6);
+    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 28);
+    EXPECT_EQ(number(QStringLiteral("select LeftScore from customer_master where cust_no = 'M001'")), 28);
+    EXPECT_EQ(stored("ScoreCardNo", no), QStringLiteral("C-9001"));
+
+    // A formula that cannot be worked out fails the save, naming goods and formula.
+    w.RzBitBtn7Click();
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("F7"), QStringLiteral("1"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::startingWith("发生错误在：商品 F7 的积分公式“out_s_num/0”")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+}
+
+TEST_P(OutStockFrontTest, TheReceiptShowsTheBalanceAfterTheBillOrTheWalkInName)
+{
+    receiptPrinter();
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("M001"));   // balance 20.00, consumed 100.00
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("该单据保存成功！是否打印帐单？")};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("0.00")});
+    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("130.00")});
+    EXPECT_EQ(texts(printed[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
+    EXPECT_EQ(texts(printed[0].model, "Memo20"), QStringList{QStringLiteral("5寸")});
+    key(Qt::Key_F11);   // the saved bill again, without a question
+    EXPECT_EQ(printed.size(), 2u);
+
+    key(Qt::Key_F8);
+    customer(QStringLiteral("999999999"));
+    w.Edit1->setText(QStringLiteral("张先生"));
+    line(QStringLiteral("F7"), QStringLiteral("2"));
+    key(Qt::Key_F11);   // saves without the question, then prints
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(texts(printed[2].model, "NormalContact"), QStringList{QStringLiteral("张先生")});
+    EXPECT_EQ(texts(printed[2].model, "KHYE"), QStringList{QString()});
+    EXPECT_EQ(texts(printed[2].model, "KHLJ"), QStringList{QString()});
+}
+
+TEST_P(OutStockFrontTest, APrintFailureAfterTheCommitKeepsTheBill)
+{
+    receiptPrinter();
+    printerFails = true;
+    open();
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    {
+        ScriptedDialogs boxes{ScriptedDialogs::yes("该单据保存成功！是否打印帐单？"),
+                              ScriptedDialogs::ok("报表打印失败：打印机未就绪")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(window->Saved, 1);
+    EXPECT_EQ(window->billMode(), QStringLiteral("保存"));
+    EXPECT_TRUE(printed.empty());
 }
 
 QUOM_INSTANTIATE_ENGINES(OutStockFrontTest);
