@@ -1,7 +1,6 @@
 #include "SchemaSetup.h"
 
 #include "core/CoreSchema.h"
-#include "counter/CounterSchema.h"
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
 
@@ -10,5 +9,4 @@ void registerProgramSchema()
     registerCoreSchema();
     registerMasterdataSchema();
     registerMembershipSchema();
-    registerCounterSchema();
 }

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "counter/BillBooking.h"
+#include "core/BillBooking.h"
 #include "core/ReceiptQuery.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Money.h"

@@ -1,14 +1,12 @@
 #include "BillReceipt.h"
 
 #include "core/DataModule.h"
-#include "core/SystemSet.h"
+#include "core/ReceiptPrinter.h"
 
 namespace {
-TSystemSetForm &printer()
+ReceiptPrinter &printer()
 {
-    if (!SystemSetForm)
-        new TSystemSetForm();   // kept for the run, as at start-up
-    return *SystemSetForm;
+    return DataModule1->receiptPrinter();
 }
 }
 

@@ -24,16 +24,7 @@ const BillRules TOutStockFront_FM::rules{
     .receipt = 1,
 };
 
-TOutStockFront_FM::TOutStockFront_FM(QWidget *parent) : TBillFrame(rules, parent)
-{
-    OutStockFront_FM = this;
-}
-
-TOutStockFront_FM::~TOutStockFront_FM()
-{
-    if (OutStockFront_FM == this)
-        OutStockFront_FM = nullptr;
-}
+TOutStockFront_FM::TOutStockFront_FM(QWidget *parent) : TBillFrame(rules, parent) {}
 
 void TOutStockFront_FM::receiptObjects()
 {

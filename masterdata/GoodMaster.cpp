@@ -1,6 +1,7 @@
 #include "GoodMaster.h"
 
 #include "core/DataModule.h"
+#include "core/OutStockSql.h"
 
 TGoodMaster_FM *GoodMaster_FM = nullptr;
 
@@ -25,19 +26,16 @@ MasterRules goodsRules()
     r.existsMessage = QStringLiteral("该编码商品基本信息已存在！");
     r.successMessage = QStringLiteral("商品基本信息保存成功！");
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
-    r.usageSelect =
-        QStringLiteral(" Select out_s_good_no From  Out_Stock_Item             Where out_s_good_no = ? limit 1");
+    r.inUse = OutStockSql::namesGoods;
     r.usageRefusal = QStringLiteral("该商品编号已经业务发生，不容许删除");
     r.keyCheckWhenEditing = false;
     r.remembersOldKey = false;
-    r.references = MasterRecord::goodsReferences();
     return r;
 }
 }
 
 TGoodMaster_FM::TGoodMaster_FM(QWidget *parent) : MasterWindow(goodsRules(), parent)
 {
-    GoodMaster_FM = this;
     DBEdit1 = boundEdit(QStringLiteral("good_no"));
     DBEdit2 = boundEdit(QStringLiteral("good_tm"));
     DBEdit3 = boundEdit(QStringLiteral("good_name"));
@@ -71,12 +69,6 @@ TGoodMaster_FM::TGoodMaster_FM(QWidget *parent) : MasterWindow(goodsRules(), par
     dxDBGrid1->sortBy(QStringLiteral("good_no"));
     dxDBGrid1->setGroupPanelVisible(true);
     FormCreate();
-}
-
-TGoodMaster_FM::~TGoodMaster_FM()
-{
-    if (GoodMaster_FM == this)
-        GoodMaster_FM = nullptr;
 }
 
 void TGoodMaster_FM::FormCreate()

@@ -5,15 +5,13 @@
 #include <vector>
 
 #include "core/SettingsSchema.h"
-#include "core/SystemSet.h"
-#include "platform/db/Schema.h"
+#include "core/ReceiptPrinter.h"
 #include "platform/report/ReportPrinter.h"
 #include "tests/support/CoreFixture.h"
 
-// A program folder with the shipped templates, the receipt printer, and a
-// small bill: a member's three lines. The bill tables belong to the counter;
-// where they are not part of the schema yet, the columns the receipt reads
-// are made here.
+// A program folder with the shipped templates, the run's receipt printer
+// (without the settings window, as a bill window prints), and a small bill:
+// a member's three lines.
 class BillTest : public CoreTest
 {
 protected:
@@ -30,19 +28,18 @@ protected:
         if (HasFatalFailure())
             return;
         copyTemplates();
-        makeBillTables();
         m_previous = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
             printed.push_back({m, job.copies});
         });
-        form = std::make_unique<TSystemSetForm>();
+        printer();   // made now, so that it loads the templates just copied
     }
     void TearDown() override
     {
-        form.reset();
         ReportPrinter::setHandler(m_previous);
         CoreTest::TearDown();
     }
 
+    ReceiptPrinter &printer() { return DataModule1->receiptPrinter(); }
     QString reportFolder() const { return QDir(folder->path()).filePath(QStringLiteral("Report")); }
 
     void copyTemplates()
@@ -51,28 +48,6 @@ protected:
         const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
         for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(source.filePath(name), QDir(reportFolder()).filePath(name))) << name.toStdString();
-    }
-
-    void makeBillTables()
-    {
-        const TableDef bill{QStringLiteral("out_stock"),
-                            {textCol("out_s_no", 30), textCol("out_s_prepaid_no", 20), dateCol("out_s_time"),
-                             textCol("out_s_cust_no", 10), moneyCol("out_s_amount", 2), moneyCol("out_s_prepaid", 2),
-                             moneyCol("out_s_addpaid", 2), moneyCol("out_s_paid", 2), dateCol("out_s_readytime"),
-                             textCol("out_s_empl_no", 10), textCol("out_s_memo", 200), textCol("out_s_type", 10),
-                             moneyCol("out_s_thispaid", 2), moneyCol("out_s_unpaid", 2)},
-                            {QStringLiteral("out_s_no")}};
-        const TableDef lines{QStringLiteral("out_stock_item"),
-                             {textCol("out_s_no", 30), textCol("out_s_item_no", 10), textCol("out_s_good_no", 10),
-                              floatCol("Length"), floatCol("Width"), floatCol("out_s_num"), moneyCol("out_s_price", 3),
-                              moneyCol("out_s_amount", 2), intCol("Score")},
-                             {QStringLiteral("out_s_no"), QStringLiteral("out_s_item_no")}};
-        for (const TableDef *t : {&bill, &lines}) {
-            if (db().hasTable(t->name))
-                continue;
-            for (const QString &sql : Schema::instance().createStatements(db().dialect(), *t))
-                db().exec(sql);
-        }
     }
 
     void addBill(const QString &no, const QString &customer, const QList<QVariantList> &items)
@@ -122,7 +97,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TSystemSetForm> form;
     std::vector<Printed> printed;
 
 private:

@@ -5,25 +5,25 @@
 #include <QTest>
 
 #include "core/CodeConfirm.h"
-#include "core/SystemSet.h"
+#include "core/ReceiptPrinter.h"
 #include "membership/MembershipSchema.h"
 #include "counter/OutStockFront.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportTemplate.h"
-#include "tests/counter/CounterFixture.h"
+#include "tests/core/BillStoreFixture.h"
 
 namespace {
 
 // A direct pick-up window on a shop with two goods, a member and a clerk.
-class OutStockFrontTest : public CounterTest
+class OutStockFrontTest : public BillStoreTest
 {
 protected:
     void SetUp() override
     {
         registerMembershipSchema();
-        CounterTest::SetUp();
+        BillStoreTest::SetUp();
         if (HasFatalFailure())
             return;
         DataModule1->NOOrder = 0;
@@ -45,8 +45,7 @@ protected:
         window.reset();
         if (usingPrinter)
             ReportPrinter::setHandler(previousPrinter);
-        settings.reset();
-        CounterTest::TearDown();
+        BillStoreTest::TearDown();
     }
 
     TOutStockFront_FM &open()
@@ -124,7 +123,7 @@ protected:
         const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
         for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
             QFile::copy(source.filePath(name), QDir(target).filePath(name));
-        settings = std::make_unique<TSystemSetForm>();
+        DataModule1->receiptPrinter().LoadReceiptTemplates();
         previousPrinter = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
             if (printerFails)
                 throw ReportError(QStringLiteral("打印机未就绪"));
@@ -141,7 +140,6 @@ protected:
     }
 
     std::unique_ptr<TOutStockFront_FM> window;
-    std::unique_ptr<TSystemSetForm> settings;
     struct Printed
     {
         PageModel model;
@@ -172,7 +170,7 @@ TEST_P(OutStockFrontTest, KeysStartSaveAndAskOnlyWhereTheyShould)
     EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_item_no")), QStringLiteral("00002"));   // the trailing line
     line(QStringLiteral("F7"), QStringLiteral("4"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::no("该单据保存成功！是否打印帐单？")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
         key(Qt::Key_F10);
     }
     const QString no = header("out_s_no");
@@ -209,7 +207,7 @@ TEST_P(OutStockFrontTest, NumberShownAtNewIsDrawnAgainWhenTakenMeanwhile)
     ASSERT_FALSE(shown.isEmpty());
     addBill({.no = shown, .customer = QStringLiteral("999999999")});   // another window of this counter
     line(QStringLiteral("P5"), QStringLiteral("1"));
-    ScriptedDialogs boxes{ScriptedDialogs::no("该单据保存成功！是否打印帐单？")};
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
     key(Qt::Key_F10);
     EXPECT_EQ(w.Saved, 1);
     EXPECT_NE(header("out_s_no"), shown);
@@ -272,14 +270,14 @@ TEST_P(OutStockFrontTest, LineEntryRefusesWhatIsMissing)
     QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
     cell(TBillFrame::ColGoodsNo, QStringLiteral("NOPE"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("没有此编码的商品，请重新输入编码！")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！")};
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     }
     EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
     cell(TBillFrame::ColGoodsNo, QString());
     w.DBGrid1->setSelectedIndex(TBillFrame::ColPrice);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("请输入商品编码！")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "请输入商品编码！")};
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     }
     EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
@@ -287,7 +285,7 @@ TEST_P(OutStockFrontTest, LineEntryRefusesWhatIsMissing)
     cell(TBillFrame::ColNum, QString());
     w.DBGrid1->setSelectedIndex(TBillFrame::ColPrice);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("请输入商品数量！")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "请输入商品数量！")};
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     }
     EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
@@ -317,12 +315,12 @@ TEST_P(OutStockFrontTest, StaffCodesAreCheckedOnLeavingAndAtTheSave)
     EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit3);
     QTest::keyClicks(w.RzDBButtonEdit3, QStringLiteral("X9"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该员工编码不存在！")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该员工编码不存在！")};
         key(Qt::Key_Return);
     }
     EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit3);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该员工编码不存在！")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该员工编码不存在！")};
         key(Qt::Key_F10);
     }
     EXPECT_EQ(bills(), 0);
@@ -350,7 +348,7 @@ TEST_P(OutStockFrontTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
     w.RzDBButtonEdit1->setFocus();
     QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("C-9001"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("发生错误在：磁盘已满，请退出重新输入")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "发生错误在：磁盘已满，请退出重新输入")};
         w.RzBitBtn12Click(w.RzBitBtn12);
     }
     EXPECT_EQ(bills(), 0);
@@ -385,7 +383,7 @@ TEST_P(OutStockFrontTest, CustomerEntryTakesTheCardAndAsksThePasswordOnlyWhenSet
 
     DataModule1->ConfirmCode = true;
     auto password = [](const char *typed) {
-        return ExpectedDialog{QStringLiteral("密码验证"), 0, {}, [typed](QDialog *d) {
+        return ExpectedDialog::modal(QStringLiteral("密码验证"), [typed](QDialog *d) {
                                   auto *prompt = static_cast<TCodeConfirmForm *>(d);
                                   prompt->Confirmed = false;
                                   prompt->Edit1->setText(QString::fromLatin1(typed));
@@ -394,7 +392,7 @@ TEST_P(OutStockFrontTest, CustomerEntryTakesTheCardAndAsksThePasswordOnlyWhenSet
                                   else
                                       prompt->SpeedButton2Click();   // 放弃
                                   return 0;
-                              }};
+                              });
     };
     {
         ScriptedDialogs boxes{password("9999")};
@@ -411,7 +409,7 @@ TEST_P(OutStockFrontTest, CustomerEntryTakesTheCardAndAsksThePasswordOnlyWhenSet
     EXPECT_TRUE(w.Edit1->isVisible());
     EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该会员编码不存在或者被禁止，请管理员开通！")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该会员编码不存在或者被禁止，请管理员开通！")};
         customer(QStringLiteral("C-0000"));
     }
     EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
@@ -482,7 +480,7 @@ TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
     w.DBEdit8->selectAll();
     QTest::keyClicks(w.DBEdit8, QStringLiteral("5"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该客户额度不足，不容许欠款！")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
         w.RzBitBtn12Click(w.RzBitBtn12);
     }
     EXPECT_EQ(bills(), 0);
@@ -490,7 +488,7 @@ TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
     w.DBEdit8->selectAll();
     QTest::keyClicks(w.DBEdit8, QStringLiteral("10"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::no("该单据保存成功！是否打印帐单？")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
         w.RzBitBtn12Click(w.RzBitBtn12);
     }
     ASSERT_EQ(bills(), 1);
@@ -509,7 +507,7 @@ TEST_P(OutStockFrontTest, AWalkInBillCountsStockOnly)
     line(QStringLiteral("F7"), QStringLiteral("3"));
     cell(TBillFrame::ColGoodsNo, QStringLiteral("ZZ"));   // no such goods: dropped at the save
     w.RzBitBtn5Click();                                    // with the empty line after it
-    ScriptedDialogs boxes{ScriptedDialogs::no("该单据保存成功！是否打印帐单？")};
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
     w.RzBitBtn12Click(w.RzBitBtn12);
     ASSERT_EQ(w.Saved, 1);
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("F7")), 13);
@@ -535,7 +533,7 @@ TEST_P(OutStockFrontTest, PointsCardsAreValidThroughTheirLastDay)
     EXPECT_TRUE(w.Edit1->isVisible());
     EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该会员编码不存在或者被禁止，请管理员开通！")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该会员编码不存在或者被禁止，请管理员开通！")};
         customer(QStringLiteral("K250"));   // ended yesterday
     }
     customer(QStringLiteral("C-9001"));   // a member whose card number is a card of its own
@@ -554,13 +552,13 @@ TEST_P(OutStockFrontTest, MembersPayTheirClassPriceAndEarnPointsByFormula)
     db().exec(QStringLiteral("update customer_master set LeftAmount = 1000 where cust_no = 'M001'"));
     TOutStockFront_FM &w = open();
     line(QStringLiteral("P5"), QStringLiteral("1"));
-    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("out_s_price")).toString(), QStringLiteral("15.00"));   // walk-in: list price
+    EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColPrice), QStringLiteral("15.00"));   // walk-in: list price
     w.RzBitBtn7Click();   // still open: New does nothing
     customer(QStringLiteral("C-9001"));
     line(QStringLiteral("P5"), QStringLiteral("5"));   // only lines entered from now on take the class price
     EXPECT_EQ(money("out_s_amount"), QStringLiteral("70.00"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::no("该单据保存成功！是否打印帐单？")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
         w.RzBitBtn12Click(w.RzBitBtn12);
     }
     ASSERT_EQ(w.Saved, 1);
@@ -581,7 +579,7 @@ TEST_P(OutStockFrontTest, MembersPayTheirClassPriceAndEarnPointsByFormula)
     customer(QStringLiteral("C-9001"));
     line(QStringLiteral("F7"), QStringLiteral("1"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::startingWith("发生错误在：商品 F7 的积分公式“out_s_num/0”")};
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "发生错误在：商品 F7 的积分公式“out_s_num/0”")};
         w.RzBitBtn12Click(w.RzBitBtn12);
     }
     EXPECT_EQ(bills(), 1);
@@ -595,7 +593,7 @@ TEST_P(OutStockFrontTest, TheReceiptShowsTheBalanceAfterTheBillOrTheWalkInName)
     customer(QStringLiteral("M001"));   // balance 20.00, consumed 100.00
     line(QStringLiteral("P5"), QStringLiteral("2"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("该单据保存成功！是否打印帐单？")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::Yes)};
         key(Qt::Key_F10);
     }
     ASSERT_EQ(printed.size(), 1u);
@@ -625,8 +623,8 @@ TEST_P(OutStockFrontTest, APrintFailureAfterTheCommitKeepsTheBill)
     open();
     line(QStringLiteral("P5"), QStringLiteral("1"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("该单据保存成功！是否打印帐单？"),
-                              ScriptedDialogs::ok("报表打印失败：打印机未就绪")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::Yes),
+                              ExpectedDialog(QMessageBox::Critical, "错误", "报表打印失败：打印机未就绪")};
         key(Qt::Key_F10);
     }
     EXPECT_EQ(bills(), 1);
