@@ -7,6 +7,7 @@
 #include "core/WindowDispatch.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
+#include "counter/OutStockFront.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -33,7 +34,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
     d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
-    d.addPending(QStringLiteral("NORMAL"));             // TOutStockFront_FM
+    d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm

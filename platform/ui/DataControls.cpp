@@ -1,5 +1,6 @@
 #include "DataControls.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "platform/base/NumberFormat.h"
 #include "platform/db/DbError.h"
 
 FieldLink::FieldLink(QWidget *control, std::function<void()> refresh) : QObject(control), m_refresh(std::move(refresh))
@@ -111,9 +113,22 @@ DBEdit *DBEdit::firstUntaken(QWidget *page, QString *error)
     return nullptr;
 }
 
+void DBEdit::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    show();
+}
+
 void DBEdit::show()
 {
-    setText(Dataset::toText(m_link.value()));
+    const QVariant value = m_link.value();
+    bool number = value.metaType() == QMetaType::fromType<Money>();
+    const double d = value.isNull() ? 0 : number ? value.value<Money>().toDouble() : value.toDouble(&number);
+    if (!m_displayFormat.isEmpty() && number
+        && (Dataset::isNumberType(value.metaType()) || value.typeId() == QMetaType::QString))
+        setText(formatNumber(d, m_displayFormat));
+    else
+        setText(Dataset::toText(value));
     setReadOnly(m_link.bound() && !m_link.canWrite());
     setCursorPosition(0);
 }

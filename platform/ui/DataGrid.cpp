@@ -94,8 +94,8 @@ QString DatasetModel::cellText(int row, int column) const
     const DataGridColumn &c = (*m_columns)[column];
     const QMetaType type = m_dataset->fieldType(fieldOf(column));
     if (!c.displayFormat.isEmpty() && (Dataset::isNumberType(type) || Dataset::isNumberType(v.metaType()))) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
+        bool ok = v.metaType() == QMetaType::fromType<Money>();
+        const double d = ok ? v.value<Money>().toDouble() : v.toDouble(&ok);
         if (ok)
             return formatNumber(d, c.displayFormat);
     }

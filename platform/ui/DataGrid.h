@@ -29,6 +29,10 @@ struct DataGridColumn
     QString displayFormat;     // numbers in the cells
     Summary footer = Summary::None;
     QString footerFormat;
+    // Editable grids only
+    bool readOnly = false;
+    QStringList pickList;      // a drop-down of these values
+    bool editButton = false;   // an ellipsis button in the cell editor
 };
 
 // The rows of a dataset as a read-only table, one model column per grid column.
