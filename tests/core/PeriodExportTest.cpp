@@ -1,8 +1,12 @@
 #include <QFile>
 #include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+#include <QDateEdit>
 #include <gtest/gtest.h>
 
 #include "core/PeriodExport.h"
+#include "core/UpForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 #include "tests/support/CoreFixture.h"
@@ -84,3 +88,35 @@ TEST_P(PeriodExportTest, AFailureRemovesThePartialCopy)
 }
 
 QUOM_INSTANTIATE_ENGINES(PeriodExportTest);
+
+class UpFormTest : public CoreTest
+{
+};
+
+TEST_P(UpFormTest, ExportsToTheChosenNameWithMdbAppended)
+{
+    TUpForm w;
+    const QDate today = DataModule1->GetServerTime().date();
+    EXPECT_EQ(w.DateTimePicker1->date(), today);
+    EXPECT_EQ(w.DateTimePicker2->date(), today.addDays(1));
+    {
+        ScriptedDialogs cancelled{ExpectedDialog::saveFile(QStringLiteral(" 数据上传数据库... "), QString())};
+        QTest::mouseClick(w.SpeedButton7, Qt::LeftButton);
+    }
+    const QString chosen = folder->file(QStringLiteral("a.mdb"));
+    ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 数据上传数据库... "), chosen),
+                          {QMessageBox::NoIcon, AppTitle, "数据上传成功！"}};
+    QTest::mouseClick(w.SpeedButton7, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".mdb")));
+    EXPECT_FALSE(QFile::exists(chosen));
+}
+
+TEST_P(UpFormTest, AnUnwritablePathTellsTheOperator)
+{
+    TUpForm w;
+    ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 数据上传数据库... "), folder->file(QStringLiteral("no/a"))),
+                          {QMessageBox::NoIcon, AppTitle, "数据上传出错，请再试。"}};
+    QTest::mouseClick(w.SpeedButton7, Qt::LeftButton);
+}
+
+QUOM_INSTANTIATE_ENGINES(UpFormTest);
