@@ -4,6 +4,7 @@
 #include "core/ChgPwd.h"
 #include "core/DataModule.h"
 #include "core/SystemSet.h"
+#include "core/UpForm.h"
 #include "core/WindowDispatch.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
@@ -76,6 +77,6 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
     d.addWindow(QStringLiteral("CODESET"), windowOf(chgpwd_fm));
     d.addWindow(QStringLiteral("SYSSET"), windowOf(SystemSetForm));
-    d.addPending(QStringLiteral("UP"));                 // TUpForm
+    d.addWindow(QStringLiteral("UP"), windowOf(UpForm));
     d.addPending(QStringLiteral("CARDMANAGE"));         // TCardManageForm
 }

@@ -292,13 +292,6 @@ void TSystemSetForm::buildTabSheet6(QWidget *page)
     layout->addStretch();
 }
 
-void TSystemSetForm::buildTabSheet7(QWidget *page)
-{
-    CheckListBox1 = new QListWidget(page);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(CheckListBox1);
-}
-
 void TSystemSetForm::buildTabSheet8(QWidget *page)
 {
     m_printPrice = new TableEditModel(ADOQPrintPrice, QStringLiteral("Club_master"), QStringLiteral("club_name"),

@@ -73,6 +73,7 @@ public:
     QLineEdit *Edit4;                   // 冲洗规格默认编号
     // TabSheet7 "数据清理"
     QListWidget *CheckListBox1;
+    QToolButton *SpeedButton2;          // 清除
     // TabSheet8 "单价打印设置", on ADOQPrintPrice
     QTableView *dxDBGrid1;
     Dataset *ADOQPrintPrice;
@@ -112,6 +113,7 @@ public slots:
     void RzBitBtn3Click();
     void RzBitBtn4Click();
     void RzBitBtn6Click();
+    void SpeedButton2Click();
 
 protected:
     void FormCreate();
