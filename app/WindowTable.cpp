@@ -9,15 +9,19 @@
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
 #include "masterdata/SupplyMaster.h"
+#include "membership/CardPublish.h"
+#include "membership/Formula.h"
+#include "membership/PriceSet.h"
+#include "membership/ScoreCard.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
 void registerProgramWindows()
 {
     WindowDispatch &d = WindowDispatch::instance();
-    d.addPending(QStringLiteral("SCORECARD"));          // TScoreCardForm
-    d.addPending(QStringLiteral("FORMULA"));            // TFormulaForm
-    d.addPending(QStringLiteral("CARDPUBLISH"));        // TCardPublishForm
+    d.addWindow(QStringLiteral("SCORECARD"), windowOf(ScoreCardForm));
+    d.addWindow(QStringLiteral("FORMULA"), windowOf(FormulaForm));
+    d.addWindow(QStringLiteral("CARDPUBLISH"), windowOf(CardPublishForm));
     d.addPending(QStringLiteral("PAYSCORE"));           // TPayScoreForm
     d.addPending(QStringLiteral("STATICSCORE"));        // TStaticScoreForm
     d.addWindow(QStringLiteral("EMPLOYEE"), windowOf(EmployeeMaster_FM));
@@ -25,7 +29,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("SUPPLY"), windowOf(SupplyMaster_FM));
     d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
     d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
-    d.addPending(QStringLiteral("PRICESET"));           // TPriceSetForm
+    d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
     d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
     d.addPending(QStringLiteral("NORMAL"));             // TOutStockFront_FM
     d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM

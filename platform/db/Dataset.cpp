@@ -395,9 +395,16 @@ void Dataset::post()
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        m_db->exec(QStringLiteral("insert into %1(%2) values (%3)")
-                       .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                   values);
+        const QString insert = QStringLiteral("insert into %1(%2) values (%3)")
+                                   .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const int keyColumn = m_keyGenerated && m_keyFields.size() == 1 ? requireField(m_keyFields.first()) : -1;
+        if (keyColumn >= 0 && row[keyColumn].isNull()) {
+            const QVariant key = m_db->scalar(insert + QStringLiteral(" returning [%1]").arg(m_keyFields.first()), values);
+            m_rows[m_current][keyColumn] = key;
+            emit valueChanged(m_current, keyColumn);
+        } else {
+            m_db->exec(insert, values);
+        }
     } else {
         // Only what the operator changed: the running totals that bill saves
         // keep on the same row must not be written back from a stale copy.

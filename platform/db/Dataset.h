@@ -78,6 +78,9 @@ public:
 
     // Edit buffer
     void setUpdateTable(const QString &table, const QStringList &keyFields);
+    // The one key field is numbered by the engine: an inserted row reads its
+    // number back, so it can be edited or deleted by key right after.
+    void setKeyGenerated(bool on) { m_keyGenerated = on; }
     State state() const;
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // Adds an empty row at the end and makes it current; newRecord() lets the
@@ -134,6 +137,7 @@ private:
     QVector<QMetaType> m_types;
     QString m_table;
     QStringList m_keyFields;
+    bool m_keyGenerated = false;
     State m_state = State::Inactive;
     QVector<QVariant> m_original;
 };

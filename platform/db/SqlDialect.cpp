@@ -92,6 +92,7 @@ public:
     {
         return QStringLiteral("select name from sqlite_master where type = 'index'");
     }
+    QString byteOrder(const QString &e) const override { return QStringLiteral("%1 collate binary").arg(e); }
 };
 
 class PostgresDialect : public SqlDialect
@@ -145,6 +146,11 @@ public:
     QString indexListQuery() const override
     {
         return QStringLiteral("select indexname as name from pg_indexes where schemaname = current_schema()");
+    }
+    // The "C" collation compares the UTF-8 bytes, as SQLite's binary one does.
+    QString byteOrder(const QString &e) const override
+    {
+        return QStringLiteral("cast(%1 as text) collate \"C\"").arg(e);
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -72,6 +74,23 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(this, [this] { show(
             // Half-typed numbers are kept as typed; the save checks them.
         }
     });
+}
+
+DBButtonEdit::DBButtonEdit(QWidget *parent) : DBEdit(parent)
+{
+    m_button = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    m_button->setToolTip(QStringLiteral("Ctrl+Space"));
+    connect(m_button, &QAction::triggered, this, &DBButtonEdit::buttonClicked);
+}
+
+void DBButtonEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
+        if (isEnabled() && !isReadOnly())
+            emit buttonClicked();
+        return;
+    }
+    DBEdit::keyPressEvent(event);
 }
 
 DBEdit *DBEdit::firstUntaken(QWidget *page, QString *error)

@@ -61,6 +61,25 @@ private:
     FieldLink m_link;
 };
 
+// A bound edit with a find button at its end; Ctrl+Space presses it too.
+// The owner answers buttonClicked(), typically with a look-up dialog.
+class DBButtonEdit : public DBEdit
+{
+    Q_OBJECT
+public:
+    explicit DBButtonEdit(QWidget *parent = nullptr);
+    QAction *findButton() const { return m_button; }
+
+signals:
+    void buttonClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QAction *m_button;
+};
+
 // A drop-down of offered values; editable boxes also take free text.
 class DBComboBox : public QComboBox
 {

@@ -372,7 +372,9 @@ void DataGrid::rebuildGroups()
             order << key;
         groups[key] << row;
     }
-    std::sort(order.begin(), order.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+    std::sort(order.begin(), order.end(), [descending = m_groupOrder == Qt::DescendingOrder](const QString &a, const QString &b) {
+        return descending ? b.localeAwareCompare(a) < 0 : a.localeAwareCompare(b) < 0;
+    });
     for (const QString &key : order) {
         const QList<int> &members = groups[key];
         QString title = QStringLiteral("%1：%2（%3）")
@@ -436,9 +438,10 @@ void DataGrid::setGroupPanelVisible(bool on)
     m_groupPanel->setVisible(on);
 }
 
-void DataGrid::setGroupField(const QString &field)
+void DataGrid::setGroupField(const QString &field, Qt::SortOrder order)
 {
     m_groupField = field;
+    m_groupOrder = order;
     rebuild();
 }
 

@@ -91,8 +91,9 @@ public:
     void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     void setFooterVisible(bool on);
     void setGroupPanelVisible(bool on);
-    // Groups the rows by the field's value; an empty field ungroups.
-    void setGroupField(const QString &field);
+    // Groups the rows by the field's value, the groups in the given order;
+    // an empty field ungroups.
+    void setGroupField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     const QString &groupField() const { return m_groupField; }
 
     QTreeView *view() const { return m_view; }
@@ -133,6 +134,7 @@ private:
     QList<DataGridColumn> m_auto;
     bool m_usingAuto = true;
     QString m_groupField;
+    Qt::SortOrder m_groupOrder = Qt::AscendingOrder;
     DatasetModel *m_model;
     QSortFilterProxyModel *m_proxy;
     QStandardItemModel *m_groups;
