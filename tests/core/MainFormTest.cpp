@@ -31,13 +31,10 @@ TProbeForm *BirthdayProbe = nullptr;
 // Answers a modal window by recording its caption.
 ExpectedDialog shown(const char *caption, QStringList *log)
 {
-    ExpectedDialog e;
-    e.text = QString::fromUtf8(caption);
-    e.work = [log](QDialog *d) {
+    return ExpectedDialog::modal(QString::fromUtf8(caption), [log](QDialog *d) {
         *log << d->windowTitle();
         return int(QDialog::Accepted);
-    };
-    return e;
+    });
 }
 
 class MainFormTest : public LoginTestBase
@@ -228,7 +225,7 @@ TEST_P(MainFormTest, PictureFillsTheWindowOrTheErrorIsShown)
     EXPECT_FALSE(main->Image1->pixmap().isNull());
     EXPECT_TRUE(main->Image1->hasScaledContents());
     QFile::remove(folder->file(QStringLiteral("ini/Picture.jpg")));
-    ScriptedDialogs boxes{ScriptedDialogs::startingWith("无法读取图片文件")};
+    ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "无法读取图片文件")};
     TMAIN_FM without;
     EXPECT_TRUE(without.Image1->pixmap().isNull());
     EXPECT_EQ(without.windowTitle(), QStringLiteral("数码冲印业务管理"));

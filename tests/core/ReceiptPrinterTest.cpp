@@ -183,10 +183,10 @@ TEST_P(ReceiptPrinterTest, PreviewOrCopiesByTheSetting)
     DataModule1->Preview = true;
     bool previewed = false;
     {
-        ScriptedDialogs boxes{{QString::fromUtf8("消费单"), QMessageBox::Ok, {}, [&](QDialog *d) {
-                                   previewed = qobject_cast<QPrintPreviewDialog *>(d) != nullptr;
-                                   return int(QDialog::Rejected);
-                               }}};
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("消费单"), [&](QDialog *d) {
+            previewed = qobject_cast<QPrintPreviewDialog *>(d) != nullptr;
+            return int(QDialog::Rejected);
+        })};
         EXPECT_TRUE(form->PrintReceipt(1, 2));
     }
     EXPECT_TRUE(previewed);
@@ -202,7 +202,7 @@ TEST_P(ReceiptPrinterTest, PreviewOrCopiesByTheSetting)
 
     // Reprints preview whatever the setting says.
     {
-        ScriptedDialogs boxes{{QString::fromUtf8("消费单"), QMessageBox::Ok, {}, [](QDialog *) { return 0; }}};
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("消费单"), [](QDialog *) { return 0; })};
         EXPECT_TRUE(form->PreviewReceipt(1));
     }
     EXPECT_EQ(printed.size(), 2u);
@@ -223,7 +223,7 @@ TEST_P(ReceiptPrinterTest, AMissingTemplatePrintsAnEmptyReportAndABrokenOneSaysW
     broken.write("page width=80 height=auto\nband master height=5\n");
     broken.close();
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("报表模板无法读取：Get.frf：模板第 2 行：master 带区缺少 dataset")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, "错误", "报表模板无法读取：Get.frf：模板第 2 行：master 带区缺少 dataset"}};
         form->LoadReceiptTemplates();
     }
     EXPECT_EQ(form->frReport4->pageCount(), 1);
@@ -231,7 +231,7 @@ TEST_P(ReceiptPrinterTest, AMissingTemplatePrintsAnEmptyReportAndABrokenOneSaysW
     // A template over a dataset nobody gave fails to lay out, and says so.
     form->frReport4->content().pages[0].bands << ReportBand{BandKind::Master, 5, QStringLiteral("frDBDataSet9")};
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("报表无法生成：模板使用的数据集 frDBDataSet9 不存在")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, "错误", "报表无法生成：模板使用的数据集 frDBDataSet9 不存在"}};
         EXPECT_FALSE(form->PrintReceipt(4, 1));
     }
     EXPECT_EQ(printed.size(), 1u);

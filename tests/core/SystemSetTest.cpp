@@ -32,7 +32,7 @@ protected:
     }
     void save()
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("设置成功.")};
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "设置成功."}};
         QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     }
     QString templateText(const char *file)
@@ -213,10 +213,12 @@ TEST_P(SystemSetTest, TheTableListAndTheEditor)
     // receipt written after one.
     QString before, after;
     auto look = [](QString *status) {
-        return ExpectedDialog{QString(), QMessageBox::Ok, {}, [status](QDialog *d) {
-                                  *status = static_cast<ReportEditor *>(d)->TextEdit->toPlainText();
-                                  return 0;
-                              }, {}, true};
+        ExpectedDialog e = ExpectedDialog::modal(QStringLiteral("报表设置 - "), [status](QDialog *d) {
+            *status = static_cast<ReportEditor *>(d)->TextEdit->toPlainText();
+            return 0;
+        });
+        e.prefix = true;   // then the template's file name
+        return e;
     };
     {
         ScriptedDialogs boxes{look(&before)};
@@ -289,7 +291,7 @@ TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
 
     // Requirement phrases; deleting on an empty grid says so and changes nothing.
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("Cannot perform this operation on an empty dataset")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, "Cannot perform this operation on an empty dataset"}};
         QTest::mouseClick(form->RzBitBtn6, Qt::LeftButton);
     }
     QTest::mouseClick(form->RzBitBtn3, Qt::LeftButton);
