@@ -18,19 +18,22 @@ void registerMembershipSchema()
                       dateCol("StartTime"), dateCol("EndTime")},
                      {},
                      {{QStringLiteral("CardStartNo"), QStringLiteral("CardEndNo")}}});
+    // The holders, goods and customers named here follow a changed code.
     schema.addTable({QStringLiteral("CardPublish"),
-                     {autoCol("ID"), textCol("CustomerNo", 50), textCol("CardStartNo", 50), textCol("CardEndNo", 50),
-                      textCol("Operator", 50), dateCol("CardPublishTime")},
+                     {autoCol("ID"), follows(QStringLiteral("customer_master"), textCol("CustomerNo", 50)),
+                      textCol("CardStartNo", 50), textCol("CardEndNo", 50), textCol("Operator", 50),
+                      dateCol("CardPublishTime")},
                      {},
                      {{QStringLiteral("CustomerNo")}}});
     schema.addTable({QStringLiteral("Formula"),
-                     {autoCol("ID"), textCol("GoodsNo", 50), textCol("CardType", 50), textCol("CustomerNo", 50),
-                      textCol("Formula", 50)},
+                     {autoCol("ID"), follows(QStringLiteral("good_master"), textCol("GoodsNo", 50)), textCol("CardType", 50),
+                      follows(QStringLiteral("customer_master"), textCol("CustomerNo", 50)), textCol("Formula", 50)},
                      {},
                      {{QStringLiteral("GoodsNo"), QStringLiteral("CardType")}}});
     schema.addTable({QStringLiteral("PriceSet"),
-                     {autoCol("SeqNo"), textCol("GoodsNo", 50), textCol("CustomerClass", 50), moneyCol("Price"),
-                      dateCol("StartTime"), dateCol("EndTime"), dateCol("OperateTime"), textCol("Operator", 50)},
+                     {autoCol("SeqNo"), follows(QStringLiteral("good_master"), textCol("GoodsNo", 50)),
+                      textCol("CustomerClass", 50), moneyCol("Price"), dateCol("StartTime"), dateCol("EndTime"),
+                      dateCol("OperateTime"), textCol("Operator", 50)},
                      {},
                      {{QStringLiteral("GoodsNo"), QStringLiteral("CustomerClass")}}});
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "MembershipFixture.h"
+#include "masterdata/MasterRecord.h"
 #include "membership/MemberPrice.h"
 #include "membership/PointsFormula.h"
 #include "membership/ScoreCards.h"
@@ -87,6 +88,19 @@ TEST_P(MembershipRulesTest, FormulaOfAGoodsForACardType)
               QStringLiteral("out_s_num*2"));
     EXPECT_FALSE(PointsFormula::formulaFor(db(), QStringLiteral("P1"), QString()).has_value());
     EXPECT_FALSE(PointsFormula::formulaFor(db(), QStringLiteral("P2"), QStringLiteral("金卡")).has_value());
+}
+
+TEST_P(MembershipRulesTest, HoldersFormulasAndPricesFollowAChangedCode)
+{
+    db().exec(QStringLiteral("insert into CardPublish(CustomerNo, CardStartNo, CardEndNo) values ('C1', '1', '9')"));
+    db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, CustomerNo, Formula) values ('P1', '金卡', 'C1', '1')"));
+    db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('P1', '金卡', 1)"));
+    MasterRecord::repoint(db(), QStringLiteral("customer_master"), QStringLiteral("C1"), QStringLiteral("C2"));
+    MasterRecord::repoint(db(), QStringLiteral("good_master"), QStringLiteral("P1"), QStringLiteral("P2"));
+    EXPECT_EQ(read(QStringLiteral("select CustomerNo from CardPublish")), QStringLiteral("C2"));
+    EXPECT_EQ(read(QStringLiteral("select CustomerNo from Formula")), QStringLiteral("C2"));
+    EXPECT_EQ(read(QStringLiteral("select GoodsNo from Formula")), QStringLiteral("P2"));
+    EXPECT_EQ(read(QStringLiteral("select GoodsNo from PriceSet")), QStringLiteral("P2"));
 }
 
 QUOM_INSTANTIATE_ENGINES(MembershipRulesTest);
