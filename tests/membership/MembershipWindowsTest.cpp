@@ -25,12 +25,12 @@ protected:
     }
     static void save(MasterWindow &w, const char *message)
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok(message)};
+        ScriptedDialogs boxes{ExpectedDialog{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, ExpectedDialog{QMessageBox::NoIcon, AppTitle, message}};
         click(w.SpeedButton4);
     }
     static void remove(MasterWindow &w)
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        ScriptedDialogs boxes{ExpectedDialog{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes}, ExpectedDialog{QMessageBox::NoIcon, AppTitle, "删除成功！"}};
         click(w.SpeedButton3);
     }
     static void query(MasterWindow &w, const QString &filter)
@@ -77,13 +77,10 @@ protected:
     // A modal look-up answered by typing a code into its first filter.
     static ExpectedDialog pick(const char *caption, const QString &code)
     {
-        ExpectedDialog e;
-        e.text = QString::fromUtf8(caption);
-        e.work = [code](QDialog *d) {
+        return ExpectedDialog::modal(QString::fromUtf8(caption), [code](QDialog *d) {
             static_cast<LookupForm *>(d)->Edit1->setText(code);
             return int(QDialog::Accepted);
-        };
-        return e;
+        });
     }
 };
 }
@@ -330,7 +327,7 @@ TEST_P(PriceSetTest, LeavingTheGoodsListsTheClassesInUseAtTheListPrice)
     EXPECT_FALSE(w.DBEdit7->text().isEmpty());
     typeInto(w.RzDBButtonEdit1, QStringLiteral("P09"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("不存在该商品。")};
+        ScriptedDialogs boxes{ExpectedDialog{QMessageBox::NoIcon, AppTitle, "不存在该商品。"}};
         leaveGoods(w);
     }
     EXPECT_TRUE(list(w).isEmpty());
@@ -368,7 +365,7 @@ TEST_P(PriceSetTest, AnUnreadablePriceIsSelectedAndNothingIsWritten)
     w.show();
     click(w.SpeedButton1);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("商品编码不能为空！")};
+        ScriptedDialogs boxes{ExpectedDialog{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, ExpectedDialog{QMessageBox::NoIcon, AppTitle, "商品编码不能为空！"}};
         click(w.SpeedButton4);
     }
     typeInto(w.RzDBButtonEdit1, QStringLiteral("P01"));
@@ -376,7 +373,7 @@ TEST_P(PriceSetTest, AnUnreadablePriceIsSelectedAndNothingIsWritten)
     setPrice(w, QStringLiteral("金卡"), QString());
     setPrice(w, QStringLiteral("银卡"), QStringLiteral("1,5"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？")};
+        ScriptedDialogs boxes{ExpectedDialog{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}};
         click(w.SpeedButton4);
     }
     // From the last row up: the lower bad cell is the one selected.
@@ -386,7 +383,7 @@ TEST_P(PriceSetTest, AnUnreadablePriceIsSelectedAndNothingIsWritten)
     EXPECT_EQ(count(QStringLiteral("select count(*) from PriceSet")), 0);
     setPrice(w, QStringLiteral("银卡"), QStringLiteral(" 1.5 "));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？")};
+        ScriptedDialogs boxes{ExpectedDialog{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}};
         click(w.SpeedButton4);
     }
     EXPECT_EQ(w.ValueListEditor1->currentRow(), 0);
@@ -453,7 +450,7 @@ TEST_P(PriceSetTest, SaveWritesOnlyTheListOfTheGoodsBeingSaved)
     }
     EXPECT_EQ(w.RzDBButtonEdit1->text(), QStringLiteral("P02"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？")};
+        ScriptedDialogs boxes{ExpectedDialog{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}};
         click(w.SpeedButton4);
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from PriceSet")), 0);
