@@ -34,12 +34,10 @@ protected:
                   {PasswordHash::hash(QStringLiteral("pw1"))});
         main = std::make_unique<TMAIN_FM>();
         login = new Tlogin_fm(main.get());
-        login_fm = login;
     }
     void TearDown() override
     {
         main.reset();
-        login_fm = nullptr;
         CoreTest::TearDown();
     }
     static ExpectedDialog loginAs(const char *code, const char *password)

@@ -14,12 +14,10 @@ protected:
         addEmployee(QStringLiteral("E1"), QStringLiteral("pw1"));
         addEmployee(QStringLiteral("NEW"), QString());
         login = std::make_unique<Tlogin_fm>();
-        login_fm = login.get();
     }
     void TearDown() override
     {
         main.reset();
-        login_fm = nullptr;
         login.reset();
         LoginTestBase::TearDown();
     }

@@ -131,7 +131,7 @@ TEST_P(MenuRightsTest, RightsAreSavedWithTheirGroupsAndReadBack)
     EXPECT_EQ(node(tree, QStringLiteral("B"))->checkState(0), Qt::PartiallyChecked);
     {
         ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "权限设置成功！"}};
-        DataModule1->SaveUserRights(&tree, QStringLiteral("E1"));
+        DataModule1->SaveUserRights(QStringLiteral("E1"), TDataModule1::CheckedObjects(&tree));
     }
     EXPECT_EQ(rights(QStringLiteral("E1")), (QStringList{"A", "A1", "B", "B3"}));
 
@@ -157,7 +157,7 @@ TEST_P(MenuRightsTest, RightsAreSavedWithTheirGroupsAndReadBack)
     broken->setCheckState(0, Qt::Checked);
     {
         ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, "错误", "错误描述： ")};
-        DataModule1->SaveUserRights(&again, QStringLiteral("E1"));
+        DataModule1->SaveUserRights(QStringLiteral("E1"), TDataModule1::CheckedObjects(&again));
         ASSERT_EQ(boxes.seen().size(), 1);
         EXPECT_TRUE(boxes.seen()[0].endsWith(QStringLiteral("\n数据库保存出错，请重试！")));
     }
@@ -169,7 +169,7 @@ TEST_P(MenuRightsTest, RightsAreSavedWithTheirGroupsAndReadBack)
     node(again, QStringLiteral("B"))->setCheckState(0, Qt::Unchecked);
     {
         ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "权限设置成功！"}};
-        DataModule1->SaveUserRights(&again, QStringLiteral("E1"));
+        DataModule1->SaveUserRights(QStringLiteral("E1"), TDataModule1::CheckedObjects(&again));
     }
     EXPECT_TRUE(rights(QStringLiteral("E1")).isEmpty());
 }

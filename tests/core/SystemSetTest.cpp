@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "BillFixture.h"
-#include "core/SettingsGrid.h"
+#include "platform/ui/TableEditModel.h"
+#include "core/SystemSet.h"
 #include "core/SystemSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportEditor.h"
@@ -20,6 +21,17 @@ namespace {
 class SystemSetTest : public BillTest
 {
 protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        if (!HasFatalFailure())
+            form = std::make_unique<TSystemSetForm>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        BillTest::TearDown();
+    }
     void show()
     {
         // The window is shown modally by the main window; its showing is what matters here.
@@ -41,6 +53,8 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return QString::fromUtf8(f.readAll());
     }
+
+    std::unique_ptr<TSystemSetForm> form;
 };
 
 }
