@@ -342,6 +342,9 @@ void MasterWindow::SpeedButton5Click()
 
 void MasterWindow::DBEdit1Exit()
 {
+    // A key the engine numbers is typed by nobody: the field left is no key.
+    if (m_rules.keyGenerated)
+        return;
     const QString text = controlText(keyField());
     if (text.isEmpty())
         return;
