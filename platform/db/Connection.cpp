@@ -96,6 +96,12 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString text = m_dialect->prepare(sql);
+    if (m_observer) {
+        QVariantList bound;
+        for (const QVariant &p : params)
+            bound << m_dialect->bindValue(p);
+        m_observer(text, bound);
+    }
     if (params.isEmpty()) {
         // Nothing to bind: statements the server cannot prepare (set, create) run as they are.
         if (!query.exec(text))
@@ -131,6 +137,8 @@ void Connection::begin()
     if (m_depth++ > 0)
         return;
     m_failed = false;
+    if (m_observer)
+        m_observer(QStringLiteral("begin"), {});
     if (!database().transaction()) {
         m_depth = 0;
         throw DbError(sqlErrorText(database().lastError()));
@@ -143,6 +151,8 @@ void Connection::commit()
         throw DbError(QStringLiteral("commit without a transaction"));
     if (--m_depth > 0)
         return;
+    if (m_observer)
+        m_observer(m_failed ? QStringLiteral("rollback") : QStringLiteral("commit"), {});
     if (m_failed) {
         database().rollback();
         throw DbError(QStringLiteral("事务已回滚"));
@@ -164,6 +174,8 @@ void Connection::rollback()
         return;
     }
     m_failed = false;
+    if (m_observer)
+        m_observer(QStringLiteral("rollback"), {});
     database().rollback();
 }
 

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 struct ConnectionParams
@@ -58,12 +59,19 @@ public:
     // Throws DbError.
     void run(class QSqlQuery &query, const QString &sql, const QVariantList &params) const;
 
+    // Sees each statement as the engine gets it, values converted for binding,
+    // and "begin", "commit", "rollback" of the outermost scope: the benchmark
+    // replays what the program ran on the bare engine.
+    using StatementObserver = std::function<void(const QString &sql, const QVariantList &params)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+
 private:
     ConnectionParams m_params;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_name;
     int m_depth = 0;
     bool m_failed = false;
+    StatementObserver m_observer;
 };
 
 // A save: rolls back unless commit() is reached, so an error anywhere in the
