@@ -16,6 +16,7 @@ QString errorText(const std::exception &e)
 
 namespace {
 QAtomicInt connectionCounter;
+Connection::StatementObserver newConnectionObserver;
 
 QString sqlErrorText(const QSqlError &error)
 {
@@ -32,7 +33,7 @@ QString sqlErrorText(const QSqlError &error)
 
 Connection::Connection(const ConnectionParams &params)
     : m_params(params), m_dialect(SqlDialect::create(params.engine)),
-      m_name(QStringLiteral("quom-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+      m_name(QStringLiteral("quom-%1").arg(connectionCounter.fetchAndAddRelaxed(1))), m_observer(newConnectionObserver)
 {
     QSqlDatabase db;
     if (params.engine == Engine::Sqlite) {
@@ -69,6 +70,11 @@ Connection::Connection(const ConnectionParams &params)
     } else {
         exec(QStringLiteral("set client_min_messages = warning"));
     }
+}
+
+void Connection::setNewConnectionObserver(StatementObserver observer)
+{
+    newConnectionObserver = std::move(observer);
 }
 
 Connection::~Connection()

@@ -64,6 +64,8 @@ public:
     // replays what the program ran on the bare engine.
     using StatementObserver = std::function<void(const QString &sql, const QVariantList &params)>;
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+    // The observer every connection opened from now on starts with.
+    static void setNewConnectionObserver(StatementObserver observer);
 
 private:
     ConnectionParams m_params;
