@@ -1,4 +1,5 @@
 #include "CoreSchema.h"
+#include "BillSchema.h"
 #include "CustomerCodes.h"
 #include "MenuSchema.h"
 #include "SettingsSchema.h"
@@ -41,6 +42,7 @@ void seedCore(Connection &db)
 
 void registerCoreSchema()
 {
+    const QString VS2 = QStringLiteral("VS2");
     Schema &schema = Schema::instance();
     if (!schema.claim(QStringLiteral("core")))
         return;
@@ -63,12 +65,14 @@ void registerCoreSchema()
     schema.addTable({QStringLiteral("employee_master"),
                      {textCol("empl_no", 10), textCol("empl_name", 10), textCol("empl_id", 20),
                       textCol("empl_mender", 10), dateCol("empl_birthday"), textCol("empl_address", 40),
-                      textCol("empl_phone", 15), textCol("empl_mobile", 15), textCol("ParentNo", 50),
+                      textCol("empl_phone", 15), textCol("empl_mobile", 15),
+                      follows(QStringLiteral("employee_master"), textCol("ParentNo", 50)),
                       textCol("code", 128)},
                      {QStringLiteral("empl_no")}});
     // The customer record is the whole system's: every bill names it, the
     // bill saves keep its totals and the settings window its member classes.
-    // Card_Code holds a salted hash, hence its width.
+    // Card_Code holds a salted hash, hence its width. The contact columns came
+    // with the second schema version.
     schema.addTable({QStringLiteral("customer_master"),
                      {textCol("cust_no", 50), textCol("cust_name", 50), textCol("cust_id", 20),
                       textCol("cust_mender", 10), dateCol("cust_birthday"), textCol("cust_address", 40),
@@ -76,8 +80,9 @@ void registerCoreSchema()
                       textCol("cust_firm_no", 30), textCol("cust_bank", 30), textCol("cust_bank_no", 30),
                       moneyCol("cust_accounts_st", 2), moneyCol("cust_accounts", 2), moneyCol("rate"),
                       textCol("card_no", 50), textCol("card_type", 50), textCol("card_state", 50),
-                      textCol("Card_Code", 128), blobCol("Photo"), textCol("OICQ", 50), textCol("EMAIL", 50),
-                      textCol("URL", 50), textCol("CustMemo", 100), moneyCol("ConsumeAmount"),
+                      textCol("Card_Code", 128), blobCol("Photo"), since(VS2, textCol("OICQ", 50)),
+                      since(VS2, textCol("EMAIL", 50)), since(VS2, textCol("URL", 50)),
+                      since(VS2, textCol("CustMemo", 100)), moneyCol("ConsumeAmount"),
                       moneyCol("PaidAmount"), moneyCol("FreeAmount"), moneyCol("LeftAmount"), floatCol("GetScore"),
                       floatCol("PayScore"), floatCol("LeftScore")},
                      {QStringLiteral("cust_no")},
@@ -86,10 +91,12 @@ void registerCoreSchema()
                      {textCol("club_name", 10), withDefault(boolCol("PrintPrice"), true)},
                      {QStringLiteral("club_name")}});
     schema.addTable({QStringLiteral("GoodsCheck"),
-                     {textCol("Good_no", 10), textCol("Position", 50), floatCol("InNum"), floatCol("PosNum"),
+                     {follows(QStringLiteral("good_master"), textCol("Good_no", 10)), textCol("Position", 50),
+                      floatCol("InNum"), floatCol("PosNum"),
                       floatCol("BadNum"), floatCol("WorkShopNum")},
                      {QStringLiteral("Good_no"), QStringLiteral("Position")}});
     schema.addSeed(seedCore);
     registerMenuSchema();
     registerSettingsSchema();
+    registerBillSchema();
 }

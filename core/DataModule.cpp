@@ -142,9 +142,8 @@ void TDataModule1::openConnection(const ConnectionParams &params)
     ADOConnection1 = std::make_unique<Connection>(params);
     ADOQFree->setConnection(ADOConnection1.get());
     ADOQPub->setConnection(ADOConnection1.get());
-    Schema &schema = Schema::instance();
-    if (!schema.isCreated(*ADOConnection1))
-        schema.create(*ADOConnection1);
+    // A database made by an earlier build gains what was declared since.
+    Schema::instance().grow(*ADOConnection1);
 }
 
 void TDataModule1::clearTableInfo()

@@ -1,5 +1,6 @@
 #include "DataModule.h"
 #include "CustomerCodes.h"
+#include "OutStockSql.h"
 
 #include <QGuiApplication>
 
@@ -57,7 +58,7 @@ void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
     if (CustomerCodes::isWalkIn(custNo))
         return;
     // Voided bills are no payments: only live bills count, the newest included.
-    const QString live = QStringLiteral(" out_s_cust_no = ? and [Delete] = 'Online' ");
+    const QString live = QStringLiteral(" out_s_cust_no = ? and ") + OutStockSql::liveFilter() + QLatin1Char(' ');
     OpenQuery(db().dialect().firstRowOnly(QStringLiteral(" Select out_s_thispaid as paid From out_stock Where ") + live
                                           + QStringLiteral(" Order by out_s_time DESC, out_s_no DESC")),
               query, {custNo});

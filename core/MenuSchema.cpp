@@ -126,7 +126,7 @@ void registerMenuSchema()
                      {QStringLiteral("ObjNo")},
                      {{QStringLiteral("ObjParentNo")}}});
     schema.addTable({QStringLiteral("UserObject"),
-                     {textCol("LoginNo", 10), textCol("ObjNo", 50)},
+                     {follows(QStringLiteral("employee_master"), textCol("LoginNo", 10)), textCol("ObjNo", 50)},
                      {QStringLiteral("LoginNo"), QStringLiteral("ObjNo")}});
     schema.addSeed(seedMenu);
 }

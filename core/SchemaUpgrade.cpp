@@ -6,12 +6,12 @@
 
 namespace {
 
-void addColumns(TDataModule1 &dm, const QString &table, const QList<ColumnDef> &columns)
+// The columns the version declares, those the database lacks; one statement
+// per column, as the embedded engine adds one column at a time.
+void addColumns(TDataModule1 &dm, const QString &version)
 {
-    // One statement per column: the embedded engine adds one column at a time.
-    const Schema &schema = Schema::instance();
-    for (const ColumnDef &c : columns)
-        dm.ExecuteSQL(schema.addColumnStatement(dm.db().dialect(), table, c), dm.ADOQFree);
+    for (const QString &statement : Schema::instance().upgradeStatements(dm.db(), version))
+        dm.ExecuteSQL(statement, dm.ADOQFree);
 }
 
 void setVersion(TDataModule1 &dm, const QString &version)
@@ -28,16 +28,12 @@ void SchemaUpgrade::run(TDataModule1 &dm)
         return;
     Transaction tx(dm.db());
     if (version == QLatin1String("VS1")) {
-        addColumns(dm, QStringLiteral("Customer_Master"),
-                   {textCol("OICQ", 50), textCol("Email", 50), textCol("URL", 50), textCol("CustMemo", 100)});
+        addColumns(dm, QStringLiteral("VS2"));
         setVersion(dm, QStringLiteral("VS2"));
         version = QStringLiteral("VS2");
     }
     if (version == QLatin1String("VS2")) {
-        addColumns(dm, QStringLiteral("out_stock"),
-                   {textCol("out_s_TS_No", 50), boolCol("TSState"), boolCol("XPState"), boolCol("KPState"),
-                    textCol("DJState", 50), textCol("FilePath", 200)});
-        addColumns(dm, QStringLiteral("out_stock_Item"), {textCol("unit", 50)});
+        addColumns(dm, QStringLiteral("VS3"));
         // The order items an old database lacks, as a new database has them.
         const QStringList added{QStringLiteral("N7"),      QStringLiteral("ORDERCHECK"), QStringLiteral("ORDERKP"),
                                 QStringLiteral("ORDERXP"), QStringLiteral("ORDERTS"),    QStringLiteral("ORDER")};

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/DataModule.h"
+#include "core/OutStockSql.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -39,9 +40,8 @@ MasterRules customerRules()
     r.successMessage = QStringLiteral("该客户基本信息保存成功！");
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
     r.failureWithErrorText = true;
-    r.usageSelect = QStringLiteral(" Select out_s_cust_no  From  Out_Stock             Where  out_s_cust_no  = ? limit 1");
+    r.inUse = OutStockSql::namesCustomer;
     r.usageRefusal = QStringLiteral("该客户编号已经业务发生，不容许删除");
-    r.references = MasterRecord::customerReferences();
     return r;
 }
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "core/DataModule.h"
+#include "core/OutStockSql.h"
 
 TEmployeeMaster_FM *EmployeeMaster_FM = nullptr;
 
@@ -27,10 +28,8 @@ MasterRules employeeRules()
     r.existsMessage = QStringLiteral("该职员基本信息已存在！");
     r.successMessage = QStringLiteral("该职员基本信息保存成功！");
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
-    r.usageSelect =
-        QStringLiteral(" Select out_s_empl_no  From  Out_Stock             Where  out_s_empl_no  = ? limit 1");
+    r.inUse = OutStockSql::namesEmployee;
     r.usageRefusal = QStringLiteral("该员工编号已经业务发生，不容许删除");
-    r.references = MasterRecord::employeeReferences();
     return r;
 }
 }

@@ -1,6 +1,7 @@
 #include "GoodMaster.h"
 
 #include "core/DataModule.h"
+#include "core/OutStockSql.h"
 
 TGoodMaster_FM *GoodMaster_FM = nullptr;
 
@@ -25,12 +26,10 @@ MasterRules goodsRules()
     r.existsMessage = QStringLiteral("该编码商品基本信息已存在！");
     r.successMessage = QStringLiteral("商品基本信息保存成功！");
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
-    r.usageSelect =
-        QStringLiteral(" Select out_s_good_no From  Out_Stock_Item             Where out_s_good_no = ? limit 1");
+    r.inUse = OutStockSql::namesGoods;
     r.usageRefusal = QStringLiteral("该商品编号已经业务发生，不容许删除");
     r.keyCheckWhenEditing = false;
     r.remembersOldKey = false;
-    r.references = MasterRecord::goodsReferences();
     return r;
 }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Schema.h"
 
 namespace MasterRecord {
 
@@ -10,26 +11,26 @@ bool found(Connection &db, const QString &select, const QVariantList &params)
     return db.scalar(select, params).isValid();
 }
 
-void repoint(Connection &db, const QList<KeyReference> &references, const QString &oldKey, const QString &newKey)
+void repoint(Connection &db, const QString &table, const QString &oldKey, const QString &newKey)
 {
     if (oldKey == newKey)
         return;
     Transaction tx(db);
-    for (const KeyReference &r : references) {
-        if (!db.hasTable(r.table))
-            continue;
-        db.exec(QStringLiteral("update %1 set [%2] = ? where [%2] = ?").arg(r.table, r.column), {newKey, oldKey});
+    for (const TableColumn &f : Schema::instance().followers(table)) {
+        db.exec(QStringLiteral("update %1 set %2 = ? where %2 = ?")
+                    .arg(db.dialect().quoteIdentifier(f.table), db.dialect().quoteIdentifier(f.column.name)),
+                {newKey, oldKey});
     }
     tx.commit();
 }
 
-void save(Connection &db, Dataset &entry, const QString &keyField, const QList<KeyReference> &references)
+void save(Connection &db, Dataset &entry, const QString &table, const QString &keyField)
 {
     Transaction tx(db);
     if (entry.state() == Dataset::State::Edit) {
         const QString oldKey = Dataset::toText(entry.originalValue(keyField));
         const QString newKey = entry.asString(keyField);
-        repoint(db, references, oldKey, newKey);
+        repoint(db, table, oldKey, newKey);
     }
     entry.post();
     try {
@@ -39,28 +40,6 @@ void save(Connection &db, Dataset &entry, const QString &keyField, const QList<K
         entry.refresh();
         throw;
     }
-}
-
-QList<KeyReference> customerReferences()
-{
-    return {{QStringLiteral("out_stock"), QStringLiteral("out_s_cust_no")},
-            {QStringLiteral("CardPublish"), QStringLiteral("CustomerNo")},
-            {QStringLiteral("PayScore"), QStringLiteral("CustomerNo")},
-            {QStringLiteral("Formula"), QStringLiteral("CustomerNo")},
-            {QStringLiteral("GetAccount"), QStringLiteral("CustomerNo")}};
-}
-
-QList<KeyReference> goodsReferences()
-{
-    return {{QStringLiteral("GoodsCheck"), QStringLiteral("Good_no")},
-            {QStringLiteral("PriceSet"), QStringLiteral("GoodsNo")},
-            {QStringLiteral("Formula"), QStringLiteral("GoodsNo")}};
-}
-
-QList<KeyReference> employeeReferences()
-{
-    return {{QStringLiteral("UserObject"), QStringLiteral("LoginNo")},
-            {QStringLiteral("employee_master"), QStringLiteral("ParentNo")}};
 }
 
 }

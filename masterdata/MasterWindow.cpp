@@ -254,7 +254,7 @@ void MasterWindow::SpeedButton3Click()
         return;
     try {
         const QString key = ADOQuery1->asString(m_rules.keyField);
-        if (!m_rules.usageSelect.isEmpty() && MasterRecord::found(DataModule1->db(), m_rules.usageSelect, {key})) {
+        if (m_rules.inUse && m_rules.inUse(DataModule1->db(), key)) {
             Dialogs::showMessage(m_rules.usageRefusal);
             return;
         }
@@ -293,7 +293,7 @@ void MasterWindow::SpeedButton4Click()
     }
     try {
         fillOptional();
-        MasterRecord::save(DataModule1->db(), *ADOQuery1, m_rules.keyField, m_rules.references);
+        MasterRecord::save(DataModule1->db(), *ADOQuery1, m_rules.table, m_rules.keyField);
     } catch (const std::exception &e) {
         Dialogs::showMessage(m_rules.failureWithErrorText ? errorText(e) + m_rules.failureMessage
                                                           : m_rules.failureMessage);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <functional>
 
 #include "MasterRecord.h"
 #include "platform/db/Dataset.h"
@@ -37,14 +38,14 @@ struct MasterRules
     QString successMessage;
     QString failureMessage;
     bool failureWithErrorText = false;   // the failure message follows the database's error text
-    // The usage check: a select bound to the key; empty when any record may go.
-    QString usageSelect;
+    // The usage check: true when business was done with the key; empty when
+    // any record may go.
+    std::function<bool(Connection &, const QString &)> inUse;
     QString usageRefusal;
     bool keyCheckWhenEditing = true;     // the key check also runs on a changed key of an existing record
     bool remembersOldKey = true;
     bool startsWithNew = false;
     bool hasExport = true;
-    QList<KeyReference> references;
 };
 
 // The master data window pattern: a toolbar "新建", "修改", "删除", "保存",

@@ -198,6 +198,26 @@ bool Connection::hasTable(const QString &name) const
     return false;
 }
 
+QStringList Connection::columnNames(const QString &table)
+{
+    QSqlQuery query(database());
+    run(query, m_dialect->columnListQuery(), {table});
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+QStringList Connection::indexNames()
+{
+    QSqlQuery query(database());
+    run(query, m_dialect->indexListQuery(), {});
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
 QDateTime Connection::serverTime()
 {
     const QVariant v = scalar(m_dialect->serverTimeQuery());

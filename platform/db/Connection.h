@@ -53,6 +53,9 @@ public:
 
     QStringList tableNames() const;
     bool hasTable(const QString &name) const;
+    // The names as the engine keeps them (lower case on the server).
+    QStringList columnNames(const QString &table);
+    QStringList indexNames();
     QDateTime serverTime();
 
     // Runs a statement on a query: the engine's SQL text with its values bound.

@@ -59,6 +59,22 @@ QString Schema::columnSql(const SqlDialect &dialect, const ColumnDef &c) const
     return sql;
 }
 
+QString Schema::indexName(const QString &table, const QStringList &columns)
+{
+    // The server keeps names in lower case and cuts them at 63 characters.
+    return (QStringLiteral("ix_") + table + QLatin1Char('_') + columns.join(QLatin1Char('_'))).toLower().left(63);
+}
+
+QString Schema::createIndexStatement(const SqlDialect &dialect, const TableDef &table, const QStringList &index) const
+{
+    QStringList cols;
+    for (const QString &k : index)
+        cols << dialect.quoteIdentifier(k);
+    return QStringLiteral("create index %1 on %2 (%3)")
+        .arg(dialect.quoteIdentifier(indexName(table.name, index)), dialect.quoteIdentifier(table.name),
+             cols.join(QStringLiteral(", ")));
+}
+
 QStringList Schema::createStatements(const SqlDialect &dialect, const TableDef &table) const
 {
     QStringList parts;
@@ -73,15 +89,8 @@ QStringList Schema::createStatements(const SqlDialect &dialect, const TableDef &
     QStringList statements;
     statements << QStringLiteral("create table %1 (%2)")
                       .arg(dialect.quoteIdentifier(table.name), parts.join(QStringLiteral(", ")));
-    int n = 0;
-    for (const QStringList &index : table.indexes) {
-        QStringList cols;
-        for (const QString &k : index)
-            cols << dialect.quoteIdentifier(k);
-        statements << QStringLiteral("create index %1 on %2 (%3)")
-                          .arg(dialect.quoteIdentifier(QStringLiteral("ix_%1_%2").arg(table.name).arg(++n)),
-                               dialect.quoteIdentifier(table.name), cols.join(QStringLiteral(", ")));
-    }
+    for (const QStringList &index : table.indexes)
+        statements << createIndexStatement(dialect, table, index);
     return statements;
 }
 
@@ -90,22 +99,82 @@ QString Schema::addColumnStatement(const SqlDialect &dialect, const QString &tab
     return QStringLiteral("alter table %1 add column %2").arg(dialect.quoteIdentifier(table), columnSql(dialect, column));
 }
 
-bool Schema::isCreated(Connection &db) const
+namespace {
+bool containsName(const QStringList &names, const QString &name)
 {
-    if (m_tables.isEmpty())
-        return true;
-    return db.hasTable(m_tables.first().name);
+    return names.contains(name, Qt::CaseInsensitive);
+}
 }
 
-void Schema::create(Connection &db) const
+void Schema::grow(Connection &db) const
 {
+    for (const TableDef &t : m_tables)
+        for (const ColumnDef &c : t.columns)
+            if (!c.follows.isEmpty() && !table(c.follows))
+                throw DbError(QStringLiteral("column %1.%2 follows the undeclared table %3").arg(t.name, c.name, c.follows));
+
+    const SqlDialect &dialect = db.dialect();
     Transaction tx(db);
     if (db.engine() == Engine::Postgres)
         db.exec(QStringLiteral("create extension if not exists citext"));
+    const QStringList present = db.tableNames();
+    bool isNew = true;
     for (const TableDef &t : m_tables)
-        for (const QString &statement : createStatements(db.dialect(), t))
-            db.exec(statement);
-    for (const auto &seed : m_seeds)
-        seed(db);
+        if (containsName(present, t.name))
+            isNew = false;
+    const QStringList indexes = isNew ? QStringList() : db.indexNames();
+    for (const TableDef &t : m_tables) {
+        if (!containsName(present, t.name)) {
+            for (const QString &statement : createStatements(dialect, t))
+                db.exec(statement);
+            continue;
+        }
+        const QStringList columns = db.columnNames(t.name);
+        for (const ColumnDef &c : t.columns)
+            if (c.since.isEmpty() && !containsName(columns, c.name))
+                db.exec(addColumnStatement(dialect, t.name, c));
+        for (const QStringList &index : t.indexes)
+            if (!containsName(indexes, indexName(t.name, index)))
+                db.exec(createIndexStatement(dialect, t, index));
+    }
+    if (isNew)
+        for (const auto &seed : m_seeds)
+            seed(db);
     tx.commit();
+}
+
+QList<TableColumn> Schema::columnsSince(const QString &version) const
+{
+    QList<TableColumn> out;
+    for (const TableDef &t : m_tables)
+        for (const ColumnDef &c : t.columns)
+            if (c.since == version)
+                out.append({t.name, c});
+    return out;
+}
+
+QStringList Schema::upgradeStatements(Connection &db, const QString &version) const
+{
+    QStringList statements;
+    QString table;
+    QStringList columns;
+    for (const TableColumn &tc : columnsSince(version)) {
+        if (tc.table != table) {
+            table = tc.table;
+            columns = db.columnNames(table);
+        }
+        if (!containsName(columns, tc.column.name))
+            statements << addColumnStatement(db.dialect(), tc.table, tc.column);
+    }
+    return statements;
+}
+
+QList<TableColumn> Schema::followers(const QString &keyTable) const
+{
+    QList<TableColumn> out;
+    for (const TableDef &t : m_tables)
+        for (const ColumnDef &c : t.columns)
+            if (c.follows.compare(keyTable, Qt::CaseInsensitive) == 0)
+                out.append({t.name, c});
+    return out;
 }

@@ -18,6 +18,20 @@ struct ColumnDef
     int scale = 4;              // money: decimals kept
     QVariant defaultValue;      // a constant of the program's own, never operator input
     bool notNull = false;
+    // The schema version that added the column to an older database. Such a
+    // column comes with its table when the table is created, and otherwise
+    // only through that version's upgrade step, never by growing.
+    QString since;
+    // The table whose key this column holds a copy of: when that key changes,
+    // the column follows it (see Schema::followers()).
+    QString follows;
+};
+
+// A column of a declared table, named by both.
+struct TableColumn
+{
+    QString table;
+    ColumnDef column;
 };
 
 struct TableDef
@@ -28,9 +42,10 @@ struct TableDef
     QList<QStringList> indexes;
 };
 
-// The tables and seed rows of a new database. Each folder of the program adds
-// its own tables once, through its own registration function; a new database
-// gets all of them and then the seed rows, in the order they were added.
+// The tables and seed rows of the program. Each folder of the program declares
+// its own tables once, through its own registration function. At every start
+// the database is grown to the declarations; a new database also gets the
+// seed rows, in the order they were added.
 class Schema
 {
 public:
@@ -46,14 +61,27 @@ public:
     const TableDef *table(const QString &name) const;
     QStringList createStatements(const SqlDialect &dialect, const TableDef &table) const;
     QString addColumnStatement(const SqlDialect &dialect, const QString &table, const ColumnDef &column) const;
+    // Named after its table and columns, so that a database lacking it can be told.
+    static QString indexName(const QString &table, const QStringList &columns);
 
-    // Creates every table and runs the seeds, in one transaction.
-    void create(Connection &db) const;
-    // A database is new when it has no table of the first folder registered.
-    bool isCreated(Connection &db) const;
+    // Creates what the database lacks, in one transaction and never touching
+    // a row: missing tables, columns without a version, indexes. A database
+    // without any declared table is new: it gets every table whole and then
+    // the seed rows. Throws DbError; nothing is changed then.
+    void grow(Connection &db) const;
+
+    // The columns declared with the version, in declaration order.
+    QList<TableColumn> columnsSince(const QString &version) const;
+    // The statements that add the columns of the version that the database
+    // lacks. A table that is missing altogether still gets its statements,
+    // which then fail: a version step never half succeeds.
+    QStringList upgradeStatements(Connection &db, const QString &version) const;
+    // The columns that follow the key of the table when it changes.
+    QList<TableColumn> followers(const QString &keyTable) const;
 
 private:
     QString columnSql(const SqlDialect &dialect, const ColumnDef &column) const;
+    QString createIndexStatement(const SqlDialect &dialect, const TableDef &table, const QStringList &index) const;
     QStringList m_folders;
     QList<TableDef> m_tables;
     QList<std::function<void(Connection &)>> m_seeds;
@@ -70,3 +98,5 @@ inline ColumnDef boolCol(const QString &name) { return {name, ColumnType::Bool};
 inline ColumnDef blobCol(const QString &name) { return {name, ColumnType::Blob}; }
 inline ColumnDef autoCol(const QString &name) { return {name, ColumnType::AutoId}; }
 inline ColumnDef withDefault(ColumnDef c, QVariant v) { c.defaultValue = std::move(v); return c; }
+inline ColumnDef since(QString version, ColumnDef c) { c.since = std::move(version); return c; }
+inline ColumnDef follows(QString keyTable, ColumnDef c) { c.follows = std::move(keyTable); return c; }

@@ -87,6 +87,11 @@ public:
     QString boolLiteral(bool value) const override { return value ? QStringLiteral("1") : QStringLiteral("0"); }
     QString dateText(const QString &e) const override { return QStringLiteral("substr(%1, 1, 10)").arg(e); }
     QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
+    QString columnListQuery() const override { return QStringLiteral("select name from pragma_table_info(?)"); }
+    QString indexListQuery() const override
+    {
+        return QStringLiteral("select name from sqlite_master where type = 'index'");
+    }
 };
 
 class PostgresDialect : public SqlDialect
@@ -131,6 +136,16 @@ public:
     QString boolLiteral(bool value) const override { return value ? QStringLiteral("true") : QStringLiteral("false"); }
     QString dateText(const QString &e) const override { return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(e); }
     QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
+    // Names are created in lower case (see quoteIdentifier).
+    QString columnListQuery() const override
+    {
+        return QStringLiteral("select column_name as name from information_schema.columns "
+                              "where table_schema = current_schema() and table_name = lower(?)");
+    }
+    QString indexListQuery() const override
+    {
+        return QStringLiteral("select indexname as name from pg_indexes where schemaname = current_schema()");
+    }
 };
 
 }

@@ -43,6 +43,10 @@ public:
     virtual QString dateText(const QString &expression) const = 0;
     // SQL text: an expression as text, for concatenation and like comparisons.
     virtual QString asText(const QString &expression) const = 0;
+    // The columns of one table, the table name bound: one column "name".
+    virtual QString columnListQuery() const = 0;
+    // Every index of the database: one column "name".
+    virtual QString indexListQuery() const = 0;
     // "select ... limit 1" form for the first row only.
     QString firstRowOnly(const QString &select) const { return select + QStringLiteral(" limit 1"); }
     // The stored form of a date-time value: always this text on the embedded

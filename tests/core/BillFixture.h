@@ -6,14 +6,11 @@
 
 #include "core/SettingsSchema.h"
 #include "core/SystemSet.h"
-#include "platform/db/Schema.h"
 #include "platform/report/ReportPrinter.h"
 #include "tests/support/CoreFixture.h"
 
 // A program folder with the shipped templates, the receipt printer, and a
-// small bill: a member's three lines. The bill tables belong to the counter;
-// where they are not part of the schema yet, the columns the receipt reads
-// are made here.
+// small bill: a member's three lines.
 class BillTest : public CoreTest
 {
 protected:
@@ -30,7 +27,6 @@ protected:
         if (HasFatalFailure())
             return;
         copyTemplates();
-        makeBillTables();
         m_previous = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
             printed.push_back({m, job.copies});
         });
@@ -51,28 +47,6 @@ protected:
         const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
         for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(source.filePath(name), QDir(reportFolder()).filePath(name))) << name.toStdString();
-    }
-
-    void makeBillTables()
-    {
-        const TableDef bill{QStringLiteral("out_stock"),
-                            {textCol("out_s_no", 30), textCol("out_s_prepaid_no", 20), dateCol("out_s_time"),
-                             textCol("out_s_cust_no", 10), moneyCol("out_s_amount", 2), moneyCol("out_s_prepaid", 2),
-                             moneyCol("out_s_addpaid", 2), moneyCol("out_s_paid", 2), dateCol("out_s_readytime"),
-                             textCol("out_s_empl_no", 10), textCol("out_s_memo", 200), textCol("out_s_type", 10),
-                             moneyCol("out_s_thispaid", 2), moneyCol("out_s_unpaid", 2)},
-                            {QStringLiteral("out_s_no")}};
-        const TableDef lines{QStringLiteral("out_stock_item"),
-                             {textCol("out_s_no", 30), textCol("out_s_item_no", 10), textCol("out_s_good_no", 10),
-                              floatCol("Length"), floatCol("Width"), floatCol("out_s_num"), moneyCol("out_s_price", 3),
-                              moneyCol("out_s_amount", 2), intCol("Score")},
-                             {QStringLiteral("out_s_no"), QStringLiteral("out_s_item_no")}};
-        for (const TableDef *t : {&bill, &lines}) {
-            if (db().hasTable(t->name))
-                continue;
-            for (const QString &sql : Schema::instance().createStatements(db().dialect(), *t))
-                db().exec(sql);
-        }
     }
 
     void addBill(const QString &no, const QString &customer, const QList<QVariantList> &items)

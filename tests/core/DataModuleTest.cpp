@@ -2,6 +2,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "platform/db/Schema.h"
 #include "tests/support/CoreFixture.h"
 
 namespace {
@@ -55,6 +56,33 @@ TEST_P(DataModuleTest, FirstStartRegistersTheWorkstationAndZeroesCounters)
     EXPECT_TRUE(startDataModule(QStringLiteral("OTHER-PC")).usable());
     EXPECT_EQ(DataModule1->Head, QString());
     EXPECT_EQ(DataModule1->Position, QStringLiteral("门市1"));
+}
+
+TEST_P(DataModuleTest, DatabaseOfAnEarlierBuildGainsWhatItLacksAndKeepsItsRows)
+{
+    addGoods(QStringLiteral("G1"));
+    db().exec(QStringLiteral("insert into out_stock(out_s_no, out_s_cust_no, out_s_type, out_s_amount) "
+                             "values ('G001', '999999999', '正常', 12.5)"));
+    // What an earlier build made: no booking record, no points-card column,
+    // no time index, and a numbering row the shop deleted.
+    db().exec(QStringLiteral("drop table out_stock_booking"));
+    db().exec(QStringLiteral("alter table out_stock drop column ScoreCardNo"));
+    const QString timeIndex = Schema::indexName(QStringLiteral("out_stock"), {QStringLiteral("out_s_time")});
+    db().exec(QStringLiteral("drop index %1").arg(timeIndex));
+    db().exec(QStringLiteral("delete from TableInfo where TableName = 'In_Stock'"));
+    const int menuRows = count(QStringLiteral("select count(*) from AppObject"));
+
+    ASSERT_TRUE(startDataModule().usable()) << dataModule->startupError().toStdString();
+    EXPECT_TRUE(db().hasTable(QStringLiteral("out_stock_booking")));
+    EXPECT_TRUE(db().columnNames(QStringLiteral("out_stock")).contains(QStringLiteral("ScoreCardNo"), Qt::CaseInsensitive));
+    EXPECT_TRUE(db().indexNames().contains(timeIndex, Qt::CaseInsensitive));
+    db().exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo) values ('G001', 0)"));
+    // Rows stay as they were; seed rows are a new database's only.
+    EXPECT_EQ(db().scalar(QStringLiteral("select out_s_amount from out_stock where out_s_no = 'G001'")).toDouble(), 12.5);
+    EXPECT_TRUE(db().scalar(QStringLiteral("select ScoreCardNo from out_stock where out_s_no = 'G001'")).isNull());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TableInfo where TableName = 'In_Stock'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from AppObject")), menuRows);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where Good_no = 'G1'")), 1);
 }
 
 TEST_P(DataModuleTest, EmptySettingsTableGivesTheDefaults)

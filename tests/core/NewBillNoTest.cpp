@@ -10,8 +10,6 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        db().exec(QStringLiteral("create table out_stock (out_s_no %1 primary key)")
-                      .arg(db().dialect().columnType(ColumnType::Text, 40, 0)));
         today = DataModule1->GetServerTime().toString(QStringLiteral("yyyyMMdd"));
     }
     void store(const QString &number)

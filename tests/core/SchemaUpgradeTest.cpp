@@ -2,6 +2,7 @@
 
 #include "LoginScript.h"
 #include "core/SchemaUpgrade.h"
+#include "platform/db/Schema.h"
 
 namespace {
 class SchemaUpgradeTest : public LoginTestBase
@@ -16,23 +17,13 @@ protected:
             return false;
         }
     }
-    // A table as an old database has it: without the columns later versions added.
-    void makeOld(const QString &table, const QStringList &columns)
-    {
-        if (!db().hasTable(table)) {
-            db().exec(QStringLiteral("create table %1 (id integer)").arg(table));
-            return;
-        }
-        for (const QString &c : columns)
-            if (hasColumn(table, c))
-                db().exec(QStringLiteral("alter table %1 drop column %2").arg(table, c));
-    }
-    // A database at the given version, with the data module restarted on it.
+    // A database at the given version, with the data module restarted on it:
+    // without the columns that the versions declare.
     void makeVersion(const char *version)
     {
-        makeOld(QStringLiteral("customer_master"), vs2Customer);
-        makeOld(QStringLiteral("out_stock"), vs3OutStock);
-        makeOld(QStringLiteral("out_stock_item"), {QStringLiteral("unit")});
+        for (const char *later : {"VS2", "VS3"})
+            for (const TableColumn &c : Schema::instance().columnsSince(QString::fromLatin1(later)))
+                db().exec(QStringLiteral("alter table %1 drop column %2").arg(c.table, c.column.name));
         db().exec(QStringLiteral("delete from UserObject where ObjNo in ('N7', 'ORDER', 'ORDERXP', 'ORDERTS', 'ORDERKP', "
                                  "'ORDERCHECK', 'ORDERYS', 'ORDERYSCHECK')"));
         db().exec(QStringLiteral("delete from AppObject where ObjParentNo = 'N7' or ObjNo = 'N7'"));

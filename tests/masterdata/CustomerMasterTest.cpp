@@ -6,6 +6,7 @@
 #include "core/CodeConfirm.h"
 #include "masterdata/CustomerMaster.h"
 #include "platform/base/PasswordHash.h"
+#include "platform/db/Schema.h"
 
 namespace {
 class CustomerMasterTest : public MasterTest
@@ -118,8 +119,14 @@ TEST_P(CustomerMasterTest, ChangedCodeTakesBillsAndPointsAlongInOneTransaction)
     addCustomer(QStringLiteral("C9"), QStringLiteral("王五"));
     addBill(QStringLiteral("G1"), QStringLiteral("C1"));
     addBill(QStringLiteral("G2"), QStringLiteral("C1"), QStringLiteral("E0"), QStringLiteral("Offline"));
-    db().exec(QStringLiteral("create table PayScore (ID integer, CustomerNo varchar(50))"));
-    db().exec(QStringLiteral("insert into PayScore values (1, 'C1')"));
+    // A later folder's table that names customers: declaring it is all it
+    // takes for the next start to make it and for code changes to reach it.
+    Schema &schema = Schema::instance();
+    if (schema.claim(QStringLiteral("customer-master-test")))
+        schema.addTable({QStringLiteral("TestPoints"),
+                         {intCol("ID"), follows(QStringLiteral("customer_master"), textCol("CustomerNo", 50))}});
+    startDataModule();
+    db().exec(QStringLiteral("insert into TestPoints values (1, 'C1')"));
     db().exec(QStringLiteral("update customer_master set ConsumeAmount = 10 where cust_no = 'C1'"));
 
     TCustomerMaster_FM w;
@@ -141,7 +148,7 @@ TEST_P(CustomerMasterTest, ChangedCodeTakesBillsAndPointsAlongInOneTransaction)
     }
     EXPECT_TRUE(w.editing());
     EXPECT_EQ(rows(QStringLiteral("out_stock"), QStringLiteral("out_s_cust_no"), QStringLiteral("C1")), 2);
-    EXPECT_EQ(rows(QStringLiteral("PayScore"), QStringLiteral("CustomerNo"), QStringLiteral("C1")), 1);
+    EXPECT_EQ(rows(QStringLiteral("TestPoints"), QStringLiteral("CustomerNo"), QStringLiteral("C1")), 1);
 
     typeInto(w.DBEdit1, QStringLiteral("C2"));
     {
@@ -150,7 +157,7 @@ TEST_P(CustomerMasterTest, ChangedCodeTakesBillsAndPointsAlongInOneTransaction)
     }
     EXPECT_EQ(rows(QStringLiteral("out_stock"), QStringLiteral("out_s_cust_no"), QStringLiteral("C2")), 2);
     EXPECT_EQ(rows(QStringLiteral("out_stock"), QStringLiteral("out_s_cust_no"), QStringLiteral("C1")), 0);
-    EXPECT_EQ(rows(QStringLiteral("PayScore"), QStringLiteral("CustomerNo"), QStringLiteral("C2")), 1);
+    EXPECT_EQ(rows(QStringLiteral("TestPoints"), QStringLiteral("CustomerNo"), QStringLiteral("C2")), 1);
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C1")), 0);
     EXPECT_EQ(read(QStringLiteral("select ConsumeAmount from customer_master where cust_no = 'C2'")).toDouble(), 25.0);
 }

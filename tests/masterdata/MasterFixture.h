@@ -10,8 +10,8 @@
 #include "masterdata/MasterSchema.h"
 #include "tests/support/CoreFixture.h"
 
-// A fresh database with the master data tables, and the bill tables the
-// master windows look at, cut down to the columns they touch.
+// A fresh database with the master data tables and the bills the master
+// windows look at.
 class MasterTest : public CoreTest
 {
 protected:
@@ -19,12 +19,6 @@ protected:
     {
         registerMasterdataSchema();
         CoreTest::SetUp();
-        if (!db().hasTable(QStringLiteral("out_stock")))
-            db().exec(QStringLiteral("create table out_stock (out_s_no varchar(15) primary key, "
-                                     "out_s_cust_no varchar(10), out_s_empl_no varchar(10), "
-                                     "out_s_handle_No varchar(50), [Delete] varchar(50) default 'Online')"));
-        if (!db().hasTable(QStringLiteral("out_stock_item")))
-            db().exec(QStringLiteral("create table out_stock_item (out_s_no varchar(15), out_s_good_no varchar(10))"));
     }
 
     void addBill(const QString &no, const QString &customer, const QString &employee = QStringLiteral("E0"),

@@ -94,7 +94,7 @@ TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLi
                              "('P01', 'a', 1, '服务'), ('P02', 'b', 1, '服务')"));
     db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
                              "values ('P01', '门市1', 5, 1, 0, 0)"));
-    db().exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_good_no) values ('G1', 'P02')"));
+    db().exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no) values ('G1', '00001', 'P02')"));
     TGoodMaster_FM w;
     w.show();
     load(w, QStringLiteral("P01"));
@@ -165,8 +165,6 @@ TEST_P(MasterWindowsTest, EmployeeRequiredFieldsAndEnterInTheBirthdaySaves)
 
 TEST_P(MasterWindowsTest, EmployeeCodeChangeTakesRightsAndStaffAlongAndDeleteChecksWrittenBills)
 {
-    if (!db().hasTable(QStringLiteral("UserObject")))
-        db().exec(QStringLiteral("create table UserObject (LoginNo varchar(50), ObjNo varchar(50))"));
     db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name, empl_id, empl_address, empl_phone, ParentNo) "
                              "values ('E1', 'a', '1', 'x', '1', null), ('E2', 'b', '2', 'y', '2', 'E1'), "
                              "('E3', 'c', '3', 'z', '3', null)"));

@@ -30,6 +30,13 @@ Money balanceAsOf(Connection &db, const QString &customer, const QDateTime &time
 // up to and including that time. Zero for the walk-in.
 Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time);
 
+// Whether any bill, live or void, names the customer, the employee as its
+// operator, or the goods item on a line: a record that business was done
+// with stays.
+bool namesCustomer(Connection &db, const QString &customer);
+bool namesEmployee(Connection &db, const QString &employee);
+bool namesGoods(Connection &db, const QString &goods);
+
 // The number a bill takes when it is voided: its number, a backslash and the
 // minutes and seconds of the void (\07:03), so the old number is free again.
 QString voidedNumber(const QString &billNo, const QDateTime &serverTime);

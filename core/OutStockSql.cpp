@@ -1,7 +1,7 @@
 #include "OutStockSql.h"
 
 #include "BillBooking.h"
-#include "core/CustomerCodes.h"
+#include "CustomerCodes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 
@@ -25,6 +25,24 @@ Money OutStockSql::balanceAsOf(Connection &db, const QString &customer, const QD
 Money OutStockSql::consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time)
 {
     return sumUpTo(db, "out_s_amount", customer, time);
+}
+
+bool OutStockSql::namesCustomer(Connection &db, const QString &customer)
+{
+    return db.scalar(QStringLiteral(" Select out_s_cust_no From Out_Stock Where out_s_cust_no = ? limit 1"), {customer})
+        .isValid();
+}
+
+bool OutStockSql::namesEmployee(Connection &db, const QString &employee)
+{
+    return db.scalar(QStringLiteral(" Select out_s_empl_no From Out_Stock Where out_s_empl_no = ? limit 1"), {employee})
+        .isValid();
+}
+
+bool OutStockSql::namesGoods(Connection &db, const QString &goods)
+{
+    return db.scalar(QStringLiteral(" Select out_s_good_no From Out_Stock_Item Where out_s_good_no = ? limit 1"), {goods})
+        .isValid();
 }
 
 QString OutStockSql::voidedNumber(const QString &billNo, const QDateTime &serverTime)

@@ -2,20 +2,13 @@
 
 #include <QDateTime>
 
-#include "counter/CounterSchema.h"
 #include "tests/support/CoreFixture.h"
 
 // A fresh database with the bill tables, and short writers for the rows the
 // tests start from.
-class CounterTest : public CoreTest
+class BillStoreTest : public CoreTest
 {
 protected:
-    void SetUp() override
-    {
-        registerCounterSchema();
-        CoreTest::SetUp();
-    }
-
     static QString site() { return QStringLiteral("门市1"); }
 
     // A goods item with its counter row at the site, its counters at the given start.

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "CounterFixture.h"
-#include "counter/BillBooking.h"
-#include "counter/OutStockSql.h"
+#include "BillStoreFixture.h"
+#include "core/BillBooking.h"
+#include "core/OutStockSql.h"
 #include "platform/db/DbError.h"
 
 namespace {
-class OutStockSqlTest : public CounterTest
+class OutStockSqlTest : public BillStoreTest
 {
 protected:
     QDateTime at(int day, int hour, int minute = 0, int second = 0)

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "core/CustomerCodes.h"
+#include "CustomerCodes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"

@@ -1,6 +1,5 @@
-#include "CounterSchema.h"
+#include "BillSchema.h"
 
-#include "core/CoreSchema.h"
 #include "platform/db/Schema.h"
 
 namespace {
@@ -8,21 +7,24 @@ namespace {
 // prefix of up to ten characters each, eight date digits and three sequence
 // digits; a follow-up bill adds a letter and a void six characters.
 constexpr int BillNoWidth = 40;
+const QString VS3 = QStringLiteral("VS3");
 }
 
-void registerCounterSchema()
+void registerBillSchema()
 {
-    registerCoreSchema();
     Schema &schema = Schema::instance();
-    if (!schema.claim(QStringLiteral("counter")))
+    if (!schema.claim(QStringLiteral("core-bills")))
         return;
 
     // Every document the shop issues: one header row per bill. A new row is
     // live by the column default; no writer ever sets "Online" itself.
-    // The customer column is as wide as the customer code it names.
+    // The customer column is as wide as the customer code it names, and a
+    // customer whose code changes takes his bills along. The order columns
+    // came with the third schema version.
     schema.addTable({QStringLiteral("out_stock"),
                      {textCol("out_s_no", BillNoWidth), textCol("out_s_prepaid_no", BillNoWidth),
-                      dateCol("out_s_time"), textCol("out_s_cust_no", 50), moneyCol("out_s_amount", 2),
+                      dateCol("out_s_time"), follows(QStringLiteral("customer_master"), textCol("out_s_cust_no", 50)),
+                      moneyCol("out_s_amount", 2),
                       moneyCol("out_s_prepaid", 2), moneyCol("out_s_addpaid", 2), moneyCol("out_s_paid", 2),
                       dateCol("out_s_readytime"), textCol("out_s_empl_no", 10), textCol("out_s_memo", 200),
                       textCol("out_s_type", 10), moneyCol("out_s_thispaid", 2), moneyCol("out_s_unpaid", 2),
@@ -31,16 +33,20 @@ void registerCounterSchema()
                       dateCol("DeleteTime"), textCol("out_s_SY_No", 50), textCol("out_s_XP_No", 50),
                       textCol("out_s_KP_No", 50), textCol("Position", 50), dateCol("GetTime"),
                       dateCol("HandleTime"), moneyCol("out_s_freepaid", 2), intCol("Sended"),
-                      textCol("ScoreCardNo", 50), textCol("out_s_TS_No", 50), boolCol("TSState"),
-                      boolCol("XPState"), boolCol("KPState"), textCol("DJState", 50), textCol("FilePath", 200)},
+                      textCol("ScoreCardNo", 50), since(VS3, textCol("out_s_TS_No", 50)),
+                      since(VS3, boolCol("TSState")), since(VS3, boolCol("XPState")), since(VS3, boolCol("KPState")),
+                      since(VS3, textCol("DJState", 50)), since(VS3, textCol("FilePath", 200))},
                      {QStringLiteral("out_s_no")},
                      {{QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time")},
                       {QStringLiteral("out_s_time")},
                       {QStringLiteral("out_s_prepaid_no")}}});
+    // Lines keep the goods code they were sold under: a changed goods code
+    // does not rewrite history.
     schema.addTable({QStringLiteral("out_stock_item"),
                      {textCol("out_s_no", BillNoWidth), textCol("out_s_item_no", 10), textCol("out_s_good_no", 10),
                       moneyCol("out_s_discount", 2), floatCol("Length"), floatCol("Width"), floatCol("out_s_num"),
-                      moneyCol("out_s_price", 3), moneyCol("out_s_amount", 2), intCol("Score"), textCol("Unit", 50)},
+                      moneyCol("out_s_price", 3), moneyCol("out_s_amount", 2), intCol("Score"),
+                      since(VS3, textCol("Unit", 50))},
                      {QStringLiteral("out_s_no"), QStringLiteral("out_s_item_no")},
                      {{QStringLiteral("out_s_good_no")}}});
     // What each bill's save booked on the stock counters and the customer's

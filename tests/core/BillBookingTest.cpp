@@ -2,20 +2,20 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "CounterFixture.h"
-#include "counter/BillBooking.h"
+#include "BillStoreFixture.h"
+#include "core/BillBooking.h"
 #include "platform/db/DbError.h"
 
 namespace {
 
 using Values = QMap<QString, double>;
 
-class BillBookingTest : public CounterTest
+class BillBookingTest : public BillStoreTest
 {
 protected:
     void SetUp() override
     {
-        CounterTest::SetUp();
+        BillStoreTest::SetUp();
         if (HasFatalFailure())
             return;
         addGoods(QStringLiteral("G1"));

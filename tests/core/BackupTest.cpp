@@ -4,7 +4,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
-#include "CounterFixture.h"
+#include "BillStoreFixture.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
@@ -37,7 +37,7 @@ QString contents(Connection &db)
     return out.join(QLatin1Char('\n'));
 }
 
-class BackupTest : public CounterTest
+class BackupTest : public BillStoreTest
 {
 protected:
     void addSale(const char *no, const char *amount, const char *live = "Online")

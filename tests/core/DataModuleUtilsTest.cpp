@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "CounterFixture.h"
+#include "BillStoreFixture.h"
 
 namespace {
-class DataModuleUtilsTest : public CounterTest
+class DataModuleUtilsTest : public BillStoreTest
 {
 protected:
     // A bill of the customer that paid the amount, a minute after the last one.
