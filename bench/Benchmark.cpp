@@ -14,7 +14,7 @@
 
 #include "ShopGenerator.h"
 #include "core/DataModule.h"
-#include "counter/OutStockSql.h"
+#include "core/OutStockSql.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"

@@ -4,7 +4,7 @@
 #include "app/SchemaSetup.h"
 #include "bench/ShopCheck.h"
 #include "bench/ShopGenerator.h"
-#include "counter/OutStockSql.h"
+#include "core/OutStockSql.h"
 #include "platform/db/Connection.h"
 
 namespace {
