@@ -489,9 +489,7 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
 
 ShopFacts generateShop(Connection &db, const ShopOptions &options, const std::function<void(qint64, qint64)> &progress)
 {
-    Schema &schema = Schema::instance();
-    if (!schema.isCreated(db))
-        schema.create(db);
+    Schema::instance().grow(db);
     if (db.scalar(QStringLiteral("select count(*) from out_stock")).toLongLong() > 0)
         throw DbError(QStringLiteral("the database already holds bills"));
     Generator generator(db, options);

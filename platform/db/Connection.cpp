@@ -79,6 +79,7 @@ void Connection::setNewConnectionObserver(StatementObserver observer)
 
 Connection::~Connection()
 {
+    forgetPrepared();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -109,6 +110,9 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
         m_observer(text, bound);
     }
     if (params.isEmpty()) {
+        // A changed table may change what a prepared "select *" returns.
+        if (!text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            const_cast<Connection *>(this)->forgetPrepared();
         // Nothing to bind: statements the server cannot prepare (set, create) run as they are.
         if (!query.exec(text))
             throw DbError(sqlErrorText(query.lastError()));
@@ -124,6 +128,12 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
 
 int Connection::exec(const QString &sql, const QVariantList &params)
 {
+    if (!params.isEmpty()) {
+        QSqlQuery &query = runPrepared(sql, params);
+        const int rows = query.numRowsAffected();
+        query.finish();
+        return rows;
+    }
     QSqlQuery query(database());
     run(query, sql, params);
     return query.numRowsAffected();
@@ -131,11 +141,59 @@ int Connection::exec(const QString &sql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery query(database());
-    run(query, sql, params);
-    if (!query.next())
-        return {};
-    return query.value(0);
+    QSqlQuery once(database());
+    QSqlQuery *query = &once;
+    if (params.isEmpty())
+        run(once, sql, params);
+    else
+        query = &runPrepared(sql, params);
+    QVariant value;
+    if (query->next())
+        value = query->value(0);
+    query->finish();
+    return value;
+}
+
+QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params)
+{
+    // Enough for every statement of a save and the windows open beside it.
+    constexpr int Kept = 96;
+    auto found = m_preparedByText.find(sql);
+    if (found == m_preparedByText.end()) {
+        auto query = std::make_unique<QSqlQuery>(database());
+        query->setForwardOnly(true);
+        query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query->prepare(m_dialect->prepare(sql)))
+            throw DbError(sqlErrorText(query->lastError()));
+        if (int(m_prepared.size()) >= Kept) {
+            m_preparedByText.remove(m_prepared.front().first);
+            m_prepared.pop_front();
+        }
+        m_prepared.emplace_back(sql, std::move(query));
+        found = m_preparedByText.insert(sql, std::prev(m_prepared.end()));
+    } else {
+        m_prepared.splice(m_prepared.end(), m_prepared, found.value());
+    }
+    QSqlQuery &query = *found.value()->second;
+    QVariantList bound;
+    for (const QVariant &p : params)
+        bound << m_dialect->bindValue(p);
+    if (m_observer)
+        m_observer(m_dialect->prepare(sql), bound);
+    for (qsizetype i = 0; i < bound.size(); ++i)
+        query.bindValue(int(i), bound[i]);
+    if (!query.exec()) {
+        const QString text = sqlErrorText(query.lastError());
+        query.finish();
+        throw DbError(text);
+    }
+    return query;
+}
+
+void Connection::forgetPrepared()
+{
+    m_preparedByText.clear();
+    m_prepared.clear();
 }
 
 void Connection::begin()
