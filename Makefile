@@ -4,8 +4,9 @@
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PGPORT  ?= 55432
-PGDIR   ?= /tmp/quom-test-pg-$(PGPORT)
+# Empty: the test server takes a free port and a new temporary folder.
+PGPORT  ?=
+PGDIR   ?=
 
 .PHONY: deps build run test bench clean
 
@@ -21,9 +22,9 @@ run: build
 
 # The throwaway server is stopped however the tests end, Ctrl-C included.
 test: build
-	QUOM_TEST_ENGINES=sqlite,postgres QUOM_TEST_PGHOST=127.0.0.1 QUOM_TEST_PGPORT=$(PGPORT) \
+	QUOM_TEST_ENGINES=sqlite,postgres QUOM_TEST_PGHOST=127.0.0.1 \
 	QUOM_TEST_PGUSER=postgres QT_QPA_PLATFORM=offscreen \
-	./scripts/test-postgres.sh run $(PGDIR) $(PGPORT) \
+	./scripts/test-postgres.sh run "$(PGDIR)" "$(PGPORT)" \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
 # Times the program on a generated 10-year shop against a 1-month one; the

@@ -5,6 +5,8 @@
 #include "core/DataModule.h"
 #include "core/SystemSet.h"
 #include "core/WindowDispatch.h"
+#include "counter/ReturnForm.h"
+#include "counter/SearchForm.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -43,7 +45,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("GET"));                // TOutStockFrontGet_FM
     d.addPending(QStringLiteral("GETSEND"));            // TOutStockFrontGetSendForm
     d.addPending(QStringLiteral("SEND"));               // TSendForm
-    d.addPending(QStringLiteral("RETURN"));             // TReturnForm
+    d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
     d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
     d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm
     d.addPending(QStringLiteral("GOODSSTOCK"));         // TGoodsStockForm
@@ -54,7 +56,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("ORDERYS"));            // TOrderForm, kind "预收", prepaid controls shown
     d.addPending(QStringLiteral("ORDERCHECK"));         // TOrderCheckForm
     d.addPending(QStringLiteral("ORDERYSCHECK"));       // TOrderYSCheckForm
-    d.addPending(QStringLiteral("SEARCH"));             // TSearchForm
+    d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
     d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm

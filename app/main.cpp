@@ -46,8 +46,9 @@ int main(int argc, char *argv[])
         // first showing, and closing it ends the program.
         TMAIN_FM main;
         Tlogin_fm login(&main);
-        login_fm = &login;
-        // The receipt printer of every window: alive for the whole run.
+        // The receipt printer loads its templates here, at start-up; the
+        // settings window, kept for the run, shows it.
+        dataModule->receiptPrinter();
         new TSystemSetForm(&main);
         TCustomerSelectForm::instance();
         TEmployeeSelectForm::instance();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ShopGenerator.h"
+#include "core/BillSearchSql.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "masterdata/LookupDialogs.h"
@@ -168,6 +169,21 @@ public:
             OutStockSql::consumptionAsOf(DataModule1->db(), s.customer, s.time);
         });
         out.operations << lookup();
+        // The search window's month: its start limit, the list, the first bill's lines.
+        out.operations << measure(QStringLiteral("a month's bill search"), [&](int) {
+            Connection &db = DataModule1->db();
+            BillSearchSql::Filter filter;
+            filter.to = newest.date();
+            filter.from = BillSearchSql::limitedStart(filter.to.addDays(-30), BillSearchSql::newestBillTime(db));
+            Dataset list(&db);
+            const SqlQuery found = BillSearchSql::search(filter);
+            list.open(found.sql, found.params);
+            if (list.isEmpty())
+                return;
+            Dataset lines(&db);
+            const SqlQuery shown = BillSearchSql::lines(list.asString(QStringLiteral("out_s_no")));
+            lines.open(shown.sql, shown.params);
+        });
         // Each run voids another bill; the bare engine replays it on a second one.
         out.operations << measure(
             QStringLiteral("void a bill"),

@@ -97,7 +97,7 @@ void TAuthorityForm::SpeedButton1Click()
         Dialogs::messageBox(QStringLiteral("请先在左边选择一个员工！"), QStringLiteral("提示"));
         return;
     }
-    DataModule1->SaveUserRights(RzCheckTreeObj, login);
+    DataModule1->SaveUserRights(login, TDataModule1::CheckedObjects(RzCheckTreeObj));
 }
 
 void TAuthorityForm::SpeedButton2Click()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
 #include "platform/ui/WindowBase.h"
 
 class QSplitter;
 class QToolButton;
 class QTreeWidget;
+
+class TAuthorityForm;
+extern TAuthorityForm *AuthorityForm;
 
 // The rights window: the staff on the left, the menu objects as a check tree
 // on the right; "设置" stores the chosen employee's marks.
@@ -31,6 +35,7 @@ public slots:
 
 protected:
     void FormShow() override;
-};
 
-extern TAuthorityForm *AuthorityForm;
+private:
+    GlobalInstance<TAuthorityForm> m_instance{AuthorityForm, this};
+};

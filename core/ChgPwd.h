@@ -1,21 +1,16 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
+#include "PasswordChange.h"
 #include "platform/ui/WindowBase.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class Dataset;
-class Connection;
 
-// The deciding and writing half of the password change, without widgets.
-namespace PasswordChange {
-// Length of a password as the shop's systems count it: bytes in the Chinese
-// code page, so a Chinese character counts two.
-int byteLength(const QString &password);
-// Stores the salted hash of the new password, blanks around it removed.
-void store(Connection &db, const QString &login, const QString &newPassword);
-}
+class Tchgpwd_fm;
+extern Tchgpwd_fm *chgpwd_fm;
 
 // The operator changes their own login password.
 class Tchgpwd_fm : public WindowBase
@@ -42,6 +37,7 @@ public slots:
 
 protected:
     void FormShow() override;
-};
 
-extern Tchgpwd_fm *chgpwd_fm;
+private:
+    GlobalInstance<Tchgpwd_fm> m_instance{chgpwd_fm, this};
+};

@@ -11,7 +11,6 @@ TCodeConfirmForm *CodeConfirmForm = nullptr;
 
 TCodeConfirmForm::TCodeConfirmForm(QWidget *parent) : WindowBase(parent)
 {
-    CodeConfirmForm = this;
     setWindowTitle(QStringLiteral("密码验证"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(250, 145);
@@ -48,12 +47,6 @@ TCodeConfirmForm::TCodeConfirmForm(QWidget *parent) : WindowBase(parent)
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TCodeConfirmForm::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TCodeConfirmForm::SpeedButton2Click);
-}
-
-TCodeConfirmForm::~TCodeConfirmForm()
-{
-    if (CodeConfirmForm == this)
-        CodeConfirmForm = nullptr;
 }
 
 TCodeConfirmForm *TCodeConfirmForm::instance()

@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "platform/ui/GlobalInstance.h"
 #include "platform/ui/WindowBase.h"
+
+class TCodeConfirmForm;
+extern TCodeConfirmForm *CodeConfirmForm;
 
 // "密码验证": asks a member's card password before a bill goes on. The caller
 // sets ExpectedCode (the stored salted hash, empty for none), shows the
@@ -15,7 +19,6 @@ class TCodeConfirmForm : public WindowBase
     Q_OBJECT
 public:
     explicit TCodeConfirmForm(QWidget *parent = nullptr);
-    ~TCodeConfirmForm() override;
     static TCodeConfirmForm *instance();
 
     QGroupBox *GroupBox1;        // 密码验证
@@ -35,6 +38,7 @@ public slots:
 protected:
     void FormShow() override;
     bool windowKey(QKeyEvent *event) override;
-};
 
-extern TCodeConfirmForm *CodeConfirmForm;
+private:
+    GlobalInstance<TCodeConfirmForm> m_instance{CodeConfirmForm, this};
+};

@@ -1,5 +1,6 @@
 #include "DataModule.h"
 #include "CoreSchema.h"
+#include "ReceiptPrinter.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -47,12 +48,21 @@ TDataModule1::TDataModule1(const QString &programFolder, const Options &options,
 
 TDataModule1::~TDataModule1()
 {
+    // Its datasets read through the connection, which goes with the module.
+    m_receiptPrinter.reset();
     clearTableInfo();
     delete ADOQFree;
     delete ADOQPub;
     ADOQFree = ADOQPub = nullptr;
     if (DataModule1 == this)
         DataModule1 = nullptr;
+}
+
+ReceiptPrinter &TDataModule1::receiptPrinter()
+{
+    if (!m_receiptPrinter)
+        m_receiptPrinter = std::make_unique<ReceiptPrinter>(*this);
+    return *m_receiptPrinter;
 }
 
 QString TDataModule1::defaultCopyright()

@@ -13,6 +13,7 @@
 #include <memory>
 
 class GroupBar;
+class ReceiptPrinter;
 class QMenuBar;
 class QTreeWidget;
 
@@ -136,14 +137,22 @@ public:
     // row names the code, caption and parent columns); each node keeps its
     // code as Qt::UserRole data.
     void FillObjectTree(QTreeWidget *nodes, const QString &key);
-    // The check marks of a tree filled with "AppObject" from, and to, the
-    // rights of one login; an empty login only clears them.
+    // The check marks of a tree filled with "AppObject" from the rights of
+    // one login; an empty login only clears them.
     void LoadUserRights(QTreeWidget *tree, const QString &login);
-    void SaveUserRights(QTreeWidget *tree, const QString &login);
+    // Replaces the rights of a login by the object codes, in one transaction,
+    // and tells the operator how it went.
+    void SaveUserRights(const QString &login, const QStringList &objects);
+    // The codes of a rights tree's checked and partly checked nodes, in tree order.
+    static QStringList CheckedObjects(QTreeWidget *tree);
 
     // Grids: export to a workbook or an HTML table, and the automatic summary grid.
     void ExportGrid(class DataGrid *grid);
     void SetupGridSummary(class DataGrid *grid, Dataset *dataSource);
+
+    // The run's receipt printer, made (and its templates loaded) on first use:
+    // at start-up, before the settings window that shows it.
+    ReceiptPrinter &receiptPrinter();
 
     const ProgramFolder &programFolder() const { return m_folder; }
     const InstallSettings &install() const { return m_install; }
@@ -189,6 +198,7 @@ private:
     InstallSettings m_install;
     QString m_startupError;
     bool m_started = false;   // every start-up step ran
+    std::unique_ptr<ReceiptPrinter> m_receiptPrinter;
 };
 
 extern TDataModule1 *DataModule1;

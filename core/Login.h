@@ -1,21 +1,16 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
+#include "LoginCheck.h"
 #include "platform/ui/WindowBase.h"
 
 class QLabel;
 class QLineEdit;
 class QToolButton;
 class Dataset;
-class TDataModule1;
 
-// Who may log in: the deciding half of the login window, without widgets.
-namespace LoginCheck {
-enum class Result { EmptyFields, NoSuchUser, WrongPassword, Ok };
-// code as typed (trimmed here), password as typed. An employee without a
-// stored password logs in with an empty password box; every other empty box
-// is refused. Looks the employee up on query.
-Result check(TDataModule1 &dm, Dataset *query, const QString &code, const QString &password);
-}
+class Tlogin_fm;
+extern Tlogin_fm *login_fm;
 
 // The login window, shown by the main window at each showing. Before it
 // takes input it brings the database schema up to date; three failed tries
@@ -49,6 +44,7 @@ protected:
 private:
     void FormClose();
     void thirdFailure();
-};
 
-extern Tlogin_fm *login_fm;
+private:
+    GlobalInstance<Tlogin_fm> m_instance{login_fm, this};
+};

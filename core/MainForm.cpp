@@ -18,7 +18,6 @@ TMAIN_FM *MAIN_FM = nullptr;
 
 TMAIN_FM::TMAIN_FM(QWidget *parent) : QMainWindow(parent)
 {
-    MAIN_FM = this;
     setWindowTitle(QStringLiteral("数码冲印业务管理"));
     resize(800, 572);
 
@@ -46,12 +45,6 @@ TMAIN_FM::TMAIN_FM(QWidget *parent) : QMainWindow(parent)
     connect(Timer2, &QTimer::timeout, this, &TMAIN_FM::Timer2Timer);
 
     FormCreate();
-}
-
-TMAIN_FM::~TMAIN_FM()
-{
-    if (MAIN_FM == this)
-        MAIN_FM = nullptr;
 }
 
 void TMAIN_FM::FormCreate()

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "platform/ui/GlobalInstance.h"
 #include "WindowDispatch.h"
 
 class GroupBar;
@@ -10,6 +11,9 @@ class QLabel;
 class QMenuBar;
 class QSplitter;
 class QTimer;
+
+class TMAIN_FM;
+extern TMAIN_FM *MAIN_FM;
 
 // The main window: at each showing it logs an operator in and builds the
 // menu and side bar of their rights; every click of a leaf opens its window
@@ -19,7 +23,6 @@ class TMAIN_FM : public QMainWindow
     Q_OBJECT
 public:
     explicit TMAIN_FM(QWidget *parent = nullptr);
-    ~TMAIN_FM() override;
 
     QMenuBar *MainMenu1;       // drawn by the program
     QSplitter *RzSplitter1;
@@ -51,6 +54,7 @@ private:
     void FormCreate();
     void FormClose();
     bool m_showPending = false;
-};
 
-extern TMAIN_FM *MAIN_FM;
+private:
+    GlobalInstance<TMAIN_FM> m_instance{MAIN_FM, this};
+};

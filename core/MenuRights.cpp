@@ -197,19 +197,12 @@ void TDataModule1::LoadUserRights(QTreeWidget *tree, const QString &login)
     });
 }
 
-void TDataModule1::SaveUserRights(QTreeWidget *tree, const QString &login)
+void TDataModule1::SaveUserRights(const QString &login, const QStringList &objects)
 {
     try {
         Transaction tx(db());
         ExecuteSQL(QStringLiteral(" Delete From UserObject Where LoginNo = ? "), ADOQFree, {login});
-        QList<QString> granted;
-        forEachNode(tree, [&](QTreeWidgetItem *node) {
-            if (node->checkState(0) != Qt::Unchecked)
-                granted << node->data(0, Qt::UserRole).toString();
-        });
-        // A group whose items are partly granted is stored too: the menu shows
-        // an item only under a group the login holds.
-        for (const QString &no : std::as_const(granted))
+        for (const QString &no : objects)
             ExecuteSQL(QStringLiteral(" Insert Into UserObject(LoginNo, ObjNo) Values (?, ?) "), ADOQFree, {login, no});
         tx.commit();
     } catch (const std::exception &e) {
@@ -217,4 +210,16 @@ void TDataModule1::SaveUserRights(QTreeWidget *tree, const QString &login)
         return;
     }
     Dialogs::showMessage(QStringLiteral("权限设置成功！"));
+}
+
+QStringList TDataModule1::CheckedObjects(QTreeWidget *tree)
+{
+    QStringList granted;
+    // A group whose items are partly granted is stored too: the menu shows
+    // an item only under a group the login holds.
+    forEachNode(tree, [&](QTreeWidgetItem *node) {
+        if (node->checkState(0) != Qt::Unchecked)
+            granted << node->data(0, Qt::UserRole).toString();
+    });
+    return granted;
 }

@@ -1,6 +1,5 @@
 #include "SystemSet.h"
 
-#include <QButtonGroup>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,7 +9,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTabWidget>
@@ -19,44 +17,16 @@
 #include <QVBoxLayout>
 
 #include "DataModule.h"
-#include "SettingsGrid.h"
 #include "SystemSettings.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportEditor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TableEditModel.h"
 
 TSystemSetForm *SystemSetForm = nullptr;
 
-RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget *parent)
-    : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
-{
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 4, 10, 4);
-    int id = 0;
-    for (const QString &item : items) {
-        auto *button = new QRadioButton(item, this);
-        m_group->addButton(button, id++);
-        layout->addWidget(button);
-    }
-    layout->addStretch();
-}
-
-int RadioGroup::ItemIndex() const
-{
-    return m_group->checkedId();
-}
-
-void RadioGroup::setItemIndex(int index)
-{
-    if (QAbstractButton *b = m_group->button(index))
-        b->setChecked(true);
-}
-
 namespace {
-
-const char *const kReceiptFiles[] = {"Consume.frf", "PreGet.frf", "PreCheck.frf", "Get.frf",       "CP.frf",
-                                     "CPQJ.frf",    "Send.frf",   "SIGN.frf",     "CHECKSIGN.frf", "GetAccount.frf"};
 
 // A whole number shown with thousands separators, as the shop's staff read money.
 QSpinBox *numericEdit(QWidget *parent, int value)
@@ -100,30 +70,25 @@ bool isFirst(const RadioGroup *group)
 
 }
 
-TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent)
+TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent), m_printer(DataModule1->receiptPrinter())
 {
     setWindowTitle(QStringLiteral("系统设置"));
     resize(688, 363);
 
-    Connection *db = DataModule1 ? DataModule1->ADOConnection1.get() : nullptr;
-    ADOQuery1 = new Dataset(db, this);
-    ADOQuery2 = new Dataset(db, this);
-    ADOQuery3 = new Dataset(db, this);
-    ADOQuery4 = new Dataset(db, this);
+    Connection *db = &DataModule1->db();
     ADOQQJ = new Dataset(db, this);
     ADOQRequire = new Dataset(db, this);
     ADOQPrintPrice = new Dataset(db, this);
-    m_data1 = std::make_unique<DatasetReportData>(ADOQuery1);
-    m_data2 = std::make_unique<DatasetReportData>(ADOQuery2);
-    m_data3 = std::make_unique<DatasetReportData>(ADOQuery3);
-    m_data4 = std::make_unique<DatasetReportData>(ADOQuery4);
-    m_sources.add(QStringLiteral("ADOQuery1"), m_data1.get());
-    m_sources.add(QStringLiteral("ADOQuery2"), m_data2.get());
-    m_sources.add(QStringLiteral("ADOQuery3"), m_data3.get());
-    m_sources.add(QStringLiteral("ADOQuery4"), m_data4.get());
-    for (auto *r : {&frReport1, &frReport2, &frReport3, &frReport4, &frReport5, &frReport6, &frReport7, &frReport8,
-                    &frReport9, &frReport10, &frReportFree, &frReportDesign})
-        *r = std::make_unique<Report>(&m_sources);
+    Report **shown[] = {&frReport1, &frReport2, &frReport3, &frReport4, &frReport5,
+                        &frReport6, &frReport7, &frReport8, &frReport9, &frReport10};
+    for (int t = 1; t <= 10; ++t)
+        *shown[t - 1] = m_printer.receipt(t);
+    frReportFree = m_printer.frReportFree.get();
+    frReportDesign = m_printer.frReportDesign.get();
+    ADOQuery1 = m_printer.ADOQuery1;
+    ADOQuery2 = m_printer.ADOQuery2;
+    ADOQuery3 = m_printer.ADOQuery3;
+    ADOQuery4 = m_printer.ADOQuery4;
 
     buildPanel1();
     auto *layout = new QVBoxLayout(this);
@@ -159,14 +124,7 @@ TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent)
     connect(RzBitBtn4, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn4Click);
     connect(RzBitBtn6, &QToolButton::clicked, this, &TSystemSetForm::RzBitBtn6Click);
 
-    SystemSetForm = this;
     FormCreate();
-}
-
-TSystemSetForm::~TSystemSetForm()
-{
-    if (SystemSetForm == this)
-        SystemSetForm = nullptr;
 }
 
 void TSystemSetForm::buildPanel1()
@@ -383,8 +341,8 @@ template<typename F> void TSystemSetForm::gridAction(F &&action)
 
 void TSystemSetForm::FormCreate()
 {
-    LoadReceiptTemplates();
-    if (DataModule1 && DataModule1->ADOConnection1) {
+    // The templates were loaded when the printer was made, before this window.
+    if (DataModule1->ADOConnection1) {
         try {
             QStringList names;
             const QSqlDatabase database = DataModule1->db().database();
@@ -491,7 +449,7 @@ void TSystemSetForm::SpeedButton1Click()
 
 void TSystemSetForm::Button1Click()
 {
-    ReportEditor editor(frReportDesign.get(), DataModule1->programFolder().path(QStringLiteral("Report")), this);
+    ReportEditor editor(frReportDesign, DataModule1->programFolder().path(QStringLiteral("Report")), this);
     Dialogs::execModal(&editor);
 }
 
@@ -543,68 +501,4 @@ void TSystemSetForm::done(int result)
 {
     FormClose();
     WindowBase::done(result);
-}
-
-Report *TSystemSetForm::receipt(int templateNo) const
-{
-    const std::unique_ptr<Report> *reports[] = {&frReport1, &frReport2, &frReport3, &frReport4, &frReport5,
-                                                &frReport6, &frReport7, &frReport8, &frReport9, &frReport10};
-    if (templateNo < 1 || templateNo > 10)
-        return nullptr;
-    return reports[templateNo - 1]->get();
-}
-
-QString TSystemSetForm::receiptFile(int templateNo)
-{
-    if (templateNo < 1 || templateNo > 10)
-        return QString();
-    return QString::fromLatin1(kReceiptFiles[templateNo - 1]);
-}
-
-void TSystemSetForm::LoadReceiptTemplates()
-{
-    if (!DataModule1)
-        return;
-    for (int t = 1; t <= 10; ++t) {
-        const QString path = DataModule1->programFolder().path(QStringLiteral("Report/") + receiptFile(t));
-        try {
-            receipt(t)->loadFromFile(path);
-        } catch (const ReportError &e) {
-            // The report keeps what it held; the shop learns why its receipt did not change.
-            Dialogs::error(QStringLiteral("报表模板无法读取：") + e.message());
-        }
-    }
-}
-
-void TSystemSetForm::OpenReceipt(const QString &billNo, const ReceiptQuery &query)
-{
-    DataModule1->OpenQuery(query.sql(), ADOQuery1, {billNo});
-}
-
-void TSystemSetForm::SetReceiptText(int templateNo, const QString &objectName, const QString &text)
-{
-    if (Report *r = receipt(templateNo))
-        r->content().setText(0, objectName, text);
-}
-
-void TSystemSetForm::SetReceiptObjectVisible(int templateNo, const QString &objectName, bool visible)
-{
-    if (Report *r = receipt(templateNo))
-        r->content().setVisible(0, objectName, visible);
-}
-
-bool TSystemSetForm::PrintReceipt(int templateNo, int copies)
-{
-    Report *r = receipt(templateNo);
-    if (!r)
-        return false;
-    if (DataModule1->Preview)
-        return r->showReport(this);
-    return r->print(copies);
-}
-
-bool TSystemSetForm::PreviewReceipt(int templateNo)
-{
-    Report *r = receipt(templateNo);
-    return r && r->showReport(this);
 }

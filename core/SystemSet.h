@@ -3,12 +3,12 @@
 #include <QGroupBox>
 #include <memory>
 
-#include "ReceiptQuery.h"
-#include "platform/report/Report.h"
+#include "platform/ui/GlobalInstance.h"
+#include "ReceiptPrinter.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/WindowBase.h"
 
 class Dataset;
-class QButtonGroup;
 class QListWidget;
 class QPlainTextEdit;
 class QLineEdit;
@@ -20,28 +20,16 @@ class QToolButton;
 class QWidget;
 class TableEditModel;
 
-// A group of choices of which one is taken, stored as its index.
-class RadioGroup : public QGroupBox
-{
-    Q_OBJECT
-public:
-    RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr);
-    int ItemIndex() const;
-    void setItemIndex(int index);
+class TSystemSetForm;
+extern TSystemSetForm *SystemSetForm;
 
-private:
-    QButtonGroup *m_group;
-};
-
-// The settings window ("系统设置"), created at start-up and kept for the run,
-// and the one receipt printer of the program: every bill window opens its bill
-// in ADOQuery1, sets named objects of a template and prints it here.
+// The settings window ("系统设置"), created at start-up and kept for the run.
+// It shows the program's receipt printer, which lives without it.
 class TSystemSetForm : public WindowBase
 {
     Q_OBJECT
 public:
     explicit TSystemSetForm(QWidget *parent = nullptr);
-    ~TSystemSetForm() override;
 
     // Panel1
     QToolButton *SpeedButton1;          // 保存
@@ -88,32 +76,31 @@ public:
     QTableView *dxDBGrid1;
     Dataset *ADOQPrintPrice;
 
-    // The receipt printer: templates 1 to 10, the free report of the report
-    // windows, the design report, and the datasets the templates read.
-    std::unique_ptr<Report> frReport1, frReport2, frReport3, frReport4, frReport5, frReport6, frReport7, frReport8,
-        frReport9, frReport10;
-    std::unique_ptr<Report> frReportFree;
-    std::unique_ptr<Report> frReportDesign;
+    // The run's receipt printer, shown under the names the bill windows and
+    // report windows have always used here.
+    ReceiptPrinter &printer() const { return m_printer; }
+    Report *frReport1, *frReport2, *frReport3, *frReport4, *frReport5, *frReport6, *frReport7, *frReport8,
+        *frReport9, *frReport10;
+    Report *frReportFree;
+    Report *frReportDesign;
     Dataset *ADOQuery1;
     Dataset *ADOQuery2;
     Dataset *ADOQuery3;
     Dataset *ADOQuery4;
-
-    // Templates 1 to 10 by number; nullptr outside.
-    Report *receipt(int templateNo) const;
-    static QString receiptFile(int templateNo);
-    // Loads templates 1 to 10 from "Report". A file that is not there leaves
-    // its report as it was (empty at start-up).
-    void LoadReceiptTemplates();
-    // Opens ADOQuery1 on one bill's receipt data.
-    void OpenReceipt(const QString &billNo, const ReceiptQuery &query);
-    void SetReceiptText(int templateNo, const QString &objectName, const QString &text);
-    void SetReceiptObjectVisible(int templateNo, const QString &objectName, bool visible);
-    // The preview when the Preview setting is on (copies unused), else that
-    // many copies without a dialog. False when nothing came out (the reason
-    // has been shown).
-    bool PrintReceipt(int templateNo, int copies);
-    bool PreviewReceipt(int templateNo);
+    Report *receipt(int templateNo) const { return m_printer.receipt(templateNo); }
+    static QString receiptFile(int templateNo) { return ReceiptPrinter::receiptFile(templateNo); }
+    void LoadReceiptTemplates() { m_printer.LoadReceiptTemplates(); }
+    void OpenReceipt(const QString &billNo, const ReceiptQuery &query) { m_printer.OpenReceipt(billNo, query); }
+    void SetReceiptText(int templateNo, const QString &objectName, const QString &text)
+    {
+        m_printer.SetReceiptText(templateNo, objectName, text);
+    }
+    void SetReceiptObjectVisible(int templateNo, const QString &objectName, bool visible)
+    {
+        m_printer.SetReceiptObjectVisible(templateNo, objectName, visible);
+    }
+    bool PrintReceipt(int templateNo, int copies) { return m_printer.PrintReceipt(templateNo, copies); }
+    bool PreviewReceipt(int templateNo) { return m_printer.PreviewReceipt(templateNo); }
 
 public slots:
     void SpeedButton1Click();
@@ -146,11 +133,11 @@ private:
     // Runs a grid action; its error goes to the application's error box.
     template<typename F> void gridAction(F &&action);
 
-    ReportSources m_sources;
-    std::unique_ptr<DatasetReportData> m_data1, m_data2, m_data3, m_data4;
+    ReceiptPrinter &m_printer;
     TableEditModel *m_presets = nullptr;
     TableEditModel *m_requires = nullptr;
     TableEditModel *m_printPrice = nullptr;
-};
 
-extern TSystemSetForm *SystemSetForm;
+private:
+    GlobalInstance<TSystemSetForm> m_instance{SystemSetForm, this};
+};

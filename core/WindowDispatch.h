@@ -16,23 +16,18 @@ struct WindowRef
     explicit operator bool() const { return bool(window); }
 };
 
-// The window behind a global instance pointer: created on first use and
-// stored there; the pointer is emptied when the window is destroyed. prepare
-// runs before every showing (the order window's kind, for example).
+// The window behind a global instance pointer, created on first use. The
+// window itself sets and empties the pointer (its GlobalInstance member);
+// prepare runs before every showing (the order window's kind, for example).
 template <class W>
 WindowRef windowOf(W *&instance, std::function<void(W &)> prepare = {})
 {
     WindowRef ref;
     ref.created = [&instance] { return instance != nullptr; };
     ref.window = [&instance, prepare](QWidget *owner) -> QDialog * {
-        if (!instance) {
-            W *made = new W(owner);
-            instance = made;
-            QObject::connect(made, &QObject::destroyed, [&instance, made] {
-                if (instance == made)
-                    instance = nullptr;
-            });
-        }
+        if (!instance)
+            new W(owner);
+        Q_ASSERT(instance);
         if (prepare)
             prepare(*instance);
         return instance;

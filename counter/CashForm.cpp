@@ -37,7 +37,6 @@ QString exactText(Money amount)
 
 TCashForm::TCashForm(QWidget *parent) : WindowBase(parent)
 {
-    CashForm = this;
     setWindowTitle(QStringLiteral("收款"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(217, 138);
@@ -89,12 +88,6 @@ TCashForm::TCashForm(QWidget *parent) : WindowBase(parent)
         if (old == Edit1 && now && now->window() == this)
             Edit1Exit();
     });
-}
-
-TCashForm::~TCashForm()
-{
-    if (CashForm == this)
-        CashForm = nullptr;
 }
 
 TCashForm *TCashForm::instance()

@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <functional>
 
+#include "platform/ui/GlobalInstance.h"
 #include "platform/ui/WindowBase.h"
+
+class TCashForm;
+extern TCashForm *CashForm;
 
 // "收款": takes the customer's cash for a payment a bill window is about to
 // book, shows the change and opens the cash drawer. One instance for the run.
@@ -29,7 +33,6 @@ class TCashForm : public WindowBase
     Q_OBJECT
 public:
     explicit TCashForm(QWidget *parent = nullptr);
-    ~TCashForm() override;
     static TCashForm *instance();
 
     QGroupBox *GroupBox1;   // 收款
@@ -70,6 +73,7 @@ private:
     // focus must not go on to press the button under the message.
     bool m_exitRefused = false;
     bool m_selectOnActivation = false;
-};
 
-extern TCashForm *CashForm;
+private:
+    GlobalInstance<TCashForm> m_instance{CashForm, this};
+};

@@ -55,18 +55,11 @@ const char *storedPictureFormat(const QByteArray &bytes)
 
 TCustomerMaster_FM::TCustomerMaster_FM(QWidget *parent) : MasterWindow(customerRules(), parent)
 {
-    CustomerMaster_FM = this;
     buildTabSheet1();
     buildGrid();
     connect(SpeedButton8, &QToolButton::clicked, this, &TCustomerMaster_FM::SpeedButton8Click);
     connect(SpeedButton9, &QToolButton::clicked, this, &TCustomerMaster_FM::SpeedButton9Click);
     FormCreate();
-}
-
-TCustomerMaster_FM::~TCustomerMaster_FM()
-{
-    if (CustomerMaster_FM == this)
-        CustomerMaster_FM = nullptr;
 }
 
 void TCustomerMaster_FM::buildTabSheet1()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
 #include "MasterWindow.h"
+
+class TCustomerMaster_FM;
+extern TCustomerMaster_FM *CustomerMaster_FM;
 
 // The customer window "客户资料": the customer record with its photo, its
 // member class and its card password.
@@ -9,7 +13,6 @@ class TCustomerMaster_FM : public MasterWindow
     Q_OBJECT
 public:
     explicit TCustomerMaster_FM(QWidget *parent = nullptr);
-    ~TCustomerMaster_FM() override;
 
     // TabSheet1, in tab order
     DBEdit *DBEdit2;              // 卡内编码 card_no, shown as "*"
@@ -54,9 +57,11 @@ protected:
 private:
     void buildTabSheet1();
     void buildGrid();
+
+private:
+    GlobalInstance<TCustomerMaster_FM> m_instance{CustomerMaster_FM, this};
 };
 
-extern TCustomerMaster_FM *CustomerMaster_FM;
 
 // The customer's photo as stored: a first byte "B" is a Windows bitmap,
 // anything else a JPEG; two bytes or fewer are no picture.

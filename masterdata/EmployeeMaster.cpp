@@ -36,7 +36,6 @@ MasterRules employeeRules()
 
 TEmployeeMaster_FM::TEmployeeMaster_FM(QWidget *parent) : MasterWindow(employeeRules(), parent)
 {
-    EmployeeMaster_FM = this;
     DBEdit1 = boundEdit(QStringLiteral("empl_no"));
     DBEdit2 = boundEdit(QStringLiteral("empl_name"));
     DBComboBox1 = new DBComboBox(TabSheet1, false);
@@ -62,12 +61,6 @@ TEmployeeMaster_FM::TEmployeeMaster_FM(QWidget *parent) : MasterWindow(employeeR
 
     dxDBGrid1->setGroupPanelVisible(true);
     FormCreate();
-}
-
-TEmployeeMaster_FM::~TEmployeeMaster_FM()
-{
-    if (EmployeeMaster_FM == this)
-        EmployeeMaster_FM = nullptr;
 }
 
 bool TEmployeeMaster_FM::windowKey(QKeyEvent *event)

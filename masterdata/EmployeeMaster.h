@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
 #include "MasterWindow.h"
+
+class TEmployeeMaster_FM;
+extern TEmployeeMaster_FM *EmployeeMaster_FM;
 
 // The employee window "员工资料": the shop's staff, who are also the
 // program's operators. Login passwords and the place in the staff tree are
@@ -10,7 +14,6 @@ class TEmployeeMaster_FM : public MasterWindow
     Q_OBJECT
 public:
     explicit TEmployeeMaster_FM(QWidget *parent = nullptr);
-    ~TEmployeeMaster_FM() override;
 
     // TabSheet1, in tab order
     DBEdit *DBEdit1;            // 职员编码 empl_no, the key
@@ -29,6 +32,7 @@ protected:
     QWidget *keyField() const override { return DBEdit1; }
     QList<Required> requiredFields() const override;
     void beforeDelete(const QString &key) override;
-};
 
-extern TEmployeeMaster_FM *EmployeeMaster_FM;
+private:
+    GlobalInstance<TEmployeeMaster_FM> m_instance{EmployeeMaster_FM, this};
+};

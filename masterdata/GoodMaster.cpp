@@ -36,7 +36,6 @@ MasterRules goodsRules()
 
 TGoodMaster_FM::TGoodMaster_FM(QWidget *parent) : MasterWindow(goodsRules(), parent)
 {
-    GoodMaster_FM = this;
     DBEdit1 = boundEdit(QStringLiteral("good_no"));
     DBEdit2 = boundEdit(QStringLiteral("good_tm"));
     DBEdit3 = boundEdit(QStringLiteral("good_name"));
@@ -70,12 +69,6 @@ TGoodMaster_FM::TGoodMaster_FM(QWidget *parent) : MasterWindow(goodsRules(), par
     dxDBGrid1->sortBy(QStringLiteral("good_no"));
     dxDBGrid1->setGroupPanelVisible(true);
     FormCreate();
-}
-
-TGoodMaster_FM::~TGoodMaster_FM()
-{
-    if (GoodMaster_FM == this)
-        GoodMaster_FM = nullptr;
 }
 
 void TGoodMaster_FM::FormCreate()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
 #include "MasterWindow.h"
+
+class TGoodMaster_FM;
+extern TGoodMaster_FM *GoodMaster_FM;
 
 // The goods window "商品资料": every item and service the shop sells, with
 // the list price the counter charges.
@@ -9,7 +13,6 @@ class TGoodMaster_FM : public MasterWindow
     Q_OBJECT
 public:
     explicit TGoodMaster_FM(QWidget *parent = nullptr);
-    ~TGoodMaster_FM() override;
 
     // TabSheet1, in tab order
     DBEdit *DBEdit1;            // 商品编码 good_no, the key
@@ -31,6 +34,7 @@ protected:
     QList<Required> requiredFields() const override;
     void fillOptional() override;
     void beforeDelete(const QString &key) override;
-};
 
-extern TGoodMaster_FM *GoodMaster_FM;
+private:
+    GlobalInstance<TGoodMaster_FM> m_instance{GoodMaster_FM, this};
+};

@@ -138,13 +138,6 @@ TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
                   QStringLiteral("cust_name")},
                  parent)
 {
-    CustomerSelectForm = this;
-}
-
-TCustomerSelectForm::~TCustomerSelectForm()
-{
-    if (CustomerSelectForm == this)
-        CustomerSelectForm = nullptr;
 }
 
 TCustomerSelectForm *TCustomerSelectForm::instance()
@@ -165,13 +158,6 @@ TEmployeeSelectForm::TEmployeeSelectForm(QWidget *parent)
                   QStringLiteral("名称")},
                  parent)
 {
-    EmployeeSelectForm = this;
-}
-
-TEmployeeSelectForm::~TEmployeeSelectForm()
-{
-    if (EmployeeSelectForm == this)
-        EmployeeSelectForm = nullptr;
 }
 
 TEmployeeSelectForm *TEmployeeSelectForm::instance()
@@ -187,14 +173,7 @@ TSupplySelectForm::TSupplySelectForm(QWidget *parent)
                   false, true},
                  parent)
 {
-    SupplySelectForm = this;
     DBGrid1 = dxDBGrid1;
-}
-
-TSupplySelectForm::~TSupplySelectForm()
-{
-    if (SupplySelectForm == this)
-        SupplySelectForm = nullptr;
 }
 
 TSupplySelectForm *TSupplySelectForm::instance()
@@ -218,13 +197,6 @@ TGoodsSelectForm::TGoodsSelectForm(QWidget *parent)
                   QStringLiteral("good_type")},
                  parent)
 {
-    GoodsSelectForm = this;
-}
-
-TGoodsSelectForm::~TGoodsSelectForm()
-{
-    if (GoodsSelectForm == this)
-        GoodsSelectForm = nullptr;
 }
 
 TGoodsSelectForm *TGoodsSelectForm::instance()

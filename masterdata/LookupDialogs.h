@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/ui/GlobalInstance.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/WindowBase.h"
@@ -60,44 +61,60 @@ private:
     LookupRules m_rules;
 };
 
+class TCustomerSelectForm;
+extern TCustomerSelectForm *CustomerSelectForm;
+
 class TCustomerSelectForm : public LookupForm
 {
     Q_OBJECT
 public:
     explicit TCustomerSelectForm(QWidget *parent = nullptr);
-    ~TCustomerSelectForm() override;
     // The dialog of the run, created by whoever asks first.
     static TCustomerSelectForm *instance();
+
+private:
+    GlobalInstance<TCustomerSelectForm> m_instance{CustomerSelectForm, this};
 };
-extern TCustomerSelectForm *CustomerSelectForm;
+
+class TEmployeeSelectForm;
+extern TEmployeeSelectForm *EmployeeSelectForm;
 
 class TEmployeeSelectForm : public LookupForm
 {
     Q_OBJECT
 public:
     explicit TEmployeeSelectForm(QWidget *parent = nullptr);
-    ~TEmployeeSelectForm() override;
     static TEmployeeSelectForm *instance();
+
+private:
+    GlobalInstance<TEmployeeSelectForm> m_instance{EmployeeSelectForm, this};
 };
-extern TEmployeeSelectForm *EmployeeSelectForm;
+
+class TSupplySelectForm;
+extern TSupplySelectForm *SupplySelectForm;
 
 class TSupplySelectForm : public LookupForm
 {
     Q_OBJECT
 public:
     explicit TSupplySelectForm(QWidget *parent = nullptr);
-    ~TSupplySelectForm() override;
     static TSupplySelectForm *instance();
     DataGrid *DBGrid1;   // a plain read-only grid
+
+private:
+    GlobalInstance<TSupplySelectForm> m_instance{SupplySelectForm, this};
 };
-extern TSupplySelectForm *SupplySelectForm;
+
+class TGoodsSelectForm;
+extern TGoodsSelectForm *GoodsSelectForm;
 
 class TGoodsSelectForm : public LookupForm
 {
     Q_OBJECT
 public:
     explicit TGoodsSelectForm(QWidget *parent = nullptr);
-    ~TGoodsSelectForm() override;
     static TGoodsSelectForm *instance();
+
+private:
+    GlobalInstance<TGoodsSelectForm> m_instance{GoodsSelectForm, this};
 };
-extern TGoodsSelectForm *GoodsSelectForm;

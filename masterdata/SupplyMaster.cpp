@@ -40,7 +40,6 @@ MasterRules supplierRules()
 
 TSupplyMaster_FM::TSupplyMaster_FM(QWidget *parent) : MasterWindow(supplierRules(), parent)
 {
-    SupplyMaster_FM = this;
     DBEdit1 = boundEdit(QStringLiteral("supp_no"));
     DBEdit2 = boundEdit(QStringLiteral("supp_name"));
     DBEdit3 = boundEdit(QStringLiteral("supp_linker"));
@@ -59,12 +58,6 @@ TSupplyMaster_FM::TSupplyMaster_FM(QWidget *parent) : MasterWindow(supplierRules
     addField(QStringLiteral("移动电话"), DBEdit8);
     checkKeyOnExit(DBEdit1);
     resize(760, 420);
-}
-
-TSupplyMaster_FM::~TSupplyMaster_FM()
-{
-    if (SupplyMaster_FM == this)
-        SupplyMaster_FM = nullptr;
 }
 
 void TSupplyMaster_FM::setDefaults()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/ui/GlobalInstance.h"
 #include "MasterWindow.h"
+
+class TSupplyMaster_FM;
+extern TSupplyMaster_FM *SupplyMaster_FM;
 
 // The supplier window "供货商资料": the suppliers that goods receipts name.
 // It opens ready for a new supplier.
@@ -9,7 +13,6 @@ class TSupplyMaster_FM : public MasterWindow
     Q_OBJECT
 public:
     explicit TSupplyMaster_FM(QWidget *parent = nullptr);
-    ~TSupplyMaster_FM() override;
 
     // TabSheet1, in tab order
     DBEdit *DBEdit1;      // 供货商编码 supp_no, the key
@@ -27,6 +30,7 @@ protected:
     QWidget *keyField() const override { return DBEdit1; }
     QList<Required> requiredFields() const override;
     void fillOptional() override;
-};
 
-extern TSupplyMaster_FM *SupplyMaster_FM;
+private:
+    GlobalInstance<TSupplyMaster_FM> m_instance{SupplyMaster_FM, this};
+};

@@ -4,6 +4,9 @@
 #   test-postgres.sh start DIR PORT          (prints nothing; waits until it accepts)
 #   test-postgres.sh stop DIR
 #   test-postgres.sh run DIR PORT COMMAND... (start, run COMMAND, stop; COMMAND's status)
+# For run, an empty DIR is a new temporary folder and an empty PORT a free
+# one, so two runs on one machine never stop each other's server; COMMAND
+# finds the port in QUOM_TEST_PGPORT.
 set -eu
 cmd=$1
 dir=$2
@@ -54,12 +57,30 @@ stop)
 run)
     port=$3
     shift 3
+    if [ -z "$dir" ]; then dir=$(mktemp -d /tmp/quom-test-pg.XXXXXX); fi
     # The server goes when the command ends: passed, failed or interrupted.
     trap stop_server EXIT
     trap 'exit 129' HUP
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    start_server "$port"
+    if [ -n "$port" ]; then
+        start_server "$port"
+    else
+        # A port free when picked may be taken before the server binds it:
+        # the server then fails to start, and another port is tried.
+        tries=0
+        while :; do
+            port=$(shuf -i 20000-59999 -n 1)
+            if start_server "$port" 2>/dev/null; then break; fi
+            tries=$((tries + 1))
+            if [ "$tries" -ge 20 ]; then
+                start_server "$port"
+                break
+            fi
+        done
+    fi
+    QUOM_TEST_PGPORT=$port
+    export QUOM_TEST_PGPORT
     "$@"
     ;;
 *)

@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,6 +49,13 @@ void DatasetModel::rowChanged(int row)
 {
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DatasetModel::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
 }
 
 void DatasetModel::mapFields()
@@ -124,6 +132,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     }
     case DatasetRowRole:
         return index.row();
+    case Qt::ForegroundRole:
+        return m_textColor.isValid() ? QVariant(QBrush(m_textColor)) : QVariant();
     case Qt::TextAlignmentRole: {
         const QVariant v = cellValue(index.row(), index.column());
         if (Dataset::isNumberType(v.metaType()))
@@ -390,6 +400,7 @@ void DataGrid::rebuildGroups()
                 auto *item = new QStandardItem(m_model->cellText(row, c));
                 item->setData(row, DatasetRowRole);
                 item->setData(m_model->data(m_model->index(row, c), Qt::TextAlignmentRole), Qt::TextAlignmentRole);
+                item->setData(m_model->data(m_model->index(row, c), Qt::ForegroundRole), Qt::ForegroundRole);
                 cells << item;
             }
             head->appendRow(cells);
@@ -429,6 +440,13 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
 void DataGrid::setFooterVisible(bool on)
 {
     m_footer->setVisible(on);
+}
+
+void DataGrid::setTextColor(const QColor &color)
+{
+    m_model->setTextColor(color);
+    if (!m_groupField.isEmpty())
+        rebuildGroups();
 }
 
 void DataGrid::setGroupPanelVisible(bool on)

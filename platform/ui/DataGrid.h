@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,6 +43,9 @@ public:
     void reset();
     // One dataset row changed in memory.
     void rowChanged(int row);
+    // Every cell's text; an invalid colour: the view's own.
+    void setTextColor(const QColor &color);
+    const QColor &textColor() const { return m_textColor; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -60,6 +64,7 @@ private:
     QPointer<Dataset> m_dataset;
     QList<DataGridColumn> *m_columns = nullptr;
     QVector<int> m_fields;
+    QColor m_textColor;
 };
 
 // A read-only, row-selecting grid over a dataset, on Qt's model/view: bound
@@ -91,6 +96,10 @@ public:
     void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     void setFooterVisible(bool on);
     void setGroupPanelVisible(bool on);
+    // The colour of every cell's text (a list of voided rows shows red); an
+    // invalid colour gives the view's own back.
+    void setTextColor(const QColor &color);
+    QColor textColor() const { return m_model->textColor(); }
     // Groups the rows by the field's value; an empty field ungroups.
     void setGroupField(const QString &field);
     const QString &groupField() const { return m_groupField; }

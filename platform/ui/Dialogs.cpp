@@ -27,7 +27,7 @@ int ask(Kind kind, const QString &text, const QString &caption, QMessageBox::Sta
         QMessageBox::Icon icon)
 {
     if (currentHandler())
-        return currentHandler()({kind, text, caption, nullptr}).button;
+        return currentHandler()({kind, text, title(caption), nullptr, icon, buttons}).button;
     QMessageBox box(icon, title(caption), text, buttons, QApplication::activeWindow());
     const struct { QMessageBox::StandardButton button; const char *text; } captions[] = {
         {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}, {QMessageBox::Ok, "确定"}};

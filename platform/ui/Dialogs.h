@@ -17,9 +17,11 @@ enum class Kind { Information, Warning, Question, Error, ApplicationError, OpenF
 struct Request
 {
     Kind kind;
-    QString text;      // message text; file dialogs: their caption
-    QString caption;   // box caption; file dialogs: the filter
+    QString text;      // message text; file dialogs and modal windows: their caption
+    QString caption;   // box caption as shown (the application's title when none is given); file dialogs: the filter
     QDialog *dialog = nullptr;   // Modal: the window being shown
+    QMessageBox::Icon icon = QMessageBox::NoIcon;   // boxes: the icon the user sees
+    QMessageBox::StandardButtons buttons = QMessageBox::NoButton;   // boxes: the buttons offered
 };
 
 struct Answer

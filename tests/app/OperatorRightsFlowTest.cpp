@@ -34,27 +34,22 @@ protected:
                   {PasswordHash::hash(QStringLiteral("pw1"))});
         main = std::make_unique<TMAIN_FM>();
         login = new Tlogin_fm(main.get());
-        login_fm = login;
     }
     void TearDown() override
     {
         main.reset();
-        login_fm = nullptr;
         CoreTest::TearDown();
     }
     static ExpectedDialog loginAs(const char *code, const char *password)
     {
-        ExpectedDialog e;
-        e.text = QStringLiteral("登录");
-        e.work = [code, password](QDialog *d) {
+        return ExpectedDialog::modal(QStringLiteral("登录"), [code, password](QDialog *d) {
             auto *l = static_cast<Tlogin_fm *>(d);
             l->show();
             l->Edit1->setText(QString::fromUtf8(code));
             l->Edit2->setText(QString::fromUtf8(password));
             QTest::mouseClick(l->SpeedButton1, Qt::LeftButton);
             return l->result();
-        };
-        return e;
+        });
     }
     QAction *menuItem(const QString &key)
     {
@@ -87,9 +82,7 @@ TEST_P(OperatorRightsFlowTest, AdministratorGrantsAWindowAndTheEmployeeSeesOnlyT
     ASSERT_TRUE(menuItem(QStringLiteral("QXSZ")));
 
     // The rights window from the menu: E1 gets the password change and the customer window.
-    ExpectedDialog rights;
-    rights.text = QStringLiteral("授权设置");
-    rights.work = [](QDialog *d) {
+    const ExpectedDialog rights = ExpectedDialog::modal(QStringLiteral("授权设置"), [](QDialog *d) {
         auto *w = static_cast<TAuthorityForm *>(d);
         w->show();
         w->RzCheckTreePP->setCurrentItem(node(w->RzCheckTreePP, QStringLiteral("E1")));
@@ -98,9 +91,9 @@ TEST_P(OperatorRightsFlowTest, AdministratorGrantsAWindowAndTheEmployeeSeesOnlyT
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
         return int(QDialog::Accepted);
-    };
+    });
     {
-        ScriptedDialogs boxes{rights, ScriptedDialogs::ok("权限设置成功！")};
+        ScriptedDialogs boxes{rights, {QMessageBox::NoIcon, AppTitle, "权限设置成功！"}};
         menuItem(QStringLiteral("QXSZ"))->trigger();
     }
 
@@ -119,10 +112,8 @@ TEST_P(OperatorRightsFlowTest, AdministratorGrantsAWindowAndTheEmployeeSeesOnlyT
     EXPECT_EQ(main->RzGroupBar1->group(1)->item(0)->key(), QStringLiteral("CODESET"));
 
     // E1 opens the password change from the side bar, titled as the item.
-    ExpectedDialog change;
-    change.text = QStringLiteral("密码设置");
-    change.work = [](QDialog *) { return int(QDialog::Rejected); };
-    ScriptedDialogs boxes{change};
+    ScriptedDialogs boxes{
+        ExpectedDialog::modal(QStringLiteral("密码设置"), [](QDialog *) { return int(QDialog::Rejected); })};
     main->RzGroupBar1->group(1)->item(0)->click();
 }
 

@@ -33,7 +33,7 @@ TEST_P(AuthorityTest, GrantsTheChosenEmployeeTheMarkedWindows)
     EXPECT_TRUE(w.selectedLogin().isEmpty());
     {
         // Nothing is stored without a chosen employee.
-        ScriptedDialogs boxes{ScriptedDialogs::ok("请先在左边选择一个员工！")};
+        ScriptedDialogs boxes{{QMessageBox::Information, "提示", "请先在左边选择一个员工！"}};
         QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     }
 
@@ -51,7 +51,7 @@ TEST_P(AuthorityTest, GrantsTheChosenEmployeeTheMarkedWindows)
     EXPECT_EQ(w.selectedLogin(), QStringLiteral("E1"));
     EXPECT_EQ(node(w.RzCheckTreeObj, QStringLiteral("CUSTOMER"))->checkState(0), Qt::Checked);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("权限设置成功！")};
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "权限设置成功！"}};
         QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     }
     EXPECT_EQ(rights(QStringLiteral("E1")), 3);   // the two windows and their group

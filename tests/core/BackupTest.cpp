@@ -128,7 +128,7 @@ TEST_P(BackupTest, AFailedBackupIsReportedAndWritesNothing)
         EXPECT_EQ(nextStart.scalar(QStringLiteral("select count(*) from out_stock")).toInt(), 1);
     }
 
-    ScriptedDialogs boxes{{QStringLiteral("另存为"), QMessageBox::Ok, unwritable}};
+    ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral("另存为"), unwritable)};
     try {
         DataModule1->BackupDatabase();
         ADD_FAILURE() << "a failed backup must raise its error";
@@ -140,12 +140,12 @@ TEST_P(BackupTest, AFailedBackupIsReportedAndWritesNothing)
 TEST_P(BackupTest, TheManualBackupAsksForAFileAndTellsWhenDone)
 {
     {
-        ScriptedDialogs cancelled{{QStringLiteral("另存为"), QMessageBox::Ok, QString()}};
+        ScriptedDialogs cancelled{ExpectedDialog::saveFile(QStringLiteral("另存为"), QString())};
         EXPECT_FALSE(DataModule1->BackupDatabase());
     }
     const QString file = folder->file(QStringLiteral("manual.bak"));
-    ScriptedDialogs boxes{{QStringLiteral("另存为"), QMessageBox::Ok, file},
-                          ScriptedDialogs::ok("数据库备份成功")};
+    ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral("另存为"), file),
+                          {QMessageBox::NoIcon, AppTitle, "数据库备份成功"}};
     EXPECT_TRUE(DataModule1->BackupDatabase());
     EXPECT_TRUE(QFile::exists(file));
 }

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "core/SettingsSchema.h"
-#include "core/SystemSet.h"
+#include "core/ReceiptPrinter.h"
 #include "platform/report/ReportPrinter.h"
 #include "tests/support/CoreFixture.h"
 
-// A program folder with the shipped templates, the receipt printer, and a
-// small bill: a member's three lines.
+// A program folder with the shipped templates, the run's receipt printer
+// (without the settings window, as a bill window prints), and a small bill:
+// a member's three lines.
 class BillTest : public CoreTest
 {
 protected:
@@ -30,15 +31,15 @@ protected:
         m_previous = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
             printed.push_back({m, job.copies});
         });
-        form = std::make_unique<TSystemSetForm>();
+        printer();   // made now, so that it loads the templates just copied
     }
     void TearDown() override
     {
-        form.reset();
         ReportPrinter::setHandler(m_previous);
         CoreTest::TearDown();
     }
 
+    ReceiptPrinter &printer() { return DataModule1->receiptPrinter(); }
     QString reportFolder() const { return QDir(folder->path()).filePath(QStringLiteral("Report")); }
 
     void copyTemplates()
@@ -96,7 +97,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TSystemSetForm> form;
     std::vector<Printed> printed;
 
 private:

@@ -33,7 +33,7 @@ protected:
     }
     static ExpectedDialog confirm(int button = QMessageBox::Ok)
     {
-        return {QStringLiteral("您确认修改吗？"), button};
+        return {QMessageBox::Question, "提示", "您确认修改吗？", button};
     }
 };
 }
@@ -44,7 +44,7 @@ TEST_P(ChgPwdTest, NewPasswordIsStoredHashedWithoutBlanks)
     EXPECT_EQ(w->Edit1->text(), QStringLiteral("E1"));
     EXPECT_FALSE(w->Edit1->isEnabled());
     {
-        ScriptedDialogs boxes{confirm(), ScriptedDialogs::ok("密码改变成功!")};
+        ScriptedDialogs boxes{confirm(), {QMessageBox::Information, "提示", "密码改变成功!"}};
         QTest::mouseClick(w->Button2, Qt::LeftButton);
     }
     const QString hash = stored(QStringLiteral("E1"));
@@ -67,7 +67,7 @@ TEST_P(ChgPwdTest, EnterWalksTheBoxesAndPressesTheButton)
     }
     ASSERT_EQ(w->focusWidget(), w->Button2);
     {
-        ScriptedDialogs boxes{confirm(), ScriptedDialogs::ok("密码改变成功!")};
+        ScriptedDialogs boxes{confirm(), {QMessageBox::Information, "提示", "密码改变成功!"}};
         QTest::keyClick(w->Button2, Qt::Key_Return);
     }
     EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("E1")), QStringLiteral("kbd")));
@@ -77,7 +77,7 @@ TEST_P(ChgPwdTest, EmployeeWithoutPasswordSetsOneWithAnEmptyOldPassword)
 {
     auto w = open(QStringLiteral("NEW"), QString(), QStringLiteral("first"), QStringLiteral("first"));
     {
-        ScriptedDialogs boxes{confirm(), ScriptedDialogs::ok("密码改变成功!")};
+        ScriptedDialogs boxes{confirm(), {QMessageBox::Information, "提示", "密码改变成功!"}};
         QTest::mouseClick(w->Button2, Qt::LeftButton);
     }
     EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("NEW")), QStringLiteral("first")));
@@ -87,16 +87,16 @@ TEST_P(ChgPwdTest, RefusalsLeaveThePasswordAsItWas)
 {
     const QString nineChinese = QStringLiteral("一二三四五六七八九");
     const struct { const char *old, *typed, *again; QList<ExpectedDialog> boxes; } cases[] = {
-        {"old", "", "", {ScriptedDialogs::ok("新密码不能为空!")}},
-        {"old", "abc", "abd", {ScriptedDialogs::ok("新密码与新密码验证不一致!")}},
-        {"bad", "abc", "abc", {ScriptedDialogs::ok("登陆失败！\n\n请确认密码是否正确！")}},
+        {"old", "", "", {{QMessageBox::Critical, "警告", "新密码不能为空!"}}},
+        {"old", "abc", "abd", {{QMessageBox::Critical, "警告", "新密码与新密码验证不一致!"}}},
+        {"bad", "abc", "abc", {{QMessageBox::Critical, "登陆失败", "登陆失败！\n\n请确认密码是否正确！"}}},
         {"old", "abc", "abc", {confirm(QMessageBox::Cancel)}},
         // Too long only shows after the question was answered.
         {"old", "12345678901234567", "12345678901234567",
-         {confirm(), ScriptedDialogs::ok("输入错误！\n\n密码应该是1～16个字符。")}},
+         {confirm(), {QMessageBox::Critical, "错误", "输入错误！\n\n密码应该是1～16个字符。"}}},
         {"old", "一二三四五六七八九", "一二三四五六七八九",
-         {confirm(), ScriptedDialogs::ok("输入错误！\n\n密码应该是1～16个字符。")}},
-        {"old", "   ", "   ", {confirm(), ScriptedDialogs::ok("输入错误！\n\n密码应该是1～16个字符。")}},
+         {confirm(), {QMessageBox::Critical, "错误", "输入错误！\n\n密码应该是1～16个字符。"}}},
+        {"old", "   ", "   ", {confirm(), {QMessageBox::Critical, "错误", "输入错误！\n\n密码应该是1～16个字符。"}}},
     };
     const QString before = stored(QStringLiteral("E1"));
     for (const auto &c : cases) {
@@ -119,7 +119,7 @@ TEST_P(ChgPwdTest, WrongOldPasswordEmptiesOldAndNewButKeepsTheConfirmation)
 {
     auto w = open(QStringLiteral("E1"), QStringLiteral("bad"), QStringLiteral("abc"), QStringLiteral("abc"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("登陆失败！\n\n请确认密码是否正确！")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, "登陆失败", "登陆失败！\n\n请确认密码是否正确！"}};
         QTest::mouseClick(w->Button2, Qt::LeftButton);
     }
     EXPECT_TRUE(w->Edit2->text().isEmpty());
@@ -129,7 +129,7 @@ TEST_P(ChgPwdTest, WrongOldPasswordEmptiesOldAndNewButKeepsTheConfirmation)
     // An operator whose row is gone is told so; the boxes are emptied.
     auto gone = open(QStringLiteral("GONE"), QStringLiteral("x"), QStringLiteral("abc"), QStringLiteral("abc"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("登陆失败！\n\n数据库中没有该用户！")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, "登陆失败", "登陆失败！\n\n数据库中没有该用户！"}};
         QTest::mouseClick(gone->Button2, Qt::LeftButton);
     }
     EXPECT_TRUE(gone->Edit1->text().isEmpty());

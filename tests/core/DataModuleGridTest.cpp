@@ -46,10 +46,8 @@ protected:
     // Runs the export with the save dialog answered as given.
     void exportAs(const QString &typed, const char *filter)
     {
-        ExpectedDialog save{QString()};
-        save.fileName = typed.isEmpty() ? QString() : dir.filePath(typed);
-        save.selectedFilter = QString::fromLatin1(filter);
-        ScriptedDialogs boxes{save};
+        ScriptedDialogs boxes{ExpectedDialog::saveFile(QString(), typed.isEmpty() ? QString() : dir.filePath(typed),
+                                                       QString::fromLatin1(filter))};
         DataModule1->ExportGrid(grid.get());
     }
     QString unzip(const QString &file, const char *member)

@@ -134,7 +134,7 @@ TEST_P(DataModuleTest, BadNumberStopsStartUpAtThatKey)
     db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '50'), ('Copy', '1,000')"));
     TDataModule1 *dm = nullptr;
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("设置 Copy 的值 '1,000' 不是有效的整数")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, "设置 Copy 的值 '1,000' 不是有效的整数"}};
         dm = &startDataModule();
     }
     EXPECT_EQ(dm->JF, 50);            // read before the bad key
@@ -170,7 +170,7 @@ TEST_P(DataModuleTest, UnreachableDatabaseEndsStartUp)
     folder->setBootKey(QStringLiteral("SystemSet"), QStringLiteral("COPYRIGHT"), QStringLiteral("某某影楼"));
     std::unique_ptr<TDataModule1> dm;
     {
-        ScriptedDialogs boxes{ScriptedDialogs::startingWith("无法打开数据库")};
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "无法打开数据库")};
         dataModule.reset();
         dm = std::make_unique<TDataModule1>(folder->path());
         EXPECT_EQ(boxes.seenKinds(), QList<Dialogs::Kind>{Dialogs::Kind::ApplicationError});
@@ -225,7 +225,7 @@ TEST(DataModuleStart, AnUnopenableFileStopsAtTheFirstQuery)
     TestProgramFolder folder(Engine::Sqlite);
     folder.setBootKey(QStringLiteral("SystemSet"), QStringLiteral("COPYRIGHT"), QStringLiteral("某某影楼"));
     ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("QUOM.mdb"))));
-    ScriptedDialogs boxes{ScriptedDialogs::startingWith("")};
+    ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "")};
     TDataModule1::Options options;
     options.computerNo = QStringLiteral("TEST-PC");
     TDataModule1 dm(folder.path(), options);

@@ -62,7 +62,8 @@ TEST_P(DataModuleUtilsTest, GiftReminderShowsWhenTheNewestPaymentPassesA200Step)
             pay("M001", s.paid, s.live);
         ScriptedDialogs boxes;
         if (s.message)
-            boxes.expect({QStringLiteral("该客户累计消费已超：%1 RMB，请赠送物品。").arg(QLatin1String(s.message))});
+            boxes.expect({QMessageBox::NoIcon, AppTitle,
+                          QStringLiteral("该客户累计消费已超：%1 RMB，请赠送物品。").arg(QLatin1String(s.message))});
         DataModule1->GiftRemind(QStringLiteral("M001"), DataModule1->ADOQFree);
     }
 

@@ -15,17 +15,14 @@
 // reset) and hands it to work, which types and clicks.
 inline ExpectedDialog loginWindow(std::function<void(Tlogin_fm &)> work)
 {
-    ExpectedDialog e;
-    e.text = QStringLiteral("登录");
-    e.work = [work](QDialog *dialog) {
+    return ExpectedDialog::modal(QStringLiteral("登录"), [work](QDialog *dialog) {
         auto &login = static_cast<Tlogin_fm &>(*dialog);
         login.show();
         work(login);
         if (login.isVisible())
             login.reject();
         return login.result();
-    };
-    return e;
+    });
 }
 
 inline void typeAndPress(Tlogin_fm &login, const QString &code, const QString &password)

@@ -14,12 +14,10 @@ protected:
         addEmployee(QStringLiteral("E1"), QStringLiteral("pw1"));
         addEmployee(QStringLiteral("NEW"), QString());
         login = std::make_unique<Tlogin_fm>();
-        login_fm = login.get();
     }
     void TearDown() override
     {
         main.reset();
-        login_fm = nullptr;
         login.reset();
         LoginTestBase::TearDown();
     }
@@ -40,6 +38,12 @@ const char *wrongPassword = "登陆失败！\n\n请确认密码是否正确！";
 const char *noSuchUser = "登陆失败！\n\n数据库中没有该用户！";
 const char *emptyFields = "用户名和密码都不能为空!";
 const char *thirdFailure = "您已经第3次登陆失败！\n\n请您按“确定”离开系统!";
+
+// A code or password the database refuses; blank boxes are warned about instead.
+ExpectedDialog refused(const char *text)
+{
+    return {QMessageBox::Critical, "登陆失败", text};
+}
 }
 
 TEST_P(LoginTest, ThreeWrongPasswordsEndTheProgramWithoutBackup)
@@ -54,8 +58,8 @@ TEST_P(LoginTest, ThreeWrongPasswordsEndTheProgramWithoutBackup)
                               EXPECT_TRUE(l.isVisible());
                               typeAndPress(l, QStringLiteral("E1"), QStringLiteral("pw1 "));
                           }),
-                          ScriptedDialogs::ok(wrongPassword), ScriptedDialogs::ok(wrongPassword),
-                          ScriptedDialogs::ok(wrongPassword), ScriptedDialogs::ok(thirdFailure)};
+                          refused(wrongPassword), refused(wrongPassword), refused(wrongPassword),
+                          {QMessageBox::Critical, "警告", thirdFailure}};
     showMain();
     EXPECT_TRUE(boxes.done());
     EXPECT_FALSE(login->LoginOK);
@@ -75,22 +79,23 @@ TEST_P(LoginTest, UnknownCodeClearsBothBoxesAndEmptyBoxesCountAsTries)
                               EXPECT_TRUE(l.isVisible());
                               typeAndPress(l, QString(), QString());
                           }),
-                          ScriptedDialogs::ok(noSuchUser), ScriptedDialogs::ok(emptyFields),
-                          ScriptedDialogs::ok(emptyFields), ScriptedDialogs::ok(thirdFailure)};
+                          refused(noSuchUser), {QMessageBox::Critical, "警告", emptyFields},
+                          {QMessageBox::Critical, "警告", emptyFields}, {QMessageBox::Critical, "警告", thirdFailure}};
     showMain();
     EXPECT_FALSE(main->isVisible());
 }
 
 TEST_P(LoginTest, WhoGetsIn)
 {
-    const struct { const char *code, *password; bool ok; const char *operatorCode; } cases[] = {
-        {"  E1  ", "pw1", true, "E1"},       // code trimmed, password as typed
-        {"e1", "pw1", true, "e1"},           // codes compare without regard to case
-        {"E1", "", false, nullptr},          // a password holder needs the password
-        {"NEW", "", true, "NEW"},            // no stored password: the empty box lets a new employee in once
-        {"NEW", "x", false, nullptr},
-        {"", "pw1", false, nullptr},
-        {"admin", "admin", true, "admin"},   // the first administrator of a new database
+    // refusedBy: the caption of the box that turns the operator away.
+    const struct { const char *code, *password; bool ok; const char *operatorCode, *refusedBy; } cases[] = {
+        {"  E1  ", "pw1", true, "E1", nullptr},       // code trimmed, password as typed
+        {"e1", "pw1", true, "e1", nullptr},           // codes compare without regard to case
+        {"E1", "", false, nullptr, "警告"},           // a password holder needs the password
+        {"NEW", "", true, "NEW", nullptr},            // no stored password: the empty box lets a new employee in once
+        {"NEW", "x", false, nullptr, "登陆失败"},
+        {"", "pw1", false, nullptr, "警告"},
+        {"admin", "admin", true, "admin", nullptr},   // the first administrator of a new database
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -100,7 +105,7 @@ TEST_P(LoginTest, WhoGetsIn)
                 typeAndPress(l, QString::fromUtf8(c.code), QString::fromUtf8(c.password));
             })};
             if (!c.ok)
-                boxes.expect(ScriptedDialogs::startingWith(""));
+                boxes.expect(ExpectedDialog::startingWith(QMessageBox::Critical, c.refusedBy, ""));
             EXPECT_EQ(Dialogs::execModal(login.get()), c.ok ? QDialog::Accepted : QDialog::Rejected);
         }
         EXPECT_EQ(login->LoginOK, c.ok);

@@ -8,15 +8,16 @@
 #include "LoginScript.h"
 #include "core/MainForm.h"
 #include "core/WindowDispatch.h"
+#include "platform/ui/GlobalInstance.h"
 #include "platform/ui/GroupBar.h"
 #include "platform/ui/WindowBase.h"
 
 namespace {
 // A business window that counts how often it is made.
-class TProbeForm : public WindowBase
+class TProbe : public WindowBase
 {
 public:
-    explicit TProbeForm(QWidget *parent = nullptr) : WindowBase(parent)
+    explicit TProbe(QWidget *parent) : WindowBase(parent)
     {
         setWindowTitle(QStringLiteral("设计标题"));
         ++made;
@@ -24,20 +25,33 @@ public:
     static int made;
     QString kind;
 };
-int TProbeForm::made = 0;
+int TProbe::made = 0;
+
+// Two windows kept for the run, each owning its global pointer as a real one does.
+class TProbeForm;
 TProbeForm *ProbeForm = nullptr;
-TProbeForm *BirthdayProbe = nullptr;
+class TProbeForm : public TProbe
+{
+public:
+    explicit TProbeForm(QWidget *parent = nullptr) : TProbe(parent) {}
+    GlobalInstance<TProbeForm> m_instance{ProbeForm, this};
+};
+class TBirthdayProbe;
+TBirthdayProbe *BirthdayProbe = nullptr;
+class TBirthdayProbe : public TProbe
+{
+public:
+    explicit TBirthdayProbe(QWidget *parent = nullptr) : TProbe(parent) {}
+    GlobalInstance<TBirthdayProbe> m_instance{BirthdayProbe, this};
+};
 
 // Answers a modal window by recording its caption.
 ExpectedDialog shown(const char *caption, QStringList *log)
 {
-    ExpectedDialog e;
-    e.text = QString::fromUtf8(caption);
-    e.work = [log](QDialog *d) {
+    return ExpectedDialog::modal(QString::fromUtf8(caption), [log](QDialog *d) {
         *log << d->windowTitle();
         return int(QDialog::Accepted);
-    };
-    return e;
+    });
 }
 
 class MainFormTest : public LoginTestBase
@@ -58,7 +72,6 @@ protected:
         addEmployee(QStringLiteral("E1"), QStringLiteral("pw1"));
         grant(QStringLiteral("E1"), {"N8", "CUSTOMER", "GOODS"});
         login = std::make_unique<Tlogin_fm>();
-        login_fm = login.get();
         main = std::make_unique<TMAIN_FM>();
         main->backupDatabaseTo = [this](const QString &path) { backups << path; };
     }
@@ -67,7 +80,6 @@ protected:
         main.reset();
         delete ProbeForm;   // the dispatch's pointer empties itself
         delete BirthdayProbe;
-        login_fm = nullptr;
         login.reset();
         LoginTestBase::TearDown();
     }
@@ -228,7 +240,7 @@ TEST_P(MainFormTest, PictureFillsTheWindowOrTheErrorIsShown)
     EXPECT_FALSE(main->Image1->pixmap().isNull());
     EXPECT_TRUE(main->Image1->hasScaledContents());
     QFile::remove(folder->file(QStringLiteral("ini/Picture.jpg")));
-    ScriptedDialogs boxes{ScriptedDialogs::startingWith("无法读取图片文件")};
+    ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "无法读取图片文件")};
     TMAIN_FM without;
     EXPECT_TRUE(without.Image1->pixmap().isNull());
     EXPECT_EQ(without.windowTitle(), QStringLiteral("数码冲印业务管理"));

@@ -130,8 +130,8 @@ TEST_P(MenuRightsTest, RightsAreSavedWithTheirGroupsAndReadBack)
     EXPECT_EQ(node(tree, QStringLiteral("A1"))->checkState(0), Qt::Checked);
     EXPECT_EQ(node(tree, QStringLiteral("B"))->checkState(0), Qt::PartiallyChecked);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("权限设置成功！")};
-        DataModule1->SaveUserRights(&tree, QStringLiteral("E1"));
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "权限设置成功！"}};
+        DataModule1->SaveUserRights(QStringLiteral("E1"), TDataModule1::CheckedObjects(&tree));
     }
     EXPECT_EQ(rights(QStringLiteral("E1")), (QStringList{"A", "A1", "B", "B3"}));
 
@@ -156,8 +156,8 @@ TEST_P(MenuRightsTest, RightsAreSavedWithTheirGroupsAndReadBack)
     broken->setFlags(broken->flags() | Qt::ItemIsUserCheckable);
     broken->setCheckState(0, Qt::Checked);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::startingWith("错误描述： ")};
-        DataModule1->SaveUserRights(&again, QStringLiteral("E1"));
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, "错误", "错误描述： ")};
+        DataModule1->SaveUserRights(QStringLiteral("E1"), TDataModule1::CheckedObjects(&again));
         ASSERT_EQ(boxes.seen().size(), 1);
         EXPECT_TRUE(boxes.seen()[0].endsWith(QStringLiteral("\n数据库保存出错，请重试！")));
     }
@@ -168,8 +168,8 @@ TEST_P(MenuRightsTest, RightsAreSavedWithTheirGroupsAndReadBack)
     node(again, QStringLiteral("A"))->setCheckState(0, Qt::Unchecked);
     node(again, QStringLiteral("B"))->setCheckState(0, Qt::Unchecked);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("权限设置成功！")};
-        DataModule1->SaveUserRights(&again, QStringLiteral("E1"));
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "权限设置成功！"}};
+        DataModule1->SaveUserRights(QStringLiteral("E1"), TDataModule1::CheckedObjects(&again));
     }
     EXPECT_TRUE(rights(QStringLiteral("E1")).isEmpty());
 }

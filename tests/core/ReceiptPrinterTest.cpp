@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BillFixture.h"
+#include "core/SystemSet.h"
 
 namespace {
 
@@ -35,16 +36,34 @@ protected:
             "19.2 as amount1, 2 as num4, 32.3 as amount4, 27 as num, m.out_s_amount, m.out_s_prepaid, m.out_s_addpaid, "
             "m.out_s_paid, m.out_s_thispaid, m.out_s_unpaid, m.out_s_time, m.out_s_empl_no as OperatorNo, "
             "'2026-12-14' as GroupColumn from out_stock m left join customer_master c on c.cust_no = m.out_s_cust_no"),
-            form->ADOQuery2);
+            printer().ADOQuery2);
         DataModule1->OpenQuery(QStringLiteral("select '2026-12-14' as GroupColumn, 24 as Snum1, 19.2 as Samount1, "
                                               "27 as SNum, 66.5 as Sout_s_amount, 50 as Sout_s_thispaid"),
-                               form->ADOQuery3);
+                               printer().ADOQuery3);
         DataModule1->OpenQuery(QStringLiteral("select 'GA001' as GetAccountNo, 'C0001' as CustomerNo, '张小红' as cust_name, "
                                               "120.5 as CheckAmount, '签单' as CheckType, 300 as LastUnPaid"),
-                               form->ADOQuery4);
+                               printer().ADOQuery4);
     }
 };
 
+}
+
+TEST_P(ReceiptPrinterTest, ABillPrintsItsReceiptWithoutTheSettingsWindow)
+{
+    // What a bill window does after its save, and nothing more.
+    addMemberBill();
+    ReceiptPrinter &receipts = DataModule1->receiptPrinter();
+    receipts.OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
+    receipts.SetReceiptText(1, QStringLiteral("KHYE"), QStringLiteral("20.00"));
+    receipts.SetReceiptText(1, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
+    EXPECT_TRUE(receipts.PrintReceipt(1, DataModule1->PrintCopies));
+    EXPECT_EQ(SystemSetForm, nullptr);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].copies, 1);
+    const QStringList texts = printed[0].model.texts();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("单号：G001")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("20.00")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("张小红")));
 }
 
 TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
@@ -53,10 +72,10 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
     openForReports();
     for (const ReceiptQuery &query : {ReceiptQuery::named(true), ReceiptQuery::unnamed(true), ReceiptQuery::design()}) {
         SCOPED_TRACE(query.sql().toStdString());
-        form->OpenReceipt(QStringLiteral("G001"), query);
+        printer().OpenReceipt(QStringLiteral("G001"), query);
         for (int t = 1; t <= 9; ++t) {
-            SCOPED_TRACE(TSystemSetForm::receiptFile(t).toStdString());
-            const PageModel model = form->receipt(t)->prepare();
+            SCOPED_TRACE(ReceiptPrinter::receiptFile(t).toStdString());
+            const PageModel model = printer().receipt(t)->prepare();
             ASSERT_EQ(model.pages.size(), 1);
             EXPECT_TRUE(model.texts().contains(QString::fromUtf8("单号：G001")));
             // pdftotext reads a few ideographs of the font back as their radical
@@ -71,7 +90,7 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
             }
         }
     }
-    const PageModel account = form->frReport10->prepare();
+    const PageModel account = printer().frReport10->prepare();
     EXPECT_TRUE(pdfText(account).contains(QString::fromUtf8("单号：GA001")));
     EXPECT_TRUE(pdfText(account).contains(QStringLiteral("120.50")));
 }
@@ -94,16 +113,16 @@ TEST_P(ReceiptPrinterTest, EachReceiptHoldsTheObjectsItsPrintersSet)
     };
     for (const auto &r : receipts) {
         for (const char *name : r.objects)
-            EXPECT_NE(form->receipt(r.templateNo)->findObject(0, QString::fromLatin1(name)), nullptr)
-                << TSystemSetForm::receiptFile(r.templateNo).toStdString() << " " << name;
+            EXPECT_NE(printer().receipt(r.templateNo)->findObject(0, QString::fromLatin1(name)), nullptr)
+                << ReceiptPrinter::receiptFile(r.templateNo).toStdString() << " " << name;
     }
 
     // A header of several lines prints whole and pushes the bill down.
     addMemberBill();
-    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
-    const double top = form->frReport1->prepare().named(QStringLiteral("Memo2"))[0]->rect.y();
-    form->SetReceiptText(1, QStringLiteral("PJHead"), QString::fromUtf8("好时光数码冲印店\n地址：人民路18号\n电话：8888 6666"));
-    const PageModel model = form->frReport1->prepare();
+    printer().OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
+    const double top = printer().frReport1->prepare().named(QStringLiteral("Memo2"))[0]->rect.y();
+    printer().SetReceiptText(1, QStringLiteral("PJHead"), QString::fromUtf8("好时光数码冲印店\n地址：人民路18号\n电话：8888 6666"));
+    const PageModel model = printer().frReport1->prepare();
     const PageItem *head = model.named(QStringLiteral("PJHead"))[0];
     EXPECT_GT(head->rect.height(), 15.0);
     EXPECT_DOUBLE_EQ(model.named(QStringLiteral("Memo2"))[0]->rect.y(), top + head->rect.height() - 11);
@@ -112,15 +131,15 @@ TEST_P(ReceiptPrinterTest, EachReceiptHoldsTheObjectsItsPrintersSet)
 TEST_P(ReceiptPrinterTest, ConsumptionReceiptLaysOutTheBill)
 {
     addMemberBill();
-    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::unnamed(true));
+    printer().OpenReceipt(QStringLiteral("G001"), ReceiptQuery::unnamed(true));
     // What the counter's print puts in for a member, with area pricing on.
-    form->SetReceiptText(1, QStringLiteral("KHYE"), QStringLiteral("20.00"));
-    form->SetReceiptText(1, QStringLiteral("KHLJ"), QStringLiteral("1268.50"));
-    form->SetReceiptText(1, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
-    form->SetReceiptText(1, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]"));
-    form->SetReceiptObjectVisible(1, QStringLiteral("Memo30"), true);
-    form->SetReceiptText(1, QStringLiteral("NoSuchObject"), QStringLiteral("x"));
-    PageModel model = form->frReport1->prepare();
+    printer().SetReceiptText(1, QStringLiteral("KHYE"), QStringLiteral("20.00"));
+    printer().SetReceiptText(1, QStringLiteral("KHLJ"), QStringLiteral("1268.50"));
+    printer().SetReceiptText(1, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
+    printer().SetReceiptText(1, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]"));
+    printer().SetReceiptObjectVisible(1, QStringLiteral("Memo30"), true);
+    printer().SetReceiptText(1, QStringLiteral("NoSuchObject"), QStringLiteral("x"));
+    PageModel model = printer().frReport1->prepare();
 
     ASSERT_EQ(model.pages.size(), 1);
     EXPECT_EQ(texts(model, "KHYE"), QStringList{"20.00"});
@@ -144,12 +163,12 @@ TEST_P(ReceiptPrinterTest, ConsumptionReceiptLaysOutTheBill)
 
     // A walk-in bill with the goods model (规格型号) shown and unit prices hidden; the
     // texts set for the member stay until set again.
-    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
-    form->SetReceiptText(1, QStringLiteral("NormalContact"), QStringLiteral("王先生"));
-    form->SetReceiptText(1, QStringLiteral("KHYE"), QString());
-    form->SetReceiptText(1, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
-    form->SetReceiptObjectVisible(1, QStringLiteral("Memo30"), false);
-    model = form->frReport1->prepare();
+    printer().OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
+    printer().SetReceiptText(1, QStringLiteral("NormalContact"), QStringLiteral("王先生"));
+    printer().SetReceiptText(1, QStringLiteral("KHYE"), QString());
+    printer().SetReceiptText(1, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
+    printer().SetReceiptObjectVisible(1, QStringLiteral("Memo30"), false);
+    model = printer().frReport1->prepare();
     EXPECT_EQ(texts(model, "NormalContact"), QStringList{QString::fromUtf8("王先生")});
     EXPECT_EQ(texts(model, "KHYE"), QStringList{QString()});
     EXPECT_EQ(texts(model, "KHLJ"), QStringList{"1268.50"});
@@ -159,8 +178,8 @@ TEST_P(ReceiptPrinterTest, ConsumptionReceiptLaysOutTheBill)
     EXPECT_TRUE(model.named(QStringLiteral("Memo30")).isEmpty());
 
     // Loading the templates again brings back what the file says.
-    form->LoadReceiptTemplates();
-    model = form->frReport1->prepare();
+    printer().LoadReceiptTemplates();
+    model = printer().frReport1->prepare();
     EXPECT_EQ(texts(model, "KHLJ"), QStringList{QString()});
     EXPECT_EQ(model.named(QStringLiteral("Memo30")).size(), 3);
 }
@@ -168,8 +187,8 @@ TEST_P(ReceiptPrinterTest, ConsumptionReceiptLaysOutTheBill)
 TEST_P(ReceiptPrinterTest, ABillWithoutLinesPrintsOneEmptyRow)
 {
     addBill(QStringLiteral("G002"), QStringLiteral("999999999"), {});
-    form->OpenReceipt(QStringLiteral("G002"), ReceiptQuery::unnamed());
-    const PageModel model = form->frReport1->prepare();
+    printer().OpenReceipt(QStringLiteral("G002"), ReceiptQuery::unnamed());
+    const PageModel model = printer().frReport1->prepare();
     EXPECT_EQ(texts(model, "Memo2"), QStringList{QString()});
     EXPECT_EQ(texts(model, "Memo4"), QStringList{QString()});
     EXPECT_TRUE(model.texts().contains(QString::fromUtf8("￥66.50")));
@@ -178,23 +197,23 @@ TEST_P(ReceiptPrinterTest, ABillWithoutLinesPrintsOneEmptyRow)
 TEST_P(ReceiptPrinterTest, PreviewOrCopiesByTheSetting)
 {
     addMemberBill();
-    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
+    printer().OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named());
 
     DataModule1->Preview = true;
     bool previewed = false;
     {
-        ScriptedDialogs boxes{{QString::fromUtf8("消费单"), QMessageBox::Ok, {}, [&](QDialog *d) {
-                                   previewed = qobject_cast<QPrintPreviewDialog *>(d) != nullptr;
-                                   return int(QDialog::Rejected);
-                               }}};
-        EXPECT_TRUE(form->PrintReceipt(1, 2));
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("消费单"), [&](QDialog *d) {
+            previewed = qobject_cast<QPrintPreviewDialog *>(d) != nullptr;
+            return int(QDialog::Rejected);
+        })};
+        EXPECT_TRUE(printer().PrintReceipt(1, 2));
     }
     EXPECT_TRUE(previewed);
     EXPECT_TRUE(printed.empty());
 
     DataModule1->Preview = false;
-    EXPECT_TRUE(form->PrintReceipt(1, 2));
-    EXPECT_TRUE(form->PrintReceipt(6, 1));
+    EXPECT_TRUE(printer().PrintReceipt(1, 2));
+    EXPECT_TRUE(printer().PrintReceipt(6, 1));
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(printed[0].copies, 2);
     EXPECT_TRUE(printed[0].model.texts().contains(QString::fromUtf8("单号：G001")));
@@ -202,8 +221,8 @@ TEST_P(ReceiptPrinterTest, PreviewOrCopiesByTheSetting)
 
     // Reprints preview whatever the setting says.
     {
-        ScriptedDialogs boxes{{QString::fromUtf8("消费单"), QMessageBox::Ok, {}, [](QDialog *) { return 0; }}};
-        EXPECT_TRUE(form->PreviewReceipt(1));
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("消费单"), [](QDialog *) { return 0; })};
+        EXPECT_TRUE(printer().PreviewReceipt(1));
     }
     EXPECT_EQ(printed.size(), 2u);
 }
@@ -211,9 +230,9 @@ TEST_P(ReceiptPrinterTest, PreviewOrCopiesByTheSetting)
 TEST_P(ReceiptPrinterTest, AMissingTemplatePrintsAnEmptyReportAndABrokenOneSaysWhy)
 {
     QFile::remove(QDir(reportFolder()).filePath(QStringLiteral("Send.frf")));
-    form = std::make_unique<TSystemSetForm>();   // as at start-up: no message for the missing file
-    EXPECT_EQ(form->frReport7->pageCount(), 0);
-    EXPECT_TRUE(form->PrintReceipt(7, 1));
+    startDataModule();   // as at start-up: no message for the missing file
+    EXPECT_EQ(printer().frReport7->pageCount(), 0);
+    EXPECT_TRUE(printer().PrintReceipt(7, 1));
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].model.pages.isEmpty());
 
@@ -223,16 +242,16 @@ TEST_P(ReceiptPrinterTest, AMissingTemplatePrintsAnEmptyReportAndABrokenOneSaysW
     broken.write("page width=80 height=auto\nband master height=5\n");
     broken.close();
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("报表模板无法读取：Get.frf：模板第 2 行：master 带区缺少 dataset")};
-        form->LoadReceiptTemplates();
+        ScriptedDialogs boxes{{QMessageBox::Critical, "错误", "报表模板无法读取：Get.frf：模板第 2 行：master 带区缺少 dataset"}};
+        printer().LoadReceiptTemplates();
     }
-    EXPECT_EQ(form->frReport4->pageCount(), 1);
+    EXPECT_EQ(printer().frReport4->pageCount(), 1);
 
     // A template over a dataset nobody gave fails to lay out, and says so.
-    form->frReport4->content().pages[0].bands << ReportBand{BandKind::Master, 5, QStringLiteral("frDBDataSet9")};
+    printer().frReport4->content().pages[0].bands << ReportBand{BandKind::Master, 5, QStringLiteral("frDBDataSet9")};
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("报表无法生成：模板使用的数据集 frDBDataSet9 不存在")};
-        EXPECT_FALSE(form->PrintReceipt(4, 1));
+        ScriptedDialogs boxes{{QMessageBox::Critical, "错误", "报表无法生成：模板使用的数据集 frDBDataSet9 不存在"}};
+        EXPECT_FALSE(printer().PrintReceipt(4, 1));
     }
     EXPECT_EQ(printed.size(), 1u);
 }
@@ -241,7 +260,7 @@ TEST_P(ReceiptPrinterTest, ReportsLayOutTheirDatasetsAndPages)
 {
     addMemberBill();
     openForReports();
-    form->OpenReceipt(QStringLiteral("G001"), ReceiptQuery::unnamed());
+    printer().OpenReceipt(QStringLiteral("G001"), ReceiptQuery::unnamed());
     const struct { const char *file; int pages; const char *shows; } reports[] = {
         {"DayReport.frf", 2, "日结报表"},        {"MonthReport.frf", 2, "营业月报表"},
         {"QCSale.frf", 1, "器材销售报表"},        {"YSWQJ.frf", 1, "预收未取件清单"},
@@ -249,23 +268,23 @@ TEST_P(ReceiptPrinterTest, ReportsLayOutTheirDatasetsAndPages)
     };
     for (const auto &r : reports) {
         SCOPED_TRACE(r.file);
-        ASSERT_TRUE(form->frReportFree->loadFromFile(DataModule1->programFolder().path(
+        ASSERT_TRUE(printer().frReportFree->loadFromFile(DataModule1->programFolder().path(
             QStringLiteral("Report/") + QString::fromUtf8(r.file))));
-        ASSERT_EQ(form->frReportFree->pageCount(), r.pages);
+        ASSERT_EQ(printer().frReportFree->pageCount(), r.pages);
         if (r.pages == 2)
-            form->frReportFree->page(0).visible = false;
-        const PageModel model = form->frReportFree->prepare();
+            printer().frReportFree->page(0).visible = false;
+        const PageModel model = printer().frReportFree->prepare();
         ASSERT_EQ(model.pages.size(), 1);
         EXPECT_TRUE(model.texts().contains(QString::fromUtf8(r.shows)));
         EXPECT_TRUE(pdfText(model).contains(QStringLiteral("2026")));
     }
     // The bills of a business day with the day's sum; the statement's named memos.
-    form->frReportFree->loadFromFile(DataModule1->programFolder().path(QStringLiteral("Report/MonthReport.frf")));
-    form->frReportFree->page(1).visible = false;
-    EXPECT_TRUE(form->frReportFree->prepare().texts().contains(QStringLiteral("66.50")));
-    form->frReportFree->loadFromFile(DataModule1->programFolder().path(QStringLiteral("Report/CustomerHistoryReport.frf")));
+    printer().frReportFree->loadFromFile(DataModule1->programFolder().path(QStringLiteral("Report/MonthReport.frf")));
+    printer().frReportFree->page(1).visible = false;
+    EXPECT_TRUE(printer().frReportFree->prepare().texts().contains(QStringLiteral("66.50")));
+    printer().frReportFree->loadFromFile(DataModule1->programFolder().path(QStringLiteral("Report/CustomerHistoryReport.frf")));
     for (const char *memo : {"KaHao", "MCH", "BQSJ", "SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
-        EXPECT_NE(form->frReportFree->findObject(0, QString::fromLatin1(memo)), nullptr) << memo;
+        EXPECT_NE(printer().frReportFree->findObject(0, QString::fromLatin1(memo)), nullptr) << memo;
 }
 
 QUOM_INSTANTIATE_ENGINES(ReceiptPrinterTest);

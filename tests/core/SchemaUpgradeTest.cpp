@@ -88,7 +88,7 @@ TEST_P(SchemaUpgradeTest, FailedUpgradeChangesNothingAndEndsTheLogin)
     db().exec(QStringLiteral("drop table out_stock_item"));   // the second step cannot run
     Tlogin_fm login;
     {
-        ScriptedDialogs boxes{ScriptedDialogs::startingWith("错误：")};
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "错误：")};
         login.show();
         QCoreApplication::processEvents();
     }

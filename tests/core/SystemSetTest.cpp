@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "BillFixture.h"
-#include "core/SettingsGrid.h"
+#include "platform/ui/TableEditModel.h"
+#include "core/SystemSet.h"
 #include "core/SystemSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportEditor.h"
@@ -20,6 +21,17 @@ namespace {
 class SystemSetTest : public BillTest
 {
 protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        if (!HasFatalFailure())
+            form = std::make_unique<TSystemSetForm>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        BillTest::TearDown();
+    }
     void show()
     {
         // The window is shown modally by the main window; its showing is what matters here.
@@ -32,7 +44,7 @@ protected:
     }
     void save()
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("设置成功.")};
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "设置成功."}};
         QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     }
     QString templateText(const char *file)
@@ -41,6 +53,8 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return QString::fromUtf8(f.readAll());
     }
+
+    std::unique_ptr<TSystemSetForm> form;
 };
 
 }
@@ -213,10 +227,12 @@ TEST_P(SystemSetTest, TheTableListAndTheEditor)
     // receipt written after one.
     QString before, after;
     auto look = [](QString *status) {
-        return ExpectedDialog{QString(), QMessageBox::Ok, {}, [status](QDialog *d) {
-                                  *status = static_cast<ReportEditor *>(d)->TextEdit->toPlainText();
-                                  return 0;
-                              }, {}, true};
+        ExpectedDialog e = ExpectedDialog::modal(QStringLiteral("报表设置 - "), [status](QDialog *d) {
+            *status = static_cast<ReportEditor *>(d)->TextEdit->toPlainText();
+            return 0;
+        });
+        e.prefix = true;   // then the template's file name
+        return e;
     };
     {
         ScriptedDialogs boxes{look(&before)};
@@ -289,7 +305,7 @@ TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
 
     // Requirement phrases; deleting on an empty grid says so and changes nothing.
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("Cannot perform this operation on an empty dataset")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, "Cannot perform this operation on an empty dataset"}};
         QTest::mouseClick(form->RzBitBtn6, Qt::LeftButton);
     }
     QTest::mouseClick(form->RzBitBtn3, Qt::LeftButton);

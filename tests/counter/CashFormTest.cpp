@@ -75,7 +75,7 @@ TEST_P(CashFormTest, TakesCashGivesChangeAndOpensTheDrawer)
         drawers.clear();
         ScriptedDialogs boxes;
         for (const char *text : c.boxes)
-            boxes.expect(ScriptedDialogs::ok(text));
+            boxes.expect({QMessageBox::NoIcon, AppTitle, text});
         hand(w, c.due);
         w.show();
         w.activateWindow();

@@ -56,7 +56,7 @@ TEST_P(CustomerMasterTest, SaveNamesTheFirstBlankRequiredFieldAndWritesNothing)
         for (int i = 0; i < fields.size(); ++i)
             typeInto(fields[i].first, i == missing ? QString() : fields[i].second);
         {
-            ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok(messages[missing])};
+            ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, messages[missing]}};
             click(w.SpeedButton4);
         }
         EXPECT_TRUE(w.editing());
@@ -68,12 +68,12 @@ TEST_P(CustomerMasterTest, SaveNamesTheFirstBlankRequiredFieldAndWritesNothing)
     fillRequired(w, QStringLiteral("C001"));
     typeInto(w.DBEdit5, QStringLiteral(" "));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::no("是否保存该记录信息？")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::No}};
         click(w.SpeedButton4);
     }
     EXPECT_TRUE(w.editing());
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该客户基本信息保存成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
         click(w.SpeedButton4);
     }
     EXPECT_FALSE(w.editing());
@@ -93,7 +93,7 @@ TEST_P(CustomerMasterTest, NewCustomerGetsTheDefaults)
     typeInto(w.DBEdit9, QStringLiteral("5x00"));   // the credit limit takes digits only
     EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("500"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该客户基本信息保存成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
         click(w.SpeedButton4);
     }
     Dataset row(&db());
@@ -140,8 +140,8 @@ TEST_P(CustomerMasterTest, ChangedCodeTakesBillsAndPointsAlongInOneTransaction)
     // A code that another customer has fails the save, and no bill moves.
     typeInto(w.DBEdit1, QStringLiteral("C9"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"),
-                              ScriptedDialogs::startingWith("")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "")};
         click(w.SpeedButton4);
         ASSERT_EQ(boxes.seen().size(), 2);
         EXPECT_TRUE(boxes.seen()[1].endsWith(QStringLiteral("DataBase occur errors,try later,please!")));
@@ -152,7 +152,7 @@ TEST_P(CustomerMasterTest, ChangedCodeTakesBillsAndPointsAlongInOneTransaction)
 
     typeInto(w.DBEdit1, QStringLiteral("C2"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该客户基本信息保存成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
         click(w.SpeedButton4);
     }
     EXPECT_EQ(rows(QStringLiteral("out_stock"), QStringLiteral("out_s_cust_no"), QStringLiteral("C2")), 2);
@@ -175,19 +175,19 @@ TEST_P(CustomerMasterTest, DeleteIsRefusedOnceAnyBillNamesTheCustomer)
     }
     load(w, QStringLiteral("C1"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"),
-                              ScriptedDialogs::ok("该客户编号已经业务发生，不容许删除")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "该客户编号已经业务发生，不容许删除"}};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C1")), 1);
     load(w, QStringLiteral("C2"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::no("是否删除该记录信息？")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::No}};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C2")), 1);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C2")), 0);
@@ -197,8 +197,8 @@ TEST_P(CustomerMasterTest, DeleteIsRefusedOnceAnyBillNamesTheCustomer)
     load(w, QStringLiteral("C1"));
     db().exec(QStringLiteral("drop table out_stock"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"),
-                              ScriptedDialogs::ok("数据库出错，删除失败！try later ,Please.")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "数据库出错，删除失败！try later ,Please."}};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C1")), 1);
@@ -224,7 +224,7 @@ TEST_P(CustomerMasterTest, LeavingTheKeyFieldChecksForADuplicate)
     }
     {
         // Enter moves on to the next field; leaving the code checks it and comes back.
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该客户基本信息已存在！")};
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "该客户基本信息已存在！"}};
         QTest::keyClick(w.DBEdit1, Qt::Key_Return);
     }
     QCoreApplication::processEvents();
@@ -242,7 +242,7 @@ TEST_P(CustomerMasterTest, LeavingTheKeyFieldChecksForADuplicate)
     }
     typeInto(w.DBEdit1, QStringLiteral("999999999"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该客户基本信息已存在！")};
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "该客户基本信息已存在！"}};
         w.DBEdit1Exit();
     }
 }
@@ -270,11 +270,9 @@ TEST_P(CustomerMasterTest, FuzzyQueryCountsAndTakesTypedWildcardsLiterally)
     }
     // "查询打印" hands the list to the grid export.
     QTemporaryDir dir;
-    ExpectedDialog save{QString()};
-    save.fileName = dir.filePath(QStringLiteral("customers"));
-    save.selectedFilter = QStringLiteral("HTML(*.html *.htm)");
     {
-        ScriptedDialogs boxes{save};
+        ScriptedDialogs boxes{ExpectedDialog::saveFile(QString(), dir.filePath(QStringLiteral("customers")),
+                                                       QStringLiteral("HTML(*.html *.htm)"))};
         click(w.SpeedButton7);
     }
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("customers.html"))));
@@ -291,7 +289,7 @@ TEST_P(CustomerMasterTest, CardPasswordIsStoredHashedAndKeptWhenUntouched)
     click(w.SpeedButton2);
     typeInto(w.DBEdit8, QStringLiteral("8888"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该客户基本信息保存成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
         click(w.SpeedButton4);
     }
     const QString stored = read(QStringLiteral("select Card_Code from customer_master where cust_no = 'C1'"));
@@ -311,7 +309,7 @@ TEST_P(CustomerMasterTest, CardPasswordIsStoredHashedAndKeptWhenUntouched)
     click(w.SpeedButton2);
     typeInto(w.DBEdit3, QStringLiteral("李四四"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该客户基本信息保存成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
         click(w.SpeedButton4);
     }
     EXPECT_EQ(read(QStringLiteral("select Card_Code from customer_master where cust_no = 'C1'")), stored);
@@ -335,15 +333,13 @@ TEST_P(CustomerMasterTest, PhotoIsStoredAndShownAsItsFormatSays)
         load(w, QStringLiteral("C1"));
         click(w.SpeedButton2);
         {
-            ExpectedDialog open{QStringLiteral("添加图片")};
-            open.fileName = file;
-            ScriptedDialogs boxes{open};
+            ScriptedDialogs boxes{ExpectedDialog::openFile(QStringLiteral("添加图片"), file)};
             click(w.SpeedButton8);
         }
         EXPECT_TRUE(w.Image1->hasPicture());
         EXPECT_EQ(w.PhotoFile, file);
         {
-            ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该客户基本信息保存成功！")};
+            ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
             click(w.SpeedButton4);
         }
         QFile f(file);
@@ -360,7 +356,7 @@ TEST_P(CustomerMasterTest, PhotoIsStoredAndShownAsItsFormatSays)
     click(w.SpeedButton2);
     click(w.SpeedButton9);
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该客户基本信息保存成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
         click(w.SpeedButton4);
     }
     EXPECT_TRUE(db().scalar(QStringLiteral("select Photo from customer_master where cust_no = 'C1'")).isNull());
@@ -383,15 +379,14 @@ TEST_P(CustomerMasterTest, FailedPhotoStoreIsReportedAsSuchAndTheRecordStays)
     click(w.SpeedButton1);
     fillRequired(w, QStringLiteral("C5"));
     {
-        ExpectedDialog open{QStringLiteral("添加图片")};
-        open.fileName = gone;
-        ScriptedDialogs boxes{open};
+        ScriptedDialogs boxes{ExpectedDialog::openFile(QStringLiteral("添加图片"), gone)};
         click(w.SpeedButton8);
     }
     QFile::remove(gone);
     {
         // One box, the picture's failure; no plain success message after it.
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::startingWith("")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "")};
         click(w.SpeedButton4);
         ASSERT_EQ(boxes.seen().size(), 2);
         EXPECT_TRUE(boxes.seen()[1].endsWith(QStringLiteral(" 图片信息未存入。")));

@@ -156,7 +156,7 @@ TEST_P(LookupDialogsTest, CardPasswordPromptVerifiesTheStoredHash)
         {
             ScriptedDialogs boxes;
             if (c.wrong)
-                boxes.expect(ScriptedDialogs::ok("密码不对！"));
+                boxes.expect({QMessageBox::NoIcon, AppTitle, "密码不对！"});
             QTest::keyClick(w.Edit1, Qt::Key(c.key));
         }
         EXPECT_EQ(w.Confirmed, c.confirmed);

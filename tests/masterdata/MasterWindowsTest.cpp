@@ -9,7 +9,7 @@ class MasterWindowsTest : public MasterTest
 protected:
     static void save(MasterWindow &w, const char *message)
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok(message)};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, message}};
         click(w.SpeedButton4);
     }
     // Each required field left empty in turn gives its message and writes nothing.
@@ -77,7 +77,7 @@ TEST_P(MasterWindowsTest, GoodsGetTheirDefaultsAndRequiredFields)
     typeInto(w.DBEdit3, QStringLiteral("相框"));
     typeInto(w.DBEdit5, QStringLiteral("-"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("'-' 不是有效的数值")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "'-' 不是有效的数值"}};
         click(w.SpeedButton4);
     }
     EXPECT_TRUE(w.editing());
@@ -106,8 +106,8 @@ TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLi
         w.DBEdit1Exit();
     }
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"),
-                              ScriptedDialogs::ok("DataBase occur errors,try later,please!")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "DataBase occur errors,try later,please!"}};
         click(w.SpeedButton4);
     }
     EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 1);
@@ -118,13 +118,13 @@ TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLi
 
     load(w, QStringLiteral("P02"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"),
-                              ScriptedDialogs::ok("该商品编号已经业务发生，不容许删除")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "该商品编号已经业务发生，不容许删除"}};
         click(w.SpeedButton3);
     }
     load(w, QStringLiteral("P03"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from good_master")), 1);
@@ -133,7 +133,7 @@ TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLi
     click(w.SpeedButton1);
     typeInto(w.DBEdit1, QStringLiteral("p02"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("该编码商品基本信息已存在！")};
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "该编码商品基本信息已存在！"}};
         w.DBEdit1Exit();
     }
 }
@@ -151,7 +151,7 @@ TEST_P(MasterWindowsTest, EmployeeRequiredFieldsAndEnterInTheBirthdaySaves)
     EXPECT_EQ(w.DBComboBox1->currentText(), QStringLiteral("男"));
     EXPECT_EQ(w.DBDateEdit1->date(), QDate(1985, 10, 10));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否保存该记录信息？"), ScriptedDialogs::ok("该职员基本信息保存成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "该职员基本信息保存成功！"}};
         w.DBDateEdit1->setFocus();
         QTest::keyClick(w.DBDateEdit1, Qt::Key_Return);
     }
@@ -184,14 +184,14 @@ TEST_P(MasterWindowsTest, EmployeeCodeChangeTakesRightsAndStaffAlongAndDeleteChe
 
     load(w, QStringLiteral("E3"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"),
-                              ScriptedDialogs::ok("该员工编号已经业务发生，不容许删除")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "该员工编号已经业务发生，不容许删除"}};
         click(w.SpeedButton3);
     }
     // Named only as handler on a bill: may go, with its rights.
     load(w, QStringLiteral("E2"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(rows(QStringLiteral("employee_master"), QStringLiteral("empl_no"), QStringLiteral("E2")), 0);
@@ -199,7 +199,7 @@ TEST_P(MasterWindowsTest, EmployeeCodeChangeTakesRightsAndStaffAlongAndDeleteChe
     // Whoever stood under a deleted employee moves up to its parent.
     load(w, QStringLiteral("E7"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(rows(QStringLiteral("UserObject"), QStringLiteral("LoginNo"), QStringLiteral("E7")), 0);
@@ -234,7 +234,7 @@ TEST_P(MasterWindowsTest, SupplierWindowOpensOnANewRecordAndDeletesFreely)
     typeInto(w.DBEdit1, QStringLiteral("S02"));
     save(w, "该供货商基本信息保存成功！");
     {
-        ScriptedDialogs boxes{ScriptedDialogs::yes("是否删除该记录信息？"), ScriptedDialogs::ok("删除成功！")};
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from supply_master")), 0);

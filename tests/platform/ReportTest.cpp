@@ -299,7 +299,7 @@ TEST(ReportPrinter, PrintsCopiesWithoutADialogAndTellsWhyNot)
     // A report that cannot be laid out says so and prints nothing.
     report.content().pages[0].bands[1].dataset = QStringLiteral("Gone");
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("报表无法生成：模板使用的数据集 Gone 不存在")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, "错误", "报表无法生成：模板使用的数据集 Gone 不存在"}};
         EXPECT_FALSE(report.print(1));
     }
     EXPECT_EQ(printed.size(), 1u);
@@ -308,7 +308,7 @@ TEST(ReportPrinter, PrintsCopiesWithoutADialogAndTellsWhyNot)
     });
     report.content().pages[0].bands[1].dataset = QStringLiteral("Q");
     {
-        ScriptedDialogs boxes{ScriptedDialogs::ok("报表打印失败：缺纸")};
+        ScriptedDialogs boxes{{QMessageBox::Critical, "错误", "报表打印失败：缺纸"}};
         EXPECT_FALSE(report.print(1));
     }
     ReportPrinter::setHandler(previous);
@@ -331,7 +331,7 @@ TEST(ReportEditor, ShowsFaultsAsTypedAndSavesIntoTheReport)
     EXPECT_FALSE(editor.refresh());
     EXPECT_EQ(editor.StatusLabel->text(), QString::fromUtf8("模板第 2 行：master 带区缺少 dataset"));
     {
-        ScriptedDialogs boxes{ScriptedDialogs::startingWith("模板未保存：模板第 2 行")};
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, "错误", "模板未保存：模板第 2 行")};
         EXPECT_FALSE(editor.saveFile(file));
     }
     EXPECT_FALSE(QFile::exists(file));

@@ -34,17 +34,20 @@ Connection &adminConnection()
 }
 }
 
-std::vector<Engine> testEngines()
+bool engineRequested(Engine engine, QString *error)
 {
-    std::vector<Engine> engines;
+    bool requested = false;
     const QStringList words = env("QUOM_TEST_ENGINES", "sqlite").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &w : words) {
-        if (w.trimmed() == QLatin1String("postgres"))
-            engines.push_back(Engine::Postgres);
+    for (const QString &word : words) {
+        const QString w = word.trimmed();
+        if (w == QLatin1String("postgres"))
+            requested |= engine == Engine::Postgres;
+        else if (w == QLatin1String("sqlite"))
+            requested |= engine == Engine::Sqlite;
         else
-            engines.push_back(Engine::Sqlite);
+            *error = QStringLiteral("QUOM_TEST_ENGINES names an unknown engine: %1").arg(w);
     }
-    return engines;
+    return requested;
 }
 
 std::string engineName(const testing::TestParamInfo<Engine> &info)

@@ -7,9 +7,12 @@
 
 #include "platform/db/Connection.h"
 
-// The engines this run tests: QUOM_TEST_ENGINES="sqlite,postgres" (default
-// "sqlite"). An engine asked for that cannot be opened fails the tests.
-std::vector<Engine> testEngines();
+// The engines this run tests, read when a test starts: QUOM_TEST_ENGINES=
+// "sqlite,postgres" (default "sqlite"). Every engine test exists for both
+// engines, so test names never depend on the environment; a test of an
+// engine the run did not ask for is skipped, while one the run asked for
+// and cannot open fails. An unknown engine word fails every engine test.
+bool engineRequested(Engine engine, QString *error);
 std::string engineName(const testing::TestParamInfo<Engine> &info);
 void PrintTo(Engine engine, std::ostream *os);
 
@@ -39,8 +42,21 @@ private:
 class EngineTest : public testing::TestWithParam<Engine>
 {
 protected:
+    // A skip here stops the test before any fixture's SetUp touches the engine.
+    EngineTest() { skipUnlessRequested(); }
     Engine engine() const { return GetParam(); }
+
+private:
+    void skipUnlessRequested()
+    {
+        QString error;
+        const bool requested = engineRequested(GetParam(), &error);
+        if (!error.isEmpty())
+            ADD_FAILURE() << error.toStdString();
+        else if (!requested)
+            GTEST_SKIP() << "engine not asked for by QUOM_TEST_ENGINES";
+    }
 };
 
 #define QUOM_INSTANTIATE_ENGINES(Fixture) \
-    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, testing::ValuesIn(testEngines()), engineName)
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, testing::Values(Engine::Sqlite, Engine::Postgres), engineName)

@@ -8,7 +8,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("数码冲印业务管理"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(AppTitle));
     testing::InitGoogleTest(&argc, argv);
     installUnexpectedDialogGuard();
     return RUN_ALL_TESTS();

@@ -67,7 +67,7 @@ private:
     bool m_postChecks = false;
 };
 
-// Editors of the settings grids: a time box typed through "##:##:00", a
+// Editors of an editable grid: a time box typed through "##:##:00", a
 // list for the pick columns.
 class GridDelegate : public QStyledItemDelegate
 {

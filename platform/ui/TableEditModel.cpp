@@ -1,4 +1,4 @@
-#include "SettingsGrid.h"
+#include "TableEditModel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
