@@ -296,9 +296,13 @@ QString TDataModule1::NewBillNo(const QString &key)
     const QString day = GetServerTime().toString(QStringLiteral("yyyyMMdd"));
     // Numbers are keys compared without regard to case: a letter typed in
     // lower case must go on counting the numbers written in capitals.
-    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where upper(substr(%1, 1, ?)) = upper(?) ")
+    // The range reads only the day's numbers through the key's index, which
+    // compares without regard to case as the count does; the exact condition
+    // stays, so the range only narrows what the engine reads.
+    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where %1 >= ? and %1 < ? "
+                                 " and upper(substr(%1, 1, ?)) = upper(?) ")
                       .arg(column, table);
-    QVariantList params{int(prefix.size() + 8), prefix + day};
+    QVariantList params{prefix + day, prefix + day + QChar(0xFFFF), int(prefix.size() + 8), prefix + day};
     if (DBType.toUpper() != QLatin1String("ORACLE")) {
         // Follow-up and voided numbers are longer and take no part in the count.
         sql += QStringLiteral(" and length(%1) <= ? ").arg(column);
