@@ -1,5 +1,6 @@
 #include "CoreSchema.h"
 #include "BillSchema.h"
+#include "CustomerAccount.h"
 #include "CustomerCodes.h"
 #include "MenuSchema.h"
 #include "SettingsSchema.h"
@@ -105,4 +106,5 @@ void registerCoreSchema()
     registerMenuSchema();
     registerSettingsSchema();
     registerBillSchema();
+    CustomerAccount::registerSchema();
 }

@@ -18,6 +18,7 @@ QString errorText(const std::exception &e)
 
 namespace {
 QAtomicInt connectionCounter;
+Connection::StatementObserver newConnectionObserver;
 
 QString sqlErrorText(const QSqlError &error)
 {
@@ -34,7 +35,7 @@ QString sqlErrorText(const QSqlError &error)
 
 Connection::Connection(const ConnectionParams &params)
     : m_params(params), m_dialect(SqlDialect::create(params.engine)),
-      m_name(QStringLiteral("quom-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+      m_name(QStringLiteral("quom-%1").arg(connectionCounter.fetchAndAddRelaxed(1))), m_observer(newConnectionObserver)
 {
     QSqlDatabase db;
     if (params.engine == Engine::Sqlite) {
@@ -109,6 +110,8 @@ void Connection::reconnectIfLost()
     // A save that met the loss fails to its end; only then a new connection.
     if (m_depth > 0)
         throw lostError();
+    // Statements prepared on the ended session are gone with it.
+    forgetPrepared();
     QSqlDatabase db = database();
     db.close();
     if (!db.open())
@@ -131,8 +134,14 @@ DbError Connection::failure(const QSqlError &error)
     return DbError(sqlErrorText(error));
 }
 
+void Connection::setNewConnectionObserver(StatementObserver observer)
+{
+    newConnectionObserver = std::move(observer);
+}
+
 Connection::~Connection()
 {
+    forgetPrepared();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -157,7 +166,16 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString text = m_dialect->prepare(sql);
+    if (m_observer) {
+        QVariantList bound;
+        for (const QVariant &p : params)
+            bound << m_dialect->bindValue(p);
+        m_observer(text, bound);
+    }
     if (params.isEmpty()) {
+        // A changed table may change what a prepared "select *" returns.
+        if (!text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            forgetPrepared();
         // Nothing to bind: statements the server cannot prepare (set, create) run as they are.
         if (!query.exec(text))
             throw failure(query.lastError());
@@ -173,6 +191,12 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
 
 int Connection::exec(const QString &sql, const QVariantList &params)
 {
+    if (!params.isEmpty()) {
+        QSqlQuery &query = runPrepared(sql, params);
+        const int rows = query.numRowsAffected();
+        query.finish();
+        return rows;
+    }
     QSqlQuery query(database());
     run(query, sql, params);
     return query.numRowsAffected();
@@ -180,11 +204,60 @@ int Connection::exec(const QString &sql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery query(database());
-    run(query, sql, params);
-    if (!query.next())
-        return {};
-    return query.value(0);
+    QSqlQuery once(database());
+    QSqlQuery *query = &once;
+    if (params.isEmpty())
+        run(once, sql, params);
+    else
+        query = &runPrepared(sql, params);
+    QVariant value;
+    if (query->next())
+        value = query->value(0);
+    query->finish();
+    return value;
+}
+
+QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params)
+{
+    reconnectIfLost();
+    // Enough for every statement of a save and the windows open beside it.
+    constexpr int Kept = 96;
+    auto found = m_preparedByText.find(sql);
+    if (found == m_preparedByText.end()) {
+        auto query = std::make_unique<QSqlQuery>(database());
+        query->setForwardOnly(true);
+        query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query->prepare(m_dialect->prepare(sql)))
+            throw failure(query->lastError());
+        if (int(m_prepared.size()) >= Kept) {
+            m_preparedByText.remove(m_prepared.front().first);
+            m_prepared.pop_front();
+        }
+        m_prepared.emplace_back(sql, std::move(query));
+        found = m_preparedByText.insert(sql, std::prev(m_prepared.end()));
+    } else {
+        m_prepared.splice(m_prepared.end(), m_prepared, found.value());
+    }
+    QSqlQuery &query = *found.value()->second;
+    QVariantList bound;
+    for (const QVariant &p : params)
+        bound << m_dialect->bindValue(p);
+    if (m_observer)
+        m_observer(m_dialect->prepare(sql), bound);
+    for (qsizetype i = 0; i < bound.size(); ++i)
+        query.bindValue(int(i), bound[i]);
+    if (!query.exec()) {
+        const DbError error = failure(query.lastError());
+        query.finish();
+        throw error;
+    }
+    return query;
+}
+
+void Connection::forgetPrepared()
+{
+    m_preparedByText.clear();
+    m_prepared.clear();
 }
 
 void Connection::begin()
@@ -194,12 +267,16 @@ void Connection::begin()
     if (m_depth++ > 0)
         return;
     m_failed = false;
+    if (m_observer)
+        m_observer(QStringLiteral("begin"), {});
     try {
         if (m_params.engine == Engine::Sqlite) {
             // A deferred transaction that has read cannot wait for the write
             // lock: taking it at the start lets the busy timeout apply, so a
             // second program on the file waits instead of failing.
-            exec(QStringLiteral("begin immediate"));
+            QSqlQuery begin(database());
+            if (!begin.exec(QStringLiteral("begin immediate")))
+                throw failure(begin.lastError());
         } else if (!database().transaction()) {
             throw failure(database().lastError());
         }
@@ -215,6 +292,8 @@ void Connection::commit()
         throw DbError(QStringLiteral("commit without a transaction"));
     if (--m_depth > 0)
         return;
+    if (m_observer)
+        m_observer(m_failed ? QStringLiteral("rollback") : QStringLiteral("commit"), {});
     if (m_lost)
         throw lostError();   // the server rolled it back when the connection ended
     if (m_failed) {
@@ -239,6 +318,8 @@ void Connection::rollback()
         return;
     }
     m_failed = false;
+    if (m_observer)
+        m_observer(QStringLiteral("rollback"), {});
     if (!m_lost)
         database().rollback();
 }

@@ -15,8 +15,10 @@ void Dataset::open(const QString &sql, const QVariantList &params)
     close();
     if (!m_db)
         throw DbError(QStringLiteral("dataset without a connection"));
-    QSqlQuery query(m_db->database());
-    m_db->run(query, sql, params);
+    QSqlQuery once(m_db->database());
+    if (params.isEmpty())
+        m_db->run(once, sql, params);
+    QSqlQuery &query = params.isEmpty() ? once : m_db->runPrepared(sql, params);
     const QSqlRecord record = query.record();
     QStringList fields;
     QVector<QMetaType> types;
@@ -31,6 +33,7 @@ void Dataset::open(const QString &sql, const QVariantList &params)
             r[i] = query.value(i);
         rows.append(std::move(r));
     }
+    query.finish();
     // The embedded engine reports money and computed columns as text; their
     // values tell what they are.
     for (int c = 0; c < types.size(); ++c) {
@@ -63,6 +66,13 @@ void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
     m_rows = std::move(rows);
     if (m_types.size() != m_fields.size())
         m_types = QVector<QMetaType>(m_fields.size());
+    for (const CalculatedField &c : m_calculated) {
+        m_fields << c.name;
+        m_types << c.type;
+    }
+    for (auto &r : m_rows)
+        r.resize(m_fields.size());
+    applyDeclaredTypes();
     m_open = true;
     m_original.clear();
     setState(State::Browse);
@@ -107,6 +117,39 @@ void Dataset::refresh()
     open(sql, params);
     if (at >= 0 && !m_rows.isEmpty())
         setRecNo(qMin(at, recordCount() - 1));
+}
+
+void Dataset::addCalculatedField(const QString &name, QMetaType type, Calculation calculate)
+{
+    m_calculated.append({name, type, std::move(calculate)});
+    if (m_open) {
+        m_fields << name;
+        m_types << type;
+        for (auto &r : m_rows)
+            r.resize(m_fields.size());
+        emit rowsChanged();
+    }
+}
+
+void Dataset::setFieldType(const QString &name, QMetaType type)
+{
+    m_declaredTypes.insert(name.toLower(), type);
+    applyDeclaredTypes();
+}
+
+void Dataset::applyDeclaredTypes()
+{
+    for (int i = 0; i < tableFieldCount(); ++i) {
+        const auto it = m_declaredTypes.constFind(m_fields[i].toLower());
+        if (it != m_declaredTypes.constEnd())
+            m_types[i] = *it;
+    }
+}
+
+void Dataset::emitCalculatedChanged(int row)
+{
+    for (int c = tableFieldCount(); c < m_fields.size(); ++c)
+        emit valueChanged(row, c);
 }
 
 int Dataset::fieldIndex(const QString &name, int occurrence) const
@@ -173,15 +216,15 @@ int Dataset::requireField(const QString &field) const
 QVariant Dataset::value(const QString &field) const
 {
     const int column = requireField(field);
-    if (m_current < 0 || m_current >= m_rows.size())
-        return {};
-    return m_rows[m_current][column];
+    return valueAt(m_current, column);
 }
 
 QVariant Dataset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
         return {};
+    if (isCalculated(column))
+        return m_calculated[column - tableFieldCount()].calculate(*this, row);
     return m_rows[row][column];
 }
 
@@ -378,6 +421,22 @@ void Dataset::post()
 {
     if (!isEditing())
         return;
+    write();
+    setPosted();
+}
+
+void Dataset::setPosted()
+{
+    if (!isEditing())
+        return;
+    m_original.clear();
+    setState(State::Browse);
+}
+
+void Dataset::write()
+{
+    if (!isEditing() || m_cached)
+        return;
     if (m_table.isEmpty() || m_keyFields.isEmpty())
         throw DbError(QStringLiteral("数据集没有可写的表"));
     emit beforePost();
@@ -387,19 +446,19 @@ void Dataset::post()
     // Amounts go in rounded to their column's decimals, so both engines store
     // the same; the row then shows what was stored.
     QVector<QVariant> stored(m_fields.size());
-    QVector<QVariant> shown = row;
+    QList<std::pair<int, QVariant>> rounded;
     for (int i = 0; i < m_fields.size(); ++i) {
         stored[i] = Schema::instance().stored(m_table, m_fields[i], row[i]);
         if (stored[i].metaType() != QMetaType::fromType<Money>() || stored[i] == row[i])
             continue;
         const Money amount = stored[i].value<Money>();
         if (row[i].metaType() == QMetaType::fromType<Money>())
-            shown[i] = stored[i];
+            rounded.append({i, stored[i]});
         else if (row[i].typeId() == QMetaType::Double && row[i].toDouble() != amount.toDouble())
-            shown[i] = amount.toDouble();
+            rounded.append({i, amount.toDouble()});
     }
     if (m_state == State::Insert) {
-        for (int i = 0; i < m_fields.size(); ++i) {
+        for (int i = 0; i < tableFieldCount(); ++i) {
             if (row[i].isNull())
                 continue;
             columns << QLatin1Char('[') + m_fields[i] + QLatin1Char(']');
@@ -410,13 +469,20 @@ void Dataset::post()
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        m_db->exec(QStringLiteral("insert into %1(%2) values (%3)")
-                       .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                   values);
+        const QString insert = QStringLiteral("insert into %1(%2) values (%3)")
+                                   .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const int keyColumn = m_keyGenerated && m_keyFields.size() == 1 ? requireField(m_keyFields.first()) : -1;
+        if (keyColumn >= 0 && row[keyColumn].isNull()) {
+            const QVariant key = m_db->scalar(insert + QStringLiteral(" returning [%1]").arg(m_keyFields.first()), values);
+            m_rows[m_current][keyColumn] = key;
+            emit valueChanged(m_current, keyColumn);
+        } else {
+            m_db->exec(insert, values);
+        }
     } else {
         // Only what the operator changed: the running totals that bill saves
         // keep on the same row must not be written back from a stale copy.
-        for (int i = 0; i < m_fields.size(); ++i) {
+        for (int i = 0; i < tableFieldCount(); ++i) {
             const QVariant &was = m_original[i];
             if (row[i].isNull() == was.isNull() && (row[i].isNull() || row[i] == was))
                 continue;
@@ -434,14 +500,10 @@ void Dataset::post()
                        values);
         }
     }
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (shown[i] != m_rows[m_current][i]) {
-            m_rows[m_current][i] = shown[i];
-            emit valueChanged(m_current, i);
-        }
+    for (const auto &[column, value] : rounded) {
+        m_rows[m_current][column] = value;
+        emit valueChanged(m_current, column);
     }
-    m_original.clear();
-    setState(State::Browse);
 }
 
 void Dataset::deleteRecord()
@@ -452,15 +514,17 @@ void Dataset::deleteRecord()
         cancel();
     if (m_current < 0)
         return;
-    if (m_table.isEmpty() || m_keyFields.isEmpty())
-        throw DbError(QStringLiteral("数据集没有可写的表"));
-    QStringList where;
-    QVariantList values;
-    for (const QString &key : m_keyFields) {
-        where << QLatin1Char('[') + key + QStringLiteral("] = ?");
-        values << m_rows[m_current][requireField(key)];
+    if (!m_cached) {
+        if (m_table.isEmpty() || m_keyFields.isEmpty())
+            throw DbError(QStringLiteral("数据集没有可写的表"));
+        QStringList where;
+        QVariantList values;
+        for (const QString &key : m_keyFields) {
+            where << QLatin1Char('[') + key + QStringLiteral("] = ?");
+            values << m_rows[m_current][requireField(key)];
+        }
+        m_db->exec(QStringLiteral("delete from %1 where %2").arg(m_table, where.join(QStringLiteral(" and "))), values);
     }
-    m_db->exec(QStringLiteral("delete from %1 where %2").arg(m_table, where.join(QStringLiteral(" and "))), values);
     m_rows.removeAt(m_current);
     m_current = qMin(m_current, recordCount() - 1);
     m_eof = m_bof = m_rows.isEmpty();
@@ -500,6 +564,8 @@ void Dataset::setValue(const QString &field, const QVariant &value)
     const int column = requireField(field);
     if (!isEditing())
         throw DbError(QStringLiteral("数据集不在编辑状态"));
+    if (isCalculated(column))
+        throw DbError(QStringLiteral("字段 %1 是计算字段，不能修改").arg(field));
     const QVariant converted = convertForField(column, value);
     QVariant &cell = m_rows[m_current][column];
     if (cell.isNull() == converted.isNull() && (cell.isNull() || cell == converted)
@@ -507,6 +573,7 @@ void Dataset::setValue(const QString &field, const QVariant &value)
         return;
     cell = converted;
     emit valueChanged(m_current, column);
+    emitCalculatedChanged(m_current);
 }
 
 QVariant Dataset::originalValue(const QString &field) const
