@@ -30,6 +30,12 @@ MasterRules employeeRules()
     r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
     r.inUse = OutStockSql::namesEmployee;
     r.usageRefusal = QStringLiteral("该员工编号已经业务发生，不容许删除");
+    // Deleting oneself would end the session's login with no record behind it.
+    r.keeps = [](const QString &key) {
+        return key.compare(DataModule1->LoginNo, Qt::CaseInsensitive) == 0
+            ? QStringLiteral("不能删除当前登录的员工！")
+            : QString();
+    };
     return r;
 }
 }

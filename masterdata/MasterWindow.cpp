@@ -248,6 +248,11 @@ void MasterWindow::SpeedButton3Click()
 {
     if (ADOQuery1->isEmpty())
         return;
+    if (const QString refusal = m_rules.keeps ? m_rules.keeps(ADOQuery1->asString(m_rules.keyField)) : QString();
+        !refusal.isEmpty()) {
+        Dialogs::showMessage(refusal);
+        return;
+    }
     if (Dialogs::messageBox(QStringLiteral("是否删除该记录信息？"), QStringLiteral("警告"),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning)
         != QMessageBox::Yes)
@@ -291,16 +296,20 @@ void MasterWindow::SpeedButton4Click()
             return;
         }
     }
+    // The check on leaving the code is skipped when "保存" is clicked from it:
+    // the duplicate must get our message, not the database's refusal.
+    if (keyTaken()) {
+        Dialogs::showMessage(m_rules.existsMessage);
+        keyField()->setFocus();
+        return;
+    }
     try {
         fillOptional();
         MasterRecord::save(DataModule1->db(), *ADOQuery1, m_rules.table, m_rules.keyField);
     } catch (const std::exception &e) {
         Dialogs::showMessage(m_rules.failureWithErrorText ? errorText(e) + m_rules.failureMessage
                                                           : m_rules.failureMessage);
-        // A write the database refused at its commit leaves the record as
-        // stored, no longer in edit: the window must not offer a Save that
-        // would write nothing.
-        setMode(editing());
+        // The record is still in edit with what was typed.
         return;
     }
     SetBrowseMode();
@@ -328,19 +337,23 @@ void MasterWindow::SpeedButton5Click()
     SetBrowseMode();
 }
 
-void MasterWindow::DBEdit1Exit()
+bool MasterWindow::keyTaken()
 {
     const QString text = controlText(keyField());
     if (text.isEmpty())
-        return;
+        return false;
     const Dataset::State state = ADOQuery1->state();
     const bool check = state == Dataset::State::Insert
         || (state == Dataset::State::Edit && m_rules.keyCheckWhenEditing && text != OldKey);
-    if (!check)
-        return;
-    if (MasterRecord::found(DataModule1->db(),
-                            QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table),
-                            {text})) {
+    return check
+        && MasterRecord::found(DataModule1->db(),
+                               QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table),
+                               {text});
+}
+
+void MasterWindow::DBEdit1Exit()
+{
+    if (keyTaken()) {
         Dialogs::showMessage(m_rules.existsMessage);
         // Back to the code once the focus change under way has finished;
         // taking it back inside that change would start another one.
