@@ -2,9 +2,11 @@
 
 #include "core/CoreSchema.h"
 #include "masterdata/MasterSchema.h"
+#include "membership/MembershipSchema.h"
 
 void registerProgramSchema()
 {
     registerCoreSchema();
     registerMasterdataSchema();
+    registerMembershipSchema();
 }

@@ -5,19 +5,26 @@
 #include "core/DataModule.h"
 #include "core/SystemSet.h"
 #include "core/WindowDispatch.h"
+#include "counter/ReturnForm.h"
+#include "counter/SearchForm.h"
+#include "counter/OutStockFront.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
 #include "masterdata/SupplyMaster.h"
+#include "membership/CardPublish.h"
+#include "membership/Formula.h"
+#include "membership/PriceSet.h"
+#include "membership/ScoreCard.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
 void registerProgramWindows()
 {
     WindowDispatch &d = WindowDispatch::instance();
-    d.addPending(QStringLiteral("SCORECARD"));          // TScoreCardForm
-    d.addPending(QStringLiteral("FORMULA"));            // TFormulaForm
-    d.addPending(QStringLiteral("CARDPUBLISH"));        // TCardPublishForm
+    d.addWindow(QStringLiteral("SCORECARD"), windowOf(ScoreCardForm));
+    d.addWindow(QStringLiteral("FORMULA"), windowOf(FormulaForm));
+    d.addWindow(QStringLiteral("CARDPUBLISH"), windowOf(CardPublishForm));
     d.addPending(QStringLiteral("PAYSCORE"));           // TPayScoreForm
     d.addPending(QStringLiteral("STATICSCORE"));        // TStaticScoreForm
     d.addWindow(QStringLiteral("EMPLOYEE"), windowOf(EmployeeMaster_FM));
@@ -25,9 +32,9 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("SUPPLY"), windowOf(SupplyMaster_FM));
     d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
     d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
-    d.addPending(QStringLiteral("PRICESET"));           // TPriceSetForm
+    d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
     d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
-    d.addPending(QStringLiteral("NORMAL"));             // TOutStockFront_FM
+    d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
@@ -43,7 +50,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("GET"));                // TOutStockFrontGet_FM
     d.addPending(QStringLiteral("GETSEND"));            // TOutStockFrontGetSendForm
     d.addPending(QStringLiteral("SEND"));               // TSendForm
-    d.addPending(QStringLiteral("RETURN"));             // TReturnForm
+    d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
     d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
     d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm
     d.addPending(QStringLiteral("GOODSSTOCK"));         // TGoodsStockForm
@@ -54,7 +61,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("ORDERYS"));            // TOrderForm, kind "预收", prepaid controls shown
     d.addPending(QStringLiteral("ORDERCHECK"));         // TOrderCheckForm
     d.addPending(QStringLiteral("ORDERYSCHECK"));       // TOrderYSCheckForm
-    d.addPending(QStringLiteral("SEARCH"));             // TSearchForm
+    d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
     d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm

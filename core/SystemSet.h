@@ -17,6 +17,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class TableEditModel;
 
@@ -119,7 +120,7 @@ protected:
     void done(int result) override;
 
 private:
-    void buildPanel1();
+    void buildPanel1(QVBoxLayout *layout);
     void buildTabSheet1(QWidget *page);
     void buildTabSheet2(QWidget *page);
     void buildTabSheet3(QWidget *page);

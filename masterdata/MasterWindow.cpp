@@ -5,17 +5,18 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "LookupDialogs.h"
 #include "core/DataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LikePattern.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ToolBar.h"
 
 MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBase(parent), m_rules(rules)
 {
@@ -24,6 +25,7 @@ MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBa
 
     ADOQuery1 = new Dataset(&DataModule1->db(), this);
     ADOQuery1->setUpdateTable(rules.table, {rules.keyField});
+    ADOQuery1->setKeyGenerated(rules.keyGenerated);
     ADOQuery2 = new Dataset(&DataModule1->db(), this);
 
     buildPanel1();
@@ -59,41 +61,24 @@ MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBa
     SetBrowseMode();
 }
 
-QToolButton *MasterWindow::toolButton(QWidget *parent, const QString &text, int icon)
-{
-    auto *b = new QToolButton(parent);
-    b->setText(text);
-    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setMinimumWidth(76);
-    // Tool buttons never take the focus, so a click leaves the field being
-    // typed in as it is (no key check on the way to "取消").
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 void MasterWindow::buildPanel1()
 {
-    Panel1 = new QWidget(this);
-    auto *bar = new QHBoxLayout(Panel1);
-    bar->setContentsMargins(2, 2, 2, 2);
-    SpeedButton1 = toolButton(Panel1, QStringLiteral("新建"), QStyle::SP_FileIcon);
-    SpeedButton2 = toolButton(Panel1, QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-    SpeedButton3 = toolButton(Panel1, QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    SpeedButton4 = toolButton(Panel1, QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    SpeedButton5 = toolButton(Panel1, QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
-    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5}) {
-        b->setAutoRaise(true);   // a flat toolbar; the query page's buttons stand out beside its edits
-        bar->addWidget(b);
-    }
-    bar->addStretch();
+    // No button takes the focus, so a click leaves the field being typed in as
+    // it is (no key check on the way to "取消").
+    auto *bar = new ToolBar(this, ToolBar::Look::Flat);
+    Panel1 = bar;
+    SpeedButton1 = bar->add(QStringLiteral("新建"), ToolBar::TakesFocus::No, QStyle::SP_FileIcon);
+    SpeedButton2 = bar->add(QStringLiteral("修改"), ToolBar::TakesFocus::No, QStyle::SP_FileDialogDetailedView);
+    SpeedButton3 = bar->add(QStringLiteral("删除"), ToolBar::TakesFocus::No, QStyle::SP_TrashIcon);
+    SpeedButton4 = bar->add(QStringLiteral("保存"), ToolBar::TakesFocus::No, QStyle::SP_DialogSaveButton);
+    SpeedButton5 = bar->add(QStringLiteral("取消"), ToolBar::TakesFocus::No, QStyle::SP_DialogCancelButton);
 }
 
 void MasterWindow::buildTabSheet2()
 {
     TabSheet2 = new QWidget;
     auto *layout = new QVBoxLayout(TabSheet2);
-    auto *filters = new QGridLayout;
+    auto *filters = m_filters = new QGridLayout;
     QLabel **labels[] = {&Label2, &Label3, &Label4, &Label5};
     QLineEdit **edits[] = {&Edit2, &Edit3, &Edit4, &Edit5};
     for (int i = 0; i < 4; ++i) {
@@ -101,12 +86,17 @@ void MasterWindow::buildTabSheet2()
         *edits[i] = new QLineEdit(TabSheet2);
         filters->addWidget(*labels[i], i / 2, (i % 2) * 2);
         filters->addWidget(*edits[i], i / 2, (i % 2) * 2 + 1);
+        (*labels[i])->setBuddy(*edits[i]);
+        (*labels[i])->setVisible(i < m_rules.queryLabels.size());
+        (*edits[i])->setVisible(i < m_rules.queryLabels.size());
     }
-    SpeedButton6 = toolButton(TabSheet2, QStringLiteral("模糊查询"), QStyle::SP_FileDialogContentsView);
+    SpeedButton6 = ToolBar::button(TabSheet2, QStringLiteral("模糊查询"), ToolBar::TakesFocus::No,
+                                   QStyle::SP_FileDialogContentsView);
     filters->addWidget(SpeedButton6, 0, 4);
     SpeedButton7 = nullptr;
     if (m_rules.hasExport) {
-        SpeedButton7 = toolButton(TabSheet2, QStringLiteral("查询打印"), QStyle::SP_DialogSaveButton);
+        SpeedButton7 = ToolBar::button(TabSheet2, QStringLiteral("查询打印"), ToolBar::TakesFocus::No,
+                                       QStyle::SP_DialogSaveButton);
         filters->addWidget(SpeedButton7, 1, 4);
     }
     filters->setColumnStretch(1, 1);
@@ -141,6 +131,17 @@ QLabel *MasterWindow::addField(const QString &label, QWidget *control, bool wide
     m_entryLayout->setRowStretch(row + 1, 1);
     m_entryLayout->setRowStretch(row, 0);
     return l;
+}
+
+QWidget *MasterWindow::sideBySide(QWidget *first, const QString &between, QWidget *second)
+{
+    auto *box = new QWidget(TabSheet1);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(first, 1);
+    row->addWidget(new QLabel(between, box));
+    row->addWidget(second, 1);
+    return box;
 }
 
 DBEdit *MasterWindow::boundEdit(const QString &field)
@@ -268,13 +269,13 @@ void MasterWindow::SpeedButton3Click()
         beforeDelete(key);
         ADOQuery1->deleteRecord();
         tx.commit();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The record may have left the list before the database refused it.
         try {
             ADOQuery1->refresh();
         } catch (const std::exception &) {
         }
-        Dialogs::showMessage(QStringLiteral("数据库出错，删除失败！try later ,Please."));
+        Dialogs::showMessage(deleteFailureMessage(errorText(e)));
         return;
     }
     Dialogs::showMessage(QStringLiteral("删除成功！"));
@@ -303,18 +304,29 @@ void MasterWindow::SpeedButton4Click()
         keyField()->setFocus();
         return;
     }
+    if (!recordAccepted())
+        return;
     try {
         fillOptional();
-        MasterRecord::save(DataModule1->db(), *ADOQuery1, m_rules.table, m_rules.keyField);
+        writeRecord();
     } catch (const std::exception &e) {
-        Dialogs::showMessage(m_rules.failureWithErrorText ? errorText(e) + m_rules.failureMessage
-                                                          : m_rules.failureMessage);
+        Dialogs::showMessage(saveFailureMessage(errorText(e)));
         // The record is still in edit with what was typed.
         return;
     }
     SetBrowseMode();
     if (afterWrite())
         Dialogs::showMessage(m_rules.successMessage);
+}
+
+void MasterWindow::writeRecord()
+{
+    MasterRecord::save(DataModule1->db(), *ADOQuery1, m_rules.table, m_rules.keyField);
+}
+
+QString MasterWindow::saveFailureMessage(const QString &error) const
+{
+    return m_rules.failureWithErrorText ? error + m_rules.failureMessage : m_rules.failureMessage;
 }
 
 bool MasterWindow::numbersTaken()
@@ -339,8 +351,9 @@ void MasterWindow::SpeedButton5Click()
 
 bool MasterWindow::keyTaken()
 {
+    // A window without an "already exists" message keeps its own key rules.
     const QString text = controlText(keyField());
-    if (text.isEmpty())
+    if (text.isEmpty() || m_rules.existsMessage.isEmpty())
         return false;
     const Dataset::State state = ADOQuery1->state();
     const bool check = state == Dataset::State::Insert
@@ -365,15 +378,73 @@ void MasterWindow::SpeedButton6Click()
 {
     QString sql = m_rules.queryBase;
     QVariantList params;
-    const QLineEdit *edits[] = {Edit2, Edit3, Edit4, Edit5};
-    for (int i = 0; i < 4; ++i) {
-        if (edits[i]->text().isEmpty())
-            continue;
-        sql += QStringLiteral(" and %1 like ?").arg(m_rules.queryColumns.value(i)) + QLatin1String(LikeEscape);
-        params << containsPattern(edits[i]->text());
-    }
+    addQueryConditions(sql, params);
     ADOQuery2->open(sql, params);
     afterQuery();
+}
+
+void MasterWindow::addQueryConditions(QString &sql, QVariantList &params)
+{
+    const QLineEdit *edits[] = {Edit2, Edit3, Edit4, Edit5};
+    for (int i = 0; i < 4; ++i)
+        addContains(sql, params, m_rules.queryColumns.value(i), edits[i]->text());
+}
+
+void MasterWindow::addContains(QString &sql, QVariantList &params, const QString &column, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    sql += QStringLiteral(" and %1 like ?").arg(column) + QLatin1String(LikeEscape);
+    params << containsPattern(text);
+}
+
+void MasterWindow::replaceFilterEdit(QLineEdit *edit, QWidget *control)
+{
+    const int at = m_filters->indexOf(edit);
+    int row, column, rows, columns;
+    m_filters->getItemPosition(at, &row, &column, &rows, &columns);
+    edit->hide();
+    control->setParent(TabSheet2);
+    m_filters->addWidget(control, row, column);
+    for (QLabel *label : {Label2, Label3, Label4, Label5}) {
+        if (label->buddy() == edit) {
+            label->setBuddy(control);
+            label->show();
+        }
+    }
+}
+
+QString MasterWindow::deleteFailureMessage(const QString &) const
+{
+    return QStringLiteral("数据库出错，删除失败！try later ,Please.");
+}
+
+void MasterWindow::pickInto(LookupForm *dialog, const QString &field)
+{
+    Dialogs::execModal(dialog);
+    const QString picked = dialog->key();
+    if (!picked.isEmpty() && ADOQuery1->isEditing())
+        ADOQuery1->setValue(field, picked);
+}
+
+QLineEdit *MasterWindow::lookedUpEdit(const QString &field, const QString &select)
+{
+    auto *edit = new QLineEdit(TabSheet1);
+    edit->setReadOnly(true);
+    edit->setEnabled(false);
+    auto show = [this, edit, field, select] {
+        QString text;
+        if (!ADOQuery1->isEmpty() && ADOQuery1->hasField(field) && !ADOQuery1->isNull(field))
+            text = Dataset::toText(DataModule1->db().scalar(select, {ADOQuery1->value(field)}));
+        edit->setText(text);
+    };
+    connect(ADOQuery1, &Dataset::currentChanged, edit, show);
+    connect(ADOQuery1, &Dataset::rowsChanged, edit, show);
+    connect(ADOQuery1, &Dataset::valueChanged, edit, [this, show, field](int, int column) {
+        if (column < 0 || ADOQuery1->fieldName(column).compare(field, Qt::CaseInsensitive) == 0)
+            show();
+    });
+    return edit;
 }
 
 void MasterWindow::SpeedButton7Click()

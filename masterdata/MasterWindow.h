@@ -13,6 +13,7 @@
 #include "platform/ui/WindowBase.h"
 
 class QGridLayout;
+class LookupForm;
 
 // What one master data window declares: its table and key, its statements,
 // its required fields and its messages. The window pattern does the rest.
@@ -21,11 +22,12 @@ struct MasterRules
     QString caption;
     QString table;
     QString keyField;
+    bool keyGenerated = false;  // the key is numbered by the engine
     QString entrySelect;        // every column of the table, no row ("where 1 = 0")
     QString recordSelect;       // one record by its key, bound
     QString queryBase;          // the fuzzy query's base, ending in "where 1 = 1 "
     QStringList queryColumns;   // the columns Edit2 to Edit5 search
-    QStringList queryLabels;
+    QStringList queryLabels;    // an edit without a label is not shown
     // The query grid's columns; a width of 0 keeps the column hidden.
     struct GridColumn
     {
@@ -109,6 +111,8 @@ protected:
     // pairs to a row; wide fields take a whole row.
     QLabel *addField(const QString &label, QWidget *control, bool wide = false);
     QGridLayout *entryLayout() const { return m_entryLayout; }
+    // Two controls in one field, a word between them ("至").
+    QWidget *sideBySide(QWidget *first, const QString &between, QWidget *second);
     // A bound edit whose length is the column's.
     DBEdit *boundEdit(const QString &field);
     // Makes leaving the control run the key check (the key field itself always does).
@@ -130,11 +134,32 @@ protected:
     virtual void fillOptional() {}
     // Inside the delete's transaction, before the record goes.
     virtual void beforeDelete(const QString &key) { Q_UNUSED(key); }
+    // Checks of the window's own after the required fields; false, with the
+    // reason told and the focus set, stops the save.
+    virtual bool recordAccepted() { return true; }
+    // The write itself, in one transaction; throws on a database error, which
+    // leaves nothing written. By default the entry record is posted.
+    virtual void writeRecord();
+    virtual QString saveFailureMessage(const QString &error) const;
     // Steps after the record is written (outside its transaction). False when
     // a step failed and told the operator so; the plain success message is
     // then not shown.
     virtual bool afterWrite() { return true; }
     virtual void afterQuery() {}
+    // The fuzzy query's conditions after its base; by default each filled
+    // edit adds "its column contains the text".
+    virtual void addQueryConditions(QString &sql, QVariantList &params);
+    static void addContains(QString &sql, QVariantList &params, const QString &column, const QString &text);
+    // Puts another control in the place of a filter edit, which is hidden.
+    void replaceFilterEdit(QLineEdit *edit, QWidget *control);
+    virtual QString deleteFailureMessage(const QString &error) const;
+    // A find button: the look-up dialog, then the field of the record being
+    // edited takes the key of the dialog's current row (an empty list picks
+    // nothing, and the typed text stays).
+    void pickInto(LookupForm *dialog, const QString &field);
+    // A read-only edit showing what the select (bound to the value of the
+    // entry record's field) finds, following the field as it is typed.
+    QLineEdit *lookedUpEdit(const QString &field, const QString &select);
     // The record is shown: a new, moved or reloaded current row.
     virtual void recordShown() {}
 
@@ -150,10 +175,10 @@ private:
     void buildTabSheet2();
     // The toolbar and the entry page follow whether the record is being edited.
     void setMode(bool editing);
-    QToolButton *toolButton(QWidget *parent, const QString &text, int icon);
 
     MasterRules m_rules;
     QGridLayout *m_entryLayout;
+    QGridLayout *m_filters;
     int m_entryCount = 0;
     bool m_checkingKey = false;
     QList<QWidget *> m_keyExitControls;

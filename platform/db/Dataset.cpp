@@ -62,6 +62,13 @@ void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
     m_rows = std::move(rows);
     if (m_types.size() != m_fields.size())
         m_types = QVector<QMetaType>(m_fields.size());
+    for (const CalculatedField &c : m_calculated) {
+        m_fields << c.name;
+        m_types << c.type;
+    }
+    for (auto &r : m_rows)
+        r.resize(m_fields.size());
+    applyDeclaredTypes();
     m_open = true;
     m_original.clear();
     setState(State::Browse);
@@ -106,6 +113,39 @@ void Dataset::refresh()
     open(sql, params);
     if (at >= 0 && !m_rows.isEmpty())
         setRecNo(qMin(at, recordCount() - 1));
+}
+
+void Dataset::addCalculatedField(const QString &name, QMetaType type, Calculation calculate)
+{
+    m_calculated.append({name, type, std::move(calculate)});
+    if (m_open) {
+        m_fields << name;
+        m_types << type;
+        for (auto &r : m_rows)
+            r.resize(m_fields.size());
+        emit rowsChanged();
+    }
+}
+
+void Dataset::setFieldType(const QString &name, QMetaType type)
+{
+    m_declaredTypes.insert(name.toLower(), type);
+    applyDeclaredTypes();
+}
+
+void Dataset::applyDeclaredTypes()
+{
+    for (int i = 0; i < tableFieldCount(); ++i) {
+        const auto it = m_declaredTypes.constFind(m_fields[i].toLower());
+        if (it != m_declaredTypes.constEnd())
+            m_types[i] = *it;
+    }
+}
+
+void Dataset::emitCalculatedChanged(int row)
+{
+    for (int c = tableFieldCount(); c < m_fields.size(); ++c)
+        emit valueChanged(row, c);
 }
 
 int Dataset::fieldIndex(const QString &name, int occurrence) const
@@ -172,15 +212,15 @@ int Dataset::requireField(const QString &field) const
 QVariant Dataset::value(const QString &field) const
 {
     const int column = requireField(field);
-    if (m_current < 0 || m_current >= m_rows.size())
-        return {};
-    return m_rows[m_current][column];
+    return valueAt(m_current, column);
 }
 
 QVariant Dataset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
         return {};
+    if (isCalculated(column))
+        return m_calculated[column - tableFieldCount()].calculate(*this, row);
     return m_rows[row][column];
 }
 
@@ -377,6 +417,22 @@ void Dataset::post()
 {
     if (!isEditing())
         return;
+    write();
+    setPosted();
+}
+
+void Dataset::setPosted()
+{
+    if (!isEditing())
+        return;
+    m_original.clear();
+    setState(State::Browse);
+}
+
+void Dataset::write()
+{
+    if (!isEditing() || m_cached)
+        return;
     if (m_table.isEmpty() || m_keyFields.isEmpty())
         throw DbError(QStringLiteral("数据集没有可写的表"));
     emit beforePost();
@@ -384,7 +440,7 @@ void Dataset::post()
     QStringList columns;
     QVariantList values;
     if (m_state == State::Insert) {
-        for (int i = 0; i < m_fields.size(); ++i) {
+        for (int i = 0; i < tableFieldCount(); ++i) {
             if (row[i].isNull())
                 continue;
             columns << QLatin1Char('[') + m_fields[i] + QLatin1Char(']');
@@ -395,13 +451,20 @@ void Dataset::post()
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        m_db->exec(QStringLiteral("insert into %1(%2) values (%3)")
-                       .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                   values);
+        const QString insert = QStringLiteral("insert into %1(%2) values (%3)")
+                                   .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const int keyColumn = m_keyGenerated && m_keyFields.size() == 1 ? requireField(m_keyFields.first()) : -1;
+        if (keyColumn >= 0 && row[keyColumn].isNull()) {
+            const QVariant key = m_db->scalar(insert + QStringLiteral(" returning [%1]").arg(m_keyFields.first()), values);
+            m_rows[m_current][keyColumn] = key;
+            emit valueChanged(m_current, keyColumn);
+        } else {
+            m_db->exec(insert, values);
+        }
     } else {
         // Only what the operator changed: the running totals that bill saves
         // keep on the same row must not be written back from a stale copy.
-        for (int i = 0; i < m_fields.size(); ++i) {
+        for (int i = 0; i < tableFieldCount(); ++i) {
             const QVariant &was = m_original[i];
             if (row[i].isNull() == was.isNull() && (row[i].isNull() || row[i] == was))
                 continue;
@@ -419,8 +482,6 @@ void Dataset::post()
                        values);
         }
     }
-    m_original.clear();
-    setState(State::Browse);
 }
 
 Dataset::EditBuffer Dataset::editBuffer() const
@@ -453,15 +514,17 @@ void Dataset::deleteRecord()
         cancel();
     if (m_current < 0)
         return;
-    if (m_table.isEmpty() || m_keyFields.isEmpty())
-        throw DbError(QStringLiteral("数据集没有可写的表"));
-    QStringList where;
-    QVariantList values;
-    for (const QString &key : m_keyFields) {
-        where << QLatin1Char('[') + key + QStringLiteral("] = ?");
-        values << m_rows[m_current][requireField(key)];
+    if (!m_cached) {
+        if (m_table.isEmpty() || m_keyFields.isEmpty())
+            throw DbError(QStringLiteral("数据集没有可写的表"));
+        QStringList where;
+        QVariantList values;
+        for (const QString &key : m_keyFields) {
+            where << QLatin1Char('[') + key + QStringLiteral("] = ?");
+            values << m_rows[m_current][requireField(key)];
+        }
+        m_db->exec(QStringLiteral("delete from %1 where %2").arg(m_table, where.join(QStringLiteral(" and "))), values);
     }
-    m_db->exec(QStringLiteral("delete from %1 where %2").arg(m_table, where.join(QStringLiteral(" and "))), values);
     m_rows.removeAt(m_current);
     m_current = qMin(m_current, recordCount() - 1);
     m_eof = m_bof = m_rows.isEmpty();
@@ -501,6 +564,8 @@ void Dataset::setValue(const QString &field, const QVariant &value)
     const int column = requireField(field);
     if (!isEditing())
         throw DbError(QStringLiteral("数据集不在编辑状态"));
+    if (isCalculated(column))
+        throw DbError(QStringLiteral("字段 %1 是计算字段，不能修改").arg(field));
     const QVariant converted = convertForField(column, value);
     QVariant &cell = m_rows[m_current][column];
     if (cell.isNull() == converted.isNull() && (cell.isNull() || cell == converted)
@@ -508,6 +573,7 @@ void Dataset::setValue(const QString &field, const QVariant &value)
         return;
     cell = converted;
     emit valueChanged(m_current, column);
+    emitCalculatedChanged(m_current);
 }
 
 QVariant Dataset::originalValue(const QString &field) const

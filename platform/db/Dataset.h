@@ -3,10 +3,12 @@
 #include "Money.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class Connection;
 
@@ -16,7 +18,12 @@ class Connection;
 //
 // With an update table and its key set, the dataset is also an edit buffer:
 // append() or edit() a row, setValue() its fields, then post() writes it back
-// as one INSERT or UPDATE by key, or cancel() restores it.
+// as one INSERT or UPDATE by key, or cancel() restores it. With cached
+// updates the rows are edited in memory only: post() and deleteRecord() touch
+// no table, and the owner writes the rows with statements of its own.
+//
+// Calculated fields follow the table's fields; their values are worked out
+// from the row whenever they are read, so they are never stale.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -71,6 +78,16 @@ public:
     QDateTime asDateTime(const QString &field) const;
     bool asBool(const QString &field) const;
 
+    // A field worked out from its row (a sum, a name looked up by code). It
+    // stays declared across open(); it is never written to a table.
+    using Calculation = std::function<QVariant(const Dataset &, int row)>;
+    void addCalculatedField(const QString &name, QMetaType type, Calculation calculate);
+    bool isCalculated(int column) const { return column >= m_fields.size() - int(m_calculated.size()); }
+    // The type a field takes whatever the engine reports, kept across open():
+    // an empty result says little about its columns, yet what the operator
+    // types must become numbers and dates.
+    void setFieldType(const QString &name, QMetaType type);
+
     // Type of a column as the engine reported it; on the embedded engine,
     // where declared types are loose, the type of the values it holds.
     QMetaType fieldType(int column) const;
@@ -78,6 +95,11 @@ public:
 
     // Edit buffer
     void setUpdateTable(const QString &table, const QStringList &keyFields);
+    void setCachedUpdates(bool on) { m_cached = on; }
+    bool cachedUpdates() const { return m_cached; }
+    // The one key field is numbered by the engine: an inserted row reads its
+    // number back, so it can be edited or deleted by key right after.
+    void setKeyGenerated(bool on) { m_keyGenerated = on; }
     State state() const;
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // Adds an empty row at the end and makes it current; newRecord() lets the
@@ -89,6 +111,11 @@ public:
     // UPDATE of the fields that changed where the key has its original value.
     // Throws DbError and stays in its state, so the typed values survive.
     void post();
+    // The write of post() without leaving the edit state: a save writes the
+    // row inside its transaction and calls setPosted() only after the commit,
+    // so a rolled-back save leaves the row as unsaved as it was.
+    void write();
+    void setPosted();
     void cancel();
     // Deletes the current row from the table by its key, then from the rows.
     void deleteRecord();
@@ -138,12 +165,26 @@ protected:
     bool m_bof = true;
 
 private:
+    struct CalculatedField
+    {
+        QString name;
+        QMetaType type;
+        Calculation calculate;
+    };
     void setState(State state);
     QVariant convertForField(int column, const QVariant &value) const;
+    void applyDeclaredTypes();
+    int tableFieldCount() const { return int(m_fields.size() - m_calculated.size()); }
+    void emitCalculatedChanged(int row);
+
+    QList<CalculatedField> m_calculated;
+    QHash<QString, QMetaType> m_declaredTypes;   // by lower-case name
+    bool m_cached = false;
 
     QVector<QMetaType> m_types;
     QString m_table;
     QStringList m_keyFields;
+    bool m_keyGenerated = false;
     State m_state = State::Inactive;
     QVector<QVariant> m_original;
 };

@@ -43,6 +43,9 @@ public:
     virtual QString dateText(const QString &expression) const = 0;
     // SQL text: an expression as text, for concatenation and like comparisons.
     virtual QString asText(const QString &expression) const = 0;
+    // SQL text: a text expression that compares in byte order, case and
+    // accents included, where the columns compare without regard to case.
+    virtual QString byteOrder(const QString &expression) const = 0;
     // The columns of one table, the table name bound: one column "name".
     virtual QString columnListQuery() const = 0;
     // Every index of the database: one column "name".

@@ -1,11 +1,15 @@
 #include "DataControls.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "platform/base/NumberFormat.h"
 #include "platform/db/DbError.h"
 
 FieldLink::FieldLink(QWidget *control, std::function<void()> refresh) : QObject(control), m_refresh(std::move(refresh))
@@ -74,6 +78,23 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(this, [this] { show(
     });
 }
 
+DBButtonEdit::DBButtonEdit(QWidget *parent) : DBEdit(parent)
+{
+    m_button = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    m_button->setToolTip(QStringLiteral("Ctrl+Space"));
+    connect(m_button, &QAction::triggered, this, &DBButtonEdit::buttonClicked);
+}
+
+void DBButtonEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
+        if (isEnabled() && !isReadOnly())
+            emit buttonClicked();
+        return;
+    }
+    DBEdit::keyPressEvent(event);
+}
+
 DBEdit *DBEdit::firstUntaken(QWidget *page, QString *error)
 {
     for (DBEdit *edit : page->findChildren<DBEdit *>()) {
@@ -92,9 +113,22 @@ DBEdit *DBEdit::firstUntaken(QWidget *page, QString *error)
     return nullptr;
 }
 
+void DBEdit::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    show();
+}
+
 void DBEdit::show()
 {
-    setText(Dataset::toText(m_link.value()));
+    const QVariant value = m_link.value();
+    bool number = value.metaType() == QMetaType::fromType<Money>();
+    const double d = value.isNull() ? 0 : number ? value.value<Money>().toDouble() : value.toDouble(&number);
+    if (!m_displayFormat.isEmpty() && number
+        && (Dataset::isNumberType(value.metaType()) || value.typeId() == QMetaType::QString))
+        setText(formatNumber(d, m_displayFormat));
+    else
+        setText(Dataset::toText(value));
     setReadOnly(m_link.bound() && !m_link.canWrite());
     setCursorPosition(0);
 }

@@ -27,7 +27,11 @@ public:
     bool bound() const { return m_dataset && !m_field.isEmpty(); }
     // Null without a current row or field.
     QVariant value() const;
-    bool canWrite() const { return bound() && m_dataset->isEditing() && m_dataset->hasField(m_field); }
+    bool canWrite() const
+    {
+        return bound() && m_dataset->isEditing() && m_dataset->hasField(m_field)
+            && !m_dataset->isCalculated(m_dataset->fieldIndex(m_field));
+    }
     // Writes while editing; the control's own refresh is skipped meanwhile,
     // and a control set by a refresh writes nothing back.
     void write(const QVariant &value);
@@ -56,9 +60,32 @@ public:
     // error), or nullptr when all were taken.
     static DBEdit *firstUntaken(QWidget *page, QString *error);
 
+    // Numbers shown by a format such as "0.00"; empty: as they are.
+    void setDisplayFormat(const QString &format);
+
 private:
     void show();
     FieldLink m_link;
+    QString m_displayFormat;
+};
+
+// A bound edit with a find button at its end; Ctrl+Space presses it too.
+// The owner answers buttonClicked(), typically with a look-up dialog.
+class DBButtonEdit : public DBEdit
+{
+    Q_OBJECT
+public:
+    explicit DBButtonEdit(QWidget *parent = nullptr);
+    QAction *findButton() const { return m_button; }
+
+signals:
+    void buttonClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QAction *m_button;
 };
 
 // A drop-down of offered values; editable boxes also take free text.

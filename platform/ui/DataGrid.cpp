@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,6 +51,13 @@ void DatasetModel::rowChanged(int row)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void DatasetModel::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
 void DatasetModel::mapFields()
 {
     m_fields.clear();
@@ -86,8 +94,8 @@ QString DatasetModel::cellText(int row, int column) const
     const DataGridColumn &c = (*m_columns)[column];
     const QMetaType type = m_dataset->fieldType(fieldOf(column));
     if (!c.displayFormat.isEmpty() && (Dataset::isNumberType(type) || Dataset::isNumberType(v.metaType()))) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
+        bool ok = v.metaType() == QMetaType::fromType<Money>();
+        const double d = ok ? v.value<Money>().toDouble() : v.toDouble(&ok);
         if (ok)
             return formatNumber(d, c.displayFormat);
     }
@@ -124,6 +132,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     }
     case DatasetRowRole:
         return index.row();
+    case Qt::ForegroundRole:
+        return m_textColor.isValid() ? QVariant(QBrush(m_textColor)) : QVariant();
     case Qt::TextAlignmentRole: {
         const QVariant v = cellValue(index.row(), index.column());
         if (Dataset::isNumberType(v.metaType()))
@@ -372,7 +382,9 @@ void DataGrid::rebuildGroups()
             order << key;
         groups[key] << row;
     }
-    std::sort(order.begin(), order.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+    std::sort(order.begin(), order.end(), [descending = m_groupOrder == Qt::DescendingOrder](const QString &a, const QString &b) {
+        return descending ? b.localeAwareCompare(a) < 0 : a.localeAwareCompare(b) < 0;
+    });
     for (const QString &key : order) {
         const QList<int> &members = groups[key];
         QString title = QStringLiteral("%1：%2（%3）")
@@ -390,6 +402,7 @@ void DataGrid::rebuildGroups()
                 auto *item = new QStandardItem(m_model->cellText(row, c));
                 item->setData(row, DatasetRowRole);
                 item->setData(m_model->data(m_model->index(row, c), Qt::TextAlignmentRole), Qt::TextAlignmentRole);
+                item->setData(m_model->data(m_model->index(row, c), Qt::ForegroundRole), Qt::ForegroundRole);
                 cells << item;
             }
             head->appendRow(cells);
@@ -431,14 +444,22 @@ void DataGrid::setFooterVisible(bool on)
     m_footer->setVisible(on);
 }
 
+void DataGrid::setTextColor(const QColor &color)
+{
+    m_model->setTextColor(color);
+    if (!m_groupField.isEmpty())
+        rebuildGroups();
+}
+
 void DataGrid::setGroupPanelVisible(bool on)
 {
     m_groupPanel->setVisible(on);
 }
 
-void DataGrid::setGroupField(const QString &field)
+void DataGrid::setGroupField(const QString &field, Qt::SortOrder order)
 {
     m_groupField = field;
+    m_groupOrder = order;
     rebuild();
 }
 

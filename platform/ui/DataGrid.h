@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,10 @@ struct DataGridColumn
     QString displayFormat;     // numbers in the cells
     Summary footer = Summary::None;
     QString footerFormat;
+    // Editable grids only
+    bool readOnly = false;
+    QStringList pickList;      // a drop-down of these values
+    bool editButton = false;   // an ellipsis button in the cell editor
 };
 
 // The rows of a dataset as a read-only table, one model column per grid column.
@@ -42,6 +47,9 @@ public:
     void reset();
     // One dataset row changed in memory.
     void rowChanged(int row);
+    // Every cell's text; an invalid colour: the view's own.
+    void setTextColor(const QColor &color);
+    const QColor &textColor() const { return m_textColor; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -60,6 +68,7 @@ private:
     QPointer<Dataset> m_dataset;
     QList<DataGridColumn> *m_columns = nullptr;
     QVector<int> m_fields;
+    QColor m_textColor;
 };
 
 // A read-only, row-selecting grid over a dataset, on Qt's model/view: bound
@@ -91,8 +100,13 @@ public:
     void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     void setFooterVisible(bool on);
     void setGroupPanelVisible(bool on);
-    // Groups the rows by the field's value; an empty field ungroups.
-    void setGroupField(const QString &field);
+    // The colour of every cell's text (a list of voided rows shows red); an
+    // invalid colour gives the view's own back.
+    void setTextColor(const QColor &color);
+    QColor textColor() const { return m_model->textColor(); }
+    // Groups the rows by the field's value, the groups in the given order;
+    // an empty field ungroups.
+    void setGroupField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     const QString &groupField() const { return m_groupField; }
 
     QTreeView *view() const { return m_view; }
@@ -133,6 +147,7 @@ private:
     QList<DataGridColumn> m_auto;
     bool m_usingAuto = true;
     QString m_groupField;
+    Qt::SortOrder m_groupOrder = Qt::AscendingOrder;
     DatasetModel *m_model;
     QSortFilterProxyModel *m_proxy;
     QStandardItemModel *m_groups;

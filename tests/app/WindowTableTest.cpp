@@ -22,4 +22,6 @@ TEST(WindowTable, EveryMenuItemHasItsLineAndEveryLineItsMenuItem)
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("QXSZ")));
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("CODESET")));
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("BFSJK")));
+    for (const char *key : {"SEARCH", "RETURN", "SCORECARD", "CARDPUBLISH", "FORMULA", "PRICESET"})
+        EXPECT_TRUE(dispatch.opensSomething(QString::fromLatin1(key))) << key;
 }

@@ -125,6 +125,11 @@ TEST_P(DataGridTest, GroupsRowsByAColumnAndShowsEveryFieldWithoutColumns)
     const QModelIndex group = model->index(0, 0);
     grid.view()->setCurrentIndex(model->index(0, 0, group));
     EXPECT_EQ(q.asString(QStringLiteral("kind")), model->index(0, 1, group).data().toString());
+    // Descending groups come in the reverse order.
+    grid.setGroupField(QStringLiteral("kind"), Qt::DescendingOrder);
+    model = grid.view()->model();
+    EXPECT_EQ((QStringList{model->index(0, 0).data().toString(), model->index(1, 0).data().toString()}),
+              (QStringList{heads[1], heads[0]}));
     grid.setGroupField(QString());
     EXPECT_EQ(grid.view()->model()->rowCount(), 3);
 }

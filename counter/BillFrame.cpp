@@ -1,0 +1,1336 @@
+#include "BillFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "BillReceipt.h"
+#include "CashCollect.h"
+#include "core/CodeConfirm.h"
+#include "core/CustomerCodes.h"
+#include "core/DataModule.h"
+#include "core/PickupPreset.h"
+#include "masterdata/LookupDialogs.h"
+#include "membership/MemberPrice.h"
+#include "membership/PointsFormula.h"
+#include "membership/ScoreCards.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+const QString NewMode = QStringLiteral("新增帐单");
+const QString SavedMode = QStringLiteral("保存");
+
+QString padItemNo(const QString &last)
+{
+    const int next = last.toInt() + 1;
+    const QString text = QString::number(next);
+    return text.size() >= 5 ? text : text.rightJustified(5, QLatin1Char('0'));
+}
+
+// Whole points, half away from zero: a line's points are stored in an integer column.
+int wholePoints(double value)
+{
+    return int(std::lround(value));
+}
+
+QLabel *label(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+}
+
+TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
+    : WindowBase(parent), m_rules(rules), m_presets(new QList<PickupPreset>)
+{
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    ADOQuery1 = new Dataset(&DataModule1->db(), this);
+    ADOQuery1->setUpdateTable(QStringLiteral("out_stock"), {QStringLiteral("out_s_no")});
+    ADOQuery2 = new Dataset(&DataModule1->db(), this);
+    ADOQuery2->setCachedUpdates(true);
+    Publicquery = new Dataset(&DataModule1->db(), this);
+    ADOQFree = new Dataset(&DataModule1->db(), this);
+    declareFields();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    buildToolBar(layout);
+    PageControl1 = new QTabWidget(this);
+    TabSheet1 = new QWidget(PageControl1);
+    PageControl1->addTab(TabSheet1, m_rules.page);
+    auto *page = new QVBoxLayout(TabSheet1);
+    page->setContentsMargins(2, 2, 2, 2);
+    page->setSpacing(4);
+    buildPanel2(page);
+    buildLines(page);
+    layout->addWidget(PageControl1, 1);
+    setWindowTitle(m_rules.caption);
+
+    connect(RzBitBtn7, &QPushButton::clicked, this, &TBillFrame::RzBitBtn7Click);
+    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(RzBitBtn1); });
+    connect(RzBitBtn12, &QPushButton::clicked, this, [this] { RzBitBtn12Click(RzBitBtn12); });
+    connect(RzBitBtn13, &QPushButton::clicked, this, [this] { RzBitBtn13Click(RzBitBtn13); });
+    connect(RzBitBtn14, &QPushButton::clicked, this, &TBillFrame::RzBitBtn14Click);
+    connect(RzBitBtn5, &QPushButton::clicked, this, &TBillFrame::RzBitBtn5Click);
+    connect(RzBitBtn6, &QPushButton::clicked, this, &TBillFrame::RzBitBtn6Click);
+    connect(RzDBButtonEdit1, &DBButtonEdit::buttonClicked, this, &TBillFrame::RzDBButtonEdit1ButtonClick);
+    connect(RzDBButtonEdit1, &QLineEdit::textEdited, this, [this] {
+        m_customerOk = false;
+        m_pending = RzDBButtonEdit1;
+    });
+    connect(CheckBox1, &QCheckBox::clicked, this, &TBillFrame::CheckBox1Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TBillFrame::SpeedButton1MouseUp);
+    connect(DBGrid1, &DBGrid::editButtonClick, this, &TBillFrame::DBGrid1EditButtonClick);
+    connect(ADOQuery2, &Dataset::newRecord, this, &TBillFrame::ADOQuery2NewRecord);
+    connect(ADOQuery2, &Dataset::valueChanged, this, [this] {
+        if (ADOQuery2->state() == Dataset::State::Insert)
+            m_lineTouched = true;
+    });
+    for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5}) {
+        connect(staff, &QLineEdit::textEdited, this, [this, staff] { m_pending = staff; });
+        connect(staff, &DBButtonEdit::buttonClicked, this, [this, staff] {
+            TEmployeeSelectForm *lookup = TEmployeeSelectForm::instance();
+            Dialogs::execModal(lookup);
+            if (ADOQuery1->isEditing())
+                ADOQuery1->setValue(staff->link().field(), lookup->key());
+            m_pending = staff;
+        });
+    }
+    for (QWidget *w : {static_cast<QWidget *>(RzDBButtonEdit1), static_cast<QWidget *>(RzDBButtonEdit2),
+                       static_cast<QWidget *>(RzDBButtonEdit3), static_cast<QWidget *>(RzDBButtonEdit4),
+                       static_cast<QWidget *>(RzDBButtonEdit5), static_cast<QWidget *>(DBEdit8)})
+        w->installEventFilter(this);
+
+    // The memo list and the presets are read once, when the window is made.
+    try {
+        DataModule1->OpenQuery(QStringLiteral(" Select distinct Out_s_Memo From Out_Stock Where Out_s_type = ? "),
+                               Publicquery, {m_rules.kind});
+        QStringList memos;
+        for (Publicquery->first(); !Publicquery->eof(); Publicquery->next())
+            memos << Publicquery->asString(QStringLiteral("Out_s_Memo"));
+        DBEdit4->setOfferedItems(memos);
+        loadPresets();
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
+    }
+    SetBillMode(SavedMode);
+}
+
+TBillFrame::~TBillFrame()
+{
+    delete m_presets;
+}
+
+Connection &TBillFrame::db() const
+{
+    return DataModule1->db();
+}
+
+void TBillFrame::declareFields()
+{
+    for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
+                          "out_s_unpaid", "out_s_freepaid"})
+        ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
+    for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime", "DeleteTime", "GetTime"})
+        ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
+    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
+        auto money = [&](const char *f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f)))); };
+        return QVariant::fromValue(money("out_s_amount") - money("out_s_thispaid") - money("out_s_freepaid"));
+    });
+
+    for (const char *f : {"Length", "Width", "out_s_num", "out_s_discount"})
+        ADOQuery2->setFieldType(QLatin1String(f), QMetaType::fromType<double>());
+    for (const char *f : {"out_s_price", "out_s_amount"})
+        ADOQuery2->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
+    // Goods columns shown beside the code are looked up, never stored.
+    auto goods = [this](const Dataset &d, int row) -> const Goods * {
+        const auto it = m_goods.constFind(d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_good_no"))).toString());
+        return it == m_goods.constEnd() ? nullptr : &*it;
+    };
+    const QMetaType text = QMetaType::fromType<QString>();
+    ADOQuery2->addCalculatedField(QStringLiteral("good_brand"), text, [goods](const Dataset &d, int row) {
+        const Goods *g = goods(d, row);
+        return g ? QVariant(g->brand) : QVariant();
+    });
+    ADOQuery2->addCalculatedField(QStringLiteral("good_name"), text, [goods](const Dataset &d, int row) {
+        const Goods *g = goods(d, row);
+        return g ? QVariant(g->name) : QVariant();
+    });
+    ADOQuery2->addCalculatedField(QStringLiteral("goodspecial"), text, [goods](const Dataset &d, int row) {
+        const Goods *g = goods(d, row);
+        return g ? QVariant(g->special) : QVariant();
+    });
+    ADOQuery2->addCalculatedField(QStringLiteral("out_good_price"), QMetaType::fromType<double>(),
+                                  [goods](const Dataset &d, int row) {
+                                      const Goods *g = goods(d, row);
+                                      return g ? g->listPrice : QVariant();
+                                  });
+    ADOQuery2->addCalculatedField(QStringLiteral("gooduse"), QMetaType::fromType<double>(),
+                                  [goods](const Dataset &d, int row) {
+                                      const Goods *g = goods(d, row);
+                                      const QVariant num = d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_num")));
+                                      return g ? QVariant(g->use * num.toDouble()) : QVariant();
+                                  });
+}
+
+void TBillFrame::buildToolBar(QVBoxLayout *layout)
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [bar, row](const QString &caption) {
+        auto *b = new QPushButton(caption, bar);
+        b->setFlat(true);
+        b->setMinimumSize(86, 30);
+        b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b);
+        return b;
+    };
+    RzBitBtn7 = button(QStringLiteral("新增F8"));
+    RzBitBtn1 = button(QStringLiteral("收款F9"));
+    RzBitBtn12 = button(QStringLiteral("保存F10"));
+    RzBitBtn13 = button(QStringLiteral("打印F11"));
+    RzBitBtn14 = button(QStringLiteral("退出ESC"));
+    row->addStretch();
+    RzBitBtn1->setVisible(m_rules.collect);
+    layout->addWidget(bar);
+}
+
+void TBillFrame::buildPanel2(QVBoxLayout *layout)
+{
+    Panel2 = new QWidget(TabSheet1);
+    auto *grid = new QGridLayout(Panel2);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    auto bound = [this](const char *field, bool enabled = true) {
+        auto *e = new DBEdit(Panel2);
+        e->bind(ADOQuery1, QLatin1String(field));
+        e->setEnabled(enabled);
+        return e;
+    };
+    auto off = [](QLineEdit *e) {
+        e->setEnabled(false);
+        return e;
+    };
+
+    DBEdit1 = bound("out_s_no", false);
+    DBEdit1->setMaxLength(15);
+    DBEdit5 = bound("out_s_empl_no", false);
+    DBEdit2 = bound("out_s_time", false);
+    DBEdit2->setReadOnly(true);
+    DBEdit10 = bound("HandleTime");
+    DBEdit10->setInputMask(QStringLiteral("9999-99-99 99:99:00;_"));
+    grid->addWidget(label(QStringLiteral("单据号"), Panel2), 0, 0);
+    grid->addWidget(DBEdit1, 0, 1);
+    grid->addWidget(label(QStringLiteral("操作员编码"), Panel2), 0, 2);
+    grid->addWidget(DBEdit5, 0, 3);
+    grid->addWidget(label(QStringLiteral("业务时间"), Panel2), 0, 4);
+    grid->addWidget(DBEdit2, 0, 5);
+    grid->addWidget(label(QStringLiteral("作业时间"), Panel2), 0, 6);
+    grid->addWidget(DBEdit10, 0, 7);
+
+    RzDBButtonEdit1 = new DBButtonEdit(Panel2);
+    RzDBButtonEdit1->bind(ADOQuery1, QStringLiteral("out_s_cust_no"));
+    Label6 = label(QStringLiteral("客户名称"), Panel2);
+    RzEdit1 = off(new QLineEdit(Panel2));
+    RzEdit2 = off(new QLineEdit(QStringLiteral("0"), Panel2));
+    RzEdit2->setAlignment(Qt::AlignRight);
+    Edit1 = new QLineEdit(Panel2);
+    // The walk-in customer's name lies over the name and the balance.
+    auto *info = new QWidget(Panel2);
+    auto *infoRow = new QHBoxLayout(info);
+    infoRow->setContentsMargins(0, 0, 0, 0);
+    infoRow->addWidget(RzEdit1, 2);
+    infoRow->addWidget(label(QStringLiteral("余额"), info));
+    infoRow->addWidget(RzEdit2, 1);
+    m_customerInfo = new QStackedWidget(Panel2);
+    m_customerInfo->addWidget(info);
+    m_customerInfo->addWidget(Edit1);
+    m_customerInfo->setFixedHeight(RzEdit1->sizeHint().height());
+    Edit1->setVisible(false);
+    DBEdit3 = bound("out_s_readytime");
+    DBEdit3->setInputMask(QStringLiteral("9999-99-99 99:99:99;_"));
+    SpeedButton1 = new QToolButton(Panel2);
+    SpeedButton1->setText(QStringLiteral("…"));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    PopupMenu1 = new QMenu(this);
+    auto *ready = new QWidget(Panel2);
+    auto *readyRow = new QHBoxLayout(ready);
+    readyRow->setContentsMargins(0, 0, 0, 0);
+    readyRow->setSpacing(1);
+    readyRow->addWidget(DBEdit3, 1);
+    readyRow->addWidget(SpeedButton1);
+    grid->addWidget(label(QStringLiteral("客户编码"), Panel2), 1, 0);
+    grid->addWidget(RzDBButtonEdit1, 1, 1);
+    grid->addWidget(Label6, 1, 2);
+    grid->addWidget(m_customerInfo, 1, 3, 1, 3);
+    auto *readyLabel = label(QStringLiteral("取送日期"), Panel2);
+    grid->addWidget(readyLabel, 1, 6);
+    grid->addWidget(ready, 1, 7);
+    readyLabel->setVisible(m_rules.readyTime);
+    ready->setVisible(m_rules.readyTime);
+
+    DBEdit9 = bound("out_s_amount", false);
+    DBEdit8 = bound("out_s_thispaid");
+    DBEdit7 = bound("out_s_freepaid", false);
+    DBEdit6 = bound("Unpaid", false);
+    for (DBEdit *money : {DBEdit9, DBEdit8, DBEdit7, DBEdit6}) {
+        money->setDisplayFormat(QStringLiteral("0.00"));
+        money->setAlignment(Qt::AlignRight);
+    }
+    CheckBox1 = new QCheckBox(QStringLiteral("优惠"), Panel2);
+    auto *waiver = new QWidget(Panel2);
+    auto *waiverRow = new QHBoxLayout(waiver);
+    waiverRow->setContentsMargins(0, 0, 0, 0);
+    waiverRow->addWidget(CheckBox1);
+    waiverRow->addWidget(DBEdit7, 1);
+    waiver->setVisible(m_rules.waiver);
+    grid->addWidget(label(QStringLiteral("单据总额"), Panel2), 2, 0);
+    grid->addWidget(DBEdit9, 2, 1);
+    grid->addWidget(label(QStringLiteral("实际收款"), Panel2), 2, 2);
+    grid->addWidget(DBEdit8, 2, 3);
+    grid->addWidget(waiver, 2, 4, 1, 2);
+    grid->addWidget(label(QStringLiteral("本单欠收"), Panel2), 2, 6);
+    grid->addWidget(DBEdit6, 2, 7);
+
+    auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption, int column) {
+        code = new DBButtonEdit(Panel2);
+        code->bind(ADOQuery1, QLatin1String(field));
+        name = off(new QLineEdit(Panel2));
+        auto *box = new QWidget(Panel2);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        row->addWidget(code, 1);
+        row->addWidget(name, 1);
+        auto *l = label(caption, Panel2);
+        grid->addWidget(l, 3, column);
+        grid->addWidget(box, 3, column + 1);
+        l->setVisible(m_rules.staffFields);
+        box->setVisible(m_rules.staffFields);
+    };
+    staff(RzDBButtonEdit2, RzEdit3, "out_s_handle_No", QStringLiteral("业务员"), 0);
+    staff(RzDBButtonEdit3, RzEdit4, "out_s_XP_No", QStringLiteral("修片员"), 2);
+    staff(RzDBButtonEdit4, RzEdit5, "out_s_TS_No", QStringLiteral("调色员"), 4);
+    staff(RzDBButtonEdit5, RzEdit6, "out_s_KP_No", QStringLiteral("扩片员"), 6);
+
+    DBEdit4 = new DBComboBox(Panel2);
+    DBEdit4->bind(ADOQuery1, QStringLiteral("out_s_memo"));
+    grid->addWidget(label(QStringLiteral("单据备注"), Panel2), 4, 0);
+    grid->addWidget(DBEdit4, 4, 1, 1, 7);
+    for (int c : {1, 3, 5, 7})
+        grid->setColumnStretch(c, 1);
+    layout->addWidget(Panel2);
+
+    setTabOrder(RzDBButtonEdit1, Edit1);
+    setTabOrder(Edit1, DBEdit3);
+    setTabOrder(DBEdit3, RzDBButtonEdit2);
+    setTabOrder(RzDBButtonEdit2, RzDBButtonEdit3);
+    setTabOrder(RzDBButtonEdit3, RzDBButtonEdit4);
+    setTabOrder(RzDBButtonEdit4, RzDBButtonEdit5);
+    setTabOrder(RzDBButtonEdit5, DBEdit8);
+    setTabOrder(DBEdit8, DBEdit4);
+}
+
+void TBillFrame::buildLines(QVBoxLayout *layout)
+{
+    auto *bar = new QWidget(TabSheet1);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    RzBitBtn5 = new QPushButton(QStringLiteral("新增明细"), bar);
+    RzBitBtn6 = new QPushButton(QStringLiteral("删除明细"), bar);
+    for (QPushButton *b : {RzBitBtn5, RzBitBtn6}) {
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    layout->addWidget(bar);
+
+    DBGrid1 = new DBGrid(TabSheet1);
+    DBGrid1->setDataset(ADOQuery2);
+    struct ColumnDef
+    {
+        const char *field, *caption;
+        int width;
+        bool visible;
+        const char *format;
+    };
+    const ColumnDef columns[] = {
+        {"out_s_no", "单据号", 0, false, ""},
+        {"out_s_item_no", "服务项目序号", 0, false, ""},
+        {"out_s_good_no", "商品编码", 69, true, ""},
+        {"good_brand", "品牌", 90, true, ""},
+        {"good_name", "商品名称", 160, true, ""},
+        {"goodspecial", "规格型号", 100, true, ""},
+        {"gooduse", "耗纸", 60, false, "0.0000"},
+        {"out_good_price", "定价", 70, true, "0.00"},
+        {"Length", "长", 60, false, "0.###"},
+        {"Width", "宽", 60, false, "0.###"},
+        {"Unit", "单位", 60, false, ""},
+        {"out_s_num", "数量", 70, true, "0.###"},
+        {"out_s_discount", "折扣", 60, false, "0.00"},
+        {"out_s_price", "实际单价", 80, true, "0.00"},
+        {"out_s_amount", "小计", 90, true, "0.00"},
+    };
+    for (const ColumnDef &c : columns) {
+        DataGridColumn &column = DBGrid1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
+        column.visible = c.visible;
+        column.displayFormat = QLatin1String(c.format);
+    }
+    DBGrid1->column(ColGoodsNo).editButton = true;
+    DBGrid1->column(ColUnit).pickList = {QStringLiteral("米"), QStringLiteral("英寸")};
+    DBGrid1->setColumnReadOnly(ColAmount, true);
+    for (int c = 0; c < DBGrid1->columnCount(); ++c)
+        DBGrid1->setColumnVisible(c, DBGrid1->column(c).visible);
+    layout->addWidget(DBGrid1, 1);
+    bar->setVisible(m_rules.lines);
+    DBGrid1->setVisible(m_rules.lines);
+    if (!m_rules.lines)
+        layout->addStretch(1);
+}
+
+// --- Show, New, modes ---
+
+void TBillFrame::FormShow()
+{
+    RzEdit1->clear();
+    RzEdit3->clear();
+    RzEdit2->setText(QStringLiteral("0"));
+    Closing = false;
+    const bool area = m_rules.areaPricing && DataModule1->UsePF != 0;
+    for (int c : {ColLength, ColWidth, ColUnit})
+        DBGrid1->setColumnVisible(c, area);
+    try {
+        refreshGoods();
+        ADOQuery1->open(QStringLiteral("select * from out_stock where 1 = 0 "));
+        ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1 = 0  "));
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
+        return;
+    }
+    if (m_rules.showStartsNew) {
+        SetBillMode(SavedMode);
+        RzBitBtn7Click();
+    } else {
+        SetBillMode(SavedMode);
+    }
+}
+
+void TBillFrame::refreshGoods()
+{
+    m_goods.clear();
+    Dataset goods(&db());
+    goods.open(QStringLiteral("select good_no, good_brand, good_name, good_special, good_costprice, good_use "
+                              "from good_master"));
+    for (goods.first(); !goods.eof(); goods.next())
+        m_goods.insert(goods.asString(QStringLiteral("good_no")),
+                       {goods.asString(QStringLiteral("good_brand")), goods.asString(QStringLiteral("good_name")),
+                        goods.asString(QStringLiteral("good_special")), goods.value(QStringLiteral("good_costprice")),
+                        goods.isNull(QStringLiteral("good_use")) ? 0.0 : goods.asFloat(QStringLiteral("good_use"))});
+}
+
+void TBillFrame::SetBillMode(const QString &mode)
+{
+    const bool entering = mode == NewMode;
+    if (!entering && mode != SavedMode)
+        return;
+    m_mode = mode;
+    DBGrid1->setEnabled(entering);
+    Panel2->setEnabled(entering);
+    RzBitBtn7->setEnabled(!entering);
+    RzBitBtn1->setEnabled(entering);
+    RzBitBtn12->setEnabled(entering);
+    RzBitBtn13->setEnabled(true);
+    RzBitBtn5->setEnabled(entering);
+    RzBitBtn6->setEnabled(entering);
+}
+
+void TBillFrame::RzBitBtn7Click()
+{
+    if (!RzBitBtn7->isEnabled())
+        return;
+    Edit1->clear();
+    RzEdit1->clear();
+    CardType.clear();
+    RzEdit2->setText(QStringLiteral("0"));
+    Closing = false;
+    m_pending = nullptr;
+    CheckBox1->setChecked(false);
+    for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
+        staffName(staff)->clear();
+    try {
+        ADOQuery1->append();
+        const QDateTime now = DataModule1->GetServerTime();
+        const QDateTime time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        setHeader(QStringLiteral("out_s_type"), m_rules.kind);
+        setHeader(QStringLiteral("Position"), DataModule1->Position);
+        setHeader(QStringLiteral("out_s_time"), time);
+        setHeader(QStringLiteral("HandleTime"), time);
+        // Fewer presets than the default's row leave the ready time empty.
+        if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
+            applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
+        setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
+        setHeader(QStringLiteral("out_s_cust_no"), CustomerCodes::walkIn());
+        for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",
+                              "out_s_unpaid", "out_s_freepaid"})
+            setHeader(QLatin1String(f), QVariant::fromValue(Money()));
+        if (m_rules.numberTiming == NumberTiming::BySetting && DataModule1->NOOrder != 0)
+            setHeader(QStringLiteral("out_s_no"), DataModule1->NewBillNo(m_rules.numberKey));
+        newBillDefaults();
+        ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1= 0 "));
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return;
+    }
+    m_customerOk = true;
+    LastItemNo = QStringLiteral("00000");
+    SetBillMode(NewMode);
+    RzDBButtonEdit1->setFocus();
+    m_pending = RzDBButtonEdit1;
+}
+
+void TBillFrame::setHeader(const QString &field, const QVariant &value)
+{
+    ADOQuery1->setValue(field, value);
+}
+
+void TBillFrame::RzBitBtn14Click()
+{
+    Closing = true;
+    close();
+}
+
+void TBillFrame::closeEvent(QCloseEvent *event)
+{
+    Closing = true;
+    SetBillMode(SavedMode);
+    WindowBase::closeEvent(event);
+}
+
+// --- keys and focus ---
+
+bool TBillFrame::windowKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    QWidget *focus = m_keyTarget ? m_keyTarget.data() : QApplication::focusWidget();
+    if (key == Qt::Key_Escape) {
+        RzBitBtn14Click();
+        return true;
+    }
+    if (memberKey(event))
+        return true;
+    if (m_rules.keys == BillKeys::EscOnly)
+        return false;
+    const bool inGrid = focus && DBGrid1->owns(focus);
+    const bool lineEditing = ADOQuery2->isEditing();
+    switch (key) {
+    case Qt::Key_F8:
+        RzBitBtn7Click();
+        return true;
+    case Qt::Key_F9:
+        RzBitBtn1Click(this);
+        return true;
+    case Qt::Key_F10:
+        RzBitBtn12Click(RzBitBtn12);
+        return true;
+    case Qt::Key_F11:
+        RzBitBtn13Click(RzBitBtn13);
+        return true;
+    case Qt::Key_Insert:
+        if (inGrid)
+            DBGrid1->commitEditor();
+        RzBitBtn5Click();
+        return true;
+    case Qt::Key_Delete:
+        if (inGrid && !lineEditing && !DBGrid1->isEditorOpen()) {
+            RzBitBtn6Click();
+            return true;
+        }
+        return false;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // A line being entered is finished with Enter, not left by the arrows.
+        return inGrid && (lineEditing || DBGrid1->isEditorOpen());
+    default:
+        break;
+    }
+    if (mods == Qt::AltModifier && key == Qt::Key_Space && focus == DBEdit3) {
+        SpeedButton1MouseUp();
+        return true;
+    }
+    if (mods != Qt::NoModifier)
+        return false;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const QList<DBButtonEdit *> staff = staffFields();
+    const bool checkedField = focus && (focus == RzDBButtonEdit1 || staff.contains(qobject_cast<DBButtonEdit *>(focus)));
+    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus && !runPendingCheck())
+        return true;
+    if (enter) {
+        if (inGrid) {
+            DBGrid1->commitEditor();
+            DBGrid1KeyPress();
+            return true;
+        }
+        if (focus == RzDBButtonEdit1 || focus == Edit1) {
+            if (m_rules.readyTime)
+                DBEdit3->setFocus();
+            else
+                DBEdit8->setFocus();
+            return true;
+        }
+        if (focus == DBEdit3) {
+            if (!staff.isEmpty())
+                staff.first()->setFocus();
+            else
+                DBEdit8->setFocus();
+            return true;
+        }
+        const int at = staff.indexOf(qobject_cast<DBButtonEdit *>(focus));
+        if (at >= 0) {
+            if (at + 1 < staff.size())
+                staff[at + 1]->setFocus();
+            else
+                startLine();
+            return true;
+        }
+        if (focus == DBEdit8) {
+            DBEdit4->setFocus();
+            return true;
+        }
+        if (focus && (focus == DBEdit4 || DBEdit4->isAncestorOf(focus))) {
+            RzBitBtn12Click(DBEdit4);
+            return true;
+        }
+        return false;
+    }
+    if (key == Qt::Key_Right && m_rules.lines) {
+        const int at = staff.indexOf(qobject_cast<DBButtonEdit *>(focus));
+        if (focus == DBEdit3 || (at >= 0 && at < 3)) {
+            startLine();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool checked = widget
+        && (widget == RzDBButtonEdit1 || widget == DBEdit8 || qobject_cast<DBButtonEdit *>(widget));
+    if (checked && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (event->type() == QEvent::FocusIn) {
+            if (widget == DBEdit8)
+                DBEdit8Enter();
+            else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_pending = widget;
+        } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_inFocusChange = true;
+            if (widget == DBEdit8)
+                CheckBox1Click();
+            else if (m_pending == widget)
+                runPendingCheck();
+            m_inFocusChange = false;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress)
+        m_keyTarget = qobject_cast<QWidget *>(watched);
+    const bool handled = WindowBase::eventFilter(watched, event);
+    m_keyTarget = nullptr;
+    return handled;
+}
+
+bool TBillFrame::runPendingCheck()
+{
+    QWidget *field = m_pending;
+    m_pending = nullptr;
+    if (!field || Closing || m_checking || !headerIsNew())
+        return true;
+    if (field == RzDBButtonEdit1) {
+        RzDBButtonEdit1Exit();
+        return m_customerOk;
+    }
+    if (auto *staff = qobject_cast<DBButtonEdit *>(field))
+        return staffCodeCheck(staff);
+    return true;
+}
+
+void TBillFrame::focusTo(QWidget *field)
+{
+    // Inside a focus change the new focus is not ours to move yet: it goes
+    // back to the field once that change is done.
+    if (m_inFocusChange)
+        QMetaObject::invokeMethod(field, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    else
+        field->setFocus();
+}
+
+QList<DBButtonEdit *> TBillFrame::staffFields() const
+{
+    if (!m_rules.staffFields)
+        return {};
+    return {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5};
+}
+
+QLineEdit *TBillFrame::staffName(DBButtonEdit *field) const
+{
+    if (field == RzDBButtonEdit2)
+        return RzEdit3;
+    if (field == RzDBButtonEdit3)
+        return RzEdit4;
+    if (field == RzDBButtonEdit4)
+        return RzEdit5;
+    return RzEdit6;
+}
+
+bool TBillFrame::staffCodeCheck(DBButtonEdit *field)
+{
+    if (Closing)
+        return true;
+    const QString code = field->text().trimmed();
+    if (code.isEmpty()) {
+        staffName(field)->clear();
+        return true;
+    }
+    try {
+        DataModule1->OpenQuery(QStringLiteral(" Select empl_no,empl_name  from employee_master where empl_no = ? "),
+                               Publicquery, {code});
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
+        return false;
+    }
+    if (Publicquery->isEmpty()) {
+        m_checking = true;
+        Dialogs::showMessage(QStringLiteral("该员工编码不存在！"));
+        m_checking = false;
+        focusTo(field);
+        m_pending = field;
+        return false;
+    }
+    staffName(field)->setText(Publicquery->asString(QStringLiteral("empl_name")));
+    return true;
+}
+
+// --- customer ---
+
+void TBillFrame::RzDBButtonEdit1ButtonClick()
+{
+    TCustomerSelectForm *lookup = TCustomerSelectForm::instance();
+    Dialogs::execModal(lookup);
+    if (ADOQuery1->isEditing()) {
+        setHeader(QStringLiteral("out_s_cust_no"), lookup->key());
+        m_customerOk = false;
+    }
+    RzDBButtonEdit1->setFocus();
+    m_pending = RzDBButtonEdit1;
+}
+
+Money TBillFrame::customerBalance(const QString &custNo)
+{
+    return DataModule1->GetUnpaidAmount(custNo, ADOQFree);
+}
+
+QString TBillFrame::scoreCardType(const QString &code, bool range)
+{
+    if (!m_rules.scoreCards)
+        return {};
+    const QDateTime now = DataModule1->GetServerTime();
+    return range ? ScoreCards::typeOfCardInRange(db(), code, now) : ScoreCards::typeOfSingleCard(db(), code, now);
+}
+
+void TBillFrame::RzDBButtonEdit1Exit()
+{
+    if (Closing || !headerIsNew())
+        return;
+    m_customerOk = false;
+    const QString code = RzDBButtonEdit1->text();
+    const QString walkIn = CustomerCodes::walkIn();
+    try {
+        DataModule1->OpenQuery(
+            QStringLiteral(" Select cust_no,cust_name,Cust_club_name,Card_Code,PrintPrice  from customer_master CM "
+                           "Left Join Club_master CLBM  On CM.Cust_club_name = CLBM.Club_name "
+                           " where (cust_no = ? Or Card_No = ?) And Card_state = '正常' "),
+            Publicquery, {code, code});
+        if (Publicquery->isEmpty()) {
+            const QString type = scoreCardType(code, true);
+            if (type.isEmpty()) {
+                m_checking = true;
+                Dialogs::showMessage(QStringLiteral("该会员编码不存在或者被禁止，请管理员开通！"));
+                m_checking = false;
+                focusTo(RzDBButtonEdit1);
+                m_pending = RzDBButtonEdit1;
+                return;
+            }
+            // A points card without a member: a walk-in bill that carries the card,
+            // priced as the walk-in customer.
+            CardType = type;
+            setHeader(QStringLiteral("ScoreCardNo"), code);
+            setHeader(QStringLiteral("out_s_cust_no"), walkIn);
+            DataModule1->OpenQuery(
+                QStringLiteral(" Select Cust_club_name,PrintPrice  from customer_master CM Left Join Club_master CLBM "
+                               " On CM.Cust_club_name = CLBM.Club_name where cust_no = ? "),
+                Publicquery, {walkIn});
+            if (!Publicquery->isEmpty()) {
+                ClubName = Publicquery->asString(QStringLiteral("Cust_club_name"));
+                PrintPriceFlag = Publicquery->isNull(QStringLiteral("PrintPrice"))
+                    || Publicquery->asString(QStringLiteral("PrintPrice")).isEmpty()
+                    || Publicquery->asBool(QStringLiteral("PrintPrice"));
+            }
+        } else {
+            const QString custNo = Publicquery->asString(QStringLiteral("cust_no"));
+            const QString club = Publicquery->asString(QStringLiteral("Cust_club_name"));
+            const QString name = Publicquery->asString(QStringLiteral("cust_name"));
+            const bool noPrintPrice = Publicquery->isNull(QStringLiteral("PrintPrice"))
+                || Publicquery->asString(QStringLiteral("PrintPrice")).isEmpty();
+            const bool printPrice = noPrintPrice || Publicquery->asBool(QStringLiteral("PrintPrice"));
+            if (m_rules.cardPassword && DataModule1->ConfirmCode && custNo != walkIn) {
+                TCodeConfirmForm *prompt = TCodeConfirmForm::instance();
+                prompt->ExpectedCode = Publicquery->asString(QStringLiteral("Card_Code"));
+                m_checking = true;
+                Dialogs::execModal(prompt);
+                m_checking = false;
+                if (!prompt->Confirmed) {
+                    setHeader(QStringLiteral("out_s_cust_no"), QVariant(QString()));
+                    focusTo(RzDBButtonEdit1);
+                    m_pending = RzDBButtonEdit1;
+                    return;
+                }
+            }
+            const QString type = scoreCardType(code, false);
+            if (!type.isEmpty()) {
+                CardType = type;
+                setHeader(QStringLiteral("ScoreCardNo"), code);
+            }
+            setHeader(QStringLiteral("out_s_cust_no"), custNo);
+            ClubName = club;
+            PrintPriceFlag = printPrice;
+            Label6->setText(club + QStringLiteral("客户"));
+            RzEdit1->setText(name);
+        }
+        const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+        m_customerOk = true;
+        if (!CustomerCodes::isWalkIn(custNo)) {
+            Edit1->setVisible(false);
+            m_customerInfo->setCurrentIndex(0);
+            RzEdit2->setText(customerBalance(custNo).toString());
+            if (m_rules.giftRemind)
+                DataModule1->GiftRemind(custNo, ADOQFree);
+        } else {
+            Edit1->setText(QStringLiteral("普客"));
+            m_customerInfo->setCurrentWidget(Edit1);
+            Edit1->setVisible(true);
+            focusTo(Edit1);
+            RzEdit2->setText(QStringLiteral("0"));
+        }
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+    }
+}
+
+Money TBillFrame::shownBalance() const
+{
+    Money balance;
+    Money::tryParse(RzEdit2->text().trimmed(), &balance);
+    return balance;
+}
+
+// --- ready time ---
+
+void TBillFrame::loadPresets()
+{
+    *m_presets = PickupPreset::load(db());
+    PopupMenu1->clear();
+    for (int i = 0; i < m_presets->size(); ++i) {
+        QAction *item = PopupMenu1->addAction(m_presets->at(i).describe);
+        connect(item, &QAction::triggered, this, [this, i] {
+            if (i < m_presets->size() && headerIsNew())
+                applyPreset(m_presets->at(i));
+        });
+    }
+}
+
+void TBillFrame::applyPreset(const PickupPreset &preset)
+{
+    try {
+        const QDateTime now = DataModule1->GetServerTime();
+        setHeader(QStringLiteral("out_s_readytime"),
+                  preset.readyTime(now, ADOQuery1->asDateTime(QStringLiteral("out_s_readytime"))));
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
+    }
+}
+
+void TBillFrame::SpeedButton1MouseUp()
+{
+    try {
+        loadPresets();
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
+        return;
+    }
+    if (!Dialogs::scripted())
+        PopupMenu1->popup(SpeedButton1->mapToGlobal(QPoint(SpeedButton1->width(), SpeedButton1->height())));
+}
+
+// --- lines ---
+
+void TBillFrame::ADOQuery2NewRecord()
+{
+    LastItemNo = padItemNo(LastItemNo);
+    ADOQuery2->setValue(QStringLiteral("out_s_item_no"), LastItemNo);
+    ADOQuery2->setValue(QStringLiteral("Unit"), QStringLiteral("米"));
+    ADOQuery2->setValue(QStringLiteral("out_s_discount"), 1.0);
+    ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(Money()));
+    ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.0);
+    m_lineTouched = false;
+    DBGrid1->setFocus();
+    DBGrid1->setSelectedIndex(ColGoodsNo);
+}
+
+void TBillFrame::startLine()
+{
+    if (!m_rules.lines || !headerIsNew())
+        return;
+    if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
+        ADOQuery2->cancel();
+    else if (ADOQuery2->isEditing())
+        ADOQuery2->post();
+    LastItemNo = QStringLiteral("00000");
+    if (!ADOQuery2->isEmpty()) {
+        ADOQuery2->last();
+        LastItemNo = ADOQuery2->asString(QStringLiteral("out_s_item_no"));
+    }
+    DBGrid1->setEnabled(true);
+    ADOQuery2->append();
+}
+
+void TBillFrame::RzBitBtn5Click()
+{
+    if (!m_rules.lines || !headerIsNew() || !RzBitBtn5->isEnabled())
+        return;
+    startLine();
+}
+
+void TBillFrame::RzBitBtn6Click()
+{
+    if (!m_rules.lines || !headerIsNew() || !RzBitBtn6->isEnabled() || ADOQuery2->isEmpty())
+        return;
+    setHeader(QStringLiteral("out_s_amount"),
+              QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount")) - ADOQuery2->asMoney(QStringLiteral("out_s_amount"))));
+    if (ADOQuery2->state() == Dataset::State::Insert)
+        ADOQuery2->cancel();
+    else
+        ADOQuery2->deleteRecord();
+}
+
+void TBillFrame::DBGrid1KeyPress()
+{
+    if (!m_rules.lines || !headerIsNew() || ADOQuery2->recNo() < 0)
+        return;
+    lineColumn(DBGrid1->SelectedIndex());
+}
+
+void TBillFrame::lineColumn(int column)
+{
+    ADOQuery2->edit();
+    // The amount is brought up to date with the values as Enter found them;
+    // the Enter that ends the line always leaves it right.
+    const Money price = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
+    const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
+    const Money product = Money::fromUnits(price.units() * quantity.units() / Money::Scale);
+    ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
+
+    const bool area = m_rules.areaPricing && DataModule1->UsePF != 0;
+    switch (column) {
+    case ColGoodsNo: {
+        const QString code = DBGrid1->cellText(ADOQuery2->recNo(), ColGoodsNo);
+        try {
+            DataModule1->OpenQuery(QStringLiteral(" select good_no,good_costprice from good_master where good_no = ? "),
+                                   Publicquery, {code});
+            if (Publicquery->isEmpty()) {
+                Dialogs::showMessage(QStringLiteral("没有此编码的商品，请重新输入编码！"));
+                DBGrid1->setSelectedIndex(ColGoodsNo);
+                return;
+            }
+            Money price = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
+            if (m_rules.memberPrices)
+                if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
+                    price = *member;
+            if (!m_goods.contains(code))
+                refreshGoods();
+            ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price.rounded(3)));
+        } catch (const DbError &e) {
+            Dialogs::applicationError(e.message());
+            return;
+        }
+        DBGrid1->setSelectedIndex(area ? ColLength : ColNum);
+        break;
+    }
+    case ColLength:
+    case ColWidth:
+    case ColUnit: {
+        const QString unit = ADOQuery2->asString(QStringLiteral("Unit"));
+        const double length = ADOQuery2->asFloat(QStringLiteral("Length"));
+        const double width = ADOQuery2->asFloat(QStringLiteral("Width"));
+        if (unit == QStringLiteral("英寸"))
+            ADOQuery2->setValue(QStringLiteral("out_s_num"), double(length * width * (1.0L / 1550.0L)));
+        else if (unit == QStringLiteral("米"))
+            ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
+        DBGrid1->setSelectedIndex(column == ColUnit ? ColNum : column + 1);
+        break;
+    }
+    case ColNum:
+        DBGrid1->setSelectedIndex(ColPrice);
+        break;
+    case ColPrice:
+        endLine();
+        break;
+    default:
+        DBGrid1->setSelectedIndex(column + 1);
+        break;
+    }
+}
+
+void TBillFrame::endLine()
+{
+    if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed().isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("请输入商品编码！"));
+        DBGrid1->setSelectedIndex(ColGoodsNo);
+        return;
+    }
+    if (ADOQuery2->isNull(QStringLiteral("out_s_num"))) {
+        Dialogs::showMessage(QStringLiteral("请输入商品数量！"));
+        DBGrid1->setSelectedIndex(ColNum);
+        return;
+    }
+    ADOQuery2->post();
+    sumLines();
+    paidNowDefault();
+    LastItemNo = QStringLiteral("00000");
+    ADOQuery2->last();
+    LastItemNo = ADOQuery2->asString(QStringLiteral("out_s_item_no"));
+    ADOQuery2->append();
+}
+
+void TBillFrame::sumLines()
+{
+    Money total;
+    for (int row = 0; row < ADOQuery2->recordCount(); ++row)
+        total += Money::fromVariant(ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QStringLiteral("out_s_amount"))));
+    setHeader(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
+}
+
+void TBillFrame::cleanLines()
+{
+    if (ADOQuery2->isEditing())
+        ADOQuery2->post();
+    for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
+        ADOQuery2->setRecNo(row);
+        const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed();
+        const bool known = !code.isEmpty()
+            && db().scalar(QStringLiteral(" Select count(*) as CNT From good_master Where Good_no = ? "),
+                           {ADOQuery2->asString(QStringLiteral("out_s_good_no"))})
+                       .toInt()
+                > 0;
+        if (!known)
+            ADOQuery2->deleteRecord();
+    }
+    sumLines();
+}
+
+void TBillFrame::DBGrid1EditButtonClick()
+{
+    TGoodsSelectForm *lookup = TGoodsSelectForm::instance();
+    Dialogs::execModal(lookup);
+    if (ADOQuery2->recNo() < 0)
+        return;
+    ADOQuery2->edit();
+    ADOQuery2->setValue(QStringLiteral("out_s_good_no"), lookup->key());
+}
+
+// --- money ---
+
+void TBillFrame::paidNowDefault()
+{
+    const Money amount = headerMoney(QStringLiteral("out_s_amount"));
+    switch (m_rules.paidNow) {
+    case PaidNow::BalanceFirst: {
+        const Money balance = shownBalance();
+        setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(amount > balance ? amount - balance : Money()));
+        break;
+    }
+    case PaidNow::WholeAmount:
+        setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(amount));
+        break;
+    case PaidNow::AsTyped:
+        break;
+    }
+}
+
+void TBillFrame::DBEdit8Enter()
+{
+    if (!headerIsNew())
+        return;
+    if (m_rules.lines) {
+        if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
+            ADOQuery2->cancel();
+        else if (ADOQuery2->isEditing())
+            ADOQuery2->post();
+        for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
+            ADOQuery2->setRecNo(row);
+            if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).isEmpty())
+                ADOQuery2->deleteRecord();
+        }
+        sumLines();
+    }
+    paidNowDefault();
+}
+
+void TBillFrame::CheckBox1Click()
+{
+    if (!m_rules.waiver || !headerIsNew())
+        return;
+    QString error;
+    DBEdit::firstUntaken(Panel2, &error);
+    const Money waived = CheckBox1->isChecked()
+        ? headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_thispaid"))
+        : Money();
+    setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
+}
+
+QString TBillFrame::refusal()
+{
+    if (!m_rules.creditTest)
+        return {};
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    if (CustomerCodes::isWalkIn(custNo))
+        return {};
+    const Money limit = Money::fromVariant(
+        db().scalar(QStringLiteral(" Select rate From  customer_master where cust_no = ? "), {custNo}));
+    const Money owed = ADOQuery1->asMoney(QStringLiteral("Unpaid")) - shownBalance();
+    if (owed > limit)
+        return QStringLiteral("该客户额度不足，不容许欠款！");
+    return {};
+}
+
+// --- collect, save, print ---
+
+void TBillFrame::RzBitBtn1Click(QObject *sender)
+{
+    if (!RzBitBtn1->isEnabled() || !m_rules.collect)
+        return;
+    if (!headerIsNew()) {
+        Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
+        return;
+    }
+    if (DataModule1->UseCashBox) {
+        if (CashCollect::confirm(headerMoney(QStringLiteral("out_s_amount")))) {
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount"))));
+            RzBitBtn12Click(sender);
+        }
+        return;
+    }
+    DBEdit8->setFocus();
+}
+
+bool TBillFrame::saveChecks(QObject *)
+{
+    auto noCustomer = [this] {
+        if (!RzDBButtonEdit1->text().trimmed().isEmpty())
+            return false;
+        Dialogs::showMessage(QStringLiteral("请输入客户编码！"));
+        RzDBButtonEdit1->setFocus();
+        m_pending = nullptr;
+        return true;
+    };
+    if (noCustomer())
+        return false;
+    // The field that has the focus is checked first, as leaving it would.
+    QWidget *pending = m_pending;
+    const bool passed = runPendingCheck();
+    if (noCustomer() || !passed)
+        return false;
+    if (!m_customerOk) {
+        if (pending != RzDBButtonEdit1)
+            RzDBButtonEdit1Exit();
+        if (noCustomer() || !m_customerOk)
+            return false;
+    }
+    for (DBButtonEdit *staff : staffFields())
+        if (!staffCodeCheck(staff))
+            return false;
+    QString error;
+    if (DBEdit *bad = DBEdit::firstUntaken(Panel2, &error)) {
+        Dialogs::showMessage(error);
+        bad->setFocus();
+        return false;
+    }
+    m_pending = nullptr;
+    DBEdit4->setFocus();
+    if (m_rules.lines)
+        cleanLines();
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        Dialogs::showMessage(refused);
+        return false;
+    }
+    return true;
+}
+
+void TBillFrame::RzBitBtn12Click(QObject *sender)
+{
+    if (!RzBitBtn12->isEnabled())
+        return;
+    Saved = 0;
+    try {
+        if (!saveChecks(sender))
+            return;
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return;
+    }
+    if (headerIsNew()) {
+        QString failure;
+        if (!writeBill(&failure)) {
+            Dialogs::showMessage(QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入"));
+            SetBillMode(m_rules.failureMode);
+            return;
+        }
+        Saved = 1;
+        SetBillMode(SavedMode);
+        if (m_rules.printQuestion && sender != RzBitBtn13
+            && Dialogs::question(QStringLiteral("该单据保存成功！是否打印帐单？")) == QMessageBox::Yes)
+            RzBitBtn13Click(sender);
+        return;
+    }
+    SetBillMode(SavedMode);
+}
+
+QString TBillFrame::drawNumber(Connection &db)
+{
+    const QString shown = ADOQuery1->asString(QStringLiteral("out_s_no"));
+    if (!shown.isEmpty()
+        && db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {shown}).toInt() == 0)
+        return shown;
+    // Drawn here, or drawn at New and taken meanwhile by another window of this counter.
+    return DataModule1->NewBillNo(m_rules.numberKey);
+}
+
+bool TBillFrame::writeBill(QString *failure)
+{
+    Connection &db = this->db();
+    const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
+    try {
+        Transaction tx(db);
+        const QString billNo = drawNumber(db);
+        setHeader(QStringLiteral("out_s_no"), billNo);
+        for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
+                              "out_s_freepaid"})
+            if (!ADOQuery1->isNull(QLatin1String(f)))
+                setHeader(QLatin1String(f), QVariant::fromValue(headerMoney(QLatin1String(f)).rounded(2)));
+        setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
+        ADOQuery1->write();
+        writeBody(db, billNo);
+        tx.commit();
+    } catch (const std::exception &e) {
+        // Nothing of the save is stored: the header is the same unsaved row,
+        // without a number drawn in the rolled-back transaction.
+        ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
+        *failure = errorText(e);
+        return false;
+    }
+    ADOQuery1->setPosted();
+    return true;
+}
+
+int TBillFrame::linePoints(Connection &db, int row)
+{
+    if (CardType.isEmpty())
+        return 0;
+    auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
+    const QString goodsNo = field("out_s_good_no").toString();
+    const std::optional<QString> formula = PointsFormula::formulaFor(db, goodsNo, CardType);
+    if (!formula)
+        return 0;
+    PointsFormula::LineValues line;
+    line.out_s_num = field("out_s_num").toDouble();
+    line.Length = field("Length").toDouble();
+    line.Width = field("Width").toDouble();
+    line.out_s_price = Money::fromVariant(field("out_s_price")).rounded(3);
+    line.out_s_amount = Money::fromVariant(field("out_s_amount")).rounded(2);
+    line.out_s_discount = Money::fromVariant(field("out_s_discount")).rounded(2);
+    try {
+        return wholePoints(PointsFormula::evaluate(*formula, line));
+    } catch (const PointsFormula::Error &e) {
+        throw DbError(QStringLiteral("商品 %1 的积分公式“%2”：%3").arg(goodsNo, *formula, QString::fromUtf8(e.what())));
+    }
+}
+
+void TBillFrame::writeBody(Connection &db, const QString &billNo)
+{
+    double points = 0;
+    if (m_rules.lines) {
+        db.exec(QStringLiteral(" delete from out_stock_item where out_s_no = ? "), {billNo});
+        for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+            auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
+            const QString itemNo = m_rules.lineNumbers == LineNumbers::Position ? QString::number(row + 1)
+                                                                                : field("out_s_item_no").toString();
+            const int score = linePoints(db, row);
+            points += score;
+            db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
+                                   "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
+                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {billNo, itemNo, field("out_s_good_no").toString(), field("Length").toDouble(),
+                     field("Width").toDouble(), field("out_s_num").toDouble(), field("out_s_discount").toDouble(),
+                     QVariant::fromValue(Money::fromVariant(field("out_s_price")).rounded(3)),
+                     QVariant::fromValue(Money::fromVariant(field("out_s_amount")).rounded(2)),
+                     CardType.isEmpty() ? QVariant() : QVariant(score)});
+        }
+    }
+    BillBooking::book(db, billNo, m_rules.profile, points);
+}
+
+void TBillFrame::RzBitBtn13Click(QObject *sender)
+{
+    if (!RzBitBtn13->isEnabled())
+        return;
+    if (headerIsNew())
+        RzBitBtn12Click(RzBitBtn13);
+    if (Saved == 0)
+        return;
+    Q_UNUSED(sender);
+    printReceipt();
+}
+
+void TBillFrame::printReceipt()
+{
+    if (m_rules.receipt <= 0)
+        return;
+    try {
+        BillReceipt::open(ADOQuery1->asString(QStringLiteral("out_s_no")), receiptQuery());
+        receiptObjects();
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return;
+    }
+    BillReceipt::print(m_rules.receipt);
+}

@@ -1,0 +1,255 @@
+#pragma once
+
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/BillBooking.h"
+#include "core/ReceiptQuery.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Money.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/WindowBase.h"
+
+class QCheckBox;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class Connection;
+struct PickupPreset;
+
+// When a bill gets its number.
+enum class NumberTiming {
+    AtSave,      // drawn inside the save's transaction
+    BySetting,   // at New when the NOOrder setting is on, else at the save
+};
+// What the paid-now amount is when a line ends or the paid-now field is entered.
+enum class PaidNow {
+    BalanceFirst,   // the stored balance pays first, cash only for the rest
+    WholeAmount,    // the whole bill amount
+    AsTyped,        // left to the operator
+};
+// How the bill stores its line numbers.
+enum class LineNumbers {
+    AsEntered,   // the grid's "00001", "00002" ...
+    Position,    // the place in the grid: "1", "2" ...
+};
+enum class BillKeys {
+    Full,      // F8 to F11, Esc, Insert, Delete
+    EscOnly,   // worked with the buttons; only Esc closes
+};
+
+// What one member of the bill frame declares about itself. Filled by
+// designated initializers; what is not named keeps the frame's default.
+struct BillRules
+{
+    QString caption;                                  // window caption
+    QString page;                                     // caption of the bill's page
+    QString kind;                                     // out_s_type
+    QString numberKey = QStringLiteral("Out_Stock");  // NewBillNo key
+    NumberTiming numberTiming = NumberTiming::AtSave;
+    bool showStartsNew = true;                        // Show performs New; else the window waits in "保存"
+    BookingProfile profile = BookingProfile::Nothing;
+    bool lines = true;                                // a bill of a header only has no grid
+    LineNumbers lineNumbers = LineNumbers::AsEntered;
+    bool areaPricing = false;                         // length, width and unit columns when UsePF is on
+    bool memberPrices = true;                         // PriceSet price of the customer's class
+    PaidNow paidNow = PaidNow::WholeAmount;
+    bool collect = true;                              // "收款F9": the cash dialog takes the bill amount
+    bool waiver = false;                              // "优惠" waives the unpaid rest
+    bool readyTime = true;                            // ready time with its presets
+    int readyTimePreset = 2;                          // the preset row New applies; 0: none
+    bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员
+    bool scoreCards = false;                          // customer entry takes points cards; the save awards points
+    bool cardPassword = false;                        // ConfirmCode asks members for their card password
+    bool giftRemind = false;
+    bool creditTest = false;                          // refuse what the credit limit does not cover
+    bool printQuestion = true;                        // ask to print after a committed save
+    int receipt = 0;                                  // receipt template; 0: none
+    BillKeys keys = BillKeys::Full;
+    QString failureMode = QStringLiteral("保存");      // the mode a failed save leaves
+};
+
+// The counter bill window: one new bill at a time, entered in a header and a
+// grid of lines held in memory, saved in one transaction, then printed. A
+// member window passes its rules and overrides the hooks below where it does
+// something of its own; it never repeats the frame's save, key or print steps.
+class TBillFrame : public WindowBase
+{
+    Q_OBJECT
+public:
+    TBillFrame(const BillRules &rules, QWidget *parent = nullptr);
+    ~TBillFrame() override;
+
+    const BillRules &rules() const { return m_rules; }
+
+    // Tool bar
+    QPushButton *RzBitBtn7;    // 新增F8
+    QPushButton *RzBitBtn1;    // 收款F9
+    QPushButton *RzBitBtn12;   // 保存F10
+    QPushButton *RzBitBtn13;   // 打印F11
+    QPushButton *RzBitBtn14;   // 退出ESC
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1;
+    // Panel2: the header
+    QWidget *Panel2;
+    DBEdit *DBEdit1;                  // 单据号
+    DBEdit *DBEdit5;                  // 操作员编码
+    DBEdit *DBEdit2;                  // 业务时间
+    DBButtonEdit *RzDBButtonEdit1;    // 客户编码
+    QLabel *Label6;                   // 客户名称
+    QLineEdit *RzEdit1;               // customer name
+    QLineEdit *RzEdit2;               // 余额
+    QLineEdit *Edit1;                 // walk-in customer's name, over the name and balance
+    DBEdit *DBEdit3;                  // 取送日期
+    QToolButton *SpeedButton1;        // ready-time presets
+    DBEdit *DBEdit9;                  // 单据总额
+    DBEdit *DBEdit8;                  // 实际收款
+    QCheckBox *CheckBox1;             // 优惠
+    DBEdit *DBEdit7;                  // out_s_freepaid
+    DBEdit *DBEdit6;                  // 本单欠收
+    DBButtonEdit *RzDBButtonEdit2;    // 业务员
+    QLineEdit *RzEdit3;
+    DBButtonEdit *RzDBButtonEdit3;    // 修片员
+    QLineEdit *RzEdit4;
+    DBButtonEdit *RzDBButtonEdit4;    // 调色员
+    QLineEdit *RzEdit5;
+    DBButtonEdit *RzDBButtonEdit5;    // 扩片员
+    QLineEdit *RzEdit6;
+    DBEdit *DBEdit10;                 // 作业时间
+    DBComboBox *DBEdit4;              // 单据备注
+    // Line tool bar and grid
+    QPushButton *RzBitBtn5;    // 新增明细
+    QPushButton *RzBitBtn6;    // 删除明细
+    DBGrid *DBGrid1;
+    QMenu *PopupMenu1;         // ready-time presets
+
+    Dataset *ADOQuery1;    // the bill header
+    Dataset *ADOQuery2;    // the lines, edited in memory until the save
+    Dataset *Publicquery;
+    Dataset *ADOQFree;
+
+    QString LastItemNo;
+    bool Closing = false;
+    bool PrintPriceFlag = true;
+    QString ClubName;
+    QString CardType;
+    int Saved = 0;
+
+    // Grid column indexes the line entry steers by.
+    enum Column {
+        ColGoodsNo = 2, ColBrand = 3, ColName = 4, ColSpecial = 5, ColUse = 6, ColListPrice = 7, ColLength = 8,
+        ColWidth = 9, ColUnit = 10, ColNum = 11, ColDiscount = 12, ColPrice = 13, ColAmount = 14
+    };
+
+public slots:
+    void RzBitBtn7Click();                    // New
+    void RzBitBtn1Click(QObject *sender);     // Collect
+    void RzBitBtn12Click(QObject *sender);    // Save
+    void RzBitBtn13Click(QObject *sender);    // Print
+    void RzBitBtn14Click();                   // Exit
+    void RzBitBtn5Click();                    // Add line
+    void RzBitBtn6Click();                    // Delete line
+    void SetBillMode(const QString &mode);
+    void RzDBButtonEdit1ButtonClick();        // customer look-up
+    void RzDBButtonEdit1Exit();               // customer entry
+    void DBEdit8Enter();                      // paid-now default
+    void CheckBox1Click();                    // waiver
+    void SpeedButton1MouseUp();               // ready-time presets
+    void DBGrid1KeyPress();                   // line entry
+    void DBGrid1EditButtonClick();            // goods look-up
+
+public:
+    QString billMode() const { return m_mode; }
+    // The customer's balance as the entry showed it, read from the balance field.
+    Money shownBalance() const;
+
+protected:
+    // --- hooks ---
+    // Header fields of the member's own after the frame's New defaults.
+    virtual void newBillDefaults() {}
+    // The balance the customer entry shows: by default the stored one.
+    virtual Money customerBalance(const QString &custNo);
+    // The paid-now amount when a line ends or the paid-now field is entered.
+    virtual void paidNowDefault();
+    // Why the bill may not be saved (the credit test); empty: it may.
+    virtual QString refusal();
+    // Inside the save's transaction, after the header: the lines, their
+    // points and the bookings. Throws to fail the save.
+    virtual void writeBody(Connection &db, const QString &billNo);
+    // The receipt's data and the template objects a member sets before it prints.
+    virtual ReceiptQuery receiptQuery() const { return ReceiptQuery::named(true); }
+    virtual void receiptObjects() {}
+    // Keys beyond the frame's; true when handled.
+    virtual bool memberKey(QKeyEvent *) { return false; }
+
+    // --- steps members call ---
+    // Appends a line to the grid: an untouched new line is dropped first,
+    // a typed one kept.
+    void startLine();
+    // Sum of the line amounts into the header.
+    void sumLines();
+    // Drops lines without goods code or with a code no goods item has.
+    void cleanLines();
+    // Line points by the card type's formula, rounded to whole points.
+    int linePoints(Connection &db, int row);
+    void setHeader(const QString &field, const QVariant &value);
+    Money headerMoney(const QString &field) const { return ADOQuery1->asMoney(field); }
+    bool headerIsNew() const { return ADOQuery1->state() == Dataset::State::Insert; }
+    // The staff code fields that are shown, in Enter order.
+    QList<DBButtonEdit *> staffFields() const;
+    QLineEdit *staffName(DBButtonEdit *field) const;
+    // Looks a staff code up and shows its name; false when it is unknown
+    // (after the message, with the focus back in the field).
+    bool staffCodeCheck(DBButtonEdit *field);
+    void refreshGoods();
+
+    void FormShow() override;
+    bool windowKey(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    Connection &db() const;
+
+private:
+    void buildToolBar(class QVBoxLayout *layout);
+    void buildPanel2(class QVBoxLayout *layout);
+    void buildLines(class QVBoxLayout *layout);
+    void declareFields();
+    void ADOQuery2NewRecord();
+    // Line entry by column.
+    void lineColumn(int column);
+    void endLine();
+    // The card type of a points card valid now; empty: none.
+    QString scoreCardType(const QString &code, bool range);
+    void applyPreset(const PickupPreset &preset);
+    void loadPresets();
+    // Runs the check of the field left unchecked; false when it refused.
+    bool runPendingCheck();
+    void focusTo(QWidget *field);
+    bool saveChecks(QObject *sender);
+    bool writeBill(QString *failure);
+    QString drawNumber(Connection &db);
+    void printReceipt();
+
+    const BillRules &m_rules;
+    QString m_mode;
+    struct Goods
+    {
+        QString brand, name, special;
+        QVariant listPrice;
+        double use = 0;
+    };
+    QHash<QString, Goods> m_goods;
+    QList<PickupPreset> *m_presets;
+    QStackedWidget *m_customerInfo = nullptr;
+    QWidget *m_pending = nullptr;      // the checked field that has the focus, unchecked yet
+    bool m_customerOk = false;         // the code in the customer field passed its entry
+    bool m_lineTouched = false;        // the new line was typed in
+    bool m_checking = false;
+    bool m_inFocusChange = false;
+    QPointer<QWidget> m_keyTarget;     // the widget a key being handled was sent to
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/db/Money.h"
+
+// The bill windows' side of the cash dialog: hands it the amount due and
+// tells whether the operator confirmed the payment.
+namespace CashCollect {
+bool confirm(Money due);
+}

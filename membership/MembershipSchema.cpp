@@ -1,0 +1,39 @@
+#include "MembershipSchema.h"
+
+#include "core/CoreSchema.h"
+#include "platform/db/Schema.h"
+
+void registerMembershipSchema()
+{
+    registerCoreSchema();
+    Schema &schema = Schema::instance();
+    if (!schema.claim(QStringLiteral("membership")))
+        return;
+
+    // Ranges of discount-card numbers. The counter recognises a number by
+    // byte-order comparison with the bounds, which no case-blind index
+    // serves; the index serves the look-up of a card issued as one number.
+    schema.addTable({QStringLiteral("ScoreCard"),
+                     {autoCol("ID"), textCol("CardStartNo", 50), textCol("CardEndNo", 50), textCol("CardType", 50),
+                      dateCol("StartTime"), dateCol("EndTime")},
+                     {},
+                     {{QStringLiteral("CardStartNo"), QStringLiteral("CardEndNo")}}});
+    // The holders, goods and customers named here follow a changed code.
+    schema.addTable({QStringLiteral("CardPublish"),
+                     {autoCol("ID"), follows(QStringLiteral("customer_master"), textCol("CustomerNo", 50)),
+                      textCol("CardStartNo", 50), textCol("CardEndNo", 50), textCol("Operator", 50),
+                      dateCol("CardPublishTime")},
+                     {},
+                     {{QStringLiteral("CustomerNo")}}});
+    schema.addTable({QStringLiteral("Formula"),
+                     {autoCol("ID"), follows(QStringLiteral("good_master"), textCol("GoodsNo", 50)), textCol("CardType", 50),
+                      follows(QStringLiteral("customer_master"), textCol("CustomerNo", 50)), textCol("Formula", 50)},
+                     {},
+                     {{QStringLiteral("GoodsNo"), QStringLiteral("CardType")}}});
+    schema.addTable({QStringLiteral("PriceSet"),
+                     {autoCol("SeqNo"), follows(QStringLiteral("good_master"), textCol("GoodsNo", 50)),
+                      textCol("CustomerClass", 50), moneyCol("Price"), dateCol("StartTime"), dateCol("EndTime"),
+                      dateCol("OperateTime"), textCol("Operator", 50)},
+                     {},
+                     {{QStringLiteral("GoodsNo"), QStringLiteral("CustomerClass")}}});
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// A select with its bound values.
+struct SqlQuery
+{
+    QString sql;
+    QVariantList params;
+};
+
+// Conditions a list appends to its select, each with its own bound values,
+// kept in the order they were added.
+class SqlConditions
+{
+public:
+    void add(const QString &condition, const QVariantList &params = {})
+    {
+        m_conditions << condition;
+        m_params << params;
+    }
+    bool isEmpty() const { return m_conditions.isEmpty(); }
+    // " and (c1) and (c2)", ready to follow "where 1 = 1".
+    QString sql() const
+    {
+        QString s;
+        for (const QString &c : m_conditions)
+            s += QStringLiteral(" and (%1)").arg(c);
+        return s;
+    }
+    const QVariantList &params() const { return m_params; }
+
+private:
+    QStringList m_conditions;
+    QVariantList m_params;
+};

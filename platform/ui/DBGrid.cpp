@@ -1,0 +1,250 @@
+#include "DBGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include "Dialogs.h"
+#include "platform/db/DbError.h"
+
+class DBGrid::Model : public DatasetModel
+{
+public:
+    Model(DBGrid *grid) : DatasetModel(grid), m_grid(grid) {}
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = DatasetModel::flags(index);
+        if (!index.isValid() || !dataset())
+            return f;
+        const DataGridColumn &c = m_grid->m_columns[index.column()];
+        const int field = dataset()->fieldIndex(c.field);
+        if (!c.readOnly && field >= 0 && !dataset()->isCalculated(field))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::EditRole)
+            return cellText(index.row(), index.column());
+        return DatasetModel::data(index, role);
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        Dataset *d = dataset();
+        if (role != Qt::EditRole || !d || !index.isValid())
+            return false;
+        const DataGridColumn &c = m_grid->m_columns[index.column()];
+        if (value.toString() == cellText(index.row(), index.column()))
+            return true;   // an editor closed untouched does not start an edit
+        d->setRecNo(index.row());
+        d->edit();
+        try {
+            d->setValue(c.field, value);
+        } catch (const DbError &e) {
+            // As the grid of the old platform: the conversion error, the cell as it was.
+            Dialogs::applicationError(e.message());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    DBGrid *m_grid;
+};
+
+class DBGrid::Delegate : public QStyledItemDelegate
+{
+public:
+    Delegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const DataGridColumn &c = m_grid->m_columns[index.column()];
+        if (!c.pickList.isEmpty()) {
+            auto *box = new QComboBox(parent);
+            box->addItems(c.pickList);
+            box->setEditable(true);
+            return box;
+        }
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        if (c.editButton) {
+            const int column = index.column();
+            QAction *more = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+            more->setText(QStringLiteral("…"));
+            more->setToolTip(QStringLiteral("查找"));
+            connect(more, &QAction::triggered, m_grid, [this, column] { emit m_grid->editButtonClick(column); });
+        }
+        Q_UNUSED(option);
+        return edit;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::EditRole).toString();
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            box->setCurrentText(text);
+        else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->setText(text);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            model->setData(index, box->currentText(), Qt::EditRole);
+        else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            model->setData(index, edit->text(), Qt::EditRole);
+    }
+
+private:
+    DBGrid *m_grid;
+};
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new Model(this))
+{
+    m_model->setColumns(&m_columns);
+    setModel(m_model);
+    setItemDelegate(new Delegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    setAlternatingRowColors(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setFixedWidth(14);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setHighlightSections(false);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &now, const QModelIndex &before) {
+                Dataset *d = dataset();
+                if (m_syncing || !d || !now.isValid() || now.row() == before.row())
+                    return;
+                // Leaving a line keeps it, in memory.
+                if (d->isEditing() && d->recNo() != now.row())
+                    d->post();
+                m_syncing = true;
+                d->setRecNo(now.row());
+                m_syncing = false;
+            });
+}
+
+void DBGrid::setDataset(Dataset *dataset)
+{
+    for (const auto &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_model->setDataset(dataset);
+    if (dataset) {
+        m_connections << connect(dataset, &Dataset::rowsChanged, this, &DBGrid::reload)
+                      << connect(dataset, &Dataset::valueChanged, this,
+                                 [this](int row) { m_model->rowChanged(row); })
+                      << connect(dataset, &Dataset::currentChanged, this, &DBGrid::syncFromDataset);
+    }
+    reload();
+}
+
+Dataset *DBGrid::dataset() const
+{
+    return m_model->dataset();
+}
+
+DataGridColumn &DBGrid::addColumn(const QString &field, const QString &caption, int width)
+{
+    m_columns.append(DataGridColumn{field, caption, width});
+    m_model->setColumns(&m_columns);
+    applyColumnLayout();
+    return m_columns.last();
+}
+
+void DBGrid::setColumnVisible(int index, bool visible)
+{
+    m_columns[index].visible = visible;
+    setColumnHidden(index, !visible);
+}
+
+void DBGrid::applyColumnLayout()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        setColumnHidden(i, !m_columns[i].visible);
+        if (m_columns[i].width > 0)
+            setColumnWidth(i, m_columns[i].width);
+    }
+}
+
+void DBGrid::reload()
+{
+    const int column = SelectedIndex();
+    m_model->reset();
+    applyColumnLayout();
+    syncFromDataset();
+    if (column >= 0)
+        setSelectedIndex(column);
+}
+
+void DBGrid::syncFromDataset()
+{
+    Dataset *d = dataset();
+    if (m_syncing || !d || d->recNo() < 0)
+        return;
+    m_syncing = true;
+    const int column = qMax(0, SelectedIndex() >= 0 ? SelectedIndex() : 0);
+    setCurrentIndex(m_model->index(d->recNo(), column));
+    m_syncing = false;
+}
+
+int DBGrid::SelectedIndex() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void DBGrid::setSelectedIndex(int index)
+{
+    Dataset *d = dataset();
+    if (!d || d->recNo() < 0 || index < 0 || index >= m_columns.size())
+        return;
+    if (isEditorOpen())
+        commitEditor();
+    m_syncing = true;
+    setCurrentIndex(m_model->index(d->recNo(), index));
+    m_syncing = false;
+}
+
+QString DBGrid::cellText(int row, int column) const
+{
+    return m_model->cellText(row, column);
+}
+
+bool DBGrid::isEditorOpen() const
+{
+    return state() == QAbstractItemView::EditingState;
+}
+
+void DBGrid::commitEditor()
+{
+    if (!isEditorOpen())
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor) {
+        for (QWidget *w : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
+                editor = w;
+    }
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool DBGrid::owns(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}

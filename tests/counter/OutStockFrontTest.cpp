@@ -1,0 +1,636 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "core/CodeConfirm.h"
+#include "core/ReceiptPrinter.h"
+#include "membership/MembershipSchema.h"
+#include "counter/OutStockFront.h"
+#include "platform/base/PasswordHash.h"
+#include "platform/report/ReportPrinter.h"
+#include "platform/db/DbError.h"
+#include "platform/report/ReportTemplate.h"
+#include "tests/core/BillStoreFixture.h"
+
+namespace {
+
+// A direct pick-up window on a shop with two goods, a member and a clerk.
+class OutStockFrontTest : public BillStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        registerMembershipSchema();
+        BillStoreTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        DataModule1->NOOrder = 0;
+        DataModule1->UsePF = 0;
+        DataModule1->UseCashBox = false;
+        DataModule1->ConfirmCode = false;
+        addGoods(QStringLiteral("P5"));
+        addGoods(QStringLiteral("F7"));
+        db().exec(QStringLiteral("update good_master set good_costprice = 15, good_special = ? where good_no = 'P5'"),
+                  {QStringLiteral("5寸")});
+        db().exec(QStringLiteral("update good_master set good_costprice = 2.5 where good_no = 'F7'"));
+        addMember(QStringLiteral("M001"), "100", "20");
+        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001', cust_name = '王芳', "
+                                 "cust_club_name = '金卡', rate = 0 where cust_no = 'M001'"));
+        db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name) values ('E01', '李明')"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (usingPrinter)
+            ReportPrinter::setHandler(previousPrinter);
+        BillStoreTest::TearDown();
+    }
+
+    TOutStockFront_FM &open()
+    {
+        if (!window)
+            window = std::make_unique<TOutStockFront_FM>();
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, Qt::Key(k), mods);
+    }
+
+    // Types a code into the customer field and leaves it with Enter.
+    void customer(const QString &code)
+    {
+        TOutStockFront_FM &w = *window;
+        w.RzDBButtonEdit1->setFocus();
+        w.RzDBButtonEdit1->selectAll();
+        QTest::keyClicks(w.RzDBButtonEdit1, code);
+        ASSERT_EQ(w.RzDBButtonEdit1->text(), code);
+        key(Qt::Key_Return);
+    }
+
+    void cell(int column, const QString &text)
+    {
+        QAbstractItemModel *m = window->DBGrid1->model();
+        ASSERT_TRUE(m->setData(m->index(window->ADOQuery2->recNo(), column), text));
+    }
+
+    // One line through the grid: code, Enter, quantity, Enter, price, Enter.
+    void line(const QString &code, const QString &quantity, const QString &price = QString())
+    {
+        TOutStockFront_FM &w = *window;
+        if (w.ADOQuery2->state() != Dataset::State::Insert)
+            QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        cell(TBillFrame::ColGoodsNo, code);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+        cell(TBillFrame::ColNum, quantity);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
+        if (!price.isEmpty())
+            cell(TBillFrame::ColPrice, price);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+
+    QString header(const char *field) { return window->ADOQuery1->asString(QLatin1String(field)); }
+    QString money(const char *field) { return window->ADOQuery1->asMoney(QLatin1String(field)).toString(); }
+    QString stored(const char *column, const QString &billNo)
+    {
+        return db().scalar(QStringLiteral("select %1 from out_stock where out_s_no = ?").arg(QLatin1String(column)),
+                           {billNo})
+            .toString();
+    }
+    int bills() { return count(QStringLiteral("select count(*) from out_stock")); }
+
+    void addScoreCard(const QString &start, const QString &end, const QString &type, const QDateTime &until)
+    {
+        db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "
+                                 "values (?, ?, ?, ?, ?)"),
+                  {start, end, type, QDateTime(QDate(2020, 1, 1), QTime()), until});
+    }
+
+    // The shipped templates and the receipt printer; prints go to a list.
+    void receiptPrinter()
+    {
+        const QString target = QDir(folder->path()).filePath(QStringLiteral("Report"));
+        QDir().mkpath(target);
+        const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
+        for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
+            QFile::copy(source.filePath(name), QDir(target).filePath(name));
+        DataModule1->receiptPrinter().LoadReceiptTemplates();
+        previousPrinter = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
+            if (printerFails)
+                throw ReportError(QStringLiteral("打印机未就绪"));
+            printed.push_back({m, job.copies});
+        });
+        usingPrinter = true;
+    }
+    static QStringList texts(const PageModel &model, const char *name)
+    {
+        QStringList out;
+        for (const PageItem *item : model.named(QString::fromUtf8(name)))
+            out << item->text;
+        return out;
+    }
+
+    std::unique_ptr<TOutStockFront_FM> window;
+    struct Printed
+    {
+        PageModel model;
+        int copies = 0;
+    };
+    std::vector<Printed> printed;
+    bool printerFails = false;
+    bool usingPrinter = false;
+    ReportPrinter::Handler previousPrinter;
+};
+
+}
+
+TEST_P(OutStockFrontTest, KeysStartSaveAndAskOnlyWhereTheyShould)
+{
+    TOutStockFront_FM &w = open();
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_TRUE(header("out_s_no").isEmpty());   // drawn at the save with NOOrder off
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("999999999"));
+    const QString started = header("out_s_time");
+    key(Qt::Key_F8);   // a bill is open: New is off
+    EXPECT_EQ(header("out_s_time"), started);
+
+    customer(QStringLiteral("999999999"));
+    EXPECT_EQ(w.Edit1->text(), QStringLiteral("普客"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("30.00"));
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_item_no")), QStringLiteral("00002"));   // the trailing line
+    line(QStringLiteral("F7"), QStringLiteral("4"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+    }
+    const QString no = header("out_s_no");
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(w.Saved, 1);
+    EXPECT_EQ(stored("out_s_amount", no).toDouble(), 40);
+    EXPECT_EQ(stored("out_s_thispaid", no).toDouble(), 40);
+    EXPECT_EQ(stored("out_s_type", no), QStringLiteral("正常"));
+    Dataset lines(&db());
+    lines.open(QStringLiteral("select out_s_item_no, out_s_good_no from out_stock_item where out_s_no = ? "
+                              "order by out_s_item_no"),
+               {no});
+    ASSERT_EQ(lines.recordCount(), 2);   // the trailing empty line is not stored
+    EXPECT_EQ(lines.asString(QStringLiteral("out_s_item_no")), QStringLiteral("1"));
+    lines.next();
+    EXPECT_EQ(lines.asString(QStringLiteral("out_s_item_no")), QStringLiteral("2"));
+    EXPECT_EQ(lines.asString(QStringLiteral("out_s_good_no")), QStringLiteral("F7"));
+
+    key(Qt::Key_F10);   // saved: Save is off, no question
+    key(Qt::Key_F9);
+    EXPECT_EQ(bills(), 1);
+    key(Qt::Key_F8);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_TRUE(header("out_s_no").isEmpty());
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 0);
+}
+
+TEST_P(OutStockFrontTest, NumberShownAtNewIsDrawnAgainWhenTakenMeanwhile)
+{
+    DataModule1->NOOrder = 1;
+    TOutStockFront_FM &w = open();
+    const QString shown = header("out_s_no");
+    ASSERT_FALSE(shown.isEmpty());
+    addBill({.no = shown, .customer = QStringLiteral("999999999")});   // another window of this counter
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    key(Qt::Key_F10);
+    EXPECT_EQ(w.Saved, 1);
+    EXPECT_NE(header("out_s_no"), shown);
+    EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 15);
+}
+
+TEST_P(OutStockFrontTest, EscClosesWithoutLookupsAndTheAbandonedBillIsGone)
+{
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    w.RzDBButtonEdit2->setFocus();
+    QTest::keyClicks(w.RzDBButtonEdit2, QStringLiteral("NOBODY"));
+    key(Qt::Key_Escape);   // no staff message
+    EXPECT_FALSE(w.isVisible());
+    open();
+    w.RzDBButtonEdit1->setFocus();
+    QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("NOSUCH"));
+    {
+        ScriptedDialogs none;
+        key(Qt::Key_Escape);   // leaving the customer field by closing: no lookup
+    }
+    open();
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("999999999"));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 0);
+    EXPECT_EQ(bills(), 0);
+}
+
+TEST_P(OutStockFrontTest, LinesAreNumberedFromTheLastAndTheGridKeysStayOnTheLine)
+{
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    line(QStringLiteral("F7"), QStringLiteral("2"));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 3);   // two lines and the trailing one
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("20.00"));
+
+    // Up and Down do not leave a line being entered; Insert appends at the end.
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("P5"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Up);
+    EXPECT_EQ(w.ADOQuery2->recNo(), 2);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 4);
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_item_no")), QStringLiteral("00004"));
+
+    // Delete removes the current line and its amount; the next line counts on from the last.
+    w.ADOQuery2->cancel();
+    w.ADOQuery2->setRecNo(1);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("15.00"));
+    w.ADOQuery2->last();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Delete);   // the untyped line "00003"
+    w.RzDBButtonEdit5->setFocus();
+    key(Qt::Key_Return);   // Enter in the last staff field starts a line
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_item_no")), QStringLiteral("00002"));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 2);
+}
+
+TEST_P(OutStockFrontTest, LineEntryRefusesWhatIsMissing)
+{
+    TOutStockFront_FM &w = open();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("NOPE"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！")};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+    cell(TBillFrame::ColGoodsNo, QString());
+    w.DBGrid1->setSelectedIndex(TBillFrame::ColPrice);
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "请输入商品编码！")};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("P5"));
+    cell(TBillFrame::ColNum, QString());
+    w.DBGrid1->setSelectedIndex(TBillFrame::ColPrice);
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "请输入商品数量！")};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+}
+
+TEST_P(OutStockFrontTest, TypedCellsReachTheLine)
+{
+    TOutStockFront_FM &w = open();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+    QTest::keyClicks(w.DBGrid1, QStringLiteral("P"));   // opens the cell editor with the key
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_good_no")), QStringLiteral("P5"));
+    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("out_s_price")).toString(), QStringLiteral("15.00"));
+    EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColName), QStringLiteral("P5"));
+}
+
+TEST_P(OutStockFrontTest, StaffCodesAreCheckedOnLeavingAndAtTheSave)
+{
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    w.RzDBButtonEdit2->setFocus();
+    QTest::keyClicks(w.RzDBButtonEdit2, QStringLiteral("E01"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.RzEdit3->text(), QStringLiteral("李明"));
+    EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit3);
+    QTest::keyClicks(w.RzDBButtonEdit3, QStringLiteral("X9"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该员工编码不存在！")};
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit3);
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该员工编码不存在！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+}
+
+// A save that fails inside its transaction: the bookings throw after the
+// header and the lines were written.
+class FailingFront : public TOutStockFront_FM
+{
+protected:
+    void writeBody(Connection &db, const QString &billNo) override
+    {
+        TOutStockFront_FM::writeBody(db, billNo);
+        throw DbError(QStringLiteral("磁盘已满"));
+    }
+};
+
+TEST_P(OutStockFrontTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
+{
+    FailingFront w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.RzDBButtonEdit1->setFocus();
+    QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("C-9001"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "发生错误在：磁盘已满，请退出重新输入")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(w.ADOQuery1->state(), Dataset::State::Insert);
+    EXPECT_TRUE(w.ADOQuery1->asString(QStringLiteral("out_s_no")).isEmpty());
+    EXPECT_EQ(w.Saved, 0);
+    w.RzBitBtn12Click(w.RzBitBtn12);   // Save is off after the failure
+    w.RzBitBtn13Click(w.RzBitBtn13);   // nothing to print
+    EXPECT_EQ(bills(), 0);
+    w.RzBitBtn7Click();
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery1->recordCount(), 1);
+}
+
+TEST_P(OutStockFrontTest, CustomerEntryTakesTheCardAndAsksThePasswordOnlyWhenSet)
+{
+    db().exec(QStringLiteral("insert into Club_master(club_name, PrintPrice) values ('金卡', ?)"), {false});
+    db().exec(QStringLiteral("update customer_master set Card_Code = ? where cust_no = 'M001'"),
+              {PasswordHash::hash(QStringLiteral("1234"))});
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("C-9001"));
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("M001"));
+    EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("金卡客户"));
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(w.ClubName, QStringLiteral("金卡"));
+    EXPECT_FALSE(w.PrintPriceFlag);
+    EXPECT_FALSE(w.Edit1->isVisible());
+
+    DataModule1->ConfirmCode = true;
+    auto password = [](const char *typed) {
+        return ExpectedDialog::modal(QStringLiteral("密码验证"), [typed](QDialog *d) {
+                                  auto *prompt = static_cast<TCodeConfirmForm *>(d);
+                                  prompt->Confirmed = false;
+                                  prompt->Edit1->setText(QString::fromLatin1(typed));
+                                  if (prompt->Edit1->text() == QLatin1String("1234"))
+                                      prompt->SpeedButton1Click();
+                                  else
+                                      prompt->SpeedButton2Click();   // 放弃
+                                  return 0;
+                              });
+    };
+    {
+        ScriptedDialogs boxes{password("9999")};
+        customer(QStringLiteral("C-9001"));
+    }
+    EXPECT_TRUE(header("out_s_cust_no").isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
+    {
+        ScriptedDialogs boxes{password("1234")};
+        customer(QStringLiteral("M001"));
+    }
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("M001"));
+    customer(QStringLiteral("999999999"));   // the walk-in is never asked
+    EXPECT_TRUE(w.Edit1->isVisible());
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该会员编码不存在或者被禁止，请管理员开通！")};
+        customer(QStringLiteral("C-0000"));
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
+}
+
+TEST_P(OutStockFrontTest, TheBalancePaysFirstAndTheWaiverTakesTheRest)
+{
+    const struct { const char *balance, *paid, *unpaid; } cases[] = {
+        {"100", "0.00", "30.00"}, {"20", "10.00", "20.00"}, {"-50", "80.00", "-50.00"}};
+    TOutStockFront_FM &w = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.balance);
+        db().exec(QStringLiteral("update customer_master set LeftAmount = ? where cust_no = 'M001'"),
+                  {QString::fromLatin1(c.balance)});
+        if (w.billMode() != QStringLiteral("新增帐单"))
+            w.RzBitBtn7Click();
+        customer(QStringLiteral("M001"));
+        line(QStringLiteral("P5"), QStringLiteral("2"));
+        EXPECT_EQ(money("out_s_thispaid"), QString::fromLatin1(c.paid));
+        EXPECT_EQ(money("Unpaid"), QString::fromLatin1(c.unpaid));
+        EXPECT_EQ(w.DBEdit6->text(), QString::fromLatin1(c.unpaid));
+        w.ADOQuery1->cancel();
+        w.SetBillMode(QStringLiteral("保存"));
+    }
+
+    w.RzBitBtn7Click();
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    w.DBEdit8->setFocus();   // entering the paid-now field drops the trailing line
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("25"));
+    w.CheckBox1->setChecked(true);
+    w.CheckBox1Click();
+    EXPECT_EQ(money("out_s_freepaid"), QStringLiteral("5.00"));
+    EXPECT_EQ(money("Unpaid"), QStringLiteral("0.00"));
+}
+
+TEST_P(OutStockFrontTest, InchesAreBroughtToSquareMetres)
+{
+    DataModule1->UsePF = 1;
+    TOutStockFront_FM &w = open();
+    EXPECT_FALSE(w.DBGrid1->isColumnHidden(TBillFrame::ColUnit));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("P5"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColLength);
+    cell(TBillFrame::ColLength, QStringLiteral("10"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(TBillFrame::ColWidth, QStringLiteral("12"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(TBillFrame::ColUnit, QStringLiteral("英寸"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_NEAR(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 120.0 / 1550, 1e-12);
+    EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColNum), QStringLiteral("0.077"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(TBillFrame::ColPrice, QStringLiteral("100"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("7.74"));
+}
+
+TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
+{
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("M001"));   // balance 20, limit 0
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    w.DBEdit8->setFocus();
+    EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("5"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("10"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    ASSERT_EQ(bills(), 1);
+    const QString no = header("out_s_no");
+    EXPECT_EQ(stored("out_s_unpaid", no).toDouble(), 20);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("130.00"));
+    EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("90.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 12);
+}
+
+TEST_P(OutStockFrontTest, AWalkInBillCountsStockOnly)
+{
+    const double walkInBefore = number(QStringLiteral("select ConsumeAmount from customer_master where cust_no = '999999999'"));
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("F7"), QStringLiteral("3"));
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("ZZ"));   // no such goods: dropped at the save
+    w.RzBitBtn5Click();                                    // with the empty line after it
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    w.RzBitBtn12Click(w.RzBitBtn12);
+    ASSERT_EQ(w.Saved, 1);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("F7")), 13);
+    EXPECT_EQ(number(QStringLiteral("select ConsumeAmount from customer_master where cust_no = '999999999'")),
+              walkInBefore);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 1);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+}
+
+TEST_P(OutStockFrontTest, PointsCardsAreValidThroughTheirLastDay)
+{
+    const QDateTime now = DataModule1->GetServerTime();
+    addScoreCard(QStringLiteral("K100"), QStringLiteral("K199"), QStringLiteral("积分"), QDateTime(now.date(), QTime()));
+    addScoreCard(QStringLiteral("K200"), QStringLiteral("K299"), QStringLiteral("积分"),
+                 QDateTime(now.date().addDays(-1), QTime()));
+    addScoreCard(QStringLiteral("C-9001"), QStringLiteral("C-9001"), QStringLiteral("金卡积分"), now.addDays(30));
+    TOutStockFront_FM &w = open();
+
+    customer(QStringLiteral("K150"));   // a number of a range, no member: a walk-in bill with the card
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("999999999"));
+    EXPECT_EQ(header("ScoreCardNo"), QStringLiteral("K150"));
+    EXPECT_EQ(w.CardType, QStringLiteral("积分"));
+    EXPECT_TRUE(w.Edit1->isVisible());
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该会员编码不存在或者被禁止，请管理员开通！")};
+        customer(QStringLiteral("K250"));   // ended yesterday
+    }
+    customer(QStringLiteral("C-9001"));   // a member whose card number is a card of its own
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("M001"));
+    EXPECT_EQ(header("ScoreCardNo"), QStringLiteral("C-9001"));
+    EXPECT_EQ(w.CardType, QStringLiteral("金卡积分"));
+}
+
+TEST_P(OutStockFrontTest, MembersPayTheirClassPriceAndEarnPointsByFormula)
+{
+    const QDateTime now = DataModule1->GetServerTime();
+    addScoreCard(QStringLiteral("C-9001"), QStringLiteral("C-9001"), QStringLiteral("积分"), now.addDays(30));
+    db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('P5', '金卡', 11)"));
+    db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('P5', '积分', 'out_s_amount/10')"));
+    db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('F7', '积分', 'out_s_num/0')"));
+    db().exec(QStringLiteral("update customer_master set LeftAmount = 1000 where cust_no = 'M001'"));
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColPrice), QStringLiteral("15.00"));   // walk-in: list price
+    w.RzBitBtn7Click();   // still open: New does nothing
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("5"));   // only lines entered from now on take the class price
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("70.00"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header("out_s_no");
+    // 15.00 / 10 = 1.5 and 55.00 / 10 = 5.5: whole points, half away from zero.
+    Dataset lines(&db());
+    lines.open(QStringLiteral("select Score from out_stock_item where out_s_no = ? order by out_s_item_no"), {no});
+    ASSERT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.asInteger(QStringLiteral("Score")), 2);
+    lines.next();
+    EXPECT_EQ(lines.asInteger(QStringLiteral("Score")), 6);
+    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 28);
+    EXPECT_EQ(number(QStringLiteral("select LeftScore from customer_master where cust_no = 'M001'")), 28);
+    EXPECT_EQ(stored("ScoreCardNo", no), QStringLiteral("C-9001"));
+
+    // A formula that cannot be worked out fails the save, naming goods and formula.
+    w.RzBitBtn7Click();
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("F7"), QStringLiteral("1"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "发生错误在：商品 F7 的积分公式“out_s_num/0”")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+}
+
+TEST_P(OutStockFrontTest, TheReceiptShowsTheBalanceAfterTheBillOrTheWalkInName)
+{
+    receiptPrinter();
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("M001"));   // balance 20.00, consumed 100.00
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::Yes)};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("0.00")});
+    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("130.00")});
+    EXPECT_EQ(texts(printed[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
+    EXPECT_EQ(texts(printed[0].model, "Memo20"), QStringList{QStringLiteral("5寸")});
+    key(Qt::Key_F11);   // the saved bill again, without a question
+    EXPECT_EQ(printed.size(), 2u);
+
+    key(Qt::Key_F8);
+    customer(QStringLiteral("999999999"));
+    w.Edit1->setText(QStringLiteral("张先生"));
+    line(QStringLiteral("F7"), QStringLiteral("2"));
+    key(Qt::Key_F11);   // saves without the question, then prints
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(texts(printed[2].model, "NormalContact"), QStringList{QStringLiteral("张先生")});
+    EXPECT_EQ(texts(printed[2].model, "KHYE"), QStringList{QString()});
+    EXPECT_EQ(texts(printed[2].model, "KHLJ"), QStringList{QString()});
+}
+
+TEST_P(OutStockFrontTest, APrintFailureAfterTheCommitKeepsTheBill)
+{
+    receiptPrinter();
+    printerFails = true;
+    open();
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::Yes),
+                              ExpectedDialog(QMessageBox::Critical, "错误", "报表打印失败：打印机未就绪")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(window->Saved, 1);
+    EXPECT_EQ(window->billMode(), QStringLiteral("保存"));
+    EXPECT_TRUE(printed.empty());
+}
+
+QUOM_INSTANTIATE_ENGINES(OutStockFrontTest);
