@@ -8,7 +8,7 @@ JOBS    ?= $(shell nproc)
 PGPORT  ?=
 PGDIR   ?=
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test bench clean
 
 deps:
 	./scripts/install-deps.sh
@@ -26,6 +26,17 @@ test: build
 	QUOM_TEST_PGUSER=postgres QT_QPA_PLATFORM=offscreen \
 	./scripts/test-postgres.sh run "$(PGDIR)" "$(PGPORT)" \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+# Times the program on a generated 10-year shop against a 1-month one; the
+# SQLite shops are generated once into $(BENCH_DATA) and reused.
+ENGINE     ?= sqlite
+BENCH_DATA ?= $(BUILD)/bench-data
+bench: build
+ifeq ($(ENGINE),postgres)
+	./scripts/test-postgres.sh run $(PGDIR) $(PGPORT) ./scripts/bench.sh postgres $(BUILD) $(BENCH_DATA) $(PGPORT)
+else
+	./scripts/bench.sh sqlite $(BUILD) $(BENCH_DATA)
+endif
 
 clean:
 	rm -rf $(BUILD)

@@ -3,7 +3,9 @@
 #include "core/Authority.h"
 #include "core/ChgPwd.h"
 #include "core/DataModule.h"
+#include "core/MainForm.h"
 #include "core/SystemSet.h"
+#include "core/UpForm.h"
 #include "core/WindowDispatch.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
@@ -12,10 +14,14 @@
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
 #include "masterdata/SupplyMaster.h"
+#include "membership/BirthdayRemind.h"
+#include "membership/CardManage.h"
 #include "membership/CardPublish.h"
 #include "membership/Formula.h"
+#include "membership/PayScore.h"
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
+#include "membership/StaticScore.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -25,8 +31,8 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("SCORECARD"), windowOf(ScoreCardForm));
     d.addWindow(QStringLiteral("FORMULA"), windowOf(FormulaForm));
     d.addWindow(QStringLiteral("CARDPUBLISH"), windowOf(CardPublishForm));
-    d.addPending(QStringLiteral("PAYSCORE"));           // TPayScoreForm
-    d.addPending(QStringLiteral("STATICSCORE"));        // TStaticScoreForm
+    d.addWindow(QStringLiteral("PAYSCORE"), windowOf(PayScoreForm));
+    d.addWindow(QStringLiteral("STATICSCORE"), windowOf(StaticScoreForm));
     d.addWindow(QStringLiteral("EMPLOYEE"), windowOf(EmployeeMaster_FM));
     d.addWindow(QStringLiteral("CUSTOMER"), windowOf(CustomerMaster_FM));
     d.addWindow(QStringLiteral("SUPPLY"), windowOf(SupplyMaster_FM));
@@ -76,6 +82,11 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
     d.addWindow(QStringLiteral("CODESET"), windowOf(chgpwd_fm));
     d.addWindow(QStringLiteral("SYSSET"), windowOf(SystemSetForm));
-    d.addPending(QStringLiteral("UP"));                 // TUpForm
-    d.addPending(QStringLiteral("CARDMANAGE"));         // TCardManageForm
+    d.addWindow(QStringLiteral("UP"), windowOf(UpForm));
+    d.addWindow(QStringLiteral("CARDMANAGE"), windowOf(CardManageForm));
+}
+
+void connectMainWindow(TMAIN_FM &main)
+{
+    main.birthdayList = windowOf(BirthdayRemindForm);
 }

@@ -54,6 +54,7 @@ int main(int argc, char *argv[])
         TEmployeeSelectForm::instance();
         TSupplySelectForm::instance();
         TCashForm::instance();
+        connectMainWindow(main);
         main.backupDatabaseTo = [](const QString &path) { DataModule1->BackupDatabaseTo(path); };
         // The whole screen also where no window manager maximises windows.
         main.setGeometry(main.screen()->availableGeometry());

@@ -37,7 +37,10 @@ void registerBillSchema()
                       since(VS3, boolCol("TSState")), since(VS3, boolCol("XPState")), since(VS3, boolCol("KPState")),
                       since(VS3, textCol("DJState", 50)), since(VS3, textCol("FilePath", 200))},
                      {QStringLiteral("out_s_no")},
-                     {{QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time")},
+                     // A customer's balance, spending and payments as of a bill read
+                     // his bills from this index alone, never the bill rows.
+                     {{QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
+                       QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount"), QStringLiteral("out_s_thispaid")},
                       {QStringLiteral("out_s_time")},
                       {QStringLiteral("out_s_prepaid_no")}}});
     // Lines keep the goods code they were sold under: a changed goods code

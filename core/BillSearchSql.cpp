@@ -7,8 +7,8 @@
 
 namespace {
 const QString ListSelect = QStringLiteral(
-    " select o.*, (select c.cust_name from customer_master c where c.cust_no = o.out_s_cust_no) as cust_name "
-    " from out_stock o where 1 = 1 ");
+    " select o.*, c.cust_name from out_stock o left join customer_master c on c.cust_no = o.out_s_cust_no "
+    " where 1 = 1 ");
 
 QString contains(const char *column)
 {

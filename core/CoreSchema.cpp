@@ -1,5 +1,6 @@
 #include "CoreSchema.h"
 #include "BillSchema.h"
+#include "CustomerAccount.h"
 #include "CustomerCodes.h"
 #include "MenuSchema.h"
 #include "SettingsSchema.h"
@@ -99,4 +100,5 @@ void registerCoreSchema()
     registerMenuSchema();
     registerSettingsSchema();
     registerBillSchema();
+    CustomerAccount::registerSchema();
 }

@@ -1,6 +1,7 @@
 #include "DataModule.h"
 #include "CoreSchema.h"
 #include "ReceiptPrinter.h"
+#include "SettingsKeys.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -203,45 +204,29 @@ void TDataModule1::LoadSettings()
 {
     // Each key is read and converted in turn; a bad value stops here and the
     // later keys keep their empty values.
-    auto read = [this](const char *key, auto &&apply, auto &&whenMissing) {
-        const QString name = QString::fromLatin1(key);
+    for (const SettingKey &k : settingKeys()) {
+        if (std::holds_alternative<std::monostate>(k.start))
+            continue;
+        const QString name = QString::fromLatin1(k.key);
         OpenQuery(QStringLiteral(" Select * From SysSet Where SysNo = ? "), ADOQFree, {name});
-        if (ADOQFree->isEmpty())
-            whenMissing();
-        else
-            apply(name, ADOQFree->asString(QStringLiteral("Value")));
-    };
-    auto integer = [&](const char *key, int &member, int missing) {
-        read(key, [&](const QString &k, const QString &v) { member = toInteger(k, v); }, [&] { member = missing; });
-    };
-    auto flag = [&](const char *key, bool &member) {
-        read(key, [&](const QString &k, const QString &v) { member = toInteger(k, v) != 0; }, [&] { member = false; });
-    };
-    auto text = [&](const char *key, QString &member, const QString &missing) {
-        read(key, [&](const QString &, const QString &v) { member = v; }, [&] { member = missing; });
-    };
-
-    read("DefaultJE",
-         [&](const QString &k, const QString &v) {
-             if (!Money::tryParse(v, &DefaultJE))
-                 throw DbError(QStringLiteral("设置 %1 的值 '%2' 不是有效的金额").arg(k, v));
-         },
-         [&] { DefaultJE = Money::fromUnits(20 * Money::Scale); });
-    text("DefaultJJ", DefaultJJ, QStringLiteral("135"));
-    text("DefaultCXGG", DefaultCXGG, QStringLiteral("0135"));
-    integer("JF", JF, 100);
-    flag("UseCashBox", UseCashBox);
-    flag("ConfirmCode", ConfirmCode);
-    integer("Copy", PrintCopies, 1);
-    integer("UsePF", UsePF, 0);
-    flag("Preview", Preview);
-    integer("NOOrder", NOOrder, 1);
-    integer("Remind", Remind, 0);
-    integer("BirthdayRemind", BirthdayRemind, 10);
-    integer("ZLRemind", ZLRemind, 30);
-    integer("RemindFrequency", RemindFrequency, 30);
-    integer("Refresh", Refresh, 0);
-    text("Version", Version, QStringLiteral("VS"));
+        const QString value =
+            ADOQFree->isEmpty() ? QString::fromLatin1(k.startDefault) : ADOQFree->asString(QStringLiteral("Value"));
+        std::visit(
+            [&](auto field) {
+                using F = decltype(field);
+                if constexpr (std::is_same_v<F, bool TDataModule1::*>) {
+                    this->*field = toInteger(name, value) != 0;
+                } else if constexpr (std::is_same_v<F, int TDataModule1::*>) {
+                    this->*field = toInteger(name, value);
+                } else if constexpr (std::is_same_v<F, Money TDataModule1::*>) {
+                    if (!Money::tryParse(value, &(this->*field)))
+                        throw DbError(QStringLiteral("设置 %1 的值 '%2' 不是有效的金额").arg(name, value));
+                } else if constexpr (std::is_same_v<F, QString TDataModule1::*>) {
+                    this->*field = value;
+                }
+            },
+            k.start);
+    }
 }
 
 QString TDataModule1::computerIdentifier() const
@@ -311,9 +296,13 @@ QString TDataModule1::NewBillNo(const QString &key)
     const QString day = GetServerTime().toString(QStringLiteral("yyyyMMdd"));
     // Numbers are keys compared without regard to case: a letter typed in
     // lower case must go on counting the numbers written in capitals.
-    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where upper(substr(%1, 1, ?)) = upper(?) ")
+    // The range reads only the day's numbers through the key's index, which
+    // compares without regard to case as the count does; the exact condition
+    // stays, so the range only narrows what the engine reads.
+    QString sql = QStringLiteral(" select max(%1) as djbm from %2 where %1 >= ? and %1 < ? "
+                                 " and upper(substr(%1, 1, ?)) = upper(?) ")
                       .arg(column, table);
-    QVariantList params{int(prefix.size() + 8), prefix + day};
+    QVariantList params{prefix + day, prefix + day + QChar(0xFFFF), int(prefix.size() + 8), prefix + day};
     if (DBType.toUpper() != QLatin1String("ORACLE")) {
         // Follow-up and voided numbers are longer and take no part in the count.
         sql += QStringLiteral(" and length(%1) <= ? ").arg(column);

@@ -17,6 +17,15 @@ Money sumUpTo(Connection &db, const char *column, const QString &customer, const
 }
 }
 
+QString OutStockSql::cardPointsBetween(const SqlDialect &dialect, const QString &startExpression,
+                                       const QString &endExpression)
+{
+    return QStringLiteral("(select sum(OSI.Score) from out_stock OSK join out_stock_item OSI on OSI.out_s_no = OSK.out_s_no"
+                          " where %1 >= %2 and %1 <= %3 and OSK.%4 and OSK.out_s_time >= ? and OSK.out_s_time < ?)")
+        .arg(dialect.byteOrder(QStringLiteral("OSK.ScoreCardNo")), dialect.byteOrder(startExpression),
+             dialect.byteOrder(endExpression), liveFilter());
+}
+
 Money OutStockSql::balanceAsOf(Connection &db, const QString &customer, const QDateTime &time)
 {
     return -sumUpTo(db, "out_s_unpaid", customer, time);

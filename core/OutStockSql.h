@@ -6,6 +6,7 @@
 #include "platform/db/Money.h"
 
 class Connection;
+class SqlDialect;
 
 // Statements on the bill tables that several windows share.
 namespace OutStockSql {
@@ -14,6 +15,11 @@ namespace OutStockSql {
 // column compares without regard to case on both engines, so bills written
 // "OnLine" by older statements count too.
 inline QString liveFilter() { return QStringLiteral("[Delete] = 'Online'"); }
+// A sub-select: the points of the live bills written from the time bound
+// first up to, not including, the one bound second, whose card number lies
+// between the two expressions, compared as text in byte order.
+QString cardPointsBetween(const SqlDialect &dialect, const QString &startExpression,
+                          const QString &endExpression);
 // Appended to a search among "预收" bills: only those that no live bill
 // continues are open, so a voided pick-up opens its order again.
 inline QString openPrepaidFilter()

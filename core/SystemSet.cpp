@@ -23,6 +23,7 @@
 #include "platform/report/ReportEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TableEditModel.h"
+#include "platform/ui/ToolBar.h"
 
 TSystemSetForm *SystemSetForm = nullptr;
 
@@ -43,18 +44,6 @@ QSpinBox *numericEdit(QWidget *parent, int value)
 QStringList yesNo()
 {
     return {QStringLiteral("是"), QStringLiteral("否")};
-}
-
-QToolButton *toolButton(QWidget *parent, const QString &caption)
-{
-    auto *b = new QToolButton(parent);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(72, 28);
-    // Taking the focus on a click closes a grid's open cell editor first, so
-    // that what was typed there is in the row that the button posts.
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
 }
 
 // The first item (是, 先) for 1, the second for 0.
@@ -90,13 +79,9 @@ TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent), m_printer(
     ADOQuery3 = m_printer.ADOQuery3;
     ADOQuery4 = m_printer.ADOQuery4;
 
-    buildPanel1();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(SpeedButton1);
-    bar->addStretch();
-    layout->addLayout(bar);
+    buildPanel1(layout);
     PageControl1 = new QTabWidget(this);
     layout->addWidget(PageControl1, 1);
     const char *const captions[] = {"站点信息", "报表设计", "提醒设置", "取件时间",
@@ -127,9 +112,13 @@ TSystemSetForm::TSystemSetForm(QWidget *parent) : WindowBase(parent), m_printer(
     FormCreate();
 }
 
-void TSystemSetForm::buildPanel1()
+void TSystemSetForm::buildPanel1(QVBoxLayout *layout)
 {
-    SpeedButton1 = toolButton(this, QStringLiteral("保存"));
+    // Every button here takes the focus: that closes a grid's open cell editor
+    // first, so what was typed there is in the row the button posts.
+    auto *bar = new ToolBar(this);
+    SpeedButton1 = bar->add(QStringLiteral("保存"), ToolBar::TakesFocus::Yes);
+    layout->addWidget(bar);
 }
 
 void TSystemSetForm::buildTabSheet1(QWidget *page)
@@ -247,9 +236,10 @@ QTableView *TSystemSetForm::makeGrid(QWidget *page, TableEditModel *model)
 
 void TSystemSetForm::buildTabSheet4(QWidget *page)
 {
-    RzBitBtn1 = toolButton(page, QStringLiteral("新增"));
-    RzBitBtn2 = toolButton(page, QStringLiteral("保存"));
-    RzBitBtn5 = toolButton(page, QStringLiteral("删除"));
+    auto *bar = new ToolBar(page);
+    RzBitBtn1 = bar->add(QStringLiteral("新增"), ToolBar::TakesFocus::Yes);
+    RzBitBtn2 = bar->add(QStringLiteral("保存"), ToolBar::TakesFocus::Yes);
+    RzBitBtn5 = bar->add(QStringLiteral("删除"), ToolBar::TakesFocus::Yes);
     m_presets = new TableEditModel(
         ADOQQJ, QStringLiteral("selecttime"), QStringLiteral("ID"),
         {{QStringLiteral("selectdate"), QStringLiteral("天数（加）"), 80, EditGridColumn::Integer},
@@ -260,32 +250,25 @@ void TSystemSetForm::buildTabSheet4(QWidget *page)
          {QStringLiteral("SOrder"), QStringLiteral("显示顺序"), 80, EditGridColumn::Integer}},
         this);
     DBGrid1 = makeGrid(page, m_presets);
-    auto *bar = new QHBoxLayout;
-    for (QWidget *w : {RzBitBtn1, RzBitBtn2, RzBitBtn5})
-        bar->addWidget(w);
-    bar->addStretch();
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(bar);
+    layout->addWidget(bar);
     layout->addWidget(DBGrid1, 1);
 }
 
 void TSystemSetForm::buildTabSheet5(QWidget *page)
 {
-    RzBitBtn3 = toolButton(page, QStringLiteral("新增"));
-    RzBitBtn4 = toolButton(page, QStringLiteral("保存"));
-    RzBitBtn6 = toolButton(page, QStringLiteral("删除"));
+    auto *bar = new ToolBar(page);
+    RzBitBtn3 = bar->add(QStringLiteral("新增"), ToolBar::TakesFocus::Yes);
+    RzBitBtn4 = bar->add(QStringLiteral("保存"), ToolBar::TakesFocus::Yes);
+    RzBitBtn6 = bar->add(QStringLiteral("删除"), ToolBar::TakesFocus::Yes);
     m_requires = new TableEditModel(ADOQRequire, QStringLiteral("Require"), QStringLiteral("ID"),
                                     {{QStringLiteral("Content"), QStringLiteral("要求"), 122, EditGridColumn::Text, 50},
                                      {QStringLiteral("type"), QStringLiteral("类型"), 99, EditGridColumn::Text, 50},
                                      {QStringLiteral("Rorder"), QStringLiteral("顺序"), 99, EditGridColumn::Integer}},
                                     this);
     DBGrid2 = makeGrid(page, m_requires);
-    auto *bar = new QHBoxLayout;
-    for (QWidget *w : {RzBitBtn3, RzBitBtn4, RzBitBtn6})
-        bar->addWidget(w);
-    bar->addStretch();
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(bar);
+    layout->addWidget(bar);
     layout->addWidget(DBGrid2, 1);
 }
 
@@ -307,13 +290,6 @@ void TSystemSetForm::buildTabSheet6(QWidget *page)
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(box);
     layout->addStretch();
-}
-
-void TSystemSetForm::buildTabSheet7(QWidget *page)
-{
-    CheckListBox1 = new QListWidget(page);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(CheckListBox1);
 }
 
 void TSystemSetForm::buildTabSheet8(QWidget *page)

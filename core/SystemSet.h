@@ -17,6 +17,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class TableEditModel;
 
@@ -72,6 +73,7 @@ public:
     QLineEdit *Edit4;                   // 冲洗规格默认编号
     // TabSheet7 "数据清理"
     QListWidget *CheckListBox1;
+    QToolButton *SpeedButton2;          // 清除
     // TabSheet8 "单价打印设置", on ADOQPrintPrice
     QTableView *dxDBGrid1;
     Dataset *ADOQPrintPrice;
@@ -111,6 +113,7 @@ public slots:
     void RzBitBtn3Click();
     void RzBitBtn4Click();
     void RzBitBtn6Click();
+    void SpeedButton2Click();
 
 protected:
     void FormCreate();
@@ -119,7 +122,7 @@ protected:
     void done(int result) override;
 
 private:
-    void buildPanel1();
+    void buildPanel1(QVBoxLayout *layout);
     void buildTabSheet1(QWidget *page);
     void buildTabSheet2(QWidget *page);
     void buildTabSheet3(QWidget *page);

@@ -1,5 +1,7 @@
 #include "SystemSettings.h"
 
+#include "SettingsKeys.h"
+
 #include "platform/base/ProgramFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
@@ -35,68 +37,53 @@ SystemSettings SystemSettings::read(Connection &db, const QString &computerNo)
         s.Head = q.value(0).toString();
         s.Position = q.value(1).toString();
     }
-    auto value = [&db](const char *key) {
-        return db.scalar(QStringLiteral(" Select [Value] From SysSet Where SysNo = ? "), {QString::fromLatin1(key)});
-    };
-    auto flag = [&](const char *key, bool missing) {
-        const QVariant v = value(key);
-        return v.isValid() ? storedInteger(v, 0) != 0 : missing;
-    };
-    auto integer = [&](const char *key, int missing) { return storedInteger(value(key), missing); };
-    auto text = [&](const char *key, const QString &missing) {
-        const QVariant v = value(key);
-        return v.isValid() ? v.toString() : missing;
-    };
-    s.UseCashBox = flag("UseCashBox", s.UseCashBox);
-    s.ConfirmCode = flag("ConfirmCode", s.ConfirmCode);
-    s.NOOrder = flag("NOOrder", s.NOOrder);
-    s.UsePF = flag("UsePF", s.UsePF);
-    s.JF = integer("JF", s.JF);
-    s.Preview = flag("Preview", s.Preview);
-    s.PJHead = text("PJHead", QString());
-    s.PJTail = text("PJTail", QString());
-    s.Copy = integer("Copy", s.Copy);
-    s.BirthdayRemind = integer("BirthdayRemind", s.BirthdayRemind);
-    s.ZLRemind = integer("ZLRemind", s.ZLRemind);
-    s.RemindFrequency = integer("RemindFrequency", s.RemindFrequency);
-    s.Remind = flag("Remind", s.Remind);
-    s.Refresh = flag("Refresh", s.Refresh);
-    s.DefaultJE = integer("DefaultJE", s.DefaultJE);
-    s.DefaultJJ = text("DefaultJJ", s.DefaultJJ);
-    s.DefaultCXGG = text("DefaultCXGG", s.DefaultCXGG);
+    for (const SettingKey &k : settingKeys()) {
+        if (std::holds_alternative<std::monostate>(k.window))
+            continue;
+        const QVariant stored =
+            db.scalar(QStringLiteral(" Select [Value] From SysSet Where SysNo = ? "), {QString::fromLatin1(k.key)});
+        const QString missing = QString::fromLatin1(k.windowDefault);
+        std::visit(
+            [&](auto field) {
+                using F = decltype(field);
+                if constexpr (std::is_same_v<F, bool SystemSettings::*>)
+                    s.*field = stored.isValid() ? storedInteger(stored, 0) != 0 : missing.toInt() != 0;
+                else if constexpr (std::is_same_v<F, int SystemSettings::*>)
+                    s.*field = storedInteger(stored, missing.toInt());
+                else if constexpr (std::is_same_v<F, QString SystemSettings::*>)
+                    s.*field = stored.isValid() ? stored.toString() : missing;
+            },
+            k.window);
+    }
     return s;
 }
 
 void SystemSettings::save(Connection &db, const QString &computerNo, const SystemSettings &s)
 {
-    auto put = [&db](const char *key, const QString &value) {
-        const QString name = QString::fromLatin1(key);
+    // Numbers and flags go in as plain text numbers: the start-up reads them as such.
+    Transaction tx(db);
+    for (const SettingKey &k : settingKeys()) {
+        if (std::holds_alternative<std::monostate>(k.window))
+            continue;
+        const QString value = std::visit(
+            [&](auto field) -> QString {
+                using F = decltype(field);
+                if constexpr (std::is_same_v<F, bool SystemSettings::*>)
+                    return (s.*field) ? QStringLiteral("1") : QStringLiteral("0");
+                else if constexpr (std::is_same_v<F, int SystemSettings::*>)
+                    return QString::number(s.*field);
+                else if constexpr (std::is_same_v<F, QString SystemSettings::*>)
+                    return (s.*field).trimmed();
+                else
+                    return QString();
+            },
+            k.window);
+        const QString name = QString::fromLatin1(k.key);
         db.exec(QStringLiteral(" Delete From SysSet Where SysNo = ? "), {name});
         db.exec(QStringLiteral(" Insert Into SysSet(SysNo, [Value]) Values (?, ?) "), {name, value});
-    };
-    auto number = [](int v) { return QString::number(v); };
-    auto flag = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
-
-    Transaction tx(db);
-    put("DefaultJE", number(s.DefaultJE));
-    put("DefaultJJ", s.DefaultJJ.trimmed());
-    put("DefaultCXGG", s.DefaultCXGG.trimmed());
+    }
     db.exec(QStringLiteral(" Update Register Set [Head] = ?, [Position] = ? Where ComputerNo = ? "),
             {s.Head.trimmed(), s.Position.trimmed(), computerNo});
-    put("UseCashBox", flag(s.UseCashBox));
-    put("ConfirmCode", flag(s.ConfirmCode));
-    put("UsePF", flag(s.UsePF));
-    put("NOOrder", flag(s.NOOrder));
-    put("JF", number(s.JF));
-    put("Preview", flag(s.Preview));
-    put("Copy", number(s.Copy));
-    put("RemindFrequency", number(s.RemindFrequency));
-    put("BirthdayRemind", number(s.BirthdayRemind));
-    put("ZLRemind", number(s.ZLRemind));
-    put("Remind", flag(s.Remind));
-    put("Refresh", flag(s.Refresh));
-    put("PJHead", s.PJHead.trimmed());
-    put("PJTail", s.PJTail.trimmed());
     tx.commit();
 }
 

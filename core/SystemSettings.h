@@ -8,28 +8,29 @@ class ProgramFolder;
 
 // What the settings window edits: this workstation's letter and site and the
 // shop-wide rows of SysSet. Values shown for a missing row are the window's
-// own, which differ from the start-up defaults for UsePF and ZLRemind.
+// own (see SettingsKeys.h).
 struct SystemSettings
 {
     QString Head;
     QString Position;
+    // The SysSet keys; read() fills each, a missing row with the window's default.
     bool UseCashBox = false;
     bool ConfirmCode = false;
-    bool NOOrder = true;        // 先: the number is drawn at New
-    bool UsePF = true;
-    int JF = 100;
+    bool NOOrder = false;       // true, 先: the number is drawn at New
+    bool UsePF = false;
+    int JF = 0;
     bool Preview = false;
     QString PJHead;
     QString PJTail;
-    int Copy = 1;
-    int BirthdayRemind = 10;
-    int ZLRemind = 20;
-    int RemindFrequency = 30;
+    int Copy = 0;
+    int BirthdayRemind = 0;
+    int ZLRemind = 0;
+    int RemindFrequency = 0;
     bool Remind = false;
     bool Refresh = false;
-    int DefaultJE = 20;
-    QString DefaultJJ = QStringLiteral("135");
-    QString DefaultCXGG = QStringLiteral("0135");
+    int DefaultJE = 0;
+    QString DefaultJJ;
+    QString DefaultCXGG;
 
     // Reads the Register row of the computer and every key of SysSet.
     static SystemSettings read(Connection &db, const QString &computerNo);

@@ -15,34 +15,34 @@ TCustomerMaster_FM *CustomerMaster_FM = nullptr;
 namespace {
 MasterRules customerRules()
 {
-    MasterRules r;
-    r.caption = QStringLiteral("客户资料");
-    r.table = QStringLiteral("customer_master");
-    r.keyField = QStringLiteral("cust_no");
-    r.entrySelect = QStringLiteral(" select *             from customer_master                where 1 = 0");
-    r.recordSelect = QStringLiteral(" Select *           from customer_master where cust_no = ?");
-    r.queryBase = QStringLiteral(" select *            from customer_master where 1 = 1 ");
-    r.queryColumns = {QStringLiteral("cust_no"), QStringLiteral("cust_id"), QStringLiteral("cust_name"),
-                      QStringLiteral("cust_phone")};
-    r.queryLabels = {QStringLiteral("客户编码"), QStringLiteral("身份证号码"), QStringLiteral("客户名字"),
-                     QStringLiteral("联系电话")};
-    r.queryGrid = {{"cust_no", "客户编码", 90},          {"cust_name", "客户名字", 90},
-                   {"cust_id", "身份证号码", 140},       {"cust_mender", "性别", 40},
-                   {"cust_club_name", "会员类别", 80},   {"rate", "额度", 70, "0.00"},
-                   {"cust_phone", "联系电话", 100},      {"cust_address", "联系地址", 160},
-                   {"cust_mobile", "移动电话", 100},     {"OICQ", "OICQ号码", 80},
-                   {"EMAIL", "电子邮箱", 120},           {"cust_birthday", "生日", 90, "yyyy-MM-dd"},
-                   {"card_type", "卡类型", 60},          {"card_state", "卡号状态", 60},
-                   {"cust_firm_no", "工商注册号", 0},    {"cust_bank", "开户银行", 0},
-                   {"cust_bank_no", "银行帐号", 0},      {"cust_accounts_st", "期初余额", 0},
-                   {"cust_accounts", "帐户余额", 0},     {"card_no", "卡内编码", 0}};
-    r.existsMessage = QStringLiteral("该客户基本信息已存在！");
-    r.successMessage = QStringLiteral("该客户基本信息保存成功！");
-    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
-    r.failureWithErrorText = true;
-    r.inUse = OutStockSql::namesCustomer;
-    r.usageRefusal = QStringLiteral("该客户编号已经业务发生，不容许删除");
-    return r;
+    return MasterRules{
+        .caption = QStringLiteral("客户资料"),
+        .table = QStringLiteral("customer_master"),
+        .keyField = QStringLiteral("cust_no"),
+        .entrySelect = QStringLiteral(" select *             from customer_master                where 1 = 0"),
+        .recordSelect = QStringLiteral(" Select *           from customer_master where cust_no = ?"),
+        .queryBase = QStringLiteral(" select *            from customer_master where 1 = 1 "),
+        .queryColumns = {QStringLiteral("cust_no"), QStringLiteral("cust_id"), QStringLiteral("cust_name"),
+                          QStringLiteral("cust_phone")},
+        .queryLabels = {QStringLiteral("客户编码"), QStringLiteral("身份证号码"), QStringLiteral("客户名字"),
+                         QStringLiteral("联系电话")},
+        .queryGrid = {{"cust_no", "客户编码", 90},          {"cust_name", "客户名字", 90},
+                       {"cust_id", "身份证号码", 140},       {"cust_mender", "性别", 40},
+                       {"cust_club_name", "会员类别", 80},   {"rate", "额度", 70, "0.00"},
+                       {"cust_phone", "联系电话", 100},      {"cust_address", "联系地址", 160},
+                       {"cust_mobile", "移动电话", 100},     {"OICQ", "OICQ号码", 80},
+                       {"EMAIL", "电子邮箱", 120},           {"cust_birthday", "生日", 90, "yyyy-MM-dd"},
+                       {"card_type", "卡类型", 60},          {"card_state", "卡号状态", 60},
+                       {"cust_firm_no", "工商注册号", 0},    {"cust_bank", "开户银行", 0},
+                       {"cust_bank_no", "银行帐号", 0},      {"cust_accounts_st", "期初余额", 0},
+                       {"cust_accounts", "帐户余额", 0},     {"card_no", "卡内编码", 0}},
+        .existsMessage = QStringLiteral("该客户基本信息已存在！"),
+        .successMessage = QStringLiteral("该客户基本信息保存成功！"),
+        .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
+        .failureWithErrorText = true,
+        .inUse = OutStockSql::namesCustomer,
+        .usageRefusal = QStringLiteral("该客户编号已经业务发生，不容许删除"),
+    };
 }
 }
 

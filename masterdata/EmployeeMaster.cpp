@@ -10,27 +10,27 @@ TEmployeeMaster_FM *EmployeeMaster_FM = nullptr;
 namespace {
 MasterRules employeeRules()
 {
-    MasterRules r;
-    r.caption = QStringLiteral("员工资料");
-    r.table = QStringLiteral("employee_master");
-    r.keyField = QStringLiteral("empl_no");
-    r.entrySelect = QStringLiteral(" select *             from employee_master                where 1 = 0");
-    r.recordSelect = QStringLiteral(" select *            from employee_master where empl_no = ?");
-    r.queryBase = QStringLiteral(" select *            from employee_master where 1 = 1 ");
-    r.queryColumns = {QStringLiteral("empl_no"), QStringLiteral("empl_id"), QStringLiteral("empl_name"),
-                      QStringLiteral("empl_phone")};
-    r.queryLabels = {QStringLiteral("职员编码"), QStringLiteral("身份证号码"), QStringLiteral("职员名字"),
-                     QStringLiteral("联系电话")};
-    r.queryGrid = {{"empl_no", "工号", 70},       {"empl_name", "姓名", 70},
-                   {"empl_id", "身份证号", 140},  {"empl_mender", "性别", 40},
-                   {"empl_birthday", "生日", 80, "yyyy-MM-dd"}, {"empl_address", "地址", 130},
-                   {"empl_phone", "电话", 90},    {"empl_mobile", "手机", 90}};
-    r.existsMessage = QStringLiteral("该职员基本信息已存在！");
-    r.successMessage = QStringLiteral("该职员基本信息保存成功！");
-    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
-    r.inUse = OutStockSql::namesEmployee;
-    r.usageRefusal = QStringLiteral("该员工编号已经业务发生，不容许删除");
-    return r;
+    return MasterRules{
+        .caption = QStringLiteral("员工资料"),
+        .table = QStringLiteral("employee_master"),
+        .keyField = QStringLiteral("empl_no"),
+        .entrySelect = QStringLiteral(" select *             from employee_master                where 1 = 0"),
+        .recordSelect = QStringLiteral(" select *            from employee_master where empl_no = ?"),
+        .queryBase = QStringLiteral(" select *            from employee_master where 1 = 1 "),
+        .queryColumns = {QStringLiteral("empl_no"), QStringLiteral("empl_id"), QStringLiteral("empl_name"),
+                          QStringLiteral("empl_phone")},
+        .queryLabels = {QStringLiteral("职员编码"), QStringLiteral("身份证号码"), QStringLiteral("职员名字"),
+                         QStringLiteral("联系电话")},
+        .queryGrid = {{"empl_no", "工号", 70},       {"empl_name", "姓名", 70},
+                       {"empl_id", "身份证号", 140},  {"empl_mender", "性别", 40},
+                       {"empl_birthday", "生日", 80, "yyyy-MM-dd"}, {"empl_address", "地址", 130},
+                       {"empl_phone", "电话", 90},    {"empl_mobile", "手机", 90}},
+        .existsMessage = QStringLiteral("该职员基本信息已存在！"),
+        .successMessage = QStringLiteral("该职员基本信息保存成功！"),
+        .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
+        .inUse = OutStockSql::namesEmployee,
+        .usageRefusal = QStringLiteral("该员工编号已经业务发生，不容许删除"),
+    };
 }
 }
 

@@ -8,29 +8,29 @@ TGoodMaster_FM *GoodMaster_FM = nullptr;
 namespace {
 MasterRules goodsRules()
 {
-    MasterRules r;
-    r.caption = QStringLiteral("商品资料");
-    r.table = QStringLiteral("good_master");
-    r.keyField = QStringLiteral("good_no");
-    r.entrySelect = QStringLiteral("select *                          from good_master              where 1 = 0");
-    r.recordSelect = QStringLiteral(" select *            from good_master where good_no = ?");
-    r.queryBase = QStringLiteral(" select *          from good_master g where 1= 1 ");
-    r.queryColumns = {QStringLiteral("good_no"), QStringLiteral("good_brand"), QStringLiteral("good_name"),
-                      QStringLiteral("good_tm")};
-    r.queryLabels = {QStringLiteral("商品编码"), QStringLiteral("分组类别"), QStringLiteral("商品名字"),
-                     QStringLiteral("商品条码")};
-    r.queryGrid = {{"good_no", "商品编码", 80},       {"good_tm", "商品条码", 100},
-                   {"good_brand", "分组类别", 80},    {"good_name", "商品名字", 140},
-                   {"good_special", "规格型号", 100}, {"good_type", "商品类型", 80},
-                   {"good_unit", "单位", 40},         {"good_costprice", "成本/定价", 80, "0.00"}};
-    r.existsMessage = QStringLiteral("该编码商品基本信息已存在！");
-    r.successMessage = QStringLiteral("商品基本信息保存成功！");
-    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
-    r.inUse = OutStockSql::namesGoods;
-    r.usageRefusal = QStringLiteral("该商品编号已经业务发生，不容许删除");
-    r.keyCheckWhenEditing = false;
-    r.remembersOldKey = false;
-    return r;
+    return MasterRules{
+        .caption = QStringLiteral("商品资料"),
+        .table = QStringLiteral("good_master"),
+        .keyField = QStringLiteral("good_no"),
+        .entrySelect = QStringLiteral("select *                          from good_master              where 1 = 0"),
+        .recordSelect = QStringLiteral(" select *            from good_master where good_no = ?"),
+        .queryBase = QStringLiteral(" select *          from good_master g where 1= 1 "),
+        .queryColumns = {QStringLiteral("good_no"), QStringLiteral("good_brand"), QStringLiteral("good_name"),
+                          QStringLiteral("good_tm")},
+        .queryLabels = {QStringLiteral("商品编码"), QStringLiteral("分组类别"), QStringLiteral("商品名字"),
+                         QStringLiteral("商品条码")},
+        .queryGrid = {{"good_no", "商品编码", 80},       {"good_tm", "商品条码", 100},
+                       {"good_brand", "分组类别", 80},    {"good_name", "商品名字", 140},
+                       {"good_special", "规格型号", 100}, {"good_type", "商品类型", 80},
+                       {"good_unit", "单位", 40},         {"good_costprice", "成本/定价", 80, "0.00"}},
+        .existsMessage = QStringLiteral("该编码商品基本信息已存在！"),
+        .successMessage = QStringLiteral("商品基本信息保存成功！"),
+        .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
+        .inUse = OutStockSql::namesGoods,
+        .usageRefusal = QStringLiteral("该商品编号已经业务发生，不容许删除"),
+        .keyCheckWhenEditing = false,
+        .remembersOldKey = false,
+    };
 }
 }
 

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "platform/db/LikePattern.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ToolBar.h"
 
 MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBase(parent), m_rules(rules)
 {
@@ -61,34 +61,17 @@ MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBa
     SetBrowseMode();
 }
 
-QToolButton *MasterWindow::toolButton(QWidget *parent, const QString &text, int icon)
-{
-    auto *b = new QToolButton(parent);
-    b->setText(text);
-    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setMinimumWidth(76);
-    // Tool buttons never take the focus, so a click leaves the field being
-    // typed in as it is (no key check on the way to "取消").
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 void MasterWindow::buildPanel1()
 {
-    Panel1 = new QWidget(this);
-    auto *bar = new QHBoxLayout(Panel1);
-    bar->setContentsMargins(2, 2, 2, 2);
-    SpeedButton1 = toolButton(Panel1, QStringLiteral("新建"), QStyle::SP_FileIcon);
-    SpeedButton2 = toolButton(Panel1, QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-    SpeedButton3 = toolButton(Panel1, QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    SpeedButton4 = toolButton(Panel1, QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    SpeedButton5 = toolButton(Panel1, QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
-    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5}) {
-        b->setAutoRaise(true);   // a flat toolbar; the query page's buttons stand out beside its edits
-        bar->addWidget(b);
-    }
-    bar->addStretch();
+    // No button takes the focus, so a click leaves the field being typed in as
+    // it is (no key check on the way to "取消").
+    auto *bar = new ToolBar(this, ToolBar::Look::Flat);
+    Panel1 = bar;
+    SpeedButton1 = bar->add(QStringLiteral("新建"), ToolBar::TakesFocus::No, QStyle::SP_FileIcon);
+    SpeedButton2 = bar->add(QStringLiteral("修改"), ToolBar::TakesFocus::No, QStyle::SP_FileDialogDetailedView);
+    SpeedButton3 = bar->add(QStringLiteral("删除"), ToolBar::TakesFocus::No, QStyle::SP_TrashIcon);
+    SpeedButton4 = bar->add(QStringLiteral("保存"), ToolBar::TakesFocus::No, QStyle::SP_DialogSaveButton);
+    SpeedButton5 = bar->add(QStringLiteral("取消"), ToolBar::TakesFocus::No, QStyle::SP_DialogCancelButton);
 }
 
 void MasterWindow::buildTabSheet2()
@@ -107,11 +90,13 @@ void MasterWindow::buildTabSheet2()
         (*labels[i])->setVisible(i < m_rules.queryLabels.size());
         (*edits[i])->setVisible(i < m_rules.queryLabels.size());
     }
-    SpeedButton6 = toolButton(TabSheet2, QStringLiteral("模糊查询"), QStyle::SP_FileDialogContentsView);
+    SpeedButton6 = ToolBar::button(TabSheet2, QStringLiteral("模糊查询"), ToolBar::TakesFocus::No,
+                                   QStyle::SP_FileDialogContentsView);
     filters->addWidget(SpeedButton6, 0, 4);
     SpeedButton7 = nullptr;
     if (m_rules.hasExport) {
-        SpeedButton7 = toolButton(TabSheet2, QStringLiteral("查询打印"), QStyle::SP_DialogSaveButton);
+        SpeedButton7 = ToolBar::button(TabSheet2, QStringLiteral("查询打印"), ToolBar::TakesFocus::No,
+                                       QStyle::SP_DialogSaveButton);
         filters->addWidget(SpeedButton7, 1, 4);
     }
     filters->setColumnStretch(1, 1);
@@ -357,6 +342,9 @@ void MasterWindow::SpeedButton5Click()
 
 void MasterWindow::DBEdit1Exit()
 {
+    // A key the engine numbers is typed by nobody: the field left is no key.
+    if (m_rules.keyGenerated)
+        return;
     const QString text = controlText(keyField());
     if (text.isEmpty())
         return;

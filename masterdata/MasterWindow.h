@@ -170,7 +170,6 @@ private:
     void buildTabSheet2();
     // The toolbar and the entry page follow whether the record is being edited.
     void setMode(bool editing);
-    QToolButton *toolButton(QWidget *parent, const QString &text, int icon);
 
     MasterRules m_rules;
     QGridLayout *m_entryLayout;

@@ -5,36 +5,36 @@ TSupplyMaster_FM *SupplyMaster_FM = nullptr;
 namespace {
 MasterRules supplierRules()
 {
-    MasterRules r;
-    r.caption = QStringLiteral("供货商资料");
-    r.table = QStringLiteral("supply_master");
-    r.keyField = QStringLiteral("supp_no");
-    r.entrySelect = QStringLiteral(
-        "select supp_no,supp_name,supp_linker,supp_address,supp_phone,supp_fax,supp_mobile,supp_firm_no,supp_bank,"
-        "supp_bank_no, supp_accounts_st , supp_accounts           from supply_master              where 1 = 0");
-    r.recordSelect = QStringLiteral(
-        " select supp_no,supp_name,supp_linker,supp_address,supp_phone,supp_fax,supp_mobile,supp_firm_no,supp_bank,"
-        "supp_bank_no,supp_accounts_st,supp_accounts            from  supply_master where supp_no = ?");
-    r.queryBase = QStringLiteral(
-        " select supp_no,supp_name,supp_linker,supp_address,supp_phone,supp_fax,supp_mobile,supp_firm_no,supp_bank,"
-        "supp_bank_no, supp_accounts_st , (supp_accounts_st  + supp_accounts ) as supp_accounts_real            from "
-        "supply_master where 1 = 1 ");
-    r.queryColumns = {QStringLiteral("supp_no"), QStringLiteral("supp_linker"), QStringLiteral("supp_name"),
-                      QStringLiteral("supp_address")};
-    r.queryLabels = {QStringLiteral("供货商编码"), QStringLiteral("联系人"), QStringLiteral("供货商名字"),
-                     QStringLiteral("地址")};
-    r.queryGrid = {{"supp_no", "供货商编号", 90},      {"supp_name", "名称", 100},
-                   {"supp_linker", "联系人", 70},        {"supp_address", "联系地址", 180},
-                   {"supp_phone", "联系电话", 100},      {"supp_fax", "传真", 100},
-                   {"supp_mobile", "移动电话", 100},     {"supp_firm_no", "工商注册号", 0},
-                   {"supp_bank", "开户银行", 0},         {"supp_bank_no", "银行帐号", 0},
-                   {"supp_accounts_st", "期初余额", 0},  {"supp_accounts_real", "帐面余额", 0}};
-    r.existsMessage = QStringLiteral("该供货商基本信息已存在！");
-    r.successMessage = QStringLiteral("该供货商基本信息保存成功！");
-    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
-    r.startsWithNew = true;
-    r.hasExport = false;
-    return r;
+    return MasterRules{
+        .caption = QStringLiteral("供货商资料"),
+        .table = QStringLiteral("supply_master"),
+        .keyField = QStringLiteral("supp_no"),
+        .entrySelect = QStringLiteral(
+            "select supp_no,supp_name,supp_linker,supp_address,supp_phone,supp_fax,supp_mobile,supp_firm_no,supp_bank,"
+            "supp_bank_no, supp_accounts_st , supp_accounts           from supply_master              where 1 = 0"),
+        .recordSelect = QStringLiteral(
+            " select supp_no,supp_name,supp_linker,supp_address,supp_phone,supp_fax,supp_mobile,supp_firm_no,supp_bank,"
+            "supp_bank_no,supp_accounts_st,supp_accounts            from  supply_master where supp_no = ?"),
+        .queryBase = QStringLiteral(
+            " select supp_no,supp_name,supp_linker,supp_address,supp_phone,supp_fax,supp_mobile,supp_firm_no,supp_bank,"
+            "supp_bank_no, supp_accounts_st , (supp_accounts_st  + supp_accounts ) as supp_accounts_real            from "
+            "supply_master where 1 = 1 "),
+        .queryColumns = {QStringLiteral("supp_no"), QStringLiteral("supp_linker"), QStringLiteral("supp_name"),
+                          QStringLiteral("supp_address")},
+        .queryLabels = {QStringLiteral("供货商编码"), QStringLiteral("联系人"), QStringLiteral("供货商名字"),
+                         QStringLiteral("地址")},
+        .queryGrid = {{"supp_no", "供货商编号", 90},      {"supp_name", "名称", 100},
+                       {"supp_linker", "联系人", 70},        {"supp_address", "联系地址", 180},
+                       {"supp_phone", "联系电话", 100},      {"supp_fax", "传真", 100},
+                       {"supp_mobile", "移动电话", 100},     {"supp_firm_no", "工商注册号", 0},
+                       {"supp_bank", "开户银行", 0},         {"supp_bank_no", "银行帐号", 0},
+                       {"supp_accounts_st", "期初余额", 0},  {"supp_accounts_real", "帐面余额", 0}},
+        .existsMessage = QStringLiteral("该供货商基本信息已存在！"),
+        .successMessage = QStringLiteral("该供货商基本信息保存成功！"),
+        .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
+        .startsWithNew = true,
+        .hasExport = false,
+    };
 }
 }
 

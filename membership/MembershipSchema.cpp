@@ -1,5 +1,6 @@
 #include "MembershipSchema.h"
 
+#include "PointsSchema.h"
 #include "core/CoreSchema.h"
 #include "platform/db/Schema.h"
 
@@ -36,4 +37,5 @@ void registerMembershipSchema()
                       dateCol("OperateTime"), textCol("Operator", 50)},
                      {},
                      {{QStringLiteral("GoodsNo"), QStringLiteral("CustomerClass")}}});
+    registerPointsSchema();
 }

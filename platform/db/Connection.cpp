@@ -16,6 +16,7 @@ QString errorText(const std::exception &e)
 
 namespace {
 QAtomicInt connectionCounter;
+Connection::StatementObserver newConnectionObserver;
 
 QString sqlErrorText(const QSqlError &error)
 {
@@ -32,7 +33,7 @@ QString sqlErrorText(const QSqlError &error)
 
 Connection::Connection(const ConnectionParams &params)
     : m_params(params), m_dialect(SqlDialect::create(params.engine)),
-      m_name(QStringLiteral("quom-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+      m_name(QStringLiteral("quom-%1").arg(connectionCounter.fetchAndAddRelaxed(1))), m_observer(newConnectionObserver)
 {
     QSqlDatabase db;
     if (params.engine == Engine::Sqlite) {
@@ -71,8 +72,14 @@ Connection::Connection(const ConnectionParams &params)
     }
 }
 
+void Connection::setNewConnectionObserver(StatementObserver observer)
+{
+    newConnectionObserver = std::move(observer);
+}
+
 Connection::~Connection()
 {
+    forgetPrepared();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -96,7 +103,16 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString text = m_dialect->prepare(sql);
+    if (m_observer) {
+        QVariantList bound;
+        for (const QVariant &p : params)
+            bound << m_dialect->bindValue(p);
+        m_observer(text, bound);
+    }
     if (params.isEmpty()) {
+        // A changed table may change what a prepared "select *" returns.
+        if (!text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            const_cast<Connection *>(this)->forgetPrepared();
         // Nothing to bind: statements the server cannot prepare (set, create) run as they are.
         if (!query.exec(text))
             throw DbError(sqlErrorText(query.lastError()));
@@ -112,6 +128,12 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
 
 int Connection::exec(const QString &sql, const QVariantList &params)
 {
+    if (!params.isEmpty()) {
+        QSqlQuery &query = runPrepared(sql, params);
+        const int rows = query.numRowsAffected();
+        query.finish();
+        return rows;
+    }
     QSqlQuery query(database());
     run(query, sql, params);
     return query.numRowsAffected();
@@ -119,11 +141,59 @@ int Connection::exec(const QString &sql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery query(database());
-    run(query, sql, params);
-    if (!query.next())
-        return {};
-    return query.value(0);
+    QSqlQuery once(database());
+    QSqlQuery *query = &once;
+    if (params.isEmpty())
+        run(once, sql, params);
+    else
+        query = &runPrepared(sql, params);
+    QVariant value;
+    if (query->next())
+        value = query->value(0);
+    query->finish();
+    return value;
+}
+
+QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params)
+{
+    // Enough for every statement of a save and the windows open beside it.
+    constexpr int Kept = 96;
+    auto found = m_preparedByText.find(sql);
+    if (found == m_preparedByText.end()) {
+        auto query = std::make_unique<QSqlQuery>(database());
+        query->setForwardOnly(true);
+        query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query->prepare(m_dialect->prepare(sql)))
+            throw DbError(sqlErrorText(query->lastError()));
+        if (int(m_prepared.size()) >= Kept) {
+            m_preparedByText.remove(m_prepared.front().first);
+            m_prepared.pop_front();
+        }
+        m_prepared.emplace_back(sql, std::move(query));
+        found = m_preparedByText.insert(sql, std::prev(m_prepared.end()));
+    } else {
+        m_prepared.splice(m_prepared.end(), m_prepared, found.value());
+    }
+    QSqlQuery &query = *found.value()->second;
+    QVariantList bound;
+    for (const QVariant &p : params)
+        bound << m_dialect->bindValue(p);
+    if (m_observer)
+        m_observer(m_dialect->prepare(sql), bound);
+    for (qsizetype i = 0; i < bound.size(); ++i)
+        query.bindValue(int(i), bound[i]);
+    if (!query.exec()) {
+        const QString text = sqlErrorText(query.lastError());
+        query.finish();
+        throw DbError(text);
+    }
+    return query;
+}
+
+void Connection::forgetPrepared()
+{
+    m_preparedByText.clear();
+    m_prepared.clear();
 }
 
 void Connection::begin()
@@ -131,6 +201,8 @@ void Connection::begin()
     if (m_depth++ > 0)
         return;
     m_failed = false;
+    if (m_observer)
+        m_observer(QStringLiteral("begin"), {});
     if (!database().transaction()) {
         m_depth = 0;
         throw DbError(sqlErrorText(database().lastError()));
@@ -143,6 +215,8 @@ void Connection::commit()
         throw DbError(QStringLiteral("commit without a transaction"));
     if (--m_depth > 0)
         return;
+    if (m_observer)
+        m_observer(m_failed ? QStringLiteral("rollback") : QStringLiteral("commit"), {});
     if (m_failed) {
         database().rollback();
         throw DbError(QStringLiteral("事务已回滚"));
@@ -164,6 +238,8 @@ void Connection::rollback()
         return;
     }
     m_failed = false;
+    if (m_observer)
+        m_observer(QStringLiteral("rollback"), {});
     database().rollback();
 }
 

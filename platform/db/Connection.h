@@ -6,6 +6,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <QHash>
+#include <functional>
+#include <list>
 #include <memory>
 
 struct ConnectionParams
@@ -61,12 +64,31 @@ public:
     // Throws DbError.
     void run(class QSqlQuery &query, const QString &sql, const QVariantList &params) const;
 
+    // Runs a statement with values on a query the connection keeps prepared
+    // for its text, so a statement run again is not prepared again. Read its
+    // rows before the next statement of the same text runs; statements that
+    // change the schema forget every prepared query. Throws DbError.
+    class QSqlQuery &runPrepared(const QString &sql, const QVariantList &params);
+
+    // Sees each statement as the engine gets it, values converted for binding,
+    // and "begin", "commit", "rollback" of the outermost scope: the benchmark
+    // replays what the program ran on the bare engine.
+    using StatementObserver = std::function<void(const QString &sql, const QVariantList &params)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+    // The observer every connection opened from now on starts with.
+    static void setNewConnectionObserver(StatementObserver observer);
+
 private:
     ConnectionParams m_params;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_name;
     int m_depth = 0;
     bool m_failed = false;
+    StatementObserver m_observer;
+    // Prepared queries by text, the least recently used first.
+    std::list<std::pair<QString, std::unique_ptr<class QSqlQuery>>> m_prepared;
+    QHash<QString, decltype(m_prepared)::iterator> m_preparedByText;
+    void forgetPrepared();
 };
 
 // A save: rolls back unless commit() is reached, so an error anywhere in the

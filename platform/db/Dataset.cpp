@@ -14,8 +14,10 @@ void Dataset::open(const QString &sql, const QVariantList &params)
     close();
     if (!m_db)
         throw DbError(QStringLiteral("dataset without a connection"));
-    QSqlQuery query(m_db->database());
-    m_db->run(query, sql, params);
+    QSqlQuery once(m_db->database());
+    if (params.isEmpty())
+        m_db->run(once, sql, params);
+    QSqlQuery &query = params.isEmpty() ? once : m_db->runPrepared(sql, params);
     const QSqlRecord record = query.record();
     QStringList fields;
     QVector<QMetaType> types;
@@ -30,6 +32,7 @@ void Dataset::open(const QString &sql, const QVariantList &params)
             r[i] = query.value(i);
         rows.append(std::move(r));
     }
+    query.finish();
     // The embedded engine reports money and computed columns as text; their
     // values tell what they are.
     for (int c = 0; c < types.size(); ++c) {

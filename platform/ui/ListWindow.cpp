@@ -1,23 +1,20 @@
 #include "ListWindow.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Dialogs.h"
+#include "ToolBar.h"
 #include "platform/db/DbError.h"
 
 ListWindow::ListWindow(Connection *db, bool withDetail, QWidget *parent) : WindowBase(parent)
 {
     m_list = new Dataset(db, this);
 
-    m_toolBar = new QWidget(this);
-    auto *bar = new QHBoxLayout(m_toolBar);
-    bar->setContentsMargins(2, 2, 2, 2);
-    bar->addStretch();
+    m_toolBar = new ToolBar(this, ToolBar::Look::Flat);
 
     m_filterPanel = new QWidget(this);
     m_filterLayout = new QGridLayout(m_filterPanel);
@@ -59,17 +56,8 @@ ListWindow::ListWindow(Connection *db, bool withDetail, QWidget *parent) : Windo
 
 QToolButton *ListWindow::addToolButton(const QString &text, QStyle::StandardPixmap icon)
 {
-    auto *b = new QToolButton(m_toolBar);
-    b->setText(text);
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    b->setMinimumWidth(88);
     // A click leaves the filter being typed in as it is.
-    b->setFocusPolicy(Qt::NoFocus);
-    auto *bar = static_cast<QHBoxLayout *>(m_toolBar->layout());
-    bar->insertWidget(bar->count() - 1, b);
-    return b;
+    return m_toolBar->add(text, ToolBar::TakesFocus::No, icon);
 }
 
 QLabel *ListWindow::addFilter(int row, int column, const QString &label, QWidget *control, int span)

@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "DataGrid.h"
+#include "ToolBar.h"
 #include "WindowBase.h"
 
 class Connection;
@@ -78,7 +79,7 @@ protected:
     virtual void showError(const QString &text);
 
 private:
-    QWidget *m_toolBar;
+    ToolBar *m_toolBar;
     QWidget *m_filterPanel;
     QGridLayout *m_filterLayout;
     QWidget *m_listArea;

@@ -22,6 +22,7 @@ TEST(WindowTable, EveryMenuItemHasItsLineAndEveryLineItsMenuItem)
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("QXSZ")));
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("CODESET")));
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("BFSJK")));
-    for (const char *key : {"SEARCH", "RETURN", "SCORECARD", "CARDPUBLISH", "FORMULA", "PRICESET"})
+    for (const char *key : {"SCORECARD", "CARDPUBLISH", "FORMULA", "PRICESET", "PAYSCORE", "STATICSCORE", "CARDMANAGE",
+                            "SEARCH", "RETURN", "UP"})
         EXPECT_TRUE(dispatch.opensSomething(QString::fromLatin1(key))) << key;
 }

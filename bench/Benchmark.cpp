@@ -1,0 +1,353 @@
+#include "Benchmark.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "ShopGenerator.h"
+#include "core/BillSearchSql.h"
+#include "core/DataModule.h"
+#include "core/OutStockSql.h"
+#include "masterdata/LookupDialogs.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+namespace {
+
+qint64 median(QList<qint64> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Statement
+{
+    QString sql;
+    QVariantList params;
+};
+using Script = QList<Statement>;
+
+// The bare engine: the captured statements on a connection of their own
+// kind, each text prepared once and reused, every row and value fetched.
+class Replay
+{
+public:
+    explicit Replay(const ConnectionParams &p) : m_name(QStringLiteral("bench-bare-%1").arg(++s_count))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(p.engine == Engine::Postgres ? QStringLiteral("QPSQL")
+                                                                                 : QStringLiteral("QSQLITE"),
+                                                    m_name);
+        if (p.engine == Engine::Postgres) {
+            db.setHostName(p.host);
+            db.setPort(p.port);
+            db.setDatabaseName(p.database);
+            db.setUserName(p.user);
+            db.setPassword(p.password);
+        } else {
+            db.setDatabaseName(p.file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        }
+        if (!db.open())
+            throw DbError(db.lastError().text());
+    }
+    ~Replay()
+    {
+        m_queries.clear();
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    void run(const Script &script)
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        for (const Statement &s : script) {
+            if (s.sql == QLatin1String("begin")) {
+                db.transaction();
+                continue;
+            }
+            if (s.sql == QLatin1String("commit")) {
+                db.commit();
+                continue;
+            }
+            if (s.sql == QLatin1String("rollback")) {
+                db.rollback();
+                continue;
+            }
+            std::unique_ptr<QSqlQuery> &q = m_queries[s.sql];
+            bool ok;
+            if (s.params.isEmpty()) {
+                QSqlQuery once(db);
+                once.setForwardOnly(true);
+                ok = once.exec(s.sql);
+                fetch(once);
+                continue;
+            }
+            if (!q) {
+                q = std::make_unique<QSqlQuery>(db);
+                q->setForwardOnly(true);
+                if (!q->prepare(s.sql))
+                    throw DbError(q->lastError().text());
+            }
+            for (qsizetype i = 0; i < s.params.size(); ++i)
+                q->bindValue(int(i), s.params[i]);
+            ok = q->exec();
+            if (!ok)
+                throw DbError(QStringLiteral("%1: %2").arg(s.sql, q->lastError().text()));
+            fetch(*q);
+        }
+    }
+
+private:
+    static void fetch(QSqlQuery &q)
+    {
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                q.value(c);
+    }
+    static inline int s_count = 0;
+    QString m_name;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_queries;
+};
+
+struct Sample
+{
+    QString no, customer;
+    QDateTime time;
+};
+
+QList<Sample> memberBills(Connection &db, const QDateTime &from, int count)
+{
+    Dataset rows(&db);
+    rows.open(QStringLiteral("select out_s_no, out_s_cust_no, out_s_time from out_stock where out_s_time >= ? "
+                             "and out_s_type = ? and out_s_cust_no <> ? and [Delete] = 'Online' order by out_s_no"),
+              {from, QStringLiteral("正常"), QStringLiteral("999999999")});
+    QList<Sample> all;
+    for (rows.first(); !rows.eof(); rows.next())
+        all << Sample{rows.asString(QStringLiteral("out_s_no")), rows.asString(QStringLiteral("out_s_cust_no")),
+                      rows.asDateTime(QStringLiteral("out_s_time"))};
+    if (all.size() < count)
+        throw DbError(QStringLiteral("the shop has too few member bills in its last month to benchmark"));
+    // Spread over the month, the same bills on every run of the benchmark.
+    QList<Sample> out;
+    for (int i = 0; i < count; ++i)
+        out << all[qsizetype(i) * all.size() / count];
+    return out;
+}
+
+class ShopBench
+{
+public:
+    ShopBench(const QString &folder, int runs) : m_folder(folder), m_runs(runs) {}
+
+    ShopTimings run(const QString &label)
+    {
+        ShopTimings out;
+        out.label = label;
+        startUp(out);
+        Connection &db = DataModule1->db();
+        const QDateTime newest = Dataset::toDateTime(db.scalar(QStringLiteral("select max(out_s_time) from out_stock")));
+        const QDateTime monthAgo = newest.addDays(-30);
+        const QList<Sample> samples = memberBills(db, monthAgo, 2 * (m_runs + 1));
+        m_replay = std::make_unique<Replay>(db.params());
+
+        out.operations << measure(QStringLiteral("new bill number"), [](int) { DataModule1->NewBillNo(QStringLiteral("Out_Stock")); });
+        out.operations << measure(QStringLiteral("balance as of a bill"), [&](int i) {
+            const Sample &s = samples[i];
+            OutStockSql::balanceAsOf(DataModule1->db(), s.customer, s.time);
+            OutStockSql::consumptionAsOf(DataModule1->db(), s.customer, s.time);
+        });
+        out.operations << lookup();
+        // The search window's month: its start limit, the list, the first bill's lines.
+        out.operations << measure(QStringLiteral("a month's bill search"), [&](int) {
+            Connection &db = DataModule1->db();
+            BillSearchSql::Filter filter;
+            filter.to = newest.date();
+            filter.from = BillSearchSql::limitedStart(filter.to.addDays(-30), BillSearchSql::newestBillTime(db));
+            Dataset list(&db);
+            const SqlQuery found = BillSearchSql::search(filter);
+            list.open(found.sql, found.params);
+            if (list.isEmpty())
+                return;
+            Dataset lines(&db);
+            const SqlQuery shown = BillSearchSql::lines(list.asString(QStringLiteral("out_s_no")));
+            lines.open(shown.sql, shown.params);
+        });
+        // Each run voids another bill; the bare engine replays it on a second one.
+        out.operations << measure(
+            QStringLiteral("void a bill"),
+            [&](int i) {
+                OutStockSql::voidBill(DataModule1->db(), samples[2 * i + 1].no, DataModule1->LoginNo,
+                                      DataModule1->GetServerTime());
+            },
+            [&](Script script, int i) {
+                return substitute(script, samples[2 * i + 1].no, samples[2 * i].no);
+            });
+        m_replay.reset();
+        delete CustomerSelectForm;
+        m_module.reset();
+        return out;
+    }
+
+private:
+    using Adapt = std::function<Script(Script, int)>;
+
+    OperationTimings measure(const QString &name, const std::function<void(int)> &program, const Adapt &adapt = {})
+    {
+        OperationTimings t{name, {}, {}};
+        Connection &db = DataModule1->db();
+        for (int i = 0; i <= m_runs; ++i) {
+            Script script;
+            db.setStatementObserver([&](const QString &sql, const QVariantList &params) { script << Statement{sql, params}; });
+            QElapsedTimer clock;
+            clock.start();
+            program(i);
+            const qint64 programNs = clock.nsecsElapsed();
+            db.setStatementObserver({});
+            if (adapt)
+                script = adapt(script, i);
+            clock.restart();
+            m_replay->run(script);
+            const qint64 bareNs = clock.nsecsElapsed();
+            if (i > 0) {   // the first run warms the caches
+                t.program << programNs;
+                t.bare << bareNs;
+            }
+        }
+        return t;
+    }
+
+    // A write replayed on another bill: the bill's number, and the numbers made from it.
+    static Script substitute(Script script, const QString &from, const QString &to)
+    {
+        for (Statement &s : script)
+            for (QVariant &v : s.params)
+                if (v.typeId() == QMetaType::QString) {
+                    const QString text = v.toString();
+                    if (text == from || text.startsWith(from + QLatin1Char('\\')))
+                        v = to + text.mid(from.size());
+                }
+        return script;
+    }
+
+    void startUp(ShopTimings &out)
+    {
+        OperationTimings t{QStringLiteral("start-up to the login"), {}, {}};
+        for (int i = 0; i <= m_runs; ++i) {
+            m_module.reset();
+            Script script;
+            Connection::setNewConnectionObserver(
+                [&](const QString &sql, const QVariantList &params) { script << Statement{sql, params}; });
+            QElapsedTimer clock;
+            clock.start();
+            m_module = std::make_unique<TDataModule1>(m_folder, TDataModule1::Options{BenchSites::computer(0)});
+            const qint64 programNs = clock.nsecsElapsed();
+            Connection::setNewConnectionObserver({});
+            DataModule1->db().setStatementObserver({});
+            if (!m_module->usable())
+                throw DbError(m_module->startupError());
+            clock.restart();
+            {
+                Replay bare(m_module->db().params());
+                bare.run(script);
+            }
+            const qint64 bareNs = clock.nsecsElapsed();
+            if (i > 0) {
+                t.program << programNs;
+                t.bare << bareNs;
+            }
+        }
+        out.operations << t;
+    }
+
+    // The customer look-up: its first showing, then a name fragment typed.
+    QList<OperationTimings> lookup()
+    {
+        static const char *const fragments[] = {"明", "王", "芳", "李", "建国", "张", "丽", "陈"};
+        QList<OperationTimings> out;
+        auto fresh = [] {
+            delete CustomerSelectForm;
+            return TCustomerSelectForm::instance();
+        };
+        out << measure(QStringLiteral("customer look-up, first showing"), [&](int) {
+            TCustomerSelectForm *form = fresh();
+            form->show();
+            form->hide();
+        });
+        TCustomerSelectForm *form = fresh();
+        form->show();
+        out << measure(QStringLiteral("customer look-up, name typed"), [&](int i) {
+            form->Edit2->setText(QString::fromUtf8(fragments[i % std::size(fragments)]));
+        });
+        form->hide();
+        return out;
+    }
+
+    QString m_folder;
+    int m_runs;
+    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<Replay> m_replay;
+};
+
+QString micro(qint64 ns)
+{
+    return QStringLiteral("%1").arg(double(ns) / 1000.0, 10, 'f', 0);
+}
+
+QString ratio(qint64 a, qint64 b)
+{
+    return b > 0 ? QStringLiteral("%1").arg(double(a) / double(b), 8, 'f', 2) : QStringLiteral("%1").arg(QStringLiteral("-"), 8);
+}
+
+}
+
+qint64 OperationTimings::programMedian() const { return median(program); }
+qint64 OperationTimings::bareMedian() const { return median(bare); }
+
+const OperationTimings *ShopTimings::find(const QString &name) const
+{
+    for (const OperationTimings &o : operations)
+        if (o.name == name)
+            return &o;
+    return nullptr;
+}
+
+ShopTimings benchmarkShop(const QString &programFolder, const QString &label, int runs)
+{
+    return ShopBench(programFolder, runs).run(label);
+}
+
+QString timingTable(const ShopTimings &small, const ShopTimings &large)
+{
+    QString out = QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                      .arg(QStringLiteral("operation (median, µs)"), -34)
+                      .arg(small.label, 10)
+                      .arg(large.label, 10)
+                      .arg(QStringLiteral("ratio"), 8)
+                      .arg(QStringLiteral("bare ") + small.label, 14)
+                      .arg(QStringLiteral("bare ") + large.label, 14);
+    for (const OperationTimings &s : small.operations) {
+        const OperationTimings *l = large.find(s.name);
+        if (!l)
+            continue;
+        out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                   .arg(s.name, -34)
+                   .arg(micro(s.programMedian()))
+                   .arg(micro(l->programMedian()))
+                   .arg(ratio(l->programMedian(), s.programMedian()))
+                   .arg(ratio(s.programMedian(), s.bareMedian()), 14)
+                   .arg(ratio(l->programMedian(), l->bareMedian()), 14);
+    }
+    return out;
+}

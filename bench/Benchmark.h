@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// One operation's timings on one shop: the program's own code, and the same
+// statements replayed on the bare engine (prepared once, values bound).
+struct OperationTimings
+{
+    QString name;
+    QList<qint64> program;   // nanoseconds, one per run
+    QList<qint64> bare;
+    qint64 programMedian() const;
+    qint64 bareMedian() const;
+};
+
+struct ShopTimings
+{
+    QString label;
+    QList<OperationTimings> operations;
+    const OperationTimings *find(const QString &name) const;
+};
+
+// Times each operation the counter repeats all day on the shop in the program
+// folder: runs times, after one warm-up run. The program's globals (the data
+// module, the look-up dialog) are made and freed here; a QApplication must exist.
+ShopTimings benchmarkShop(const QString &programFolder, const QString &label, int runs);
+
+// The side-by-side table: medians on each shop, the ratio of the larger to the
+// smaller, and the ratio of the program to the bare engine on each.
+QString timingTable(const ShopTimings &small, const ShopTimings &large);

@@ -1,0 +1,49 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+
+#include "Benchmark.h"
+#include "app/SchemaSetup.h"
+#include "platform/db/DbError.h"
+
+// Times the counter's everyday operations on two generated shops side by side:
+//   quom_bench --small build/bench-data/1m --large build/bench-data/10y [--runs 9]
+int main(int argc, char **argv)
+{
+    // The offscreen platform warns at every window shown; the table is what counts.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtDebugMsg && !text.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Times the program's operations on a small and a large shop."));
+    cli.addHelpOption();
+    cli.addOptions({
+        {QStringLiteral("small"), QStringLiteral("program folder of the small shop"), QStringLiteral("dir")},
+        {QStringLiteral("large"), QStringLiteral("program folder of the large shop"), QStringLiteral("dir")},
+        {QStringLiteral("small-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("1 month")},
+        {QStringLiteral("large-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("10 years")},
+        {QStringLiteral("runs"), QStringLiteral("runs per operation"), QStringLiteral("n"), QStringLiteral("9")},
+    });
+    cli.process(app);
+    if (!cli.isSet(QStringLiteral("small")) || !cli.isSet(QStringLiteral("large"))) {
+        std::fprintf(stderr, "--small and --large are required\n");
+        return 2;
+    }
+    registerProgramSchema();
+    try {
+        const int runs = std::max(1, cli.value(QStringLiteral("runs")).toInt());
+        const ShopTimings small =
+            benchmarkShop(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("small-label")), runs);
+        const ShopTimings large =
+            benchmarkShop(cli.value(QStringLiteral("large")), cli.value(QStringLiteral("large-label")), runs);
+        std::printf("%s", timingTable(small, large).toUtf8().constData());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(errorText(e)));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "ShopCheck.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Money.h"
+
+namespace {
+
+using Sums = QHash<QString, double>;
+
+// Rows of (key, column..., values...) summed per key and column name.
+Sums read(Connection &db, const QString &sql, const QStringList &columns, int keyParts = 1)
+{
+    QSqlQuery q(db.database());
+    db.run(q, sql, {});
+    Sums out;
+    while (q.next()) {
+        QStringList key;
+        for (int k = 0; k < keyParts; ++k)
+            key << q.value(k).toString();
+        for (int c = 0; c < columns.size(); ++c)
+            out[key.join(u'|') + u'/' + columns[c]] += q.value(keyParts + c).toDouble();
+    }
+    return out;
+}
+
+void compare(const QString &what, const Sums &stored, const Sums &fromBills, double tolerance, QStringList &out)
+{
+    QSet<QString> keys;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        keys << it.key();
+    for (auto it = fromBills.begin(); it != fromBills.end(); ++it)
+        keys << it.key();
+    for (const QString &k : keys) {
+        const double a = stored.value(k), b = fromBills.value(k);
+        if (std::fabs(a - b) > tolerance)
+            out << QStringLiteral("%1 %2: stored %3, bills %4").arg(what, k).arg(a, 0, 'f', 4).arg(b, 0, 'f', 4);
+    }
+}
+
+}
+
+QStringList ShopCheck::mismatches(Connection &db)
+{
+    QStringList out;
+    const double cent = 0.00005;
+    const QString live = QStringLiteral(" lower(o.[Delete]) = 'online' ");
+    const QString booked =
+        QStringLiteral(" join out_stock_booking b on b.out_s_no = o.out_s_no and b.BookNo = 0 and b.Profile = '%1' ");
+
+    // Customers: totals as stored, and as the live bills booked them.
+    const QStringList money{QStringLiteral("ConsumeAmount"), QStringLiteral("PaidAmount"), QStringLiteral("FreeAmount"),
+                            QStringLiteral("LeftAmount"), QStringLiteral("GetScore"), QStringLiteral("LeftScore"),
+                            QStringLiteral("cust_accounts")};
+    const Sums stored = read(db,
+                             QStringLiteral("select cust_no, coalesce(ConsumeAmount, 0), coalesce(PaidAmount, 0), "
+                                            "coalesce(FreeAmount, 0), coalesce(LeftAmount, 0), coalesce(GetScore, 0), "
+                                            "coalesce(LeftScore, 0), coalesce(cust_accounts, 0) - coalesce(cust_accounts_st, 0) "
+                                            "from customer_master"),
+                             money);
+    Sums bills = read(db,
+                      QStringLiteral("select o.out_s_cust_no, sum(o.out_s_amount), sum(o.out_s_thispaid), "
+                                     "sum(coalesce(o.out_s_freepaid, 0)), -sum(o.out_s_unpaid), "
+                                     "sum((select coalesce(sum(i.Score), 0) from out_stock_item i where i.out_s_no = o.out_s_no)) "
+                                     "from out_stock o")
+                          + booked.arg(QStringLiteral("Sale")) + QStringLiteral(" where o.out_s_cust_no <> '999999999' and ")
+                          + live + QStringLiteral(" group by o.out_s_cust_no"),
+                      {money[0], money[1], money[2], money[3], money[4]});
+    const Sums moneyIn = read(db,
+                              QStringLiteral("select o.out_s_cust_no, sum(o.out_s_thispaid), sum(o.out_s_thispaid) from out_stock o")
+                                  + booked.arg(QStringLiteral("MoneyIn"))
+                                  + QStringLiteral(" where o.out_s_cust_no <> '999999999' and ") + live
+                                  + QStringLiteral(" group by o.out_s_cust_no"),
+                              {money[1], money[3]});
+    const Sums accounts = read(db,
+                               QStringLiteral("select o.out_s_cust_no, sum(o.out_s_unpaid) from out_stock o")
+                                   + booked.arg(QStringLiteral("PointOfSale")) + QStringLiteral(" where ") + live
+                                   + QStringLiteral(" group by o.out_s_cust_no"),
+                               {money[6]});
+    for (auto it = moneyIn.begin(); it != moneyIn.end(); ++it)
+        bills[it.key()] += it.value();
+    for (auto it = accounts.begin(); it != accounts.end(); ++it)
+        bills[it.key()] += it.value();
+    for (auto it = bills.begin(); it != bills.end(); ++it)
+        if (it.key().endsWith(QLatin1String("/GetScore")))
+            bills[it.key().left(it.key().size() - 8) + QStringLiteral("LeftScore")] = it.value();
+    compare(QStringLiteral("customer"), stored, bills, cent, out);
+
+    // Stock counters per goods item and site, and the goods stock of point-of-sale bills.
+    const Sums counters = read(db,
+                               QStringLiteral("select Good_no, [Position], coalesce(PosNum, 0) from GoodsCheck")
+                                  ,
+                               {QStringLiteral("PosNum")}, 2);
+    const Sums sold = read(db,
+                           QStringLiteral("select i.out_s_good_no, o.[Position], sum(i.out_s_num) from out_stock o")
+                               + booked.arg(QStringLiteral("Sale"))
+                               + QStringLiteral(" join out_stock_item i on i.out_s_no = o.out_s_no where ") + live
+                               + QStringLiteral(" group by i.out_s_good_no, o.[Position]"),
+                           {QStringLiteral("PosNum")}, 2);
+    compare(QStringLiteral("stock counter"), counters, sold, 1e-6, out);
+    const Sums stock = read(db,
+                            QStringLiteral("select good_no, coalesce(good_stock_st, 0) - coalesce(good_stock, 0) "
+                                           "from good_master where 1 = 1")
+                               ,
+                            {QStringLiteral("good_stock")});
+    const Sums posSold = read(db,
+                              QStringLiteral("select i.out_s_good_no, sum(i.out_s_num) from out_stock o")
+                                  + booked.arg(QStringLiteral("PointOfSale"))
+                                  + QStringLiteral(" join out_stock_item i on i.out_s_no = o.out_s_no where ") + live
+                                  + QStringLiteral(" group by i.out_s_good_no"),
+                              {QStringLiteral("good_stock")});
+    compare(QStringLiteral("goods stock"), stock, posSold, 1e-6, out);
+
+    // Each live bill is booked once; a void keeps no booking.
+    const QVariant unbooked = db.scalar(
+        QStringLiteral("select count(*) from out_stock o where ") + live
+        + QStringLiteral(" and not exists (select 1 from out_stock_booking b where b.out_s_no = o.out_s_no and b.BookNo = 0)")
+       );
+    if (unbooked.toLongLong() != 0)
+        out << QStringLiteral("%1 live bills without a booking").arg(unbooked.toLongLong());
+    const QVariant voidBooked = db.scalar(
+        QStringLiteral("select count(*) from out_stock o join out_stock_booking b on b.out_s_no = o.out_s_no "
+                       "where not ")
+            + live);
+    if (voidBooked.toLongLong() != 0)
+        out << QStringLiteral("%1 booking rows of voided bills").arg(voidBooked.toLongLong());
+    return out;
+}

@@ -1,0 +1,503 @@
+#include "ShopGenerator.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <cmath>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "BatchInsert.h"
+#include "core/CustomerCodes.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "platform/db/Schema.h"
+
+qint64 ShopOptions::billCount() const
+{
+    return bills > 0 ? bills : std::max<qint64>(1, std::llround(years * 200000));
+}
+
+int ShopOptions::customerCount() const
+{
+    return customers > 0 ? customers : std::max(200, int(std::lround(years * 5000)));
+}
+
+QString BenchSites::computer(int site) { return QStringLiteral("BENCH%1").arg(site + 1); }
+QString BenchSites::head(int site) { return QString(QChar(u'A' + site)); }
+QString BenchSites::position(int site) { return QStringLiteral("门市%1").arg(site + 1); }
+
+namespace {
+
+enum class Kind { Direct, PointOfSale, TopUp, Film, FilmPickup, Prepaid, Pickup };
+
+// Shares of the counter's day, in per mille.
+constexpr struct { Kind kind; int share; } Shares[] = {
+    {Kind::Direct, 410}, {Kind::PointOfSale, 220}, {Kind::TopUp, 50}, {Kind::Film, 100},
+    {Kind::FilmPickup, 70}, {Kind::Prepaid, 80},  {Kind::Pickup, 70},
+};
+
+const char *const Surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙", "马", "朱", "胡", "郭"};
+const char *const Given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "娟", "涛", "明",
+                             "超", "秀英", "霞", "平", "刚", "桂英", "华", "建国", "玉兰", "志强", "海燕", "晓东"};
+const char *const Classes[] = {"普通会员", "银卡会员", "金卡会员", "钻石会员"};
+const char *const TypeWords[] = {"冲印", "扩印", "数码冲印", "证件照", "相册", "相框", "胶卷", "写真", "婚纱", "艺术照"};
+const char *const Sizes[] = {"5寸", "6寸", "7寸", "8寸"};
+const char *const Brands[] = {"富士", "柯达", "乐凯", "自制"};
+
+struct CustomerTotals
+{
+    Money consume, paid, free, left, accounts;
+    double score = 0;
+};
+
+struct Open
+{
+    QString no;
+    int customer;   // -1: walk-in
+    QDateTime time;
+    Money deposit;
+};
+
+struct Line
+{
+    int good;
+    double num;
+    Money price, amount;
+    int score;
+};
+
+class Generator
+{
+public:
+    Generator(Connection &db, const ShopOptions &o)
+        : m_db(db), m_o(o), m_rng(o.seed), m_customers(o.customerCount()), m_totals(m_customers),
+          m_posNum(size_t(o.goods) * o.sites, 0.0), m_sold(o.goods, 0.0)
+    {
+        if (o.sites < 1 || o.sites > 26 || o.goods < 1 || o.goodsTypes < 1)
+            throw DbError(QStringLiteral("sites 1..26, goods and goods types at least 1"));
+    }
+
+    ShopFacts run(const std::function<void(qint64, qint64)> &progress);
+
+private:
+    int uniform(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(m_rng)); }
+    bool chance(int perMille) { return uniform(1000) < perMille; }
+    Money price(int good) const { return Money::fromUnits((100 + (good * 37) % 3000) * 100); }
+    int employee() { return uniform(10); }
+    static QString employeeCode(int e) { return QStringLiteral("E%1").arg(e + 1, 2, 10, QLatin1Char('0')); }
+    QString customerCode(int c) const
+    {
+        return c < 0 ? CustomerCodes::walkIn() : QStringLiteral("M%1").arg(c + 1, 7, 10, QLatin1Char('0'));
+    }
+    int member(int day)
+    {
+        // Members join evenly over the years; a bill names one who has joined.
+        const qint64 joined = std::max<qint64>(1, qint64(m_customers) * (day + 1) / m_days);
+        return uniform(int(std::min<qint64>(joined, m_customers)));
+    }
+    int good()
+    {
+        // A tenth of the goods makes most of the sales.
+        const int popular = std::max(1, m_o.goods / 10);
+        return chance(700) ? uniform(popular) : uniform(m_o.goods);
+    }
+    Kind kind()
+    {
+        int r = uniform(1000);
+        for (const auto &s : Shares) {
+            if (r < s.share)
+                return s.kind;
+            r -= s.share;
+        }
+        return Kind::Direct;
+    }
+
+    void writeMasters();
+    void writeTotals();
+    void bill(int day, const QDateTime &time, int site);
+
+    Connection &m_db;
+    ShopOptions m_o;
+    std::mt19937_64 m_rng;
+    int m_customers;
+    int m_days = 1;
+    std::vector<CustomerTotals> m_totals;
+    Money m_walkInAccounts;
+    std::vector<double> m_posNum;   // goods x sites
+    std::vector<double> m_sold;     // point-of-sale quantities per goods item
+    std::vector<int> m_sequence;    // per site, today's last number
+    std::deque<Open> m_openFilms, m_openPrepaids;
+    QSet<QString> m_voidedNumbers;
+    ShopFacts m_facts;
+    std::unique_ptr<BatchInsert> m_headers, m_lines, m_bookings;
+    QStringList m_pickedPrepaids;
+};
+
+void Generator::writeMasters()
+{
+    for (int s = 0; s < m_o.sites; ++s)
+        m_db.exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values (?, ?, ?)"),
+                  {BenchSites::computer(s), BenchSites::head(s), BenchSites::position(s)});
+    for (const char *c : Classes)
+        m_db.exec(QStringLiteral("insert into Club_master(club_name) values (?)"), {QString::fromUtf8(c)});
+    BatchInsert employees(m_db, QStringLiteral("employee_master"), {QStringLiteral("empl_no"), QStringLiteral("empl_name")});
+    for (int e = 0; e < 10; ++e)
+        employees.add({employeeCode(e), QString::fromUtf8(Surnames[e]) + QStringLiteral("店员")});
+    employees.flush();
+}
+
+void Generator::writeTotals()
+{
+    BatchInsert goods(m_db, QStringLiteral("good_master"),
+                      {QStringLiteral("good_no"), QStringLiteral("good_name"), QStringLiteral("good_tm"),
+                       QStringLiteral("good_brand"), QStringLiteral("good_special"), QStringLiteral("good_unit"),
+                       QStringLiteral("good_costprice"), QStringLiteral("good_saleprice"),
+                       QStringLiteral("good_stock_st"), QStringLiteral("good_stock"), QStringLiteral("good_type")});
+    BatchInsert counters(m_db, QStringLiteral("GoodsCheck"),
+                         {QStringLiteral("Good_no"), QStringLiteral("Position"), QStringLiteral("InNum"),
+                          QStringLiteral("PosNum"), QStringLiteral("BadNum"), QStringLiteral("WorkShopNum")});
+    const int words = int(std::size(TypeWords));
+    for (int g = 0; g < m_o.goods; ++g) {
+        const int type = g % m_o.goodsTypes;
+        const QString typeName = QString::fromUtf8(TypeWords[type % words]) + QString::number(type / words + 1);
+        const QString no = QStringLiteral("P%1").arg(g + 1, 5, 10, QLatin1Char('0'));
+        const double stock = 100000;
+        goods.add({no, typeName + QStringLiteral("-%1").arg(g + 1), QStringLiteral("69%1").arg(g + 1, 11, 10, QLatin1Char('0')),
+                   QString::fromUtf8(Brands[g % 4]), QString::fromUtf8(Sizes[g % 4]), QStringLiteral("张"),
+                   price(g).toDouble() / 2, price(g).toDouble(), int(stock), int(stock - m_sold[g]), typeName});
+        for (int s = 0; s < m_o.sites; ++s)
+            counters.add({no, BenchSites::position(s), 0.0, m_posNum[size_t(g) * m_o.sites + s], 0.0, 0.0});
+    }
+    goods.flush();
+    counters.flush();
+
+    BatchInsert customers(m_db, QStringLiteral("customer_master"),
+                          {QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_phone"),
+                           QStringLiteral("cust_mobile"), QStringLiteral("cust_club_name"), QStringLiteral("card_no"),
+                           QStringLiteral("card_state"), QStringLiteral("rate"), QStringLiteral("cust_accounts_st"),
+                           QStringLiteral("cust_accounts"), QStringLiteral("ConsumeAmount"), QStringLiteral("PaidAmount"),
+                           QStringLiteral("FreeAmount"), QStringLiteral("LeftAmount"), QStringLiteral("GetScore"),
+                           QStringLiteral("PayScore"), QStringLiteral("LeftScore")});
+    std::mt19937_64 names(m_o.seed ^ 0x5eedULL);
+    auto pick = [&](int n) { return int(names() % quint64(n)); };
+    for (int c = 0; c < m_customers; ++c) {
+        const CustomerTotals &t = m_totals[size_t(c)];
+        const QString name = QString::fromUtf8(Surnames[pick(int(std::size(Surnames)))])
+            + QString::fromUtf8(Given[pick(int(std::size(Given)))]);
+        const QString phone = QStringLiteral("0571%1").arg(8000000 + pick(1999999));
+        const QString mobile = QStringLiteral("13%1").arg(qulonglong(100000000 + names() % 899999999));
+        customers.add({customerCode(c), name, phone, mobile, QString::fromUtf8(Classes[c % 4]),
+                       QStringLiteral("K%1").arg(c + 1, 7, 10, QLatin1Char('0')), QStringLiteral("正常"), 1,
+                       QVariant::fromValue(Money()), QVariant::fromValue(t.accounts), QVariant::fromValue(t.consume),
+                       QVariant::fromValue(t.paid), QVariant::fromValue(t.free), QVariant::fromValue(t.left), t.score,
+                       0.0, t.score});
+    }
+    customers.flush();
+    if (!m_walkInAccounts.isZero())
+        m_db.exec(QStringLiteral("update customer_master set cust_accounts = coalesce(cust_accounts, 0) + ? where cust_no = ?"),
+                  {QVariant::fromValue(m_walkInAccounts), CustomerCodes::walkIn()});
+}
+
+void Generator::bill(int day, const QDateTime &time, int site)
+{
+    Kind k = kind();
+    std::optional<Open> continued;
+    const QDateTime hourAgo = time.addSecs(-3600);
+    if (k == Kind::FilmPickup || k == Kind::Pickup) {
+        std::deque<Open> &pool = k == Kind::FilmPickup ? m_openFilms : m_openPrepaids;
+        if (!pool.empty() && pool.front().time < hourAgo) {
+            continued = pool.front();
+            pool.pop_front();
+        } else {
+            k = Kind::Direct;
+        }
+    }
+
+    QString no;
+    if (continued) {
+        no = continued->no + (k == Kind::FilmPickup ? QStringLiteral("B") : QStringLiteral("A"));
+    } else {
+        int &seq = m_sequence[size_t(site)];
+        if (seq >= 999)
+            throw DbError(QStringLiteral("more than 999 bills a day at one site: give fewer bills or more sites"));
+        no = BenchSites::head(site) + QStringLiteral("G") + time.toString(QStringLiteral("yyyyMMdd"))
+            + QStringLiteral("%1").arg(++seq, 3, 10, QLatin1Char('0'));
+    }
+
+    int customer = -1;
+    switch (k) {
+    case Kind::Direct: customer = chance(300) ? -1 : member(day); break;
+    case Kind::PointOfSale: customer = chance(800) ? -1 : member(day); break;
+    case Kind::TopUp: customer = member(day); break;
+    case Kind::Film: customer = chance(400) ? -1 : member(day); break;
+    case Kind::Prepaid: customer = chance(300) ? -1 : member(day); break;
+    case Kind::FilmPickup:
+    case Kind::Pickup: customer = continued->customer; break;
+    }
+    const bool hasLines = k != Kind::TopUp && k != Kind::Prepaid;
+    const bool points = (k == Kind::Direct || k == Kind::Pickup) && customer >= 0;
+    const bool gridNumbers = k == Kind::Direct || k == Kind::Pickup;
+
+    std::vector<Line> lines;
+    Money amount;
+    int score = 0;
+    if (hasLines) {
+        const int count = 2 + uniform(3) + uniform(2);   // 2..5, about 3.5; a few get a sixth
+        for (int i = 0; i < count + (chance(100) ? 1 : 0); ++i) {
+            Line l;
+            l.good = good();
+            l.num = 1 + uniform(chance(200) ? 60 : 12);
+            l.price = price(l.good);
+            l.amount = Money::fromUnits(l.price.units() * qint64(l.num));
+            l.score = points ? int(l.amount.units() / Money::Scale) : 0;
+            amount += l.amount;
+            score += l.score;
+            lines.push_back(l);
+        }
+    }
+
+    Money prepaid, paid, addPaid, thisPaid, unpaid, freePaid;
+    QString prepaidNo, type;
+    QVariant sended, handleTime = time, readyTime = time;
+    switch (k) {
+    case Kind::Direct:
+    case Kind::Film:
+        type = k == Kind::Direct ? QStringLiteral("正常") : QStringLiteral("冲片");
+        if (chance(50))
+            freePaid = Money::fromUnits(amount.units() % (10 * Money::Scale));
+        thisPaid = amount - freePaid;
+        if (customer >= 0 && chance(80))
+            thisPaid = Money::fromUnits(thisPaid.units() / (20 * Money::Scale) * 10 * Money::Scale);
+        unpaid = amount - freePaid - thisPaid;
+        if (k == Kind::Film)
+            readyTime = time.addDays(1);
+        break;
+    case Kind::PointOfSale:
+        type = QStringLiteral("正常");
+        thisPaid = amount;
+        if (customer >= 0 && chance(50)) {
+            thisPaid = Money();
+            unpaid = amount;
+        }
+        break;
+    case Kind::TopUp:
+        type = QStringLiteral("收款");
+        prepaidNo = QStringLiteral("收款单据");
+        thisPaid = Money::fromUnits(qint64(std::array{100, 200, 500, 1000}[size_t(uniform(4))]) * Money::Scale);
+        unpaid = -thisPaid;
+        break;
+    case Kind::Prepaid:
+        type = QStringLiteral("预收");
+        prepaid = Money::fromUnits(qint64(50 + 10 * uniform(26)) * Money::Scale);
+        thisPaid = prepaid;
+        unpaid = -prepaid;
+        sended = 1;
+        handleTime = QVariant();
+        readyTime = time.addDays(3);
+        break;
+    case Kind::FilmPickup:
+        type = QStringLiteral("冲片取件");
+        prepaidNo = continued->no;
+        thisPaid = amount;
+        break;
+    case Kind::Pickup:
+        // The deposit is on the customer's account: what it does not cover is paid now.
+        type = QStringLiteral("取件");
+        prepaidNo = continued->no;
+        paid = continued->deposit;
+        addPaid = amount > paid ? amount - paid : Money();
+        thisPaid = addPaid;
+        unpaid = amount - thisPaid;
+        break;
+    }
+
+    const bool voided = chance(10);
+    const int operatorNo = employee();
+    QVariant deleteOperator, deleteTime;
+    QString stored = no;
+    if (voided) {
+        QDateTime at = time.addSecs(60 + uniform(1800));
+        while (m_voidedNumbers.contains(no + at.toString(QStringLiteral("\\mm:ss"))))
+            at = at.addSecs(1);
+        stored = no + QLatin1Char('\\') + at.toString(QStringLiteral("mm:ss"));
+        m_voidedNumbers.insert(stored);
+        deleteOperator = employeeCode(operatorNo);
+        deleteTime = at;
+        ++m_facts.voided;
+        // A voided continuation leaves the bill it continued open again.
+        if (continued)
+            (k == Kind::FilmPickup ? m_openFilms : m_openPrepaids).push_front(*continued);
+    } else {
+        if (k == Kind::Film)
+            m_openFilms.push_back({no, customer, time, {}});
+        if (k == Kind::Prepaid)
+            m_openPrepaids.push_back({no, customer, time, prepaid});
+        if (k == Kind::Pickup)
+            m_pickedPrepaids << continued->no;
+    }
+
+    const QString custNo = customerCode(customer);
+    const QString position = BenchSites::position(site);
+    m_headers->add({stored, prepaidNo.isEmpty() ? QVariant() : QVariant(prepaidNo), time, custNo,
+                    QVariant::fromValue(amount), QVariant::fromValue(prepaid), QVariant::fromValue(addPaid),
+                    QVariant::fromValue(paid), readyTime, employeeCode(operatorNo), type, QVariant::fromValue(thisPaid),
+                    QVariant::fromValue(unpaid), employeeCode(employee()),
+                    voided ? QStringLiteral("Offline") : QStringLiteral("Online"), deleteOperator, deleteTime, position,
+                    handleTime, QVariant::fromValue(freePaid), sended});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        const QString item = gridNumbers ? QString::number(i + 1) : QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+        m_lines->add({stored, item, QStringLiteral("P%1").arg(l.good + 1, 5, 10, QLatin1Char('0')), 1.0,
+                      gridNumbers ? QVariant(0.0) : QVariant(), gridNumbers ? QVariant(0.0) : QVariant(), l.num,
+                      QVariant::fromValue(l.price), QVariant::fromValue(l.amount), l.score});
+    }
+    ++m_facts.bills;
+    m_facts.lines += qint64(lines.size());
+    if (voided)
+        return;   // its bookings were taken back by the void
+
+    // The booking record and the counters, in the order the save books them.
+    int bookNo = 0;
+    const QString profile =
+        k == Kind::PointOfSale ? QStringLiteral("PointOfSale")
+                               : (k == Kind::TopUp || k == Kind::Prepaid ? QStringLiteral("MoneyIn") : QStringLiteral("Sale"));
+    const auto record = [&](const QVariant &counter, const QVariant &goodNo, const QVariant &site, double quantity,
+                            Money money) {
+        m_bookings->add({stored, bookNo++, profile, counter, goodNo, site, quantity, QVariant::fromValue(money)});
+    };
+    record(QString(), QString(), QString(), 0, Money());
+    const QString goodNo = QStringLiteral("P%1");
+    if (k == Kind::PointOfSale) {
+        for (const Line &l : lines) {
+            m_sold[size_t(l.good)] += l.num;
+            record(QStringLiteral("good_stock"), goodNo.arg(l.good + 1, 5, 10, QLatin1Char('0')), QString(), -l.num, Money());
+        }
+        if (!unpaid.isZero()) {
+            (customer < 0 ? m_walkInAccounts : m_totals[size_t(customer)].accounts) += unpaid;
+            record(QStringLiteral("cust_accounts"), QString(), QString(), 0, unpaid);
+        }
+        return;
+    }
+    for (const Line &l : lines) {
+        m_posNum[size_t(l.good) * m_o.sites + site] += l.num;
+        record(QStringLiteral("PosNum"), goodNo.arg(l.good + 1, 5, 10, QLatin1Char('0')), position, l.num, Money());
+    }
+    if (customer < 0)
+        return;
+    CustomerTotals &t = m_totals[size_t(customer)];
+    const auto money = [&](const char *column, Money &total, Money change) {
+        total += change;
+        if (!change.isZero())
+            record(QString::fromLatin1(column), QString(), QString(), 0, change);
+    };
+    if (k == Kind::TopUp || k == Kind::Prepaid) {
+        money("PaidAmount", t.paid, thisPaid);
+        money("LeftAmount", t.left, thisPaid);
+        return;
+    }
+    money("ConsumeAmount", t.consume, amount);
+    money("PaidAmount", t.paid, thisPaid);
+    money("FreeAmount", t.free, freePaid);
+    money("LeftAmount", t.left, -unpaid);
+    if (score != 0) {
+        t.score += score;
+        record(QStringLiteral("GetScore"), QString(), QString(), score, Money());
+        record(QStringLiteral("LeftScore"), QString(), QString(), score, Money());
+    }
+}
+
+ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
+{
+    const QDate last = m_o.lastDay.isValid() ? m_o.lastDay : QDate::currentDate().addDays(-1);
+    m_days = std::max(1, int(std::lround(m_o.years * 365.25)));
+    const QDate first = last.addDays(1 - m_days);
+    const qint64 total = m_o.billCount();
+    m_facts.firstDay = first;
+    m_facts.lastDay = last;
+    m_facts.customers = m_customers;
+
+    if (m_db.engine() == Engine::Sqlite) {
+        m_db.exec(QStringLiteral("pragma synchronous = normal"));
+        m_db.exec(QStringLiteral("pragma cache_size = -262144"));
+    }
+    m_db.begin();
+    writeMasters();
+    m_headers = std::make_unique<BatchInsert>(
+        m_db, QStringLiteral("out_stock"),
+        QStringList{QStringLiteral("out_s_no"), QStringLiteral("out_s_prepaid_no"), QStringLiteral("out_s_time"),
+                    QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_amount"), QStringLiteral("out_s_prepaid"),
+                    QStringLiteral("out_s_addpaid"), QStringLiteral("out_s_paid"), QStringLiteral("out_s_readytime"),
+                    QStringLiteral("out_s_empl_no"), QStringLiteral("out_s_type"), QStringLiteral("out_s_thispaid"),
+                    QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_handle_No"), QStringLiteral("Delete"),
+                    QStringLiteral("DeleteOperator"), QStringLiteral("DeleteTime"), QStringLiteral("Position"),
+                    QStringLiteral("HandleTime"), QStringLiteral("out_s_freepaid"), QStringLiteral("Sended")},
+        32);
+    m_lines = std::make_unique<BatchInsert>(
+        m_db, QStringLiteral("out_stock_item"),
+        QStringList{QStringLiteral("out_s_no"), QStringLiteral("out_s_item_no"), QStringLiteral("out_s_good_no"),
+                    QStringLiteral("out_s_discount"), QStringLiteral("Length"), QStringLiteral("Width"),
+                    QStringLiteral("out_s_num"), QStringLiteral("out_s_price"), QStringLiteral("out_s_amount"),
+                    QStringLiteral("Score")});
+    m_bookings = std::make_unique<BatchInsert>(
+        m_db, QStringLiteral("out_stock_booking"),
+        QStringList{QStringLiteral("out_s_no"), QStringLiteral("BookNo"), QStringLiteral("Profile"),
+                    QStringLiteral("Counter"), QStringLiteral("Good_no"), QStringLiteral("Position"),
+                    QStringLiteral("Quantity"), QStringLiteral("Amount")});
+
+    const auto flushAll = [&] {
+        m_headers->flush();
+        m_lines->flush();
+        m_bookings->flush();
+        for (const QString &no : std::as_const(m_pickedPrepaids))
+            m_db.exec(QStringLiteral("update out_stock set Sended = 2 where out_s_no = ?"), {no});
+        m_pickedPrepaids.clear();
+    };
+    qint64 done = 0, told = -1;
+    for (int d = 0; d < m_days; ++d) {
+        const QDate date = first.addDays(d);
+        const qint64 today = total * (d + 1) / m_days - total * d / m_days;
+        std::vector<int> seconds(static_cast<size_t>(today));
+        for (int &s : seconds)
+            s = 8 * 3600 + uniform(13 * 3600);
+        std::sort(seconds.begin(), seconds.end());
+        m_sequence.assign(size_t(m_o.sites), 0);
+        for (int s : seconds) {
+            bill(d, QDateTime(date, QTime(0, 0).addSecs(s)), uniform(m_o.sites));
+            if (++done % 20000 == 0) {
+                flushAll();
+                m_db.commit();
+                m_db.begin();
+            }
+            if (progress && done * 100 / total != told) {
+                told = done * 100 / total;
+                progress(done, total);
+            }
+        }
+    }
+    flushAll();
+    writeTotals();
+    m_db.commit();
+    return m_facts;
+}
+
+}
+
+ShopFacts generateShop(Connection &db, const ShopOptions &options, const std::function<void(qint64, qint64)> &progress)
+{
+    Schema::instance().grow(db);
+    if (db.scalar(QStringLiteral("select count(*) from out_stock")).toLongLong() > 0)
+        throw DbError(QStringLiteral("the database already holds bills"));
+    Generator generator(db, options);
+    ShopFacts facts = generator.run(progress);
+    // The planner learns the sizes, as a shop's database does over the years.
+    if (db.engine() == Engine::Postgres)
+        db.exec(QStringLiteral("vacuum analyze"));
+    else
+        db.exec(QStringLiteral("analyze"));
+    return facts;
+}

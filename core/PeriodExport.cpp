@@ -1,0 +1,88 @@
+#include "PeriodExport.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "platform/db/Backup.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+
+namespace {
+
+std::unique_ptr<Connection> openCopy(const QString &file)
+{
+    ConnectionParams params;
+    params.engine = Engine::Sqlite;
+    params.file = file;
+    return std::make_unique<Connection>(params);
+}
+
+// The server has no file to copy: the copy is built from our declarations and
+// filled with every declared table's rows.
+void copyRows(Connection &live, Connection &copy)
+{
+    Transaction transaction(copy);
+    for (const TableDef &table : Schema::instance().tables()) {
+        if (!live.hasTable(table.name))
+            continue;
+        const QString quoted = copy.dialect().quoteIdentifier(table.name);
+        // The new file got the seed rows; the live ones replace them.
+        copy.exec(QStringLiteral("delete from %1").arg(quoted));
+        QSqlQuery rows(live.database());
+        live.run(rows, QStringLiteral("select * from %1").arg(live.dialect().quoteIdentifier(table.name)), {});
+        QString insert;
+        while (rows.next()) {
+            const QSqlRecord record = rows.record();
+            QVariantList values;
+            if (insert.isEmpty()) {
+                QStringList columns, marks;
+                for (int i = 0; i < record.count(); ++i) {
+                    columns << copy.dialect().quoteIdentifier(record.fieldName(i));
+                    marks << QStringLiteral("?");
+                }
+                insert = QStringLiteral("insert into %1(%2) values (%3)")
+                             .arg(quoted, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            }
+            for (int i = 0; i < record.count(); ++i)
+                values << record.value(i);
+            copy.exec(insert, values);
+        }
+    }
+    transaction.commit();
+}
+
+}
+
+std::unique_ptr<Connection> PeriodExport::write(Connection &live, const QString &file, const QDate &first,
+                                                const QDate &last)
+{
+    try {
+        QFile::remove(file);
+        if (live.engine() == Engine::Sqlite) {
+            QString reason;
+            if (!DatabaseBackup::write(live, file, &reason))
+                throw DbError(reason);
+        } else {
+            auto built = openCopy(file);
+            Schema::instance().grow(*built);
+            copyRows(live, *built);
+        }
+        auto copy = openCopy(file);
+        const QDateTime from(first, QTime(0, 0));
+        const QDateTime to(last.addDays(1), QTime(0, 0));
+        Transaction transaction(*copy);
+        copy->exec(QStringLiteral("delete from Out_Stock_item where Out_s_no not in "
+                                  "(select out_s_no from Out_stock where out_s_time >= ? and out_s_time < ?)"),
+                   {from, to});
+        copy->exec(QStringLiteral("delete from Out_Stock where Out_s_no not in "
+                                  "(select out_s_no from Out_stock where out_s_time >= ? and out_s_time < ?)"),
+                   {from, to});
+        transaction.commit();
+        return copy;
+    } catch (...) {
+        QFile::remove(file);
+        throw;
+    }
+}

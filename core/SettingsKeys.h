@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <span>
+#include <variant>
+
+#include "platform/db/Money.h"
+
+class TDataModule1;
+struct SystemSettings;
+
+// The shop-wide rows of SysSet, each key once: how its value is stored, what
+// stands for a missing row and where it lands, in the data module at start-up
+// and in the settings window. The two defaults differ for UsePF and ZLRemind.
+// The data module reads the keys in this order.
+struct SettingKey
+{
+    enum class Kind { Flag, Integer, Money, Text };
+    using StartField = std::variant<std::monostate, bool TDataModule1::*, int TDataModule1::*,
+                                    Money TDataModule1::*, QString TDataModule1::*>;
+    using WindowField =
+        std::variant<std::monostate, bool SystemSettings::*, int SystemSettings::*, QString SystemSettings::*>;
+
+    const char *key;
+    Kind kind;
+    const char *startDefault;    // nullptr with no start field
+    StartField start;            // monostate: not read at start-up
+    const char *windowDefault;   // nullptr with no window field
+    WindowField window;          // monostate: not shown in the settings window
+};
+
+std::span<const SettingKey> settingKeys();

@@ -1,0 +1,23 @@
+#include "PointsSchema.h"
+
+#include "platform/db/Schema.h"
+
+void registerPointsSchema()
+{
+    Schema &schema = Schema::instance();
+    if (!schema.claim(QStringLiteral("membership-points")))
+        return;
+    // A member whose number changes takes his payments along, so his
+    // statistics and the totals rebuild still find them.
+    schema.addTable({QStringLiteral("PayScore"),
+                     {autoCol("ID"), follows(QStringLiteral("customer_master"), textCol("CustomerNo", 50)),
+                      intCol("PayScore"), textCol("Memo", 50), textCol("Operator", 50), dateCol("PayTime")},
+                     {},
+                     {{QStringLiteral("CustomerNo"), QStringLiteral("PayTime")}}});
+    // The log keeps the old number as written: it is the record of the change.
+    schema.addTable({QStringLiteral("cardChange"),
+                     {textCol("Card_Change_No", 50), textCol("Cust_No_S", 50), textCol("Card_No_S", 50),
+                      follows(QStringLiteral("customer_master"), textCol("Cust_No_D", 50)), textCol("Card_No_D", 50),
+                      textCol("HandleNo", 50), dateCol("Change_Time")},
+                     {QStringLiteral("Card_Change_No")}});
+}

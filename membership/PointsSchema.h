@@ -1,0 +1,4 @@
+#pragma once
+
+// The points payments and the card-change log.
+void registerPointsSchema();

@@ -1,0 +1,44 @@
+#include "app/SchemaSetup.h"
+#include "bench/Benchmark.h"
+#include "bench/ShopGenerator.h"
+#include "platform/db/Connection.h"
+#include "tests/support/Engines.h"
+
+namespace {
+
+class BenchmarkTest : public EngineTest
+{
+};
+
+// The figures are the benchmark's business; here it only has to run through
+// every operation on both shops and lay them side by side.
+TEST_P(BenchmarkTest, TimesEveryOperationOnTwoShops)
+{
+    registerProgramSchema();
+    TestProgramFolder small(engine()), large(engine());
+    for (auto [folder, bills] : {std::pair{&small, 150}, std::pair{&large, 450}}) {
+        Connection db(folder->params());
+        ShopOptions o;
+        o.years = 0.05;
+        o.bills = bills;
+        o.customers = 30;
+        o.goods = 40;
+        o.sites = 2;
+        o.lastDay = QDate(2026, 5, 20);
+        generateShop(db, o);
+    }
+    const ShopTimings a = benchmarkShop(small.path(), QStringLiteral("small"), 2);
+    const ShopTimings b = benchmarkShop(large.path(), QStringLiteral("large"), 2);
+    ASSERT_FALSE(a.operations.isEmpty());
+    const QString table = timingTable(a, b);
+    for (const OperationTimings &op : b.operations) {
+        SCOPED_TRACE(op.name.toStdString());
+        EXPECT_EQ(op.program.size(), 2);
+        EXPECT_EQ(op.bare.size(), 2);
+        EXPECT_TRUE(table.contains(op.name));
+    }
+}
+
+}
+
+QUOM_INSTANTIATE_ENGINES(BenchmarkTest);

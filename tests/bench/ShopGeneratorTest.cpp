@@ -1,0 +1,109 @@
+#include <QDateTime>
+
+#include "tests/support/Engines.h"
+#include "app/SchemaSetup.h"
+#include "bench/ShopCheck.h"
+#include "bench/ShopGenerator.h"
+#include "core/OutStockSql.h"
+#include "platform/db/Connection.h"
+
+namespace {
+
+ShopOptions tinyShop(quint64 seed = 7)
+{
+    ShopOptions o;
+    o.years = 0.05;
+    o.bills = 400;
+    o.customers = 40;
+    o.goods = 60;
+    o.goodsTypes = 6;
+    o.sites = 2;
+    o.seed = seed;
+    o.lastDay = QDate(2026, 3, 31);
+    return o;
+}
+
+class ShopGeneratorTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        registerProgramSchema();
+        folder = std::make_unique<TestProgramFolder>(engine());
+        db = std::make_unique<Connection>(folder->params());
+    }
+    qlonglong count(const QString &sql, const QVariantList &params = {}) { return db->scalar(sql, params).toLongLong(); }
+
+    std::unique_ptr<TestProgramFolder> folder;
+    std::unique_ptr<Connection> db;
+};
+
+TEST_P(ShopGeneratorTest, CountersAndTotalsAgreeWithTheBills)
+{
+    const ShopFacts facts = generateShop(*db, tinyShop());
+    EXPECT_EQ(facts.bills, 400);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 400);
+    EXPECT_GT(facts.voided, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where [Delete] = 'Offline' and out_s_no like ?"),
+                    {QStringLiteral("%:__")}),
+              facts.voided);
+    // Every counter kind is there, continuations named after the bill they continue.
+    for (const char *kind : {"正常", "收款", "冲片", "冲片取件", "预收", "取件"})
+        EXPECT_GT(count(QStringLiteral("select count(*) from out_stock where out_s_type = ?"), {QString::fromUtf8(kind)}), 0)
+            << kind;
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock p join out_stock c on c.out_s_prepaid_no = p.out_s_no "
+                                   "where c.out_s_type = ? and c.[Delete] = 'Online' and p.Sended <> 2"),
+                    {QStringLiteral("取件")}),
+              0);
+    EXPECT_GT(count(QStringLiteral("select count(*) from customer_master where LeftScore > 0")), 0);
+    EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
+}
+
+TEST_P(ShopGeneratorTest, CheckFindsAChangedTotalOrCounter)
+{
+    generateShop(*db, tinyShop());
+    const QString customer = db->scalar(QStringLiteral("select min(out_s_cust_no) from out_stock where out_s_type = ?"),
+                                        {QStringLiteral("收款")})
+                                 .toString();
+    db->exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount + 1 where cust_no = ?"), {customer});
+    db->exec(QStringLiteral("update GoodsCheck set PosNum = PosNum - 1 where Good_no = ? and [Position] = ?"),
+             {QStringLiteral("P00001"), QStringLiteral("门市1")});
+    const QStringList wrong = ShopCheck::mismatches(*db);
+    ASSERT_EQ(wrong.size(), 2) << wrong.join(u'\n').toStdString();
+    EXPECT_TRUE(wrong[0].contains(customer + QStringLiteral("/LeftAmount")) || wrong[1].contains(customer + QStringLiteral("/LeftAmount")));
+}
+
+TEST_P(ShopGeneratorTest, AGeneratedBillVoidsLikeASavedOne)
+{
+    generateShop(*db, tinyShop());
+    // A member's direct pick-up with points: the void takes back stock, totals and points.
+    const QString bill = db->scalar(QStringLiteral("select max(o.out_s_no) from out_stock o join out_stock_item i "
+                                                   "on i.out_s_no = o.out_s_no where o.out_s_type = ? and i.Score > 0 "
+                                                   "and o.[Delete] = 'Online'"),
+                                    {QStringLiteral("正常")})
+                             .toString();
+    ASSERT_FALSE(bill.isEmpty());
+    const QString voided = OutStockSql::voidBill(*db, bill, QStringLiteral("E01"), QDateTime(QDate(2026, 4, 1), QTime(9, 0, 5)));
+    EXPECT_EQ(voided, bill + QStringLiteral("\\00:05"));
+    EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
+}
+
+TEST_P(ShopGeneratorTest, TheSameSeedGivesTheSameShop)
+{
+    const QString fingerprint = QStringLiteral(
+        "select count(*) || ':' || sum(out_s_amount) || ':' || max(out_s_no) || ':' || min(out_s_cust_no) from out_stock");
+    generateShop(*db, tinyShop(11));
+    const QString first = db->scalar(fingerprint).toString();
+    TestProgramFolder other(engine());
+    Connection second(other.params());
+    generateShop(second, tinyShop(11));
+    EXPECT_EQ(second.scalar(fingerprint).toString(), first);
+    TestProgramFolder third(engine());
+    Connection different(third.params());
+    generateShop(different, tinyShop(12));
+    EXPECT_NE(different.scalar(fingerprint).toString(), first);
+}
+
+}
+
+QUOM_INSTANTIATE_ENGINES(ShopGeneratorTest);

@@ -1,0 +1,118 @@
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "BillFixture.h"
+#include "core/SystemSet.h"
+
+namespace {
+
+// The settings window lists the tables when it is made, so the fixture makes
+// it after the test's own tables exist.
+class DataClearingTest : public BillTest
+{
+protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addBill(QStringLiteral("DG001"), QStringLiteral("C0001"), {{QStringLiteral("0135"), 5, 3, 2, 1.5, 3.0}});
+        db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name, code) values ('clerk', '店员', '')"));
+        db().exec(QStringLiteral("insert into UserObject(LoginNo, ObjNo) values ('clerk', 'SYSSET')"));
+        DataModule1->LoginNo = QStringLiteral("admin");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        BillTest::TearDown();
+    }
+    void makeForm() { form = std::make_unique<TSystemSetForm>(); }
+    void tick(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            const auto found = form->CheckListBox1->findItems(name, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << name.toStdString();
+            found.first()->setCheckState(Qt::Checked);
+        }
+    }
+    ExpectedDialog ask(int button = QMessageBox::Yes)
+    {
+        return {QMessageBox::Warning, "警告", "是否确认删除所选表中所有记录信息？", button};
+    }
+    ExpectedDialog backupTo(const QString &file) { return ExpectedDialog::saveFile(QStringLiteral("另存为"), file); }
+    void clear() { QTest::mouseClick(form->SpeedButton2, Qt::LeftButton); }
+    int rows(const char *table) { return count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))); }
+
+    std::unique_ptr<TSystemSetForm> form;
+};
+
+}
+
+TEST_P(DataClearingTest, ListsEveryTableUpperCasedInTheOrderOfTableNames)
+{
+    makeForm();
+    ASSERT_EQ(form->CheckListBox1->count(), DataModule1->TableNames.size());
+    for (int i = 0; i < form->CheckListBox1->count(); ++i) {
+        EXPECT_EQ(form->CheckListBox1->item(i)->text(), DataModule1->TableNames[i].toUpper());
+        EXPECT_EQ(form->CheckListBox1->item(i)->checkState(), Qt::Unchecked);
+    }
+    EXPECT_FALSE(form->CheckListBox1->findItems(QStringLiteral("OUT_STOCK"), Qt::MatchExactly).isEmpty());
+}
+
+TEST_P(DataClearingTest, EmptiesTheTickedTablesAfterTheBackupAndKeepsTheOperator)
+{
+    db().exec(QStringLiteral("create table \"bill notes\" (note varchar(20))"));
+    db().exec(QStringLiteral("insert into \"bill notes\" values ('x')"));
+    makeForm();
+    const int settings = rows("SysSet");
+    tick({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM"), QStringLiteral("BILL NOTES"),
+          QStringLiteral("EMPLOYEE_MASTER"), QStringLiteral("USEROBJECT")});
+    const QString backup = folder->file(QStringLiteral("before.bak"));
+    ScriptedDialogs boxes{ask(), backupTo(backup), {QMessageBox::NoIcon, AppTitle, "数据库备份成功"},
+                          {QMessageBox::NoIcon, AppTitle, "清除成功！"}};
+    clear();
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_EQ(rows("out_stock"), 0);
+    EXPECT_EQ(rows("out_stock_item"), 0);
+    EXPECT_EQ(rows("\"bill notes\""), 0);
+    EXPECT_EQ(rows("SysSet"), settings);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from employee_master where empl_no <> 'admin'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from employee_master where empl_no = 'admin'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from UserObject where LoginNo <> 'admin'")), 0);
+    EXPECT_GT(count(QStringLiteral("select count(*) from UserObject where LoginNo = 'admin'")), 0);
+}
+
+TEST_P(DataClearingTest, NoOrACancelledBackupLeavesEveryTable)
+{
+    makeForm();
+    tick({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM")});
+    {
+        ScriptedDialogs boxes{ask(QMessageBox::No)};
+        clear();
+    }
+    {
+        ScriptedDialogs boxes{ask(), backupTo(QString()), {QMessageBox::NoIcon, AppTitle, "未作备份，不可以删除数据。"}};
+        clear();
+    }
+    EXPECT_EQ(rows("out_stock"), 1);
+    EXPECT_EQ(rows("out_stock_item"), 1);
+}
+
+TEST_P(DataClearingTest, ARefusedDeleteRollsEveryTableBack)
+{
+    // A view over a count cannot be deleted from on either engine.
+    db().exec(QStringLiteral("create view bill_count as select count(*) as n from out_stock"));
+    makeForm();
+    tick({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM"), QStringLiteral("BILL_COUNT")});
+    ScriptedDialogs boxes{ask(), backupTo(folder->file(QStringLiteral("b.bak"))),
+                          {QMessageBox::NoIcon, AppTitle, "数据库备份成功"},
+                          ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, QStringLiteral("错误描述： "))};
+    clear();
+    EXPECT_TRUE(boxes.seen().last().endsWith(QStringLiteral("\n数据库保存出错，请重试！")));
+    EXPECT_EQ(rows("out_stock"), 1);
+    EXPECT_EQ(rows("out_stock_item"), 1);
+}
+
+QUOM_INSTANTIATE_ENGINES(DataClearingTest);

@@ -1,0 +1,130 @@
+#include "PointsFixture.h"
+#include <QToolButton>
+
+#include "membership/CardManage.h"
+#include "platform/ui/DataControls.h"
+
+namespace {
+class CardManageTest : public PointsTest
+{
+protected:
+    void SetUp() override
+    {
+        PointsTest::SetUp();
+        addMember(QStringLiteral("M1"), QStringLiteral("OLD1"), 0, 0, 0);
+        addMember(QStringLiteral("M2"), QStringLiteral("TAKEN"), 0, 0, 0);
+        addBill(QStringLiteral("B1"), QStringLiteral("M1"));
+        addPayment(QStringLiteral("M1"), 5, QDateTime::currentDateTime());
+        publish(QStringLiteral("M1"), QStringLiteral("100"), QStringLiteral("199"));
+        db().exec(QStringLiteral("insert into GetAccount(GetAccountNo, CustomerNo, CheckAmount) values ('A1', 'M1', 10)"));
+    }
+    static void enter(TCardManageForm &w, const QString &oldNo, const QString &newNo, const QString &newCard)
+    {
+        typeInto(w.DBEdit1, oldNo);
+        typeInto(w.DBEdit3, newNo);
+        typeInto(w.DBEdit4, newCard);
+    }
+    static void change(TCardManageForm &w, const char *message = "更改成功！")
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, message}};
+        click(w.SpeedButton1);
+    }
+    // Where the customer's rows stand: the customer, his card and the number each table names.
+    QString state()
+    {
+        QStringList out;
+        out << read(QStringLiteral("select cust_no from customer_master where cust_name = '会员M1'"))
+            << read(QStringLiteral("select card_no from customer_master where cust_name = '会员M1'"));
+        for (const char *sql : {"select out_s_cust_no from out_stock where out_s_no = 'B1'",
+                                "select CustomerNo from PayScore", "select CustomerNo from CardPublish",
+                                "select CustomerNo from GetAccount"})
+            out << read(QString::fromLatin1(sql));
+        return out.join(QLatin1Char(' '));
+    }
+    int logRows() { return count(QStringLiteral("select count(*) from cardChange")); }
+};
+
+TEST_P(CardManageTest, NewNumberAndCardTakeEveryRowOfTheCustomerAlong)
+{
+    TCardManageForm w;
+    w.show();
+    EXPECT_EQ(w.DBEdit2->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.DBEdit5->text(), QStringLiteral("E01"));
+    EXPECT_FALSE(w.DBEdit6->text().isEmpty());
+    typeInto(w.DBEdit2, QStringLiteral("OLD1"));
+    QTest::keyClick(w.DBEdit2, Qt::Key_Return);
+    EXPECT_EQ(w.DBEdit1->text(), QStringLiteral("M1"));
+    typeInto(w.DBEdit3, QStringLiteral("M9"));
+    typeInto(w.DBEdit4, QStringLiteral("NEW9"));
+    change(w);
+    EXPECT_EQ(state(), QStringLiteral("M9 NEW9 M9 M9 M9 M9"));
+    EXPECT_EQ(read(QStringLiteral("select Cust_No_S || ' ' || Card_No_S || ' ' || Cust_No_D || ' ' || HandleNo "
+                                  "from cardChange")),
+              QStringLiteral("M1 OLD1 M9 E01"));
+
+    // The change on screen is written; typing begins the next one, with a number of its own.
+    enter(w, QStringLiteral("M9"), QStringLiteral("M9"), QStringLiteral("NEW10"));
+    change(w);
+    EXPECT_EQ(state(), QStringLiteral("M9 NEW10 M9 M9 M9 M9"));
+    EXPECT_EQ(logRows(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct Card_Change_No) from cardChange")), 2);
+}
+
+TEST_P(CardManageTest, RefusedChangesWriteNothing)
+{
+    TCardManageForm w;
+    w.show();
+    const QString before = state();
+    const struct { const char *oldNo, *newNo, *card; int kind; const char *message; } cases[] = {
+        {"", "M9", "N", QMessageBox::NoIcon, "原客户编号不能为空。"},
+        {"M1", "", "N", QMessageBox::NoIcon, "现客户编号不能为空。"},
+        {"M1", "M9", "", QMessageBox::NoIcon, "现客户卡号不能为空。"},
+        {"NOBODY", "M9", "N", QMessageBox::NoIcon, "该会员编码不存！"},
+        {"M1", "M9", "TAKEN", QMessageBox::NoIcon, "该卡号已被其他客户使用！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        enter(w, QString::fromUtf8(c.oldNo), QString::fromUtf8(c.newNo), QString::fromUtf8(c.card));
+        change(w, c.message);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(logRows(), 0);
+    }
+    // The key refuses a number another customer has; the customer's rows were moved first and come back.
+    enter(w, QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("N"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "")};
+        click(w.SpeedButton1);
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(logRows(), 0);
+    // So does a log that cannot be written.
+    db().exec(QStringLiteral("alter table cardChange rename to cardChangeGone"));
+    enter(w, QStringLiteral("M1"), QStringLiteral("M9"), QStringLiteral("N"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "")};
+        click(w.SpeedButton1);
+    }
+    db().exec(QStringLiteral("alter table cardChangeGone rename to cardChange"));
+    EXPECT_EQ(state(), before);
+}
+
+TEST_P(CardManageTest, SameNumberChangesOnlyTheCardAndAnUnknownCardIsEmptied)
+{
+    TCardManageForm w;
+    w.show();
+    typeInto(w.DBEdit2, QStringLiteral("NOCARD"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "该会员编码不存！"}};
+        QTest::keyClick(w.DBEdit2, Qt::Key_Return);
+    }
+    EXPECT_TRUE(w.DBEdit2->text().isEmpty());
+    EXPECT_EQ(w.focusWidget(), w.DBEdit2);
+
+    enter(w, QStringLiteral("M1"), QStringLiteral("M1"), QStringLiteral("NEW1"));
+    change(w);
+    EXPECT_EQ(state(), QStringLiteral("M1 NEW1 M1 M1 M1 M1"));
+    EXPECT_EQ(logRows(), 1);
+}
+
+QUOM_INSTANTIATE_ENGINES(CardManageTest);
+}

@@ -1,0 +1,127 @@
+#include "PointsFixture.h"
+#include "membership/PayScore.h"
+
+namespace {
+class PayScoreTest : public PointsTest
+{
+protected:
+    void SetUp() override
+    {
+        PointsTest::SetUp();
+        addMember(QStringLiteral("M1"), QStringLiteral("C1"), 0, 10, 100);
+        addMember(QStringLiteral("M2"), QStringLiteral("C2"), 0, 0, 0);
+    }
+    static void save(TPayScoreForm &w, const char *message = "积分支付信息保存成功！")
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, message}};
+        click(w.SpeedButton4);
+    }
+    static void enter(TPayScoreForm &w, const QString &member, const QString &points)
+    {
+        typeInto(w.RzDBButtonEdit1, member);
+        typeInto(w.DBEdit1, points);
+    }
+    int payments() { return count(QStringLiteral("select count(*) from PayScore")); }
+};
+
+TEST_P(PayScoreTest, SaveEditAndDeleteMoveTheMembersTotals)
+{
+    TPayScoreForm w;
+    w.show();
+    click(w.SpeedButton1);
+    EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("Operator")), QStringLiteral("E01"));
+    EXPECT_FALSE(w.ADOQuery1->isNull(QStringLiteral("PayTime")));
+    enter(w, QStringLiteral("M1"), QStringLiteral("50"));
+    save(w);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("60/50"));
+
+    click(w.SpeedButton2);
+    typeInto(w.DBEdit1, QStringLiteral("30"));
+    save(w);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("40/70"));
+    EXPECT_EQ(payments(), 1);
+
+    ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                          {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
+    click(w.SpeedButton3);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
+    EXPECT_EQ(payments(), 0);
+}
+
+TEST_P(PayScoreTest, NoLimitAndNoMemberCheckButANumberIsRequired)
+{
+    TPayScoreForm w;
+    w.show();
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M1"), QStringLiteral("500"));
+    save(w);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("510/-400"));
+
+    // Nobody has the number: the row is kept, no total moves.
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("NOBODY"), QStringLiteral("5"));
+    save(w);
+    EXPECT_EQ(payments(), 2);
+
+    click(w.SpeedButton1);
+    enter(w, QString(), QStringLiteral("5"));
+    save(w, "权益人编号不能为空！");
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(payments(), 2);
+}
+
+TEST_P(PayScoreTest, AnEditMovingThePaymentToAnotherMemberGivesTheFirstHisPointsBack)
+{
+    TPayScoreForm w;
+    w.show();
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M1"), QStringLiteral("50"));
+    save(w);
+    click(w.SpeedButton2);
+    enter(w, QStringLiteral("M2"), QStringLiteral("20"));
+    save(w);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
+    EXPECT_EQ(totals(QStringLiteral("M2")), QStringLiteral("20/-20"));
+}
+
+TEST_P(PayScoreTest, AFailedSaveLeavesRowAndTotalsAsTheyWere)
+{
+    TPayScoreForm w;
+    w.show();
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M1"), QStringLiteral("50"));
+    // The row cannot be written once the totals have moved.
+    db().exec(QStringLiteral("alter table PayScore rename to PayScoreGone"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "发生错误在：")};
+        click(w.SpeedButton4);
+    }
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(w.RzDBButtonEdit1->text(), QStringLiteral("M1"));
+    db().exec(QStringLiteral("alter table PayScoreGone rename to PayScore"));
+    EXPECT_EQ(payments(), 0);
+}
+
+TEST_P(PayScoreTest, AnEmptyPaymentDeletesWithoutMovingTotals)
+{
+    addPayment(QStringLiteral("M1"), 0, QDateTime::currentDateTime());
+    db().exec(QStringLiteral("update PayScore set PayScore = null"));
+    TPayScoreForm w;
+    w.show();
+    w.Edit2->setText(QStringLiteral("M1"));
+    click(w.SpeedButton6);
+    ASSERT_EQ(w.ADOQuery2->recordCount(), 1);
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("CustomerName")), QStringLiteral("会员M1"));
+    w.dxDBGrid1DblClick();
+    ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                          {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
+    click(w.SpeedButton3);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
+    EXPECT_EQ(payments(), 0);
+}
+
+QUOM_INSTANTIATE_ENGINES(PayScoreTest);
+}
