@@ -143,7 +143,8 @@ public:
     // one login; an empty login only clears them.
     void LoadUserRights(QTreeWidget *tree, const QString &login);
     // Replaces the rights of a login by the object codes, in one transaction,
-    // and tells the operator how it went.
+    // and tells the operator how it went. A save that would leave no
+    // employee able to open the rights window is refused whole.
     void SaveUserRights(const QString &login, const QStringList &objects);
     // The codes of a rights tree's checked and partly checked nodes, in tree order.
     static QStringList CheckedObjects(QTreeWidget *tree);

@@ -12,6 +12,11 @@
 #include "platform/ui/GroupBar.h"
 
 namespace {
+// The menu key of the rights window.
+const QString RightsWindowKey = QStringLiteral("QXSZ");
+}
+
+namespace {
 
 DrawnMenuStyle *menuStyle()
 {
@@ -204,6 +209,16 @@ void TDataModule1::SaveUserRights(const QString &login, const QStringList &objec
         ExecuteSQL(QStringLiteral(" Delete From UserObject Where LoginNo = ? "), ADOQFree, {login});
         for (const QString &no : objects)
             ExecuteSQL(QStringLiteral(" Insert Into UserObject(LoginNo, ObjNo) Values (?, ?) "), ADOQFree, {login, no});
+        // Nobody could give the rights back once no employee may open this window.
+        const QVariant orphaned = db().scalar(
+            QStringLiteral("select count(*) from AppObject a where a.ObjNo = ? and not exists "
+                           "(select 1 from UserObject u join employee_master e on e.empl_no = u.LoginNo "
+                           "where u.ObjNo = a.ObjNo)"),
+            {RightsWindowKey});
+        if (orphaned.toInt() > 0) {
+            Dialogs::showMessage(QStringLiteral("至少要有一名员工保留授权设置的权限！"));
+            return;
+        }
         tx.commit();
     } catch (const std::exception &e) {
         Dialogs::error(QStringLiteral("错误描述： ") + errorText(e) + QStringLiteral("\n数据库保存出错，请重试！"));

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "platform/base/PasswordHash.h"
@@ -42,6 +43,10 @@ MasterRules customerRules()
         .failureWithErrorText = true,
         .inUse = OutStockSql::namesCustomer,
         .usageRefusal = QStringLiteral("该客户编号已经业务发生，不容许删除"),
+        // Every anonymous sale at the counter names the walk-in customer.
+        .keeps = [](const QString &key) {
+            return CustomerCodes::isWalkIn(key) ? QStringLiteral("散客资料不能删除！") : QString();
+        },
     };
 }
 }

@@ -30,6 +30,12 @@ MasterRules employeeRules()
         .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
         .inUse = OutStockSql::namesEmployee,
         .usageRefusal = QStringLiteral("该员工编号已经业务发生，不容许删除"),
+        // Deleting oneself would end the session's login with no record behind it.
+        .keeps = [](const QString &key) {
+            return key.compare(DataModule1->LoginNo, Qt::CaseInsensitive) == 0
+                ? QStringLiteral("不能删除当前登录的员工！")
+                : QString();
+        },
     };
 }
 }

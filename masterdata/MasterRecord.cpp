@@ -32,12 +32,14 @@ void save(Connection &db, Dataset &entry, const QString &table, const QString &k
         const QString newKey = entry.asString(keyField);
         repoint(db, table, oldKey, newKey);
     }
+    const Dataset::EditBuffer typed = entry.editBuffer();
     entry.post();
     try {
         tx.commit();
     } catch (...) {
-        // The row was posted in memory but the database kept nothing of it.
-        entry.refresh();
+        // The row was posted in memory but the database kept nothing of it:
+        // the operator gets his typing back, still in edit, to mend and save again.
+        entry.resumeEdit(typed);
         throw;
     }
 }

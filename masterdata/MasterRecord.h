@@ -19,7 +19,7 @@ void repoint(Connection &db, const QString &table, const QString &oldKey, const 
 
 // Writes the entry row of the table in one transaction: when an existing
 // record's key changed, the columns that follow it go first. Throws DbError;
-// nothing is written then.
+// nothing is written then, and the entry is still in edit with what was typed.
 void save(Connection &db, Dataset &entry, const QString &table, const QString &keyField);
 
 }

@@ -249,6 +249,11 @@ void MasterWindow::SpeedButton3Click()
 {
     if (ADOQuery1->isEmpty())
         return;
+    if (const QString refusal = m_rules.keeps ? m_rules.keeps(ADOQuery1->asString(m_rules.keyField)) : QString();
+        !refusal.isEmpty()) {
+        Dialogs::showMessage(refusal);
+        return;
+    }
     if (Dialogs::messageBox(QStringLiteral("是否删除该记录信息？"), QStringLiteral("警告"),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning)
         != QMessageBox::Yes)
@@ -292,6 +297,13 @@ void MasterWindow::SpeedButton4Click()
             return;
         }
     }
+    // The check on leaving the code is skipped when "保存" is clicked from it:
+    // the duplicate must get our message, not the database's refusal.
+    if (keyTaken()) {
+        Dialogs::showMessage(m_rules.existsMessage);
+        keyField()->setFocus();
+        return;
+    }
     if (!recordAccepted())
         return;
     try {
@@ -299,10 +311,7 @@ void MasterWindow::SpeedButton4Click()
         writeRecord();
     } catch (const std::exception &e) {
         Dialogs::showMessage(saveFailureMessage(errorText(e)));
-        // A write the database refused at its commit leaves the record as
-        // stored, no longer in edit: the window must not offer a Save that
-        // would write nothing.
-        setMode(editing());
+        // The record is still in edit with what was typed.
         return;
     }
     SetBrowseMode();
@@ -340,22 +349,27 @@ void MasterWindow::SpeedButton5Click()
     SetBrowseMode();
 }
 
-void MasterWindow::DBEdit1Exit()
+bool MasterWindow::keyTaken()
 {
-    // A key the engine numbers is typed by nobody: the field left is no key.
+    // A key the engine numbers is typed by nobody, and a window without an
+    // "already exists" message keeps its own key rules.
     if (m_rules.keyGenerated)
-        return;
+        return false;
     const QString text = controlText(keyField());
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty() || m_rules.existsMessage.isEmpty())
+        return false;
     const Dataset::State state = ADOQuery1->state();
     const bool check = state == Dataset::State::Insert
         || (state == Dataset::State::Edit && m_rules.keyCheckWhenEditing && text != OldKey);
-    if (!check)
-        return;
-    if (MasterRecord::found(DataModule1->db(),
-                            QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table),
-                            {text})) {
+    return check
+        && MasterRecord::found(DataModule1->db(),
+                               QStringLiteral(" select %1 from %2 where %1 = ?").arg(m_rules.keyField, m_rules.table),
+                               {text});
+}
+
+void MasterWindow::DBEdit1Exit()
+{
+    if (keyTaken()) {
         Dialogs::showMessage(m_rules.existsMessage);
         // Back to the code once the focus change under way has finished;
         // taking it back inside that change would start another one.

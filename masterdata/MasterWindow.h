@@ -44,6 +44,9 @@ struct MasterRules
     // any record may go.
     std::function<bool(Connection &, const QString &)> inUse;
     QString usageRefusal;
+    // Records that must stay whatever their use: the refusal, or empty text
+    // when the record may go.
+    std::function<QString(const QString &key)> keeps;
     bool keyCheckWhenEditing = true;     // the key check also runs on a changed key of an existing record
     bool remembersOldKey = true;
     bool startsWithNew = false;
@@ -166,6 +169,8 @@ protected:
 private:
     // False, with the reason told, when a number field's text is no number.
     bool numbersTaken();
+    // True when the typed key is another record's.
+    bool keyTaken();
     void buildPanel1();
     void buildTabSheet2();
     // The toolbar and the entry page follow whether the record is being edited.

@@ -506,6 +506,28 @@ void Dataset::write()
     }
 }
 
+Dataset::EditBuffer Dataset::editBuffer() const
+{
+    if (!isEditing() || m_current < 0)
+        return {};
+    return {m_state, m_current, m_rows[m_current], m_original};
+}
+
+void Dataset::resumeEdit(const EditBuffer &buffer)
+{
+    if (buffer.state != State::Edit && buffer.state != State::Insert)
+        return;
+    if (buffer.row < 0 || buffer.row >= m_rows.size())
+        return;
+    m_current = buffer.row;
+    m_rows[m_current] = buffer.values;
+    m_original = buffer.original;
+    m_eof = m_bof = false;
+    setState(buffer.state);
+    emit valueChanged(m_current, -1);
+    emit currentChanged(m_current);
+}
+
 void Dataset::deleteRecord()
 {
     if (!m_open || m_current < 0)

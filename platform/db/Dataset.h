@@ -124,6 +124,16 @@ public:
     void setValue(const QString &field, const QVariant &value);
     // The value the current row had when edit() started (the key as loaded).
     QVariant originalValue(const QString &field) const;
+    // What a posted row was while it was edited, so that a transaction the
+    // database refuses at its commit can hand the operator back his typing.
+    struct EditBuffer
+    {
+        State state = State::Browse;
+        int row = -1;
+        QVector<QVariant> values, original;
+    };
+    EditBuffer editBuffer() const;
+    void resumeEdit(const EditBuffer &buffer);
 
     // Conversions shared with the edit buffer and the grid.
     static QString toText(const QVariant &value);

@@ -66,4 +66,35 @@ TEST_P(AuthorityTest, GrantsTheChosenEmployeeTheMarkedWindows)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_P(AuthorityTest, SomeEmployeeAlwaysKeepsTheRightsWindow)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("pw"), QStringLiteral("admin"));
+    TAuthorityForm w;
+    w.show();
+    const int before = rights(QStringLiteral("admin"));
+    w.RzCheckTreePP->setCurrentItem(node(w.RzCheckTreePP, QStringLiteral("admin")));
+    node(w.RzCheckTreeObj, QStringLiteral("QXSZ"))->setCheckState(0, Qt::Unchecked);
+    node(w.RzCheckTreeObj, QStringLiteral("CUSTOMER"))->setCheckState(0, Qt::Unchecked);
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "至少要有一名员工保留授权设置的权限！"}};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(rights(QStringLiteral("admin")), before);   // the refused save took nothing away
+
+    // Once another employee holds the window, the administrator may give it up.
+    w.RzCheckTreePP->setCurrentItem(node(w.RzCheckTreePP, QStringLiteral("E1")));
+    node(w.RzCheckTreeObj, QStringLiteral("QXSZ"))->setCheckState(0, Qt::Checked);
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "权限设置成功！"}};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    w.RzCheckTreePP->setCurrentItem(node(w.RzCheckTreePP, QStringLiteral("admin")));
+    node(w.RzCheckTreeObj, QStringLiteral("QXSZ"))->setCheckState(0, Qt::Unchecked);
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "权限设置成功！"}};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from UserObject where LoginNo = 'admin' and ObjNo = 'QXSZ'")), 0);
+}
+
 QUOM_INSTANTIATE_ENGINES(AuthorityTest);

@@ -7,6 +7,7 @@
 #include "core/CodeConfirm.h"
 #include "core/ReceiptPrinter.h"
 #include "membership/MembershipSchema.h"
+#include "counter/CashForm.h"
 #include "counter/OutStockFront.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/report/ReportPrinter.h"
@@ -631,6 +632,48 @@ TEST_P(OutStockFrontTest, APrintFailureAfterTheCommitKeepsTheBill)
     EXPECT_EQ(window->Saved, 1);
     EXPECT_EQ(window->billMode(), QStringLiteral("保存"));
     EXPECT_TRUE(printed.empty());
+}
+
+
+TEST_P(OutStockFrontTest, CollectWithTheCashBoxTakesTheWholeAmountAndSaves)
+{
+    DataModule1->UseCashBox = true;
+    QStringList drawers;
+    const auto previousDrawer = TCashForm::startDrawer;
+    TCashForm::startDrawer = [&drawers](const QString &program) { drawers << program; };
+    auto cash = [](const char *tendered) {
+        return ExpectedDialog::modal(QStringLiteral("收款"), [tendered](QDialog *d) {
+            auto *form = static_cast<TCashForm *>(d);
+            form->show();   // the scripted answer skips the showing that readies the dialog
+            EXPECT_EQ(form->Edit2->text(), QStringLiteral("37.50"));
+            if (!tendered)
+                return int(QDialog::Rejected);
+            form->Edit1->setText(QString::fromUtf8(tendered));
+            form->Button1->click();
+            return 0;
+        });
+    };
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    line(QStringLiteral("F7"), QStringLiteral("3"));
+    {
+        ScriptedDialogs boxes{cash(nullptr)};   // closed without paying: the bill stays open
+        key(Qt::Key_F9);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_TRUE(drawers.isEmpty());
+    {
+        ScriptedDialogs boxes{cash("50"),
+                              ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F9);
+    }
+    TCashForm::startDrawer = previousDrawer;
+    ASSERT_EQ(bills(), 1);
+    EXPECT_EQ(drawers, QStringList{TCashForm::drawerProgram()});
+    const QString no = header("out_s_no");
+    EXPECT_EQ(QString::number(stored("out_s_thispaid", no).toDouble(), 'f', 2), QStringLiteral("37.50"));
+    EXPECT_EQ(QString::number(stored("out_s_unpaid", no).toDouble(), 'f', 2), QStringLiteral("0.00"));
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
 }
 
 QUOM_INSTANTIATE_ENGINES(OutStockFrontTest);

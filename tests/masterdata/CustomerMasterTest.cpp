@@ -137,14 +137,12 @@ TEST_P(CustomerMasterTest, ChangedCodeTakesBillsAndPointsAlongInOneTransaction)
     // A bill saved meanwhile adds to the totals; the window must not write its stale copy back.
     db().exec(QStringLiteral("update customer_master set ConsumeAmount = 25 where cust_no = 'C1'"));
 
-    // A code that another customer has fails the save, and no bill moves.
+    // A code that another customer has is named as such, and no bill moves.
     typeInto(w.DBEdit1, QStringLiteral("C9"));
     {
         ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
-                              ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "")};
+                              {QMessageBox::NoIcon, AppTitle, "该客户基本信息已存在！"}};
         click(w.SpeedButton4);
-        ASSERT_EQ(boxes.seen().size(), 2);
-        EXPECT_TRUE(boxes.seen()[1].endsWith(QStringLiteral("DataBase occur errors,try later,please!")));
     }
     EXPECT_TRUE(w.editing());
     EXPECT_EQ(rows(QStringLiteral("out_stock"), QStringLiteral("out_s_cust_no"), QStringLiteral("C1")), 2);
@@ -192,6 +190,16 @@ TEST_P(CustomerMasterTest, DeleteIsRefusedOnceAnyBillNamesTheCustomer)
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C2")), 0);
     EXPECT_TRUE(w.ADOQuery1->isEmpty());
+
+    // The counters sell to the walk-in customer, bills or none.
+    if (rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("999999999")) == 0)
+        addCustomer(QStringLiteral("999999999"), QStringLiteral("散客"));
+    load(w, QStringLiteral("999999999"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "散客资料不能删除！"}};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("999999999")), 1);
 
     // A database that cannot answer the usage check keeps the customer.
     load(w, QStringLiteral("C1"));

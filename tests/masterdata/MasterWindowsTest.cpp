@@ -268,12 +268,44 @@ TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
         typeInto(fields[i], values[i]);
     save(w, "DataBase occur errors,try later,please!");
     EXPECT_EQ(count(QStringLiteral("select count(*) from supply_master")), 0);
+    // Still in edit with what was typed, so the mended cause needs no retyping.
+    EXPECT_TRUE(w.editing());
+    EXPECT_TRUE(w.SpeedButton4->isEnabled());
+    EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("柯达"));
+    EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("supp_linker")), QStringLiteral("老张"));
+    db().exec(QStringLiteral("insert into SuppKnown values ('S01')"));
+    save(w, "该供货商基本信息保存成功！");
+    EXPECT_EQ(read(QStringLiteral("select supp_name from supply_master where supp_no = 'S01'")), QStringLiteral("柯达"));
     EXPECT_FALSE(w.editing());
-    EXPECT_FALSE(w.SpeedButton4->isEnabled());
+}
+
+TEST_P(MasterWindowsTest, SaveNamesADuplicateCodeItself)
+{
+    db().exec(QStringLiteral("insert into supply_master(supp_no, supp_name) values ('S01', 'old')"));
+    TSupplyMaster_FM w;
+    w.show();
+    const QString values[] = {QStringLiteral("S01"), QStringLiteral("柯达"), QStringLiteral("老张"), QStringLiteral("北路"),
+                              QStringLiteral("555")};
+    QWidget *fields[] = {w.DBEdit1, w.DBEdit2, w.DBEdit3, w.DBEdit5, w.DBEdit6};
+    for (int i = 0; i < 5; ++i)
+        typeInto(fields[i], values[i]);
+    save(w, "该供货商基本信息已存在！");   // not the database's own refusal
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(read(QStringLiteral("select supp_name from supply_master where supp_no = 'S01'")), QStringLiteral("old"));
+}
+
+TEST_P(MasterWindowsTest, TheLoggedInEmployeeCannotBeDeleted)
+{
+    db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name) values ('E1', 'a')"));
+    DataModule1->LoginNo = QStringLiteral("E1");
+    TEmployeeMaster_FM w;
+    w.show();
+    load(w, QStringLiteral("E1"));
     {
-        ScriptedDialogs none;   // no question, and no success for a write that never happens
-        w.SpeedButton4Click();
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "不能删除当前登录的员工！"}};
+        click(w.SpeedButton3);
     }
+    EXPECT_EQ(rows(QStringLiteral("employee_master"), QStringLiteral("empl_no"), QStringLiteral("E1")), 1);
 }
 
 QUOM_INSTANTIATE_ENGINES(MasterWindowsTest);
