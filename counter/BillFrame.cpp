@@ -603,8 +603,13 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     const bool checkedField = focus
         && (focus == RzDBButtonEdit1 || (m_continuedBox && focus == m_continuedBox)
             || staff.contains(qobject_cast<DBButtonEdit *>(focus)));
-    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus && !runPendingCheck())
-        return true;
+    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus) {
+        if (!runPendingCheck())
+            return true;
+        // The check took the operator on itself (the walk-in's name).
+        if (QApplication::focusWidget() != focus)
+            return true;
+    }
     if (enter) {
         if (inGrid) {
             DBGrid1->commitEditor();
