@@ -13,6 +13,7 @@
 #include "counter/BillReceipt.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 
@@ -31,8 +32,9 @@ QDateTime wholeSeconds(const QDateTime &t)
 std::optional<FilmTicket::Goods> FilmTicket::goodsOf(Connection &db, const QString &filmType)
 {
     Dataset goods(&db);
-    goods.open(QStringLiteral(" select good_no, good_costprice from good_master where good_special = ? "
-                              " order by good_no "),
+    // The same goods on both engines, whatever their collation.
+    goods.open(QStringLiteral(" select good_no, good_costprice from good_master where good_special = ? order by %1 ")
+                   .arg(db.dialect().byteOrder(QStringLiteral("good_no"))),
                {filmType});
     if (goods.isEmpty())
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "core/ReceiptPrinter.h"
 #include "counter/BillFrame.h"
 #include "membership/MembershipSchema.h"
+#include "platform/db/DbError.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/report/ReportTemplate.h"
 #include "tests/core/BillStoreFixture.h"
@@ -35,6 +36,20 @@ protected:
         if (usingPrinter)
             ReportPrinter::setHandler(previousPrinter);
         BillStoreTest::TearDown();
+    }
+
+    // Prints "P5" at 15.00, film "F7" at 2.50 and the gold member M001
+    // (card C-9001, balance 20.00, no credit).
+    void addCounterShop()
+    {
+        addGoods(QStringLiteral("P5"));
+        addGoods(QStringLiteral("F7"));
+        db().exec(QStringLiteral("update good_master set good_costprice = 15, good_special = ? where good_no = 'P5'"),
+                  {QStringLiteral("5寸")});
+        db().exec(QStringLiteral("update good_master set good_costprice = 2.5 where good_no = 'F7'"));
+        addMember(QStringLiteral("M001"), "100", "20");
+        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001', cust_name = '王芳', "
+                                 "cust_club_name = '金卡', rate = 0 where cust_no = 'M001'"));
     }
 
     static void show(QWidget &w)
@@ -131,4 +146,17 @@ protected:
     bool printerFails = false;
     bool usingPrinter = false;
     ReportPrinter::Handler previousPrinter;
+};
+
+// A bill window whose save fails inside its transaction: its bookings throw
+// after the header and the lines were written.
+template <class Window>
+class FailingSave : public Window
+{
+protected:
+    void writeBody(Connection &db, const QString &billNo) override
+    {
+        Window::writeBody(db, billNo);
+        throw DbError(QStringLiteral("磁盘已满"));
+    }
 };

@@ -3,7 +3,6 @@
 
 #include "PhotoJobFixture.h"
 #include "photojobs/CPYW.h"
-#include "platform/db/DbError.h"
 
 namespace {
 class CPYWTest : public PhotoJobTest
@@ -36,16 +35,6 @@ protected:
     std::unique_ptr<TCPYWForm> window;
 };
 
-// A film job whose save fails after its bookings.
-class FailingJob : public TCPYWForm
-{
-protected:
-    void writeBody(Connection &db, const QString &billNo) override
-    {
-        TCPYWForm::writeBody(db, billNo);
-        throw DbError(QStringLiteral("磁盘已满"));
-    }
-};
 }
 
 TEST_P(CPYWTest, TheJobBooksTheSoldCountAndTheMembersMoneyButNoPoints)
@@ -147,7 +136,7 @@ TEST_P(CPYWTest, ATypedPriceHoldsUntilEnterOutsidePriceAndAmount)
 
 TEST_P(CPYWTest, AFailedSaveChangesNothingAndKeepsTheBillOpen)
 {
-    FailingJob w;
+    FailingSave<TCPYWForm> w;
     show(w);
     key(Qt::Key_F8);
     customer(w, QStringLiteral("M001"));

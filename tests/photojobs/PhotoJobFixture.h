@@ -12,14 +12,7 @@ protected:
         BillFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        addGoods(QStringLiteral("P5"));
-        addGoods(QStringLiteral("F7"));
-        db().exec(QStringLiteral("update good_master set good_costprice = 15, good_special = ? where good_no = 'P5'"),
-                  {QStringLiteral("5寸")});
-        db().exec(QStringLiteral("update good_master set good_costprice = 2.5 where good_no = 'F7'"));
-        addMember(QStringLiteral("M001"), "100", "20");
-        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001', cust_name = '王芳', "
-                                 "cust_club_name = '金卡', rate = 0 where cust_no = 'M001'"));
+        addCounterShop();
         db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('P5', '金卡', 12)"));
     }
 
