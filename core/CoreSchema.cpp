@@ -66,7 +66,9 @@ void registerCoreSchema()
                       textCol("good_special", 16), textCol("good_unit", 4), floatCol("good_costprice"),
                       floatCol("good_saleprice"), moneyCol("good_use", 2), intCol("good_stock_st"),
                       floatCol("good_stock"), textCol("good_type", 50)},
-                     {QStringLiteral("good_no")}});
+                     {QStringLiteral("good_no")},
+                     // the goods look-up reads its list a page at a time in this order
+                     {{QStringLiteral("good_type"), QStringLiteral("good_no")}}});
     // The operators are employees: login, rights and every document's operator
     // code rest on this table. "code" holds a salted hash, hence its width.
     schema.addTable({QStringLiteral("employee_master"),
@@ -93,7 +95,8 @@ void registerCoreSchema()
                       moneyCol("PaidAmount"), moneyCol("FreeAmount"), moneyCol("LeftAmount"), floatCol("GetScore"),
                       floatCol("PayScore"), floatCol("LeftScore")},
                      {QStringLiteral("cust_no")},
-                     {{QStringLiteral("card_no")}}});
+                     // the customer look-up reads its list a page at a time in name order
+                     {{QStringLiteral("card_no")}, {QStringLiteral("cust_name"), QStringLiteral("cust_no")}}});
     schema.addTable({QStringLiteral("Club_master"),
                      {textCol("club_name", 10), withDefault(boolCol("PrintPrice"), true)},
                      {QStringLiteral("club_name")}});

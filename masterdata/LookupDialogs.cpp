@@ -39,8 +39,8 @@ LookupForm::LookupForm(const LookupRules &rules, QWidget *parent) : WindowBase(p
     dxDBGrid1->setDataset(ADOQuery1);
     for (int i = 0; i < rules.fields.size(); ++i)
         dxDBGrid1->addColumn(rules.fields[i], rules.captions.value(i), rules.widths.value(i));
-    if (!rules.sortField.isEmpty())
-        dxDBGrid1->sortBy(rules.sortField);
+    // The query reads the list in its sort order, page after page; a grid
+    // sorting in memory would slide later pages in among the rows shown.
     dxDBGrid1->setGroupPanelVisible(rules.summaryGrid);
     dxDBGrid1->view()->header()->setStretchLastSection(true);
 
@@ -50,22 +50,30 @@ LookupForm::LookupForm(const LookupRules &rules, QWidget *parent) : WindowBase(p
     layout->addWidget(Panel1);
     layout->addWidget(dxDBGrid1, 1);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &LookupForm::Edit1Change);
-    connect(Edit2, &QLineEdit::textChanged, this, &LookupForm::Edit1Change);
+    // Each keystroke on a large list would query again: the filter waits for a
+    // short pause, and runs at once when the operator presses Enter or leaves.
+    m_typing = new QTimer(this);
+    m_typing->setSingleShot(true);
+    m_typing->setInterval(250);
+    connect(m_typing, &QTimer::timeout, this, &LookupForm::Edit1Change);
+    for (QLineEdit *edit : {Edit1, Edit2}) {
+        connect(edit, &QLineEdit::textChanged, m_typing, qOverload<>(&QTimer::start));
+        connect(edit, &QLineEdit::returnPressed, this, &LookupForm::filterNow);
+        connect(edit, &QLineEdit::editingFinished, this, &LookupForm::filterNow);
+    }
     connect(dxDBGrid1, &DataGrid::doubleClicked, this, &LookupForm::DBGrid1DblClick);
     if (rules.summaryGrid) {
         connect(Edit1, &QLineEdit::returnPressed, this, &LookupForm::Edit1KeyDown);
         connect(Edit2, &QLineEdit::returnPressed, this, &LookupForm::Edit2KeyDown);
         connect(dxDBGrid1, &DataGrid::enterPressed, this, &QDialog::close);
     }
-    if (rules.openAtCreation) {
-        ADOQuery1->open(QStringLiteral("select %1 from %2").arg(rules.fields.join(QLatin1Char(',')), rules.table));
-        opened();
-    }
+    if (rules.openAtCreation)
+        openList(false);
 }
 
-QString LookupForm::key() const
+QString LookupForm::key()
 {
+    filterNow();
     if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return {};
     return ADOQuery1->asString(m_rules.keyField);
@@ -73,11 +81,22 @@ QString LookupForm::key() const
 
 void LookupForm::FormShow()
 {
-    if (!ADOQuery1->isOpen()) {
-        ADOQuery1->open(QStringLiteral("select %1 from %2").arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table));
-        opened();
-    }
+    if (!ADOQuery1->isOpen())
+        openList(false);
     Edit1->setFocus();
+}
+
+void LookupForm::hideEvent(QHideEvent *event)
+{
+    // The caller reads the current row once the dialog is closed.
+    filterNow();
+    WindowBase::hideEvent(event);
+}
+
+void LookupForm::filterNow()
+{
+    if (m_typing->isActive())
+        Edit1Change();
 }
 
 void LookupForm::opened()
@@ -90,13 +109,76 @@ void LookupForm::opened()
 
 void LookupForm::Edit1Change()
 {
-    // A row whose filtered column is null drops out once the filter runs, as
-    // "like '%%'" matches only values.
-    DataModule1->OpenQuery(QStringLiteral(" Select %1 From %2 Where %3 like ?%5 And %4 like ?%5")
-                               .arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table, m_rules.filterField1,
-                                    m_rules.filterField2, QLatin1String(LikeEscape)),
-                           ADOQuery1, {containsPattern(Edit1->text()), containsPattern(Edit2->text())});
+    m_typing->stop();
+    openList(true);
+}
+
+void LookupForm::openList(bool filtered)
+{
+    m_filtered = filtered;
+    m_cursor = {};
+    // Filtered on the sort column, no row with a null one is left to list first.
+    const QString &sort = m_rules.sortField;
+    if (sort.isEmpty()
+        || (filtered && (sort.compare(m_rules.filterField1, Qt::CaseInsensitive) == 0
+                         || sort.compare(m_rules.filterField2, Qt::CaseInsensitive) == 0)))
+        m_cursor.nullsDone = true;
+    const bool more = fetchPage(true);
     opened();
+    if (more)
+        ADOQuery1->setPageSource([this] { return fetchPage(false); });
+}
+
+bool LookupForm::fetchPage(bool first)
+{
+    const QString &sort = m_rules.sortField;
+    const QString &key = m_rules.keyField;
+    for (;;) {
+        QString sql = QStringLiteral(" Select %1 From %2 Where 1 = 1").arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table);
+        QVariantList params;
+        // A row whose filtered column is null drops out once the filter runs,
+        // as "like '%%'" matches only values.
+        if (m_filtered) {
+            sql += QStringLiteral(" And %1 like ?%3 And %2 like ?%3")
+                       .arg(m_rules.filterField1, m_rules.filterField2, QLatin1String(LikeEscape));
+            params << containsPattern(Edit1->text()) << containsPattern(Edit2->text());
+        }
+        const bool byKeyOnly = sort.isEmpty() || !m_cursor.nullsDone;
+        if (!sort.isEmpty())
+            sql += QStringLiteral(" And %1 is %2null").arg(sort, m_cursor.nullsDone ? QStringLiteral("not ") : QString());
+        if (!m_cursor.key.isNull()) {
+            if (byKeyOnly) {
+                sql += QStringLiteral(" And %1 > ?").arg(key);
+                params << m_cursor.key;
+            } else {
+                sql += QStringLiteral(" And (%1, %2) > (?, ?)").arg(sort, key);
+                params << m_cursor.sort << m_cursor.key;
+            }
+        }
+        sql += byKeyOnly ? QStringLiteral(" Order By %1").arg(key) : QStringLiteral(" Order By %1, %2").arg(sort, key);
+        sql += QStringLiteral(" Limit ?");
+        params << PageRows;
+
+        const int before = first ? 0 : ADOQuery1->recordCount();
+        if (first)
+            DataModule1->OpenQuery(sql, ADOQuery1, params);
+        else
+            ADOQuery1->appendRows(sql, params);
+        first = false;
+        const int got = ADOQuery1->recordCount() - before;
+        if (got == PageRows) {
+            const int last = ADOQuery1->recordCount() - 1;
+            m_cursor.key = ADOQuery1->valueAt(last, ADOQuery1->fieldIndex(key));
+            if (!byKeyOnly)
+                m_cursor.sort = ADOQuery1->valueAt(last, ADOQuery1->fieldIndex(sort));
+            return true;
+        }
+        if (m_cursor.nullsDone)
+            return false;
+        // The rows without a sort value are all read: on to the sorted ones.
+        m_cursor.nullsDone = true;
+        m_cursor.key = QVariant();
+    }
 }
 
 void LookupForm::DBGrid1DblClick()

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "platform/ui/GlobalInstance.h"
 #include "platform/db/Dataset.h"
@@ -19,7 +20,7 @@ struct LookupRules
     QList<int> widths;            // 0: the default width
     QString filterField1, filterField2;
     QString label1, label2;
-    QString sortField;            // empty: as the query returns them
+    QString sortField;            // empty: in the order of the key
     bool summaryGrid = true;      // group panel and Enter keys; the supplier's is a plain grid
     bool openAtCreation = false;
 };
@@ -28,6 +29,10 @@ struct LookupRules
 // column; the caller reads the key of the current row after it closes,
 // however it was closed. The list, the filter texts and the current row stay
 // as they were between showings.
+//
+// A shop holds tens of thousands of customers: the list is read a page at a
+// time in its sort order, the next page when the operator scrolls to its end,
+// and typing queries after a short pause (Enter or leaving the box at once).
 class LookupForm : public WindowBase
 {
     Q_OBJECT
@@ -41,12 +46,18 @@ public:
     DataGrid *dxDBGrid1;    // the list
     Dataset *ADOQuery1;
 
-    // The key of the current row as text; empty when the list is.
-    QString key() const;
+    // The key of the current row as text, once the filter typed last has run;
+    // empty when the list is.
+    QString key();
+    // Rows read per page.
+    static constexpr int PageRows = 100;
     const LookupRules &rules() const { return m_rules; }
 
 public slots:
+    // Runs the filter of the two boxes now.
     void Edit1Change();
+    // Runs a filter still waiting for the pause after typing.
+    void filterNow();
     // Enter in the filter boxes of the summary grids walks on to the list.
     void Edit1KeyDown();
     void Edit2KeyDown();
@@ -55,10 +66,24 @@ public slots:
 protected:
     LookupForm(const LookupRules &rules, QWidget *parent);
     void FormShow() override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void opened();
+    void openList(bool filtered);
+    bool fetchPage(bool first);
+    // Where the next page starts: past the rows whose sort column is null
+    // (they come first), then past the last (sort, key) read.
+    struct PageCursor
+    {
+        bool nullsDone = false;
+        bool end = false;
+        QVariant sort, key;
+    };
     LookupRules m_rules;
+    QTimer *m_typing;   // the pause after a keystroke
+    bool m_filtered = false;
+    PageCursor m_cursor;
 };
 
 class TCustomerSelectForm;

@@ -10,20 +10,20 @@
 
 Dataset::Dataset(Connection *db, QObject *parent) : QObject(parent), m_db(db) {}
 
-void Dataset::open(const QString &sql, const QVariantList &params)
+namespace {
+// Runs a select and reads its rows; the types are the engine's, or on the
+// embedded engine, where money and computed columns come as text, the ones
+// their values tell.
+QVector<QVector<QVariant>> selectRows(Connection &db, const QString &sql, const QVariantList &params,
+                                      QStringList &fields, QVector<QMetaType> &types)
 {
-    close();
-    if (!m_db)
-        throw DbError(QStringLiteral("dataset without a connection"));
-    QSqlQuery once(m_db->database());
+    QSqlQuery once(db.database());
     if (params.isEmpty())
-        m_db->run(once, sql, params);
-    QSqlQuery &query = params.isEmpty() ? once : m_db->runPrepared(sql, params);
+        db.run(once, sql, params);
+    QSqlQuery &query = params.isEmpty() ? once : db.runPrepared(sql, params);
     const QSqlRecord record = query.record();
-    QStringList fields;
-    QVector<QMetaType> types;
     for (int i = 0; i < record.count(); ++i) {
-        fields << record.fieldName(i);
+        fields << record.field(i).name();
         types << record.field(i).metaType();
     }
     QVector<QVector<QVariant>> rows;
@@ -34,8 +34,6 @@ void Dataset::open(const QString &sql, const QVariantList &params)
         rows.append(std::move(r));
     }
     query.finish();
-    // The embedded engine reports money and computed columns as text; their
-    // values tell what they are.
     for (int c = 0; c < types.size(); ++c) {
         if (types[c].id() != QMetaType::QString)
             continue;
@@ -44,7 +42,7 @@ void Dataset::open(const QString &sql, const QVariantList &params)
         for (const auto &r : rows) {
             if (r[c].isNull())
                 continue;
-            if (!isNumberType(r[c].metaType())) {
+            if (!Dataset::isNumberType(r[c].metaType())) {
                 mixed = true;
                 break;
             }
@@ -54,10 +52,67 @@ void Dataset::open(const QString &sql, const QVariantList &params)
         if (!mixed && seen.isValid())
             types[c] = seen;
     }
+    return rows;
+}
+}
+
+void Dataset::open(const QString &sql, const QVariantList &params)
+{
+    close();
+    if (!m_db)
+        throw DbError(QStringLiteral("dataset without a connection"));
+    QStringList fields;
+    QVector<QMetaType> types;
+    QVector<QVector<QVariant>> rows = selectRows(*m_db, sql, params, fields, types);
     m_types = std::move(types);
     m_sql = sql;
     m_params = params;
     setRows(std::move(fields), std::move(rows));
+}
+
+void Dataset::appendRows(const QString &sql, const QVariantList &params)
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("rows appended to a closed dataset"));
+    QStringList fields;
+    QVector<QMetaType> types;
+    QVector<QVector<QVariant>> rows = selectRows(*m_db, sql, params, fields, types);
+    if (fields.size() != tableFieldCount())
+        throw DbError(QStringLiteral("appended rows do not have the dataset's fields"));
+    if (rows.isEmpty())
+        return;
+    const int first = recordCount();
+    const int last = first + int(rows.size()) - 1;
+    emit rowsAboutToBeAppended(first, last);
+    for (auto &r : rows) {
+        r.resize(m_fields.size());
+        m_rows.append(std::move(r));
+    }
+    const bool wasEmpty = m_current < 0;
+    if (wasEmpty) {
+        m_current = 0;
+        m_bof = true;
+        m_eof = false;
+    }
+    emit rowsAppended(first, last);
+    if (wasEmpty)
+        emit currentChanged(m_current);
+}
+
+void Dataset::setPageSource(PageSource next)
+{
+    m_pageSource = std::move(next);
+}
+
+void Dataset::fetchMore()
+{
+    if (!canFetchMore())
+        return;
+    // Cleared while it runs: a view asking again during the fetch gets nothing.
+    PageSource next = std::move(m_pageSource);
+    m_pageSource = {};
+    if (next())
+        m_pageSource = std::move(next);
 }
 
 void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
@@ -96,6 +151,7 @@ void Dataset::close()
 {
     const bool wasOpen = m_open;
     m_open = false;
+    m_pageSource = {};
     m_fields.clear();
     m_types.clear();
     m_rows.clear();

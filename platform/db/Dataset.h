@@ -38,6 +38,15 @@ public:
     // Discards what the dataset held, then runs the select and keeps its rows.
     // Throws DbError; the dataset is then closed.
     void open(const QString &sql, const QVariantList &params = {});
+    // Adds the rows of a select with the same fields after the ones held; the
+    // current row stays. Throws DbError.
+    void appendRows(const QString &sql, const QVariantList &params = {});
+    // Rows fetched a page at a time: the source appends the next page with
+    // appendRows() and says whether more may follow. open() and close() end it.
+    using PageSource = std::function<bool()>;
+    void setPageSource(PageSource next);
+    bool canFetchMore() const { return m_open && bool(m_pageSource); }
+    void fetchMore();
     // Discards what the dataset held and runs a statement without rows.
     void exec(const QString &sql, const QVariantList &params = {});
     void close();
@@ -144,6 +153,9 @@ signals:
     void closed();
     void currentChanged(int row);
     void rowsChanged();
+    // Rows first..last added at the end by appendRows().
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended(int first, int last);
     void stateChanged(Dataset::State state);
     void newRecord();
     void beforePost();
@@ -178,6 +190,7 @@ private:
     void emitCalculatedChanged(int row);
 
     QList<CalculatedField> m_calculated;
+    PageSource m_pageSource;
     QHash<QString, QMetaType> m_declaredTypes;   // by lower-case name
     bool m_cached = false;
 

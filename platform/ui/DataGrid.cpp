@@ -25,7 +25,15 @@ DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
 void DatasetModel::setDataset(Dataset *dataset)
 {
     beginResetModel();
+    for (const auto &c : m_appending)
+        disconnect(c);
+    m_appending.clear();
     m_dataset = dataset;
+    if (dataset) {
+        m_appending << connect(dataset, &Dataset::rowsAboutToBeAppended, this,
+                               [this](int first, int last) { beginInsertRows({}, first, last); })
+                    << connect(dataset, &Dataset::rowsAppended, this, [this] { endInsertRows(); });
+    }
     mapFields();
     endResetModel();
 }
@@ -72,6 +80,17 @@ int DatasetModel::rowCount(const QModelIndex &parent) const
     if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
         return 0;
     return m_dataset->recordCount();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_dataset && m_dataset->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        m_dataset->fetchMore();
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -254,6 +273,11 @@ void DataGrid::setDataset(Dataset *dataset)
         m_connections << connect(dataset, &Dataset::rowsChanged, this, &DataGrid::rebuild)
                       << connect(dataset, &Dataset::valueChanged, this, [this](int row) {
                              m_model->rowChanged(row);
+                             if (!m_groupField.isEmpty())
+                                 rebuildGroups();
+                             refreshFooters();
+                         })
+                      << connect(dataset, &Dataset::rowsAppended, this, [this] {
                              if (!m_groupField.isEmpty())
                                  rebuildGroups();
                              refreshFooters();

@@ -52,6 +52,10 @@ public:
     const QColor &textColor() const { return m_textColor; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    // A dataset fetched a page at a time gets its next page when the view
+    // scrolls to its end.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -66,6 +70,7 @@ private:
     int fieldOf(int column) const { return m_fields.value(column, -1); }
 
     QPointer<Dataset> m_dataset;
+    QList<QMetaObject::Connection> m_appending;
     QList<DataGridColumn> *m_columns = nullptr;
     QVector<int> m_fields;
     QColor m_textColor;

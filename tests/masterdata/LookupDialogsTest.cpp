@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QTreeView>
 
 #include "MasterFixture.h"
@@ -24,6 +25,23 @@ protected:
                                  "('P03', '相框', null, '器材')"));
     }
 };
+
+// Both filter boxes filled, then Enter in the second: the filter runs at once.
+void filter(LookupForm &w, const QString &code, const QString &name)
+{
+    w.Edit1->setText(code);
+    w.Edit2->setText(name);
+    QTest::keyClick(w.Edit2, Qt::Key_Return);
+}
+
+QStringList keys(LookupForm &w)
+{
+    QStringList out;
+    const int key = w.ADOQuery1->fieldIndex(w.rules().keyField);
+    for (int row = 0; row < w.ADOQuery1->recordCount(); ++row)
+        out << Dataset::toText(w.ADOQuery1->valueAt(row, key));
+    return out;
+}
 }
 
 TEST_P(LookupDialogsTest, CustomerListFiltersAsTheOperatorTypesAndHandsBackTheCurrentKey)
@@ -45,25 +63,81 @@ TEST_P(LookupDialogsTest, CustomerListFiltersAsTheOperatorTypesAndHandsBackTheCu
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.code) + "|" + c.name);
-        w.Edit1->setText(QString::fromUtf8(c.code));
-        w.Edit2->setText(QString::fromUtf8(c.name));
-        QStringList keys;
-        for (int row = 0; row < w.ADOQuery1->recordCount(); ++row)
-            keys << Dataset::toText(w.ADOQuery1->valueAt(row, w.ADOQuery1->fieldIndex(QStringLiteral("cust_no"))));
-        keys.sort();
-        EXPECT_EQ(keys, c.keys);
+        filter(w, QString::fromUtf8(c.code), QString::fromUtf8(c.name));
+        QStringList found = keys(w);
+        found.sort();
+        EXPECT_EQ(found, c.keys);
         if (c.keys.size() <= 1) {
             EXPECT_EQ(w.key(), c.keys.value(0));
         }
     }
     // A double-click closes the dialog on the clicked row.
-    w.Edit1->setText(QStringLiteral("C0"));
-    w.Edit2->clear();
+    filter(w, QStringLiteral("C0"), QString());
     w.dxDBGrid1->selectRow(2);
     const QString picked = w.ADOQuery1->asString(QStringLiteral("cust_no"));
     w.DBGrid1DblClick();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.key(), picked);
+}
+
+TEST_P(LookupDialogsTest, ALongCustomerListIsReadAPageAtATimeAndTypingFilters)
+{
+    // 320 members in name order after the four above; two without a name come first.
+    Transaction tx(db());
+    for (int i = 1; i <= 320; ++i)
+        db().exec(QStringLiteral("insert into customer_master(cust_no, cust_name) values (?, ?)"),
+                  {QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')),
+                   i <= 2 ? QVariant() : QVariant(QStringLiteral("客户%1").arg(i, 3, 10, QLatin1Char('0')))});
+    tx.commit();
+    QStringList all;
+    Dataset everyone(&db());
+    everyone.open(QStringLiteral("select cust_no from customer_master "
+                                 "order by case when cust_name is null then 0 else 1 end, cust_name, cust_no"));
+    for (everyone.first(); !everyone.eof(); everyone.next())
+        all << everyone.asString(QStringLiteral("cust_no"));
+    ASSERT_EQ(all.size(), 325);
+
+    TCustomerSelectForm w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    // Shown, it holds what the grid needs, not the whole table; the nameless first.
+    EXPECT_LT(w.ADOQuery1->recordCount(), all.size());
+    EXPECT_EQ(keys(w).mid(0, 2), all.mid(0, 2));
+    EXPECT_EQ(w.key(), all.first());
+
+    QScrollBar *bar = w.dxDBGrid1->view()->verticalScrollBar();
+    for (int scrolled = 0; scrolled < 20 && w.ADOQuery1->recordCount() < all.size(); ++scrolled) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(keys(w), all);   // every row once, in name order
+    EXPECT_EQ(w.key(), all.first());   // scrolling keeps the current row
+
+    // Typed and Enter at once: the list is the filtered one, whatever the pause.
+    w.Edit2->setFocus();
+    typeInto(w.Edit2, QStringLiteral("客户1"));
+    QTest::keyClick(w.Edit2, Qt::Key_Return);
+    for (int scrolled = 0; scrolled < 5; ++scrolled) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    QStringList hundreds;
+    for (int i = 100; i <= 199; ++i)
+        hundreds << QStringLiteral("M%1").arg(i);
+    EXPECT_EQ(keys(w), hundreds);   // exactly one page: the next one is empty
+
+    typeInto(w.Edit2, QStringLiteral("客户250"));
+    QTest::keyClick(w.Edit2, Qt::Key_Return);
+    QTest::keyClick(w.dxDBGrid1->view(), Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.key(), QStringLiteral("M250"));
+
+    // Closed while the pause runs, the caller still gets the row of the text typed.
+    w.show();
+    w.Edit2->setText(QStringLiteral("客户3"));
+    w.close();
+    EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("cust_no")), QStringLiteral("M300"));
 }
 
 TEST_P(LookupDialogsTest, ShownAgainTheListIsAsFetchedUntilAFilterChanges)
@@ -77,7 +151,7 @@ TEST_P(LookupDialogsTest, ShownAgainTheListIsAsFetchedUntilAFilterChanges)
     w.Edit2->setText(QStringLiteral("新"));
     EXPECT_EQ(w.key(), QStringLiteral("C09"));
     // Typing only in the second box drops rows whose name is null, keeps those whose code is set.
-    w.Edit2->setText(QString());
+    filter(w, QString(), QString());
     EXPECT_EQ(w.ADOQuery1->recordCount(), 6);
 }
 
@@ -98,8 +172,7 @@ TEST_P(LookupDialogsTest, EveryLookupFiltersOnItsTwoColumnsAndEnterInTheListClos
         SCOPED_TRACE(c.caption);
         c.dialog->show();
         EXPECT_EQ(c.dialog->windowTitle(), QString::fromUtf8(c.caption));
-        c.dialog->Edit1->setText(QString::fromUtf8(c.first));
-        c.dialog->Edit2->setText(QString::fromUtf8(c.second));
+        filter(*c.dialog, QString::fromUtf8(c.first), QString::fromUtf8(c.second));
         EXPECT_EQ(c.dialog->ADOQuery1->recordCount(), c.rows);
         EXPECT_EQ(c.dialog->key(), QString::fromUtf8(c.key));
         c.dialog->close();
