@@ -115,6 +115,15 @@ QStringList ShopCheck::mismatches(Connection &db)
                               {QStringLiteral("good_stock")});
     compare(QStringLiteral("goods stock"), stock, posSold, 1e-6, out);
 
+    // Points are earned only with a points card the shop issued.
+    const QVariant cardless = db.scalar(
+        QStringLiteral("select count(*) from out_stock o where ") + live
+        + QStringLiteral(" and exists (select 1 from out_stock_item i where i.out_s_no = o.out_s_no and i.Score <> 0)"
+                         " and not exists (select 1 from ScoreCard s where s.CardStartNo <= o.ScoreCardNo"
+                         " and s.CardEndNo >= o.ScoreCardNo)"));
+    if (cardless.toLongLong() != 0)
+        out << QStringLiteral("%1 bills earned points without a points card").arg(cardless.toLongLong());
+
     // Each live bill is booked once; a void keeps no booking.
     const QVariant unbooked = db.scalar(
         QStringLiteral("select count(*) from out_stock o where ") + live

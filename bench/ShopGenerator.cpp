@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "membership/PointsFormula.h"
 #include "platform/db/Schema.h"
 
 qint64 ShopOptions::billCount() const
@@ -48,6 +49,11 @@ const char *const Classes[] = {"普通会员", "银卡会员", "金卡会员", "
 const char *const TypeWords[] = {"冲印", "扩印", "数码冲印", "证件照", "相册", "相框", "胶卷", "写真", "婚纱", "艺术照"};
 const char *const Sizes[] = {"5寸", "6寸", "7寸", "8寸"};
 const char *const Brands[] = {"富士", "柯达", "乐凯", "自制"};
+// The points cards: a type and the formula every goods item earns with it.
+constexpr struct { const char *type, *formula; } CardTypes[] = {
+    {"积分卡", "Int(out_s_amount)"},
+    {"贵宾积分卡", "Round(out_s_amount * 1.5)"},
+};
 
 struct CustomerTotals
 {
@@ -94,6 +100,11 @@ private:
     {
         return c < 0 ? CustomerCodes::walkIn() : QStringLiteral("M%1").arg(c + 1, 7, 10, QLatin1Char('0'));
     }
+    // Three members in five carry a points card, issued as a single number:
+    // their card number, which the counter's customer box takes.
+    static bool hasCard(int c) { return c >= 0 && c % 5 < 3; }
+    static int cardType(int c) { return c % 4 == 3 ? 1 : 0; }
+    static QString cardNo(int c) { return QStringLiteral("K%1").arg(c + 1, 7, 10, QLatin1Char('0')); }
     int member(int day)
     {
         // Members join evenly over the years; a bill names one who has joined.
@@ -119,6 +130,7 @@ private:
 
     void writeMasters();
     void writeTotals();
+    void writeCards(const QDate &first, const QDate &last);
     void bill(int day, const QDateTime &time, int site);
 
     Connection &m_db;
@@ -192,7 +204,7 @@ void Generator::writeTotals()
         const QString phone = QStringLiteral("0571%1").arg(8000000 + pick(1999999));
         const QString mobile = QStringLiteral("13%1").arg(qulonglong(100000000 + names() % 899999999));
         customers.add({customerCode(c), name, phone, mobile, QString::fromUtf8(Classes[c % 4]),
-                       QStringLiteral("K%1").arg(c + 1, 7, 10, QLatin1Char('0')), QStringLiteral("正常"), 1,
+                       cardNo(c), QStringLiteral("正常"), 1,
                        QVariant::fromValue(Money()), QVariant::fromValue(t.accounts), QVariant::fromValue(t.consume),
                        QVariant::fromValue(t.paid), QVariant::fromValue(t.free), QVariant::fromValue(t.left), t.score,
                        0.0, t.score});
@@ -201,6 +213,44 @@ void Generator::writeTotals()
     if (!m_walkInAccounts.isZero())
         m_db.exec(QStringLiteral("update customer_master set cust_accounts = coalesce(cust_accounts, 0) + ? where cust_no = ?"),
                   {QVariant::fromValue(m_walkInAccounts), CustomerCodes::walkIn()});
+}
+
+void Generator::writeCards(const QDate &first, const QDate &last)
+{
+    BatchInsert formulas(m_db, QStringLiteral("Formula"),
+                         {QStringLiteral("GoodsNo"), QStringLiteral("CardType"), QStringLiteral("Formula")});
+    for (int g = 0; g < m_o.goods; ++g)
+        for (const auto &t : CardTypes)
+            formulas.add({QStringLiteral("P%1").arg(g + 1, 5, 10, QLatin1Char('0')), QString::fromUtf8(t.type),
+                          QString::fromUtf8(t.formula)});
+    formulas.flush();
+
+    // Valid from the shop's first day to well after its last.
+    const QDateTime from = first.startOfDay();
+    const QDateTime to = last.addYears(3).startOfDay();
+    BatchInsert cards(m_db, QStringLiteral("ScoreCard"),
+                      {QStringLiteral("CardStartNo"), QStringLiteral("CardEndNo"), QStringLiteral("CardType"),
+                       QStringLiteral("StartTime"), QStringLiteral("EndTime")});
+    BatchInsert published(m_db, QStringLiteral("CardPublish"),
+                          {QStringLiteral("CustomerNo"), QStringLiteral("CardStartNo"), QStringLiteral("CardEndNo"),
+                           QStringLiteral("Operator"), QStringLiteral("CardPublishTime")});
+    for (int c = 0; c < m_customers; ++c) {
+        if (!hasCard(c))
+            continue;
+        const QString no = cardNo(c);
+        // Issued the day the member joined.
+        const QDateTime issued = first.addDays(int(qint64(c) * m_days / m_customers)).startOfDay();
+        cards.add({no, no, QString::fromUtf8(CardTypes[cardType(c)].type), from, to});
+        published.add({customerCode(c), no, no, employeeCode(c % 10), issued});
+    }
+    // Blank cards bought in boxes of a thousand, one box a year, sold to walk-ins.
+    const int boxes = std::max(1, int(std::lround(m_o.years)));
+    for (int b = 0; b < boxes; ++b)
+        cards.add({QStringLiteral("V%1").arg(b * 1000 + 1, 7, 10, QLatin1Char('0')),
+                   QStringLiteral("V%1").arg(b * 1000 + 1000, 7, 10, QLatin1Char('0')),
+                   QString::fromUtf8(CardTypes[0].type), from, to});
+    cards.flush();
+    published.flush();
 }
 
 void Generator::bill(int day, const QDateTime &time, int site)
@@ -240,7 +290,7 @@ void Generator::bill(int day, const QDateTime &time, int site)
     case Kind::Pickup: customer = continued->customer; break;
     }
     const bool hasLines = k != Kind::TopUp && k != Kind::Prepaid;
-    const bool points = (k == Kind::Direct || k == Kind::Pickup) && customer >= 0;
+    const bool points = (k == Kind::Direct || k == Kind::Pickup) && hasCard(customer);
     const bool gridNumbers = k == Kind::Direct || k == Kind::Pickup;
 
     std::vector<Line> lines;
@@ -254,7 +304,17 @@ void Generator::bill(int day, const QDateTime &time, int site)
             l.num = 1 + uniform(chance(200) ? 60 : 12);
             l.price = price(l.good);
             l.amount = Money::fromUnits(l.price.units() * qint64(l.num));
-            l.score = points ? int(l.amount.units() / Money::Scale) : 0;
+            l.score = 0;
+            if (points) {
+                // Worked out by the counter's own formula code, as its save does.
+                PointsFormula::LineValues values;
+                values.out_s_num = l.num;
+                values.out_s_price = l.price;
+                values.out_s_amount = l.amount;
+                values.out_s_discount = Money::fromUnits(Money::Scale);
+                l.score = int(std::lround(PointsFormula::evaluate(
+                    QString::fromUtf8(CardTypes[cardType(customer)].formula), values)));
+            }
             amount += l.amount;
             score += l.score;
             lines.push_back(l);
@@ -348,7 +408,10 @@ void Generator::bill(int day, const QDateTime &time, int site)
                     QVariant::fromValue(paid), readyTime, employeeCode(operatorNo), type, QVariant::fromValue(thisPaid),
                     QVariant::fromValue(unpaid), employeeCode(employee()),
                     voided ? QStringLiteral("Offline") : QStringLiteral("Online"), deleteOperator, deleteTime, position,
-                    handleTime, QVariant::fromValue(freePaid), sended});
+                    handleTime, QVariant::fromValue(freePaid), sended,
+                    (k == Kind::Direct || k == Kind::Prepaid || k == Kind::Pickup) && hasCard(customer)
+                        ? QVariant(cardNo(customer))
+                        : QVariant()});
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line &l = lines[i];
         const QString item = gridNumbers ? QString::number(i + 1) : QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
@@ -435,7 +498,8 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
                     QStringLiteral("out_s_empl_no"), QStringLiteral("out_s_type"), QStringLiteral("out_s_thispaid"),
                     QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_handle_No"), QStringLiteral("Delete"),
                     QStringLiteral("DeleteOperator"), QStringLiteral("DeleteTime"), QStringLiteral("Position"),
-                    QStringLiteral("HandleTime"), QStringLiteral("out_s_freepaid"), QStringLiteral("Sended")},
+                    QStringLiteral("HandleTime"), QStringLiteral("out_s_freepaid"), QStringLiteral("Sended"),
+                    QStringLiteral("ScoreCardNo")},
         32);
     m_lines = std::make_unique<BatchInsert>(
         m_db, QStringLiteral("out_stock_item"),
@@ -481,6 +545,7 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     }
     flushAll();
     writeTotals();
+    writeCards(first, last);
     m_db.commit();
     return m_facts;
 }

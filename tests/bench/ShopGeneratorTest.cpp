@@ -56,6 +56,15 @@ TEST_P(ShopGeneratorTest, CountersAndTotalsAgreeWithTheBills)
                     {QStringLiteral("取件")}),
               0);
     EXPECT_GT(count(QStringLiteral("select count(*) from customer_master where LeftScore > 0")), 0);
+    // Points come with the points card issued to the bill's member, and only with it.
+    EXPECT_GT(count(QStringLiteral("select count(*) from out_stock where ScoreCardNo is not null")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock o join CardPublish p on p.CardStartNo = o.ScoreCardNo "
+                                   "where o.out_s_cust_no <> p.CustomerNo")),
+              0);
+    EXPECT_GT(count(QStringLiteral("select count(*) from customer_master c where GetScore = 0 and exists "
+                                   "(select 1 from out_stock o where o.out_s_cust_no = c.cust_no and o.out_s_type = ?)"),
+                    {QStringLiteral("正常")}),
+              0);
     EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
 }
 
@@ -71,6 +80,11 @@ TEST_P(ShopGeneratorTest, CheckFindsAChangedTotalOrCounter)
     const QStringList wrong = ShopCheck::mismatches(*db);
     ASSERT_EQ(wrong.size(), 2) << wrong.join(u'\n').toStdString();
     EXPECT_TRUE(wrong[0].contains(customer + QStringLiteral("/LeftAmount")) || wrong[1].contains(customer + QStringLiteral("/LeftAmount")));
+
+    db->exec(QStringLiteral("update out_stock set ScoreCardNo = null where out_s_no = (select min(i.out_s_no) from "
+                            "out_stock_item i join out_stock o on o.out_s_no = i.out_s_no where i.Score > 0 "
+                            "and o.[Delete] = 'Online')"));
+    EXPECT_TRUE(ShopCheck::mismatches(*db).contains(QStringLiteral("1 bills earned points without a points card")));
 }
 
 TEST_P(ShopGeneratorTest, AGeneratedBillVoidsLikeASavedOne)
