@@ -16,6 +16,7 @@
 #include "core/BillSearchSql.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
+#include "counter/OutStockFront.h"
 #include "masterdata/LookupDialogs.h"
 #include "photojobs/CPKJ.h"
 #include "platform/db/Connection.h"
@@ -185,6 +186,7 @@ public:
             const SqlQuery shown = BillSearchSql::lines(list.asString(QStringLiteral("out_s_no")));
             lines.open(shown.sql, shown.params);
         });
+        out.operations << pickupSave(samples);
         // A walk-in's film ticket: number, bill, line and booking in one save.
         // The bare engine writes the same under a number of its own.
         const FilmTicket::Goods film{db.scalar(QStringLiteral("select min(good_no) from good_master")).toString(),
@@ -213,16 +215,21 @@ public:
 private:
     using Adapt = std::function<Script(Script, int)>;
 
-    OperationTimings measure(const QString &name, const std::function<void(int)> &program, const Adapt &adapt = {})
+    // With a timed step, the program step prepares each run untimed and unobserved.
+    OperationTimings measure(const QString &name, const std::function<void(int)> &program, const Adapt &adapt = {},
+                             const std::function<void(int)> &timed = {})
     {
         OperationTimings t{name, {}, {}};
         Connection &db = DataModule1->db();
         for (int i = 0; i <= m_runs; ++i) {
+            if (timed)
+                program(i);
+            const std::function<void(int)> &step = timed ? timed : program;
             Script script;
             db.setStatementObserver([&](const QString &sql, const QVariantList &params) { script << Statement{sql, params}; });
             QElapsedTimer clock;
             clock.start();
-            program(i);
+            step(i);
             const qint64 programNs = clock.nsecsElapsed();
             db.setStatementObserver({});
             if (adapt)
@@ -279,6 +286,64 @@ private:
             }
         }
         out.operations << t;
+    }
+
+    // A direct pick-up of three lines for a member who earns points, entered
+    // in the window as at the counter and saved by the window's own save.
+    // The bare engine writes the same bill under a number of its own.
+    OperationTimings pickupSave(const QList<Sample> &samples)
+    {
+        Connection &db = DataModule1->db();
+        QString card;
+        for (const Sample &s : samples) {
+            card = db.scalar(QStringLiteral("select c.card_no from customer_master c join ScoreCard s on "
+                                            "s.CardStartNo = c.card_no and s.CardEndNo = c.card_no where c.cust_no = ?"),
+                             {s.customer})
+                       .toString();
+            if (!card.isEmpty())
+                break;
+        }
+        if (card.isEmpty())
+            throw DbError(QStringLiteral("no member of the last month holds a points card"));
+        Dataset goods(&db);
+        goods.open(QStringLiteral("select good_no, good_costprice from good_master order by good_no"));
+        // The card password prompt and the cash drawer would wait for a person.
+        DataModule1->ConfirmCode = false;
+        DataModule1->UseCashBox = false;
+        TOutStockFront_FM w;
+        w.show();
+        QString billNo;
+        OperationTimings t = measure(
+            QStringLiteral("direct pick-up save, 3 lines"),
+            [&](int i) {
+                w.RzBitBtn7Click();   // nothing while a new bill is open
+                w.RzDBButtonEdit1->setText(card);
+                w.RzDBButtonEdit1Exit();
+                Money total;
+                for (int line = 0; line < 3; ++line) {
+                    goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
+                    const Money price = goods.asMoney(QStringLiteral("good_costprice"));
+                    const Money amount = Money::fromUnits(price.units() * 2);
+                    w.ADOQuery2->append();
+                    w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), goods.asString(QStringLiteral("good_no")));
+                    w.ADOQuery2->setValue(QStringLiteral("out_s_num"), 2.0);
+                    w.ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));
+                    w.ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(amount));
+                    w.ADOQuery2->post();
+                    total += amount;
+                }
+                w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
+                w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
+            },
+            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
+            [&](int) {
+                QString failure;
+                if (!w.saveEntered(&failure))
+                    throw DbError(failure);
+                billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
+            });
+        w.hide();
+        return t;
     }
 
     // The customer look-up: its first showing, then a name fragment typed.

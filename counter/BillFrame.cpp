@@ -1279,21 +1279,28 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     }
     if (headerIsNew()) {
         QString failure;
-        if (!writeBill(&failure)) {
+        if (!saveEntered(&failure)) {
             Dialogs::showMessage(m_rules.failureText.isEmpty()
                                      ? QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入")
                                      : m_rules.failureText);
             SetBillMode(m_rules.failureMode);
             return;
         }
-        Saved = 1;
-        SetBillMode(SavedMode);
         if (m_rules.printQuestion && sender != RzBitBtn13
             && Dialogs::question(QStringLiteral("该单据保存成功！是否打印帐单？")) == QMessageBox::Yes)
             RzBitBtn13Click(sender);
         return;
     }
     SetBillMode(SavedMode);
+}
+
+bool TBillFrame::saveEntered(QString *failure)
+{
+    if (!writeBill(failure))
+        return false;
+    Saved = 1;
+    SetBillMode(SavedMode);
+    return true;
 }
 
 QString TBillFrame::drawNumber(Connection &db)

@@ -192,6 +192,11 @@ public slots:
 
 public:
     QString billMode() const { return m_mode; }
+    // The save of a bill that passed its checks, without a question or a
+    // message: number, header, lines and bookings in one transaction, then the
+    // saved mode. False with the failure's text when nothing was stored. The
+    // save button runs it; the benchmark times it.
+    bool saveEntered(QString *failure);
     // The customer's balance as the entry showed it, read from the balance field.
     Money shownBalance() const;
 
