@@ -118,13 +118,16 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
 
     // The memo list and the presets are read once, when the window is made.
     try {
-        DataModule1->OpenQuery(QStringLiteral(" Select distinct Out_s_Memo From Out_Stock Where Out_s_type = ? "),
-                               Publicquery, {m_rules.kind});
-        QStringList memos;
-        for (Publicquery->first(); !Publicquery->eof(); Publicquery->next())
-            memos << Publicquery->asString(QStringLiteral("Out_s_Memo"));
-        DBEdit4->setOfferedItems(memos);
-        loadPresets();
+        if (m_rules.memoList) {
+            DataModule1->OpenQuery(QStringLiteral(" Select distinct Out_s_Memo From Out_Stock Where Out_s_type = ? "),
+                                   Publicquery, {m_rules.kind});
+            QStringList memos;
+            for (Publicquery->first(); !Publicquery->eof(); Publicquery->next())
+                memos << Publicquery->asString(QStringLiteral("Out_s_Memo"));
+            DBEdit4->setOfferedItems(memos);
+        }
+        if (m_rules.readyTime)
+            loadPresets();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
     }
@@ -192,6 +195,7 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
 {
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
+    m_toolBar = row;
     row->setContentsMargins(0, 0, 0, 0);
     auto button = [bar, row](const QString &caption) {
         auto *b = new QPushButton(caption, bar);
@@ -201,20 +205,33 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
         row->addWidget(b);
         return b;
     };
-    RzBitBtn7 = button(QStringLiteral("新增F8"));
+    // A bill worked with its buttons names no keys on them.
+    const bool keys = m_rules.keys == BillKeys::Full;
+    RzBitBtn7 = button(keys ? QStringLiteral("新增F8") : QStringLiteral("新增帐单"));
     RzBitBtn1 = button(QStringLiteral("收款F9"));
-    RzBitBtn12 = button(QStringLiteral("保存F10"));
-    RzBitBtn13 = button(QStringLiteral("打印F11"));
-    RzBitBtn14 = button(QStringLiteral("退出ESC"));
+    RzBitBtn12 = button(keys ? QStringLiteral("保存F10") : QStringLiteral("保存"));
+    RzBitBtn13 = button(keys ? QStringLiteral("打印F11") : QStringLiteral("打印"));
+    RzBitBtn14 = button(keys ? QStringLiteral("退出ESC") : QStringLiteral("退出"));
     row->addStretch();
     RzBitBtn1->setVisible(m_rules.collect);
     layout->addWidget(bar);
+}
+
+QPushButton *TBillFrame::addToolButton(const QString &caption, QPushButton *before)
+{
+    auto *b = new QPushButton(caption, before->parentWidget());
+    b->setFlat(true);
+    b->setMinimumSize(before->minimumSize());
+    b->setFocusPolicy(Qt::NoFocus);
+    m_toolBar->insertWidget(m_toolBar->indexOf(before), b);
+    return b;
 }
 
 void TBillFrame::buildPanel2(QVBoxLayout *layout)
 {
     Panel2 = new QWidget(TabSheet1);
     auto *grid = new QGridLayout(Panel2);
+    m_headerGrid = grid;
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
@@ -242,8 +259,11 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     grid->addWidget(DBEdit5, 0, 3);
     grid->addWidget(label(QStringLiteral("业务时间"), Panel2), 0, 4);
     grid->addWidget(DBEdit2, 0, 5);
-    grid->addWidget(label(QStringLiteral("作业时间"), Panel2), 0, 6);
+    auto *handleLabel = label(QStringLiteral("作业时间"), Panel2);
+    grid->addWidget(handleLabel, 0, 6);
     grid->addWidget(DBEdit10, 0, 7);
+    handleLabel->setVisible(m_rules.handleTime);
+    DBEdit10->setVisible(m_rules.handleTime);
 
     RzDBButtonEdit1 = new DBButtonEdit(Panel2);
     RzDBButtonEdit1->bind(ADOQuery1, QStringLiteral("out_s_cust_no"));
@@ -257,7 +277,8 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(0, 0, 0, 0);
     infoRow->addWidget(RzEdit1, 2);
-    infoRow->addWidget(label(QStringLiteral("余额"), info));
+    m_balanceLabel = label(m_rules.balanceLabel, info);
+    infoRow->addWidget(m_balanceLabel);
     infoRow->addWidget(RzEdit2, 1);
     m_customerInfo = new QStackedWidget(Panel2);
     m_customerInfo->addWidget(info);
@@ -301,13 +322,20 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     waiverRow->addWidget(CheckBox1);
     waiverRow->addWidget(DBEdit7, 1);
     waiver->setVisible(m_rules.waiver);
-    grid->addWidget(label(QStringLiteral("单据总额"), Panel2), 2, 0);
+    auto *amountLabel = label(QStringLiteral("单据总额"), Panel2);
+    grid->addWidget(amountLabel, 2, 0);
     grid->addWidget(DBEdit9, 2, 1);
-    grid->addWidget(label(QStringLiteral("实际收款"), Panel2), 2, 2);
+    amountLabel->setVisible(m_rules.amountField);
+    DBEdit9->setVisible(m_rules.amountField);
+    m_paidLabel = label(m_rules.paidLabel, Panel2);
+    grid->addWidget(m_paidLabel, 2, 2);
     grid->addWidget(DBEdit8, 2, 3);
     grid->addWidget(waiver, 2, 4, 1, 2);
-    grid->addWidget(label(QStringLiteral("本单欠收"), Panel2), 2, 6);
+    auto *unpaidLabel = label(m_rules.unpaidLabel, Panel2);
+    grid->addWidget(unpaidLabel, 2, 6);
     grid->addWidget(DBEdit6, 2, 7);
+    unpaidLabel->setVisible(m_rules.unpaidField);
+    DBEdit6->setVisible(m_rules.unpaidField);
 
     auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption, int column) {
         code = new DBButtonEdit(Panel2);
@@ -332,6 +360,8 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
 
     DBEdit4 = new DBComboBox(Panel2);
     DBEdit4->bind(ADOQuery1, QStringLiteral("out_s_memo"));
+    if (DBEdit4->lineEdit())
+        DBEdit4->lineEdit()->setMaxLength(m_rules.memoLength);
     grid->addWidget(label(QStringLiteral("单据备注"), Panel2), 4, 0);
     grid->addWidget(DBEdit4, 4, 1, 1, 7);
     for (int c : {1, 3, 5, 7})
@@ -394,6 +424,10 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
         column.visible = c.visible;
         column.displayFormat = QLatin1String(c.format);
     }
+    DBGrid1->column(1).visible = m_rules.itemNoColumn;
+    if (!m_rules.prices)
+        for (int c : {ColListPrice, ColPrice, ColAmount})
+            DBGrid1->column(c).visible = false;
     DBGrid1->column(ColGoodsNo).editButton = true;
     DBGrid1->column(ColUnit).pickList = {QStringLiteral("米"), QStringLiteral("英寸")};
     DBGrid1->setColumnReadOnly(ColAmount, true);
@@ -448,8 +482,8 @@ void TBillFrame::refreshGoods()
 
 void TBillFrame::SetBillMode(const QString &mode)
 {
-    const bool entering = mode == NewMode;
-    if (!entering && mode != SavedMode)
+    const bool entering = mode == NewMode || m_rules.entryModes.contains(mode);
+    if (!entering && mode != SavedMode && !m_rules.restModes.contains(mode))
         return;
     m_mode = mode;
     DBGrid1->setEnabled(entering);
@@ -460,6 +494,7 @@ void TBillFrame::SetBillMode(const QString &mode)
     RzBitBtn13->setEnabled(true);
     RzBitBtn5->setEnabled(entering);
     RzBitBtn6->setEnabled(entering);
+    modeSet(mode);
 }
 
 void TBillFrame::RzBitBtn7Click()
@@ -482,7 +517,8 @@ void TBillFrame::RzBitBtn7Click()
         setHeader(QStringLiteral("out_s_type"), m_rules.kind);
         setHeader(QStringLiteral("Position"), DataModule1->Position);
         setHeader(QStringLiteral("out_s_time"), time);
-        setHeader(QStringLiteral("HandleTime"), time);
+        if (m_rules.handleTime)
+            setHeader(QStringLiteral("HandleTime"), time);
         // Fewer presets than the default's row leave the ready time empty.
         if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
             applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
@@ -537,11 +573,26 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     }
     if (memberKey(event))
         return true;
-    if (m_rules.keys == BillKeys::EscOnly)
-        return false;
     const bool inGrid = focus && DBGrid1->owns(focus);
     const bool lineEditing = ADOQuery2->isEditing();
-    switch (key) {
+    if (m_rules.keys == BillKeys::EscOnly) {
+        switch (key) {
+        case Qt::Key_F8:
+        case Qt::Key_F9:
+        case Qt::Key_F10:
+        case Qt::Key_F11:
+        case Qt::Key_Delete:
+            return false;
+        case Qt::Key_Insert:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // A line being entered is finished with Enter, not left or pushed down.
+            return inGrid && (lineEditing || DBGrid1->isEditorOpen());
+        default:
+            break;
+        }
+    }
+    switch (m_rules.keys == BillKeys::Full ? key : 0) {
     case Qt::Key_F8:
         RzBitBtn7Click();
         return true;
@@ -587,6 +638,13 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         if (inGrid) {
             DBGrid1->commitEditor();
             DBGrid1KeyPress();
+            return true;
+        }
+        if (focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine) {
+            // The walk-in's name, when the entry asks for it, takes the focus back from the line.
+            startLine();
+            if (Edit1->isVisible())
+                Edit1->setFocus();
             return true;
         }
         if (focus == RzDBButtonEdit1 || focus == Edit1) {
@@ -646,7 +704,7 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
         } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             m_inFocusChange = true;
             if (widget == DBEdit8)
-                CheckBox1Click();
+                paidNowLeft();
             else if (m_pending == widget)
                 runPendingCheck();
             m_inFocusChange = false;
@@ -835,11 +893,13 @@ void TBillFrame::RzDBButtonEdit1Exit()
             RzEdit2->setText(customerBalance(custNo).toString());
             if (m_rules.giftRemind)
                 DataModule1->GiftRemind(custNo, ADOQFree);
-        } else {
+        } else if (m_rules.walkInName) {
             Edit1->setText(QStringLiteral("普客"));
             m_customerInfo->setCurrentWidget(Edit1);
             Edit1->setVisible(true);
             focusTo(Edit1);
+            RzEdit2->setText(QStringLiteral("0"));
+        } else {
             RzEdit2->setText(QStringLiteral("0"));
         }
     } catch (const std::exception &e) {
@@ -899,9 +959,11 @@ void TBillFrame::ADOQuery2NewRecord()
     LastItemNo = padItemNo(LastItemNo);
     ADOQuery2->setValue(QStringLiteral("out_s_item_no"), LastItemNo);
     ADOQuery2->setValue(QStringLiteral("Unit"), QStringLiteral("米"));
-    ADOQuery2->setValue(QStringLiteral("out_s_discount"), 1.0);
+    ADOQuery2->setValue(QStringLiteral("out_s_discount"), m_rules.lineDiscount);
     ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(Money()));
     ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.0);
+    if (!m_rules.prices)
+        ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money()));
     m_lineTouched = false;
     DBGrid1->setFocus();
     DBGrid1->setSelectedIndex(ColGoodsNo);
@@ -909,32 +971,49 @@ void TBillFrame::ADOQuery2NewRecord()
 
 void TBillFrame::startLine()
 {
-    if (!m_rules.lines || !headerIsNew())
+    if (!m_rules.lines || !billOpen())
         return;
     if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
         ADOQuery2->cancel();
     else if (ADOQuery2->isEditing())
         ADOQuery2->post();
-    LastItemNo = QStringLiteral("00000");
-    if (!ADOQuery2->isEmpty()) {
-        ADOQuery2->last();
-        LastItemNo = ADOQuery2->asString(QStringLiteral("out_s_item_no"));
-    }
+    LastItemNo = lastLineNo();
     DBGrid1->setEnabled(true);
     ADOQuery2->append();
 }
 
+QString TBillFrame::lastLineNo()
+{
+    if (ADOQuery2->isEmpty())
+        return QStringLiteral("00000");
+    ADOQuery2->last();
+    return ADOQuery2->asString(QStringLiteral("out_s_item_no"));
+}
+
 void TBillFrame::RzBitBtn5Click()
 {
-    if (!m_rules.lines || !headerIsNew() || !RzBitBtn5->isEnabled())
+    if (!m_rules.lines || !RzBitBtn5->isEnabled())
         return;
+    if (!billOpen()) {
+        addLineToSaved();
+        return;
+    }
     startLine();
 }
 
 void TBillFrame::RzBitBtn6Click()
 {
-    if (!m_rules.lines || !headerIsNew() || !RzBitBtn6->isEnabled() || ADOQuery2->isEmpty())
+    if (!m_rules.lines || !RzBitBtn6->isEnabled())
         return;
+    if (ADOQuery2->isEmpty()) {
+        if (!m_rules.noLineToDelete.isEmpty())
+            Dialogs::showMessage(m_rules.noLineToDelete);
+        return;
+    }
+    if (!billOpen()) {
+        deleteLineOfSaved();
+        return;
+    }
     setHeader(QStringLiteral("out_s_amount"),
               QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount")) - ADOQuery2->asMoney(QStringLiteral("out_s_amount"))));
     if (ADOQuery2->state() == Dataset::State::Insert)
@@ -945,7 +1024,7 @@ void TBillFrame::RzBitBtn6Click()
 
 void TBillFrame::DBGrid1KeyPress()
 {
-    if (!m_rules.lines || !headerIsNew() || ADOQuery2->recNo() < 0)
+    if (!m_rules.lines || !billOpen() || ADOQuery2->recNo() < 0)
         return;
     lineColumn(DBGrid1->SelectedIndex());
 }
@@ -972,13 +1051,15 @@ void TBillFrame::lineColumn(int column)
                 DBGrid1->setSelectedIndex(ColGoodsNo);
                 return;
             }
-            Money price = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
-            if (m_rules.memberPrices)
-                if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
-                    price = *member;
             if (!m_goods.contains(code))
                 refreshGoods();
-            ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price.rounded(3)));
+            if (m_rules.prices) {
+                Money price = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
+                if (m_rules.memberPrices)
+                    if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
+                        price = *member;
+                ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price.rounded(3)));
+            }
         } catch (const DbError &e) {
             Dialogs::applicationError(e.message());
             return;
@@ -1000,7 +1081,11 @@ void TBillFrame::lineColumn(int column)
         break;
     }
     case ColNum:
-        DBGrid1->setSelectedIndex(ColPrice);
+        // Without prices the quantity is the line's last column.
+        if (m_rules.prices)
+            DBGrid1->setSelectedIndex(ColPrice);
+        else
+            endLine();
         break;
     case ColPrice:
         endLine();
@@ -1018,7 +1103,8 @@ void TBillFrame::endLine()
         DBGrid1->setSelectedIndex(ColGoodsNo);
         return;
     }
-    if (ADOQuery2->isNull(QStringLiteral("out_s_num"))) {
+    if (ADOQuery2->isNull(QStringLiteral("out_s_num"))
+        || (m_rules.positiveQuantity && std::lround(ADOQuery2->asFloat(QStringLiteral("out_s_num"))) <= 0)) {
         Dialogs::showMessage(QStringLiteral("请输入商品数量！"));
         DBGrid1->setSelectedIndex(ColNum);
         return;
@@ -1026,9 +1112,7 @@ void TBillFrame::endLine()
     ADOQuery2->post();
     sumLines();
     paidNowDefault();
-    LastItemNo = QStringLiteral("00000");
-    ADOQuery2->last();
-    LastItemNo = ADOQuery2->asString(QStringLiteral("out_s_item_no"));
+    LastItemNo = lastLineNo();
     ADOQuery2->append();
 }
 
@@ -1118,6 +1202,11 @@ void TBillFrame::CheckBox1Click()
     setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
 }
 
+Money TBillFrame::creditBalance(const QString &)
+{
+    return shownBalance();
+}
+
 QString TBillFrame::refusal()
 {
     if (!m_rules.creditTest)
@@ -1127,7 +1216,7 @@ QString TBillFrame::refusal()
         return {};
     const Money limit = Money::fromVariant(
         db().scalar(QStringLiteral(" Select rate From  customer_master where cust_no = ? "), {custNo}));
-    const Money owed = ADOQuery1->asMoney(QStringLiteral("Unpaid")) - shownBalance();
+    const Money owed = ADOQuery1->asMoney(QStringLiteral("Unpaid")) - creditBalance(custNo);
     if (owed > limit)
         return QStringLiteral("该客户额度不足，不容许欠款！");
     return {};
@@ -1144,8 +1233,9 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         return;
     }
     if (DataModule1->UseCashBox) {
-        if (CashCollect::confirm(headerMoney(QStringLiteral("out_s_amount")))) {
-            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount"))));
+        const Money due = amountDue();
+        if (CashCollect::confirm(due)) {
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(due));
             RzBitBtn12Click(sender);
         }
         return;
@@ -1158,7 +1248,7 @@ bool TBillFrame::saveChecks(QObject *)
     auto noCustomer = [this] {
         if (!RzDBButtonEdit1->text().trimmed().isEmpty())
             return false;
-        Dialogs::showMessage(QStringLiteral("请输入客户编码！"));
+        Dialogs::showMessage(m_rules.noCustomerMessage);
         RzDBButtonEdit1->setFocus();
         m_pending = nullptr;
         return true;
@@ -1208,16 +1298,25 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         Dialogs::applicationError(errorText(e));
         return;
     }
-    if (headerIsNew()) {
+    if (billOpen()) {
+        const bool isNew = headerIsNew();
         QString failure;
         if (!writeBill(&failure)) {
-            Dialogs::showMessage(QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入"));
-            SetBillMode(m_rules.failureMode);
+            Dialogs::showMessage(m_rules.failureMessage.isEmpty()
+                                     ? QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入")
+                                     : m_rules.failureMessage);
+            // A stored bill being changed stays in the changes typed.
+            SetBillMode(isNew ? m_rules.failureMode : m_mode);
             return;
         }
         Saved = 1;
+        try {
+            saved();
+        } catch (const std::exception &e) {
+            Dialogs::applicationError(errorText(e));
+        }
         SetBillMode(SavedMode);
-        if (m_rules.printQuestion && sender != RzBitBtn13
+        if (isNew && m_rules.printQuestion && sender != RzBitBtn13
             && Dialogs::question(QStringLiteral("该单据保存成功！是否打印帐单？")) == QMessageBox::Yes)
             RzBitBtn13Click(sender);
         return;
@@ -1239,9 +1338,10 @@ bool TBillFrame::writeBill(QString *failure)
 {
     Connection &db = this->db();
     const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
+    const bool stored = !headerIsNew();
     try {
         Transaction tx(db);
-        const QString billNo = drawNumber(db);
+        const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
         setHeader(QStringLiteral("out_s_no"), billNo);
         for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
                               "out_s_freepaid"})
@@ -1249,7 +1349,10 @@ bool TBillFrame::writeBill(QString *failure)
                 setHeader(QLatin1String(f), QVariant::fromValue(headerMoney(QLatin1String(f)).rounded(2)));
         setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
         ADOQuery1->write();
-        writeBody(db, billNo);
+        if (stored)
+            writeChanges(db, billNo);
+        else
+            writeBody(db, billNo);
         tx.commit();
     } catch (const std::exception &e) {
         // Nothing of the save is stored: the header is the same unsaved row,
@@ -1313,7 +1416,7 @@ void TBillFrame::RzBitBtn13Click(QObject *sender)
 {
     if (!RzBitBtn13->isEnabled())
         return;
-    if (headerIsNew())
+    if (billOpen())
         RzBitBtn12Click(RzBitBtn13);
     if (Saved == 0)
         return;

@@ -14,6 +14,8 @@
 #include "platform/ui/WindowBase.h"
 
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QMenu;
 class QStackedWidget;
 class QTabWidget;
@@ -70,7 +72,27 @@ struct BillRules
     bool printQuestion = true;                        // ask to print after a committed save
     int receipt = 0;                                  // receipt template; 0: none
     BillKeys keys = BillKeys::Full;
-    QString failureMode = QStringLiteral("保存");      // the mode a failed save leaves
+    QString failureMode = QStringLiteral("保存");      // the mode a failed save of a new bill leaves
+    QString failureMessage;                           // told after a failed save; empty: the error's own words
+    QString noCustomerMessage = QStringLiteral("请输入客户编码！");
+    bool handleTime = true;                           // 作业时间 shown, and set to the bill time at New
+    bool walkInName = true;                           // the walk-in's name typed over his name and balance
+    bool customerEnterStartsLine = false;             // Enter in the customer field starts a line
+    bool memoList = true;                             // the memo offers the memos of earlier bills of the kind
+    int memoLength = 200;
+    bool amountField = true;                          // 单据总额
+    bool unpaidField = true;                          // 本单欠收
+    QString paidLabel = QStringLiteral("实际收款");
+    QString balanceLabel = QStringLiteral("余额");
+    QString unpaidLabel = QStringLiteral("本单欠收");
+    bool prices = true;                               // lines carry prices; without, the quantity ends a line
+    bool positiveQuantity = false;                    // a quantity that rounds to 0 or less ends no line
+    double lineDiscount = 1.0;                        // out_s_discount of a new line
+    bool itemNoColumn = false;                        // the grid shows the line number
+    QString noLineToDelete;                           // told when Delete finds no line; empty: nothing
+    // Modes besides "新增帐单" and "保存" in which the bill is entered or at rest.
+    QStringList entryModes;
+    QStringList restModes;
 };
 
 // The counter bill window: one new bill at a time, entered in a header and a
@@ -185,6 +207,25 @@ protected:
     virtual void receiptObjects() {}
     // Keys beyond the frame's; true when handled.
     virtual bool memberKey(QKeyEvent *) { return false; }
+    // The balance the credit test counts on: by default the one the customer
+    // entry showed.
+    virtual Money creditBalance(const QString &custNo);
+    // What the cash dialog is handed as due, and what the bill is then paid.
+    virtual Money amountDue() const { return headerMoney(QStringLiteral("out_s_amount")); }
+    // The focus leaving the paid-now field.
+    virtual void paidNowLeft() { CheckBox1Click(); }
+    // After the mode's frame controls are set.
+    virtual void modeSet(const QString &) {}
+    // A stored bill being changed (the header in edit): inside the save's
+    // transaction after the header was updated. Throws to fail the save.
+    virtual void writeChanges(Connection &, const QString &) {}
+    // After a committed save, before the print question.
+    virtual void saved() {}
+    // The line buttons on a bill shown after its save.
+    virtual void addLineToSaved() {}
+    virtual void deleteLineOfSaved() {}
+    // The line number new lines count on from.
+    virtual QString lastLineNo();
 
     // --- steps members call ---
     // Appends a line to the grid: an untouched new line is dropped first,
@@ -199,6 +240,11 @@ protected:
     void setHeader(const QString &field, const QVariant &value);
     Money headerMoney(const QString &field) const { return ADOQuery1->asMoney(field); }
     bool headerIsNew() const { return ADOQuery1->state() == Dataset::State::Insert; }
+    // A new bill, or a stored one being changed: its lines may be entered.
+    bool billOpen() const { return ADOQuery1->isEditing(); }
+    // Adds a button to the tool bar before another.
+    QPushButton *addToolButton(const QString &caption, QPushButton *before);
+    QGridLayout *headerGrid() const { return m_headerGrid; }
     // The staff code fields that are shown, in Enter order.
     QList<DBButtonEdit *> staffFields() const;
     QLineEdit *staffName(DBButtonEdit *field) const;
@@ -246,6 +292,10 @@ private:
     QHash<QString, Goods> m_goods;
     QList<PickupPreset> *m_presets;
     QStackedWidget *m_customerInfo = nullptr;
+    QHBoxLayout *m_toolBar = nullptr;
+    QGridLayout *m_headerGrid = nullptr;
+    QLabel *m_paidLabel = nullptr;
+    QLabel *m_balanceLabel = nullptr;
     QWidget *m_pending = nullptr;      // the checked field that has the focus, unchecked yet
     bool m_customerOk = false;         // the code in the customer field passed its entry
     bool m_lineTouched = false;        // the new line was typed in

@@ -13,18 +13,18 @@
 #include "platform/report/ReportPrinter.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportTemplate.h"
-#include "tests/core/BillStoreFixture.h"
+#include "tests/counter/BillFrameFixture.h"
 
 namespace {
 
 // A direct pick-up window on a shop with two goods, a member and a clerk.
-class OutStockFrontTest : public BillStoreTest
+class OutStockFrontTest : public BillFrameTest<TOutStockFront_FM>
 {
 protected:
     void SetUp() override
     {
         registerMembershipSchema();
-        BillStoreTest::SetUp();
+        BillFrameTest::SetUp();
         if (HasFatalFailure())
             return;
         DataModule1->NOOrder = 0;
@@ -41,115 +41,12 @@ protected:
                                  "cust_club_name = '金卡', rate = 0 where cust_no = 'M001'"));
         db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name) values ('E01', '李明')"));
     }
-    void TearDown() override
-    {
-        window.reset();
-        if (usingPrinter)
-            ReportPrinter::setHandler(previousPrinter);
-        BillStoreTest::TearDown();
-    }
-
-    TOutStockFront_FM &open()
-    {
-        if (!window)
-            window = std::make_unique<TOutStockFront_FM>();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return *window;
-    }
-
-    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        QTest::keyClick(target, Qt::Key(k), mods);
-    }
-
-    // Types a code into the customer field and leaves it with Enter.
-    void customer(const QString &code)
-    {
-        TOutStockFront_FM &w = *window;
-        w.RzDBButtonEdit1->setFocus();
-        w.RzDBButtonEdit1->selectAll();
-        QTest::keyClicks(w.RzDBButtonEdit1, code);
-        ASSERT_EQ(w.RzDBButtonEdit1->text(), code);
-        key(Qt::Key_Return);
-    }
-
-    void cell(int column, const QString &text)
-    {
-        QAbstractItemModel *m = window->DBGrid1->model();
-        ASSERT_TRUE(m->setData(m->index(window->ADOQuery2->recNo(), column), text));
-    }
-
-    // One line through the grid: code, Enter, quantity, Enter, price, Enter.
-    void line(const QString &code, const QString &quantity, const QString &price = QString())
-    {
-        TOutStockFront_FM &w = *window;
-        if (w.ADOQuery2->state() != Dataset::State::Insert)
-            QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
-        cell(TBillFrame::ColGoodsNo, code);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
-        cell(TBillFrame::ColNum, quantity);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
-        if (!price.isEmpty())
-            cell(TBillFrame::ColPrice, price);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-    }
-
-    QString header(const char *field) { return window->ADOQuery1->asString(QLatin1String(field)); }
-    QString money(const char *field) { return window->ADOQuery1->asMoney(QLatin1String(field)).toString(); }
-    QString stored(const char *column, const QString &billNo)
-    {
-        return db().scalar(QStringLiteral("select %1 from out_stock where out_s_no = ?").arg(QLatin1String(column)),
-                           {billNo})
-            .toString();
-    }
-    int bills() { return count(QStringLiteral("select count(*) from out_stock")); }
-
     void addScoreCard(const QString &start, const QString &end, const QString &type, const QDateTime &until)
     {
         db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "
                                  "values (?, ?, ?, ?, ?)"),
                   {start, end, type, QDateTime(QDate(2020, 1, 1), QTime()), until});
     }
-
-    // The shipped templates and the receipt printer; prints go to a list.
-    void receiptPrinter()
-    {
-        const QString target = QDir(folder->path()).filePath(QStringLiteral("Report"));
-        QDir().mkpath(target);
-        const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
-        for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
-            QFile::copy(source.filePath(name), QDir(target).filePath(name));
-        DataModule1->receiptPrinter().LoadReceiptTemplates();
-        previousPrinter = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
-            if (printerFails)
-                throw ReportError(QStringLiteral("打印机未就绪"));
-            printed.push_back({m, job.copies});
-        });
-        usingPrinter = true;
-    }
-    static QStringList texts(const PageModel &model, const char *name)
-    {
-        QStringList out;
-        for (const PageItem *item : model.named(QString::fromUtf8(name)))
-            out << item->text;
-        return out;
-    }
-
-    std::unique_ptr<TOutStockFront_FM> window;
-    struct Printed
-    {
-        PageModel model;
-        int copies = 0;
-    };
-    std::vector<Printed> printed;
-    bool printerFails = false;
-    bool usingPrinter = false;
-    ReportPrinter::Handler previousPrinter;
 };
 
 }
