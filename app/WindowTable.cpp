@@ -10,6 +10,7 @@
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
 #include "counter/OutStockFront.h"
+#include "counter/POSFront.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -39,7 +40,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
     d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
-    d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
+    d.addWindow(QStringLiteral("POSFRONT"), windowOf(POSFrontForm));
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
