@@ -10,6 +10,7 @@
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
 #include "counter/OutStockFront.h"
+#include "counter/OutStockFrontGet.h"
 #include "counter/POSFront.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
@@ -54,8 +55,8 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm
     d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm
     d.addPending(QStringLiteral("BAD"));                // TBadForm
-    d.addPending(QStringLiteral("GET"));                // TOutStockFrontGet_FM
-    d.addPending(QStringLiteral("GETSEND"));            // TOutStockFrontGetSendForm
+    d.addWindow(QStringLiteral("GET"), windowOf(OutStockFrontGet_FM));
+    d.addWindow(QStringLiteral("GETSEND"), windowOf(OutStockFrontGetSendForm));
     d.addPending(QStringLiteral("SEND"));               // TSendForm
     d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
     d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM

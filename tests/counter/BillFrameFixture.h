@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTest>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/DataModule.h"
@@ -32,8 +33,10 @@ protected:
 
     W &open()
     {
-        if (!window)
-            window = std::make_unique<W>();
+        // A fixture over a family of windows makes the one it works before opening it.
+        if constexpr (std::is_default_constructible_v<W>)
+            if (!window)
+                window = std::make_unique<W>();
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));

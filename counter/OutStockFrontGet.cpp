@@ -1,0 +1,119 @@
+#include "OutStockFrontGet.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include "core/CustomerCodes.h"
+#include "core/DataModule.h"
+#include "core/OutStockSql.h"
+
+TOutStockFrontGet_FM *OutStockFrontGet_FM = nullptr;
+TOutStockFrontGetSendForm *OutStockFrontGetSendForm = nullptr;
+
+namespace {
+
+QDateTime wholeSeconds(const QDateTime &t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+}
+
+const BillRules TOutStockFrontGet_FM::rules{
+    .caption = QStringLiteral("充值业务"),
+    .page = QStringLiteral("充值业务"),
+    .kind = QStringLiteral("收款"),
+    .numberTiming = NumberTiming::AtSave,
+    .showStartsNew = false,
+    .profile = BookingProfile::MoneyIn,
+    .lines = false,
+    .memberPrices = false,
+    .paidNow = PaidNow::AsTyped,
+    .readyTime = false,
+    .receipt = 4,
+    // A failed save keeps the bill entered; a print failure after the commit
+    // is the printer's, never a database error.
+    .failureMode = QStringLiteral("新增帐单"),
+    .failureMessage = QStringLiteral("数据库发生错误，请重新输入"),
+    .handleTime = false,
+    .walkInName = false,
+    .memoList = false,
+    .amountField = false,
+    .paidLabel = QStringLiteral("本单收取金额"),
+    .balanceLabel = QStringLiteral("上期余额"),
+    .unpaidLabel = QStringLiteral("本单欠收金额"),
+};
+
+const BillRules TOutStockFrontGetSendForm::rules{
+    .caption = QStringLiteral("赠送金额"),
+    .page = QStringLiteral("优惠金额"),
+    .kind = QStringLiteral("优惠"),
+    .numberTiming = NumberTiming::AtSave,
+    .showStartsNew = false,
+    .profile = BookingProfile::MoneyIn,
+    .lines = false,
+    .memberPrices = false,
+    .paidNow = PaidNow::AsTyped,
+    .readyTime = false,
+    .receipt = 4,
+    .failureMode = QStringLiteral("新增帐单"),
+    .failureMessage = QStringLiteral("数据库发生错误，请重新输入"),
+    .handleTime = false,
+    .walkInName = false,
+    .memoList = false,
+    .amountField = false,
+    .unpaidField = false,
+    .paidLabel = QStringLiteral("本单优惠金额"),
+    .balanceLabel = QStringLiteral("上期余额"),
+};
+
+TMoneyInFront::TMoneyInFront(const BillRules &rules, ReadyTime readyTime, QWidget *parent)
+    : TBillFrame(rules, parent), DBEdit9(DBEdit8), DBEdit3(DBEdit6), m_readyTime(readyTime)
+{
+    RzEdit3 = new QLineEdit(QStringLiteral("0"), Panel2);
+    RzEdit3->setEnabled(false);
+    RzEdit3->setAlignment(Qt::AlignRight);
+    auto *label = new QLabel(QStringLiteral("本期余额"), Panel2);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    headerGrid()->addWidget(label, 2, 4);
+    headerGrid()->addWidget(RzEdit3, 2, 5);
+}
+
+void TMoneyInFront::FormShow()
+{
+    TBillFrame::FormShow();
+    RzEdit3->setText(QStringLiteral("0"));
+}
+
+void TMoneyInFront::newBillDefaults()
+{
+    RzEdit3->setText(QStringLiteral("0"));
+    setHeader(QStringLiteral("out_s_prepaid_no"), QStringLiteral("收款单据"));
+    setHeader(QStringLiteral("out_s_readytime"), m_readyTime == ReadyTime::BillTime
+                                                     ? ADOQuery1->value(QStringLiteral("out_s_time"))
+                                                     : QVariant(wholeSeconds(DataModule1->GetServerTime())));
+}
+
+Money TMoneyInFront::customerBalance(const QString &custNo)
+{
+    // The bill being entered is not stored yet: this is the balance before it.
+    return OutStockSql::balanceAsOf(db(), custNo, ADOQuery1->asDateTime(QStringLiteral("out_s_time")));
+}
+
+void TMoneyInFront::paidNowLeft()
+{
+    if (!headerIsNew())
+        return;
+    QString error;
+    DBEdit::firstUntaken(Panel2, &error);
+    if (CustomerCodes::isWalkIn(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
+        return;
+    RzEdit3->setText((shownBalance() + headerMoney(QStringLiteral("out_s_thispaid"))).toString());
+}
+
+TOutStockFrontGet_FM::TOutStockFrontGet_FM(QWidget *parent) : TMoneyInFront(rules, ReadyTime::BillTime, parent) {}
+
+TOutStockFrontGetSendForm::TOutStockFrontGetSendForm(QWidget *parent)
+    : TMoneyInFront(rules, ReadyTime::OwnRead, parent)
+{
+}
