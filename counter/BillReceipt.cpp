@@ -1,6 +1,5 @@
 #include "BillReceipt.h"
 
-#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/ReceiptPrinter.h"
 
@@ -26,21 +25,7 @@ void BillReceipt::setVisible(int templateNo, const QString &objectName, bool vis
     printer().SetReceiptObjectVisible(templateNo, objectName, visible);
 }
 
-void BillReceipt::setCustomer(int templateNo, const QString &custNo, const QString &walkInName, Money balance,
-                              Money spending)
+bool BillReceipt::print(int templateNo, int copies)
 {
-    if (CustomerCodes::isWalkIn(custNo)) {
-        setText(templateNo, QStringLiteral("NormalContact"), walkInName);
-        setText(templateNo, QStringLiteral("KHYE"), QString());
-        setText(templateNo, QStringLiteral("KHLJ"), QString());
-        return;
-    }
-    setText(templateNo, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
-    setText(templateNo, QStringLiteral("KHYE"), balance.toString());
-    setText(templateNo, QStringLiteral("KHLJ"), spending.toString());
-}
-
-bool BillReceipt::print(int templateNo)
-{
-    return printer().PrintReceipt(templateNo, DataModule1->PrintCopies);
+    return printer().PrintReceipt(templateNo, copies > 0 ? copies : DataModule1->PrintCopies);
 }

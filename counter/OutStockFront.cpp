@@ -29,13 +29,16 @@ TOutStockFront_FM::TOutStockFront_FM(QWidget *parent) : TBillFrame(rules, parent
 void TOutStockFront_FM::receiptObjects()
 {
     const int receipt = rules.receipt;
+    BillReceipt::setText(receipt, QStringLiteral("KHYE"), QString());
+    BillReceipt::setText(receipt, QStringLiteral("KHLJ"), QString());
     BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), PrintPriceFlag);
+    receiptContact();
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    // As stored after this bill's booking.
-    const bool walkIn = CustomerCodes::isWalkIn(custNo);
-    BillReceipt::setCustomer(receipt, custNo, Edit1->text(),
-                             walkIn ? Money() : DataModule1->GetUnpaidAmount(custNo, ADOQFree),
-                             walkIn ? Money() : DataModule1->GetConsumeAmount(custNo, ADOQFree));
+    if (!CustomerCodes::isWalkIn(custNo)) {
+        // As stored after this bill's booking.
+        BillReceipt::setText(receipt, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString());
+        BillReceipt::setText(receipt, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo, ADOQFree).toString());
+    }
     BillReceipt::setText(receipt, QStringLiteral("Memo20"),
                          DataModule1->UsePF != 0 ? QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]")
                                                  : QStringLiteral("[ADOQuery1.good_special]"));

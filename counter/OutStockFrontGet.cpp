@@ -1,8 +1,5 @@
 #include "OutStockFrontGet.h"
 
-#include <QGridLayout>
-#include <QLabel>
-
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
@@ -25,23 +22,19 @@ const BillRules TOutStockFrontGet_FM::rules{
     .kind = QStringLiteral("收款"),
     .numberTiming = NumberTiming::AtSave,
     .showStartsNew = false,
+    .handleTime = false,
     .profile = BookingProfile::MoneyIn,
     .lines = false,
     .memberPrices = false,
     .paidNow = PaidNow::AsTyped,
     .readyTime = false,
+    .walkInName = false,
     .receipt = 4,
     // A failed save keeps the bill entered; a print failure after the commit
     // is the printer's, never a database error.
     .failureMode = QStringLiteral("新增帐单"),
-    .failureMessage = QStringLiteral("数据库发生错误，请重新输入"),
-    .handleTime = false,
-    .walkInName = false,
+    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
     .memoList = false,
-    .amountField = false,
-    .paidLabel = QStringLiteral("本单收取金额"),
-    .balanceLabel = QStringLiteral("上期余额"),
-    .unpaidLabel = QStringLiteral("本单欠收金额"),
 };
 
 const BillRules TOutStockFrontGetSendForm::rules{
@@ -50,33 +43,32 @@ const BillRules TOutStockFrontGetSendForm::rules{
     .kind = QStringLiteral("优惠"),
     .numberTiming = NumberTiming::AtSave,
     .showStartsNew = false,
+    .handleTime = false,
     .profile = BookingProfile::MoneyIn,
     .lines = false,
     .memberPrices = false,
     .paidNow = PaidNow::AsTyped,
     .readyTime = false,
+    .walkInName = false,
     .receipt = 4,
     .failureMode = QStringLiteral("新增帐单"),
-    .failureMessage = QStringLiteral("数据库发生错误，请重新输入"),
-    .handleTime = false,
-    .walkInName = false,
+    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
     .memoList = false,
-    .amountField = false,
-    .unpaidField = false,
-    .paidLabel = QStringLiteral("本单优惠金额"),
-    .balanceLabel = QStringLiteral("上期余额"),
 };
 
-TMoneyInFront::TMoneyInFront(const BillRules &rules, ReadyTime readyTime, QWidget *parent)
-    : TBillFrame(rules, parent), DBEdit9(DBEdit8), DBEdit3(DBEdit6), m_readyTime(readyTime)
+TMoneyInFront::TMoneyInFront(const BillRules &rules, const Differences &differences, QWidget *parent)
+    : TBillFrame(rules, parent), DBEdit9(DBEdit8), DBEdit3(DBEdit6), m_readyTime(differences.readyTime)
 {
+    showHeaderField(DBEdit10, false);
+    showHeaderField(TBillFrame::DBEdit9, false);
+    setHeaderCaption(DBEdit9, differences.amountCaption);
+    setHeaderCaption(RzEdit2, QStringLiteral("上期余额"));
+    setHeaderCaption(DBEdit3, QStringLiteral("本单欠收金额"));
+    showHeaderField(DBEdit3, differences.unpaidShown);
     RzEdit3 = new QLineEdit(QStringLiteral("0"), Panel2);
     RzEdit3->setEnabled(false);
     RzEdit3->setAlignment(Qt::AlignRight);
-    auto *label = new QLabel(QStringLiteral("本期余额"), Panel2);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    headerGrid()->addWidget(label, 2, 4);
-    headerGrid()->addWidget(RzEdit3, 2, 5);
+    placeHeaderField(RzEdit3, QStringLiteral("本期余额"), 2, 4);
 }
 
 void TMoneyInFront::FormShow()
@@ -111,9 +103,12 @@ void TMoneyInFront::paidNowLeft()
     RzEdit3->setText((shownBalance() + headerMoney(QStringLiteral("out_s_thispaid"))).toString());
 }
 
-TOutStockFrontGet_FM::TOutStockFrontGet_FM(QWidget *parent) : TMoneyInFront(rules, ReadyTime::BillTime, parent) {}
+TOutStockFrontGet_FM::TOutStockFrontGet_FM(QWidget *parent)
+    : TMoneyInFront(rules, {QStringLiteral("本单收取金额"), true, ReadyTime::BillTime}, parent)
+{
+}
 
 TOutStockFrontGetSendForm::TOutStockFrontGetSendForm(QWidget *parent)
-    : TMoneyInFront(rules, ReadyTime::OwnRead, parent)
+    : TMoneyInFront(rules, {QStringLiteral("本单优惠金额"), false, ReadyTime::OwnRead}, parent)
 {
 }

@@ -21,7 +21,14 @@ protected:
         BillTime,    // the bill's own time
         OwnRead,     // a read of the server time of its own
     };
-    TMoneyInFront(const BillRules &rules, ReadyTime readyTime, QWidget *parent);
+    // What the twins differ in besides their rules.
+    struct Differences
+    {
+        QString amountCaption;
+        bool unpaidShown;
+        ReadyTime readyTime;
+    };
+    TMoneyInFront(const BillRules &rules, const Differences &differences, QWidget *parent);
 
     void FormShow() override;
     void newBillDefaults() override;

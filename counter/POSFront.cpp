@@ -15,6 +15,7 @@ const BillRules TPOSFrontForm::rules{
     .kind = QStringLiteral("正常"),
     .numberTiming = NumberTiming::AtSave,
     .showStartsNew = false,
+    .handleTime = false,
     .profile = BookingProfile::PointOfSale,
     .paidNow = PaidNow::WholeAmount,
     .readyTime = false,
@@ -23,16 +24,16 @@ const BillRules TPOSFrontForm::rules{
     .receipt = 1,
     // A failed save keeps the bill as typed, ready to be saved again.
     .failureMode = QStringLiteral("新增帐单"),
-    .failureMessage = QStringLiteral("数据库发生错误，请重新输入"),
-    .handleTime = false,
+    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
     .customerEnterStartsLine = true,
-    .unpaidLabel = QStringLiteral("本单欠收金额"),
     .itemNoColumn = true,
 };
 
 TPOSFrontForm::TPOSFrontForm(QWidget *parent) : TBillFrame(rules, parent)
 {
     RzBitBtn2 = addToolButton(QStringLiteral("签单保存F12"), RzBitBtn13);
+    showHeaderField(DBEdit10, false);
+    setHeaderCaption(DBEdit6, QStringLiteral("本单欠收金额"));
     connect(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(RzBitBtn2); });
 }
 
@@ -76,9 +77,13 @@ void TPOSFrontForm::receiptObjects()
 {
     const int receipt = rules.receipt;
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    receiptContact();
+    const bool walkIn = CustomerCodes::isWalkIn(custNo);
     // This bill is stored now: the balance and the spending include it.
-    BillReceipt::setCustomer(receipt, custNo, Edit1->text(), OutStockSql::balanceAsOf(db(), custNo, billTime()),
-                             OutStockSql::consumptionAsOf(db(), custNo, billTime()));
+    BillReceipt::setText(receipt, QStringLiteral("KHYE"),
+                         walkIn ? QString() : OutStockSql::balanceAsOf(db(), custNo, billTime()).toString());
+    BillReceipt::setText(receipt, QStringLiteral("KHLJ"),
+                         walkIn ? QString() : OutStockSql::consumptionAsOf(db(), custNo, billTime()).toString());
     // Set every time: another window's print may have left its own columns and hidden the prices.
     BillReceipt::setText(receipt, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
     BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), true);
