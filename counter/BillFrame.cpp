@@ -843,16 +843,19 @@ void TBillFrame::RzDBButtonEdit1Exit()
     const QString code = RzDBButtonEdit1->text();
     const QString walkIn = CustomerCodes::walkIn();
     try {
-        DataModule1->OpenQuery(
+        const QString select =
             QStringLiteral(" Select cust_no,cust_name,Cust_club_name,Card_Code,PrintPrice  from customer_master CM "
-                           "Left Join Club_master CLBM  On CM.Cust_club_name = CLBM.Club_name "
-                           " where (cust_no = ? Or Card_No = ?) And Card_state = '正常' "),
-            Publicquery, {code, code});
+                           "Left Join Club_master CLBM  On CM.Cust_club_name = CLBM.Club_name ");
+        if (m_rules.cardNumbers)
+            DataModule1->OpenQuery(select + QStringLiteral(" where (cust_no = ? Or Card_No = ?) And Card_state = '正常' "),
+                                   Publicquery, {code, code});
+        else
+            DataModule1->OpenQuery(select + QStringLiteral(" where cust_no = ? "), Publicquery, {code});
         if (Publicquery->isEmpty()) {
             const QString type = scoreCardType(code, true);
             if (type.isEmpty()) {
                 m_checking = true;
-                Dialogs::showMessage(QStringLiteral("该会员编码不存在或者被禁止，请管理员开通！"));
+                Dialogs::showMessage(m_rules.unknownCustomer);
                 m_checking = false;
                 focusTo(RzDBButtonEdit1);
                 m_pending = RzDBButtonEdit1;
@@ -901,7 +904,8 @@ void TBillFrame::RzDBButtonEdit1Exit()
             setHeader(QStringLiteral("out_s_cust_no"), custNo);
             ClubName = club;
             PrintPriceFlag = printPrice;
-            Label6->setText(club + QStringLiteral("客户"));
+            if (m_rules.classCaption)
+                Label6->setText(club + QStringLiteral("客户"));
             RzEdit1->setText(name);
         }
         const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
@@ -1443,22 +1447,26 @@ void TBillFrame::writeBody(Connection &db, const QString &billNo)
     if (m_rules.lines) {
         db.exec(QStringLiteral(" delete from out_stock_item where out_s_no = ? "), {billNo});
         for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
-            auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
-            const QString itemNo = m_rules.lineNumbers == LineNumbers::Position ? QString::number(row + 1)
-                                                                                : field("out_s_item_no").toString();
             const int score = linePoints(db, row);
             points += score;
-            db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
-                                   "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
-                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {billNo, itemNo, field("out_s_good_no").toString(), field("Length").toDouble(),
-                     field("Width").toDouble(), field("out_s_num").toDouble(), field("out_s_discount").toDouble(),
-                     QVariant::fromValue(Money::fromVariant(field("out_s_price")).rounded(3)),
-                     QVariant::fromValue(Money::fromVariant(field("out_s_amount")).rounded(2)),
-                     CardType.isEmpty() ? QVariant() : QVariant(score)});
+            insertLine(db, billNo, row, CardType.isEmpty() ? QVariant() : QVariant(score));
         }
     }
     BillBooking::book(db, billNo, m_rules.profile, points);
+}
+
+void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, const QVariant &score)
+{
+    auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
+    const QString itemNo = m_rules.lineNumbers == LineNumbers::Position ? QString::number(row + 1)
+                                                                        : field("out_s_item_no").toString();
+    db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
+                           "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {billNo, itemNo, field("out_s_good_no").toString(), field("Length").toDouble(), field("Width").toDouble(),
+             field("out_s_num").toDouble(), field("out_s_discount").toDouble(),
+             QVariant::fromValue(Money::fromVariant(field("out_s_price")).rounded(3)),
+             QVariant::fromValue(Money::fromVariant(field("out_s_amount")).rounded(2)), score});
 }
 
 void TBillFrame::RzBitBtn13Click(QObject *sender)
@@ -1467,7 +1475,8 @@ void TBillFrame::RzBitBtn13Click(QObject *sender)
         return;
     if (billOpen())
         RzBitBtn12Click(RzBitBtn13);
-    if (Saved == 0)
+    // A save of an earlier showing counts only while its bill is shown.
+    if (Saved == 0 || ADOQuery1->isEmpty())
         return;
     Q_UNUSED(sender);
     printReceipt();

@@ -101,6 +101,10 @@ struct BillRules
     QString failureMode = QStringLiteral("保存");      // the mode a failed save leaves
     QString failureText;                              // empty: "发生错误在：" + the error + "，请退出重新输入"
     QString noCustomerMessage = QStringLiteral("请输入客户编码！");
+    // The customer is found by card number too, and only with a card in state "正常".
+    bool cardNumbers = true;
+    QString unknownCustomer = QStringLiteral("该会员编码不存在或者被禁止，请管理员开通！");
+    bool classCaption = true;                         // the name's caption becomes the member class + "客户"
     bool customerEnterStartsLine = false;             // Enter in the customer field starts a line
     bool memoList = true;                             // the memo offers the memos of earlier bills of the kind
     int memoLength = 200;
@@ -271,6 +275,8 @@ protected:
     void startLine();
     // Sum of the line amounts into the header.
     void sumLines();
+    // Writes one line of the grid under the bill's number.
+    void insertLine(Connection &db, const QString &billNo, int row, const QVariant &score = QVariant());
     // Drops lines without goods code or with a code no goods item has.
     void cleanLines();
     // Line points by the card type's formula, rounded to whole points.
