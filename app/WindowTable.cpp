@@ -9,6 +9,7 @@
 #include "core/WindowDispatch.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
+#include "counter/SendForm.h"
 #include "counter/OutStockFront.h"
 #include "counter/OutStockFrontGet.h"
 #include "counter/POSFront.h"
@@ -57,7 +58,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("BAD"));                // TBadForm
     d.addWindow(QStringLiteral("GET"), windowOf(OutStockFrontGet_FM));
     d.addWindow(QStringLiteral("GETSEND"), windowOf(OutStockFrontGetSendForm));
-    d.addPending(QStringLiteral("SEND"));               // TSendForm
+    d.addWindow(QStringLiteral("SEND"), windowOf(SendForm));
     d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
     d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
     d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm
