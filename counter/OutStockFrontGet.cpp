@@ -14,47 +14,37 @@ QDateTime wholeSeconds(const QDateTime &t)
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
+// The twins' rules differ only in their captions and kind.
+BillRules moneyInRules(const QString &caption, const QString &page, const QString &kind)
+{
+    return {
+        .caption = caption,
+        .page = page,
+        .kind = kind,
+        .numberTiming = NumberTiming::AtSave,
+        .showStartsNew = false,
+        .handleTime = false,
+        .profile = BookingProfile::MoneyIn,
+        .lines = false,
+        .memberPrices = false,
+        .paidNow = PaidNow::AsTyped,
+        .readyTime = false,
+        .walkInName = false,
+        .receipt = 4,
+        // A failed save keeps the bill entered; a print failure after the
+        // commit is the printer's, never a database error.
+        .failureMode = QStringLiteral("新增帐单"),
+        .failureText = QStringLiteral("数据库发生错误，请重新输入"),
+        .memoList = false,
+    };
 }
 
-const BillRules TOutStockFrontGet_FM::rules{
-    .caption = QStringLiteral("充值业务"),
-    .page = QStringLiteral("充值业务"),
-    .kind = QStringLiteral("收款"),
-    .numberTiming = NumberTiming::AtSave,
-    .showStartsNew = false,
-    .handleTime = false,
-    .profile = BookingProfile::MoneyIn,
-    .lines = false,
-    .memberPrices = false,
-    .paidNow = PaidNow::AsTyped,
-    .readyTime = false,
-    .walkInName = false,
-    .receipt = 4,
-    // A failed save keeps the bill entered; a print failure after the commit
-    // is the printer's, never a database error.
-    .failureMode = QStringLiteral("新增帐单"),
-    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
-    .memoList = false,
-};
+}
 
-const BillRules TOutStockFrontGetSendForm::rules{
-    .caption = QStringLiteral("赠送金额"),
-    .page = QStringLiteral("优惠金额"),
-    .kind = QStringLiteral("优惠"),
-    .numberTiming = NumberTiming::AtSave,
-    .showStartsNew = false,
-    .handleTime = false,
-    .profile = BookingProfile::MoneyIn,
-    .lines = false,
-    .memberPrices = false,
-    .paidNow = PaidNow::AsTyped,
-    .readyTime = false,
-    .walkInName = false,
-    .receipt = 4,
-    .failureMode = QStringLiteral("新增帐单"),
-    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
-    .memoList = false,
-};
+const BillRules TOutStockFrontGet_FM::rules =
+    moneyInRules(QStringLiteral("充值业务"), QStringLiteral("充值业务"), QStringLiteral("收款"));
+const BillRules TOutStockFrontGetSendForm::rules =
+    moneyInRules(QStringLiteral("赠送金额"), QStringLiteral("优惠金额"), QStringLiteral("优惠"));
 
 TMoneyInFront::TMoneyInFront(const BillRules &rules, const Differences &differences, QWidget *parent)
     : TBillFrame(rules, parent), DBEdit9(DBEdit8), DBEdit3(DBEdit6), m_readyTime(differences.readyTime)

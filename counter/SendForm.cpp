@@ -106,7 +106,12 @@ void TSendForm::saved()
 bool TSendForm::unlocked()
 {
     Dataset lock(&db());
-    lock.open(QStringLiteral(" select * from  temp_out_stock_item  where out_s_no = ? "), {billNo()});
+    try {
+        lock.open(QStringLiteral(" select * from  temp_out_stock_item  where out_s_no = ? "), {billNo()});
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
+        return false;
+    }
     if (lock.isEmpty())
         return true;
     Dialogs::showMessage(QStringLiteral("此时用户<<") + lock.asString(QStringLiteral("capture_empl_no"))
@@ -127,13 +132,8 @@ void TSendForm::addLineToSaved()
         Dialogs::showMessage(QStringLiteral(" 空单不能新增明细"));
         return;
     }
-    try {
-        if (!unlocked())
-            return;
-    } catch (const DbError &e) {
-        Dialogs::applicationError(e.message());
+    if (!unlocked())
         return;
-    }
     m_highestStored = 0;
     for (int row = 0; row < ADOQuery2->recordCount(); ++row)
         m_highestStored = std::max(m_highestStored,
@@ -145,13 +145,8 @@ void TSendForm::addLineToSaved()
 
 void TSendForm::deleteLineOfSaved()
 {
-    try {
-        if (!unlocked())
-            return;
-    } catch (const DbError &e) {
-        Dialogs::applicationError(e.message());
+    if (!unlocked())
         return;
-    }
     if (Dialogs::messageBox(QStringLiteral("是否删除该明细？"), QStringLiteral("删除"),
                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question)
         != QMessageBox::Ok)

@@ -211,10 +211,10 @@ protected:
 
 TEST_P(POSFrontTest, AFailedSaveKeepsTheBillAndTheNextSaveStoresItOnce)
 {
-    FailingPOS w;
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto failing = std::make_unique<FailingPOS>();
+    FailingPOS &f = *failing;
+    window = std::move(failing);
+    TPOSFrontForm &w = open();
     w.RzBitBtn7Click();
     w.ADOQuery2->append();
     w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), QStringLiteral("F7"));
@@ -236,6 +236,7 @@ TEST_P(POSFrontTest, AFailedSaveKeepsTheBillAndTheNextSaveStoresItOnce)
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 1);
     EXPECT_EQ(goodStock("F7"), 99);
     EXPECT_EQ(w.Saved, 1);
+    EXPECT_FALSE(f.fail);
 }
 
 QUOM_INSTANTIATE_ENGINES(POSFrontTest);
