@@ -285,6 +285,9 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     Edit1->setVisible(false);
     DBEdit3 = bound("out_s_readytime");
     DBEdit3->setInputMask(QStringLiteral("9999-99-99 99:99:99;_"));
+    // Times show whole, seconds included.
+    for (DBEdit *time : {DBEdit2, DBEdit10, DBEdit3})
+        time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 14);
     SpeedButton1 = new QToolButton(Panel2);
     SpeedButton1->setText(QStringLiteral("…"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
@@ -640,8 +643,23 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     const bool checkedField = focus
         && (focus == RzDBButtonEdit1 || (m_continuedBox && focus == m_continuedBox)
             || staff.contains(qobject_cast<DBButtonEdit *>(focus)));
-    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus && !runPendingCheck())
+    // The walk-in's name, when the entry asks for it, takes the focus back from the line.
+    auto customerLine = [&] {
+        startLine();
+        if (Edit1->isVisible())
+            Edit1->setFocus();
         return true;
+    };
+    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus) {
+        if (!runPendingCheck())
+            return true;
+        // The check took the operator on itself (the walk-in's name).
+        if (QApplication::focusWidget() != focus) {
+            if (enter && focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine)
+                customerLine();
+            return true;
+        }
+    }
     if (enter) {
         if (inGrid) {
             DBGrid1->commitEditor();
@@ -650,13 +668,8 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         }
         if (focus && enterIn(focus))
             return true;
-        if (focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine) {
-            // The walk-in's name, when the entry asks for it, takes the focus back from the line.
-            startLine();
-            if (Edit1->isVisible())
-                Edit1->setFocus();
-            return true;
-        }
+        if (focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine)
+            return customerLine();
         if (focus == RzDBButtonEdit1 || focus == Edit1) {
             if (m_rules.readyTime)
                 DBEdit3->setFocus();

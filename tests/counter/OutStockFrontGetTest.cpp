@@ -1,25 +1,21 @@
 #include "counter/CashForm.h"
 #include "counter/OutStockFrontGet.h"
-#include "membership/MembershipSchema.h"
 #include "tests/counter/BillFrameFixture.h"
 
 namespace {
 
 // The top-up and bonus-credit windows on a shop with a member whose stored
 // balance (999) is not what his bills say.
-class MoneyInTest : public BillFrameTest<TMoneyInFront>
+class MoneyInTest : public BillWindowTest<TMoneyInFront>
 {
 protected:
     void SetUp() override
     {
-        registerMembershipSchema();
-        BillFrameTest::SetUp();
+        BillWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        DataModule1->UseCashBox = false;
-        addMember(QStringLiteral("M001"), "100", "999");
-        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001', cust_name = '王芳', "
-                                 "cust_club_name = '金卡' where cust_no = 'M001'"));
+        addCounterShop();
+        db().exec(QStringLiteral("update customer_master set LeftAmount = 999 where cust_no = 'M001'"));
     }
 
     TMoneyInFront &openTopUp()

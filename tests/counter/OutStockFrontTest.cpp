@@ -1,52 +1,57 @@
-#include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QTest>
 
+#include "BillFrameFixture.h"
 #include "core/CodeConfirm.h"
-#include "core/ReceiptPrinter.h"
-#include "membership/MembershipSchema.h"
 #include "counter/CashForm.h"
 #include "counter/OutStockFront.h"
 #include "platform/base/PasswordHash.h"
-#include "platform/report/ReportPrinter.h"
 #include "platform/db/DbError.h"
-#include "platform/report/ReportTemplate.h"
-#include "tests/counter/BillFrameFixture.h"
 
 namespace {
 
 // A direct pick-up window on a shop with two goods, a member and a clerk.
-class OutStockFrontTest : public BillFrameTest<TOutStockFront_FM>
+class OutStockFrontTest : public BillFrameTest
 {
 protected:
     void SetUp() override
     {
-        registerMembershipSchema();
         BillFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        DataModule1->NOOrder = 0;
-        DataModule1->UsePF = 0;
-        DataModule1->UseCashBox = false;
-        DataModule1->ConfirmCode = false;
-        addGoods(QStringLiteral("P5"));
-        addGoods(QStringLiteral("F7"));
-        db().exec(QStringLiteral("update good_master set good_costprice = 15, good_special = ? where good_no = 'P5'"),
-                  {QStringLiteral("5寸")});
-        db().exec(QStringLiteral("update good_master set good_costprice = 2.5 where good_no = 'F7'"));
-        addMember(QStringLiteral("M001"), "100", "20");
-        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001', cust_name = '王芳', "
-                                 "cust_club_name = '金卡', rate = 0 where cust_no = 'M001'"));
+        addCounterShop();
         db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name) values ('E01', '李明')"));
     }
+    void TearDown() override
+    {
+        window.reset();
+        BillFrameTest::TearDown();
+    }
+
+    TOutStockFront_FM &open()
+    {
+        if (!window)
+            window = std::make_unique<TOutStockFront_FM>();
+        show(*window);
+        return *window;
+    }
+
+    void customer(const QString &code) { BillFrameTest::customer(*window, code); }
+    void cell(int column, const QString &text) { BillFrameTest::cell(*window, column, text); }
+    void line(const QString &code, const QString &quantity, const QString &price = QString())
+    {
+        BillFrameTest::line(*window, code, quantity, price);
+    }
+    QString header(const char *field) { return BillFrameTest::header(*window, field); }
+    QString money(const char *field) { return BillFrameTest::money(*window, field); }
+
     void addScoreCard(const QString &start, const QString &end, const QString &type, const QDateTime &until)
     {
         db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "
                                  "values (?, ?, ?, ?, ?)"),
                   {start, end, type, QDateTime(QDate(2020, 1, 1), QTime()), until});
     }
+
+    std::unique_ptr<TOutStockFront_FM> window;
 };
 
 }
@@ -225,21 +230,10 @@ TEST_P(OutStockFrontTest, StaffCodesAreCheckedOnLeavingAndAtTheSave)
     EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
 }
 
-// A save that fails inside its transaction: the bookings throw after the
-// header and the lines were written.
-class FailingFront : public TOutStockFront_FM
-{
-protected:
-    void writeBody(Connection &db, const QString &billNo) override
-    {
-        TOutStockFront_FM::writeBody(db, billNo);
-        throw DbError(QStringLiteral("磁盘已满"));
-    }
-};
 
 TEST_P(OutStockFrontTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
 {
-    FailingFront w;
+    FailingSave<TOutStockFront_FM> w;
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

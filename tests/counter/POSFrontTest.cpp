@@ -1,6 +1,5 @@
 #include "counter/BillReceipt.h"
 #include "counter/POSFront.h"
-#include "membership/MembershipSchema.h"
 #include "platform/db/DbError.h"
 #include "tests/counter/BillFrameFixture.h"
 
@@ -8,24 +7,16 @@ namespace {
 
 // A point of sale on a shop with two goods and a member whose stored balance
 // (999) differs from what his bills say.
-class POSFrontTest : public BillFrameTest<TPOSFrontForm>
+class POSFrontTest : public BillWindowTest<TPOSFrontForm>
 {
 protected:
     void SetUp() override
     {
-        registerMembershipSchema();
-        BillFrameTest::SetUp();
+        BillWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        DataModule1->UseCashBox = false;
-        addGoods(QStringLiteral("P5"));
-        addGoods(QStringLiteral("F7"));
-        db().exec(QStringLiteral("update good_master set good_costprice = 15, good_special = ? where good_no = 'P5'"),
-                  {QStringLiteral("5寸")});
-        db().exec(QStringLiteral("update good_master set good_costprice = 2.5 where good_no = 'F7'"));
-        addMember(QStringLiteral("M001"), "100", "999");
-        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001', cust_name = '王芳', "
-                                 "cust_club_name = '金卡', rate = 100 where cust_no = 'M001'"));
+        addCounterShop();
+        db().exec(QStringLiteral("update customer_master set LeftAmount = 999, rate = 100 where cust_no = 'M001'"));
     }
 
     double goodStock(const char *goods)

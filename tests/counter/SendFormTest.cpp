@@ -6,19 +6,16 @@
 namespace {
 
 // The gift window on a shop with two goods (PosNum 10 each at the site) and a member.
-class SendFormTest : public BillFrameTest<TSendForm>
+class SendFormTest : public BillWindowTest<TSendForm>
 {
 protected:
     void SetUp() override
     {
         registerCounterSchema();
-        BillFrameTest::SetUp();
+        BillWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        addGoods(QStringLiteral("P5"));
-        addGoods(QStringLiteral("F7"));
-        addMember(QStringLiteral("M001"));
-        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001' where cust_no = 'M001'"));
+        addCounterShop();
     }
 
     // A new gift for the member with the lines given, saved.
