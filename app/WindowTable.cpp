@@ -10,6 +10,7 @@
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
 #include "counter/OutStockFront.h"
+#include "masterdata/AccountItem.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -20,6 +21,7 @@
 #include "membership/Formula.h"
 #include "membership/PayScore.h"
 #include "membership/PriceSet.h"
+#include "membership/ResetForm.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
 
@@ -37,7 +39,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("CUSTOMER"), windowOf(CustomerMaster_FM));
     d.addWindow(QStringLiteral("SUPPLY"), windowOf(SupplyMaster_FM));
     d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
-    d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
+    d.addWindow(QStringLiteral("ACCOUNTITEM"), windowOf(AccountItemForm));
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
     d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
@@ -77,7 +79,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
     d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
     d.addPending(QStringLiteral("STATIC"));             // TStaticForm
-    d.addPending(QStringLiteral("RESET"));              // TResetForm
+    d.addWindow(QStringLiteral("RESET"), windowOf(ResetForm));
     d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
     d.addWindow(QStringLiteral("CODESET"), windowOf(chgpwd_fm));
