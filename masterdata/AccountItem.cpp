@@ -30,7 +30,7 @@ MasterRules accountItemRules()
         .queryBase = QStringLiteral(" select * from AccountItem where 1 = 1 "),
         .queryColumns = {Code, QStringLiteral("Name")},
         .queryLabels = {QStringLiteral("科目编码"), QStringLiteral("科目名称")},
-        .queryGrid = {{"AccountItemNo", "科目编码", 120}, {"Name", "科目名称", 200}, {"Memo", "备注", 300}},
+        .queryGrid = {{"AccountItemNo", "科目编码", 120}, {"Name", "科目名称", 200}, {"Memo", "备注", 260}},
         // A duplicate code is refused by the database, with its own words.
         .successMessage = QStringLiteral("该科目基本信息保存成功！"),
         .failureMessage = QStringLiteral("数据库保存出错，请稍候再试。"),
@@ -116,6 +116,7 @@ void TAccountItemForm::FormCreate()
         return;
     try {
         DataModule1->FillObjectTree(RzTreeView1, Table);
+        RzTreeView1->expandAll();
         m_filled = true;
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));
