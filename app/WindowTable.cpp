@@ -13,6 +13,7 @@
 #include "counter/OutStockFront.h"
 #include "counter/OutStockFrontGet.h"
 #include "counter/POSFront.h"
+#include "masterdata/AccountItem.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -23,6 +24,7 @@
 #include "membership/Formula.h"
 #include "membership/PayScore.h"
 #include "membership/PriceSet.h"
+#include "membership/ResetForm.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
 #include "photojobs/CPKJ.h"
@@ -43,7 +45,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("CUSTOMER"), windowOf(CustomerMaster_FM));
     d.addWindow(QStringLiteral("SUPPLY"), windowOf(SupplyMaster_FM));
     d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
-    d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
+    d.addWindow(QStringLiteral("ACCOUNTITEM"), windowOf(AccountItemForm));
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
     d.addWindow(QStringLiteral("POSFRONT"), windowOf(POSFrontForm));
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
@@ -83,7 +85,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
     d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
     d.addPending(QStringLiteral("STATIC"));             // TStaticForm
-    d.addPending(QStringLiteral("RESET"));              // TResetForm
+    d.addWindow(QStringLiteral("RESET"), windowOf(ResetForm));
     d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
     d.addWindow(QStringLiteral("CODESET"), windowOf(chgpwd_fm));

@@ -278,7 +278,7 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
     Transaction tx(db);
     Dataset entries(&db);
     // The order of book(): the goods by code and line, then the customer.
-    entries.open(QStringLiteral("select Counter, Good_no, [Position], Quantity, Amount from out_stock_booking "
+    entries.open(QStringLiteral("select Counter, Good_no, [Position], Quantity, Amount, Cust_no from out_stock_booking "
                                 "where out_s_no = ? "
                                 "order by case when coalesce(Good_no, '') = '' then 1 else 0 end, Good_no, BookNo"),
                  {billNo});
@@ -302,7 +302,10 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
             throw DbError(QStringLiteral("单据 %1 的记帐项 %2 无法识别").arg(billNo, column));
         const Change booked{c, entries.asMoney(QStringLiteral("Amount")),
                             entries.isNull(QStringLiteral("Quantity")) ? 0.0 : entries.asFloat(QStringLiteral("Quantity"))};
-        const QString key = c->target == Target::Customer ? customer : entries.asString(QStringLiteral("Good_no"));
+        const QString holder = entries.asString(QStringLiteral("Cust_no"));
+        const QString key = c->target != Target::Customer ? entries.asString(QStringLiteral("Good_no"))
+            : holder.isEmpty()                            ? customer
+                                                          : holder;
         const QString site = entries.asString(QStringLiteral("Position"));
         // A row that is gone would keep what the bill booked for ever.
         if (apply(db, negated(booked), key, site) == 0)

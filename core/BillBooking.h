@@ -40,8 +40,9 @@ QString profileName(BookingProfile profile);
 void book(Connection &db, const QString &billNo, BookingProfile profile, double points = 0);
 
 // Takes back exactly what book() recorded for the bill and forgets the record.
-// Customer changes go to the customer the bill names now, so a customer whose
-// code was changed keeps his totals right. Call it while the bill still has the
+// Customer changes go to the customer the bill names now (or the one the entry
+// names, for points a rebuild gave a card holder), so a customer whose code was
+// changed keeps his totals right. Call it while the bill still has the
 // number it was booked under (before a void renames it). Returns false when
 // nothing was recorded: the bill was never booked or is already taken back.
 // Throws DbError when a row a booking changed is gone (a counter row or a

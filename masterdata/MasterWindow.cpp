@@ -222,6 +222,7 @@ void MasterWindow::setMode(bool editing)
     TabSheet1->setEnabled(editing);
     if (editing)
         RzPageControl1->setCurrentWidget(TabSheet1);
+    modeChanged(editing);
 }
 
 void MasterWindow::SpeedButton1Click()
@@ -320,6 +321,8 @@ void MasterWindow::SpeedButton4Click()
         fillOptional();
         writeRecord();
     } catch (const std::exception &e) {
+        if (m_rules.errorTextApart)
+            Dialogs::showMessage(errorText(e));
         Dialogs::showMessage(saveFailureMessage(errorText(e)));
         // The record is still in edit with what was typed.
         return;

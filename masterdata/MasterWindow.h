@@ -40,6 +40,7 @@ struct MasterRules
     QString successMessage;
     QString failureMessage;
     bool failureWithErrorText = false;   // the failure message follows the database's error text
+    bool errorTextApart = false;         // the error's text in a box of its own, then the failure message
     // The usage check: true when business was done with the key; empty when
     // any record may go.
     std::function<bool(Connection &, const QString &)> inUse;
@@ -166,6 +167,8 @@ protected:
     QLineEdit *lookedUpEdit(const QString &field, const QString &select);
     // The record is shown: a new, moved or reloaded current row.
     virtual void recordShown() {}
+    // Browse or edit mode was entered: controls of the window's own follow.
+    virtual void modeChanged(bool editing) { Q_UNUSED(editing); }
 
     static QString controlText(QWidget *control);
     bool eventFilter(QObject *watched, QEvent *event) override;
