@@ -22,6 +22,8 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "stock/DistributeStock.h"
+#include "stock/InStock.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -57,8 +59,8 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("GETSEND"));            // TOutStockFrontGetSendForm
     d.addPending(QStringLiteral("SEND"));               // TSendForm
     d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
-    d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
-    d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm
+    d.addWindow(QStringLiteral("INSTOCK"), windowOf(InStock_FM));
+    d.addWindow(QStringLiteral("DISTRIBUTESTOCK"), windowOf(DistributeStockForm));
     d.addPending(QStringLiteral("GOODSSTOCK"));         // TGoodsStockForm
     d.addPending(QStringLiteral("ORDERTS"));            // TOrderTSForm
     d.addPending(QStringLiteral("ORDERXP"));            // TOrderXPForm
