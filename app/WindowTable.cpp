@@ -23,7 +23,9 @@
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
 #include "stock/DistributeStock.h"
+#include "stock/GoodsStock.h"
 #include "stock/InStock.h"
+#include "stock/StockStatic.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -61,7 +63,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
     d.addWindow(QStringLiteral("INSTOCK"), windowOf(InStock_FM));
     d.addWindow(QStringLiteral("DISTRIBUTESTOCK"), windowOf(DistributeStockForm));
-    d.addPending(QStringLiteral("GOODSSTOCK"));         // TGoodsStockForm
+    d.addWindow(QStringLiteral("GOODSSTOCK"), windowOf(GoodsStockForm));
     d.addPending(QStringLiteral("ORDERTS"));            // TOrderTSForm
     d.addPending(QStringLiteral("ORDERXP"));            // TOrderXPForm
     d.addPending(QStringLiteral("ORDERKP"));            // TOrderKPForm
@@ -75,7 +77,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm
     d.addPending(QStringLiteral("DAYREPORT"));          // TDayReportForm
     d.addPending(QStringLiteral("MONTHREPORT"));        // TMonthReportForm
-    d.addPending(QStringLiteral("STOCKSTATIC"));        // TStockStaticForm
+    d.addWindow(QStringLiteral("STOCKSTATIC"), windowOf(StockStaticForm));
     d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
     d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
     d.addPending(QStringLiteral("STATIC"));             // TStaticForm

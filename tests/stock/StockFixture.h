@@ -8,6 +8,12 @@
 #include "stock/StockSchema.h"
 #include "tests/support/CoreFixture.h"
 
+// Texts in failures read as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // A shop with the stock tables, goods G1 (list price 2.50) and G2 (10.00)
 // with counter rows at 门市1 and 门市2, a supplier S01, and this workstation at 门市1.
 class StockTest : public CoreTest
