@@ -71,18 +71,23 @@ void InStockSql::writeAndBook(Connection &db, const QString &receiptNo, const QS
     tx.commit();
 }
 
+void InStockSql::markDeleted(Connection &db, const QString &table, const QString &keyColumn, const QString &no,
+                             const QString &operatorCode, const QDateTime &time)
+{
+    if (db.exec(QStringLiteral("update %1 set [Delete] = 'Offline', DeleteOperator = ?, DeleteTime = ? "
+                               "where %2 = ? and ")
+                        .arg(table, keyColumn)
+                    + OutStockSql::liveFilter(),
+                {operatorCode, time, no})
+        != 1)
+        throw DeletedDocument();
+}
+
 void InStockSql::deleteReceipt(Connection &db, const QString &receiptNo, const QString &operatorCode,
                                const QDateTime &time)
 {
     Transaction tx(db);
-    // Only a live receipt turns "Offline": a second delete would take its
-    // quantities off the counters twice.
-    if (db.exec(QStringLiteral("update in_stock set [Delete] = 'Offline', DeleteOperator = ?, DeleteTime = ? "
-                               "where in_s_no = ? and ")
-                    + OutStockSql::liveFilter(),
-                {operatorCode, time, receiptNo})
-        != 1)
-        throw DeletedDocument();
+    markDeleted(db, QStringLiteral("in_stock"), QStringLiteral("in_s_no"), receiptNo, operatorCode, time);
     BillBooking::unbook(db, receiptNo);
     tx.commit();
 }

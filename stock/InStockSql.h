@@ -45,6 +45,11 @@ void requireLive(Connection &db, const QString &receiptNo);
 // at the site, after taking back whatever an earlier save booked, wherever
 // that was. Call inside the save's transaction, after the header is written.
 void writeAndBook(Connection &db, const QString &receiptNo, const QString &site, const QList<Line> &lines);
+// Marks the live document of the table deleted by the operator at the time.
+// Throws DeletedDocument when it is not live: a second delete would take its
+// quantities off the counters twice. The table and key are the program's own names.
+void markDeleted(Connection &db, const QString &table, const QString &keyColumn, const QString &no,
+                 const QString &operatorCode, const QDateTime &time);
 // Marks the live receipt deleted and takes back what its saves booked.
 // Throws DeletedDocument when it is not live (deleted meanwhile).
 void deleteReceipt(Connection &db, const QString &receiptNo, const QString &operatorCode, const QDateTime &time);

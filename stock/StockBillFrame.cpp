@@ -529,7 +529,19 @@ void TStockBillFrame::updateNavigation()
 
 void TStockBillFrame::RzBitBtn9Click()
 {
-    if (!RzBitBtn9->isEnabled() || !shown())
+    if (RzBitBtn9->isEnabled())
+        step(-1);
+}
+
+void TStockBillFrame::RzBitBtn10Click()
+{
+    if (RzBitBtn10->isEnabled())
+        step(1);
+}
+
+void TStockBillFrame::step(int by)
+{
+    if (!shown())
         return;
     // A memo typed into a shown document goes with it, and nothing else.
     if (ADOQuery1->isEditing() && !headerIsNew()) {
@@ -540,23 +552,7 @@ void TStockBillFrame::RzBitBtn9Click()
             return;
         }
     }
-    ADOQuery1->prior();
-    updateNavigation();
-}
-
-void TStockBillFrame::RzBitBtn10Click()
-{
-    if (!RzBitBtn10->isEnabled() || !shown())
-        return;
-    if (ADOQuery1->isEditing() && !headerIsNew()) {
-        try {
-            ADOQuery1->post();
-        } catch (const DbError &e) {
-            Dialogs::applicationError(e.message());
-            return;
-        }
-    }
-    ADOQuery1->next();
+    ADOQuery1->setRecNo(ADOQuery1->recNo() + by);
     updateNavigation();
 }
 

@@ -166,6 +166,7 @@ private:
     bool refuseDeleted();
     void openHeader(const SqlQuery &query);
     void updateNavigation();
+    void step(int by);
     void DBEdit6Exit();
     struct Goods
     {

@@ -90,6 +90,10 @@ TStockStaticForm::TStockStaticForm(QWidget *parent) : WindowBase(parent)
         DataGridColumn &col = dxDBGrid1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
         if (c.format)
             col.displayFormat = QLatin1String(c.format);
+        if (QByteArray(c.field).startsWith("This")) {
+            col.footer = Summary::Sum;
+            col.footerFormat = col.displayFormat;
+        }
     }
     dxDBGrid1->columnsChanged();
     dxDBGrid1->setGroupPanelVisible(true);

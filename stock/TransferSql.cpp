@@ -1,8 +1,6 @@
 #include "TransferSql.h"
 
 #include "core/BillBooking.h"
-#include "core/CustomerCodes.h"
-#include "core/OutStockSql.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 
@@ -48,12 +46,7 @@ void TransferSql::deleteSendingHalf(Connection &db, const QString &billNo, const
                                     const QDateTime &time)
 {
     Transaction tx(db);
-    if (db.exec(QStringLiteral("update out_stock set [Delete] = 'Offline', DeleteOperator = ?, DeleteTime = ? "
-                               "where out_s_no = ? and ")
-                    + OutStockSql::liveFilter(),
-                {operatorCode, time, billNo})
-        != 1)
-        throw InStockSql::DeletedDocument();
+    InStockSql::markDeleted(db, QStringLiteral("out_stock"), QStringLiteral("out_s_no"), billNo, operatorCode, time);
     BillBooking::unbook(db, billNo);
     tx.commit();
 }
