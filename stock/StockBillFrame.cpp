@@ -80,7 +80,6 @@ TStockBillFrame::TStockBillFrame(const StockBillRules &rules, QWidget *parent) :
     connect(ADOQuery1, &Dataset::currentChanged, this, &TStockBillFrame::ADOQuery1AfterScroll);
     connect(dxDBGrid1, &DataGrid::doubleClicked, this, &TStockBillFrame::dxDBGrid1DblClick);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TStockBillFrame::PageControl1Change);
-    DBEdit6->installEventFilter(this);
     connect(DBEdit6, &QLineEdit::editingFinished, this, &TStockBillFrame::DBEdit6Exit);
     if (m_rules.memoAlwaysOpen) {
         // Typing in the memo of a shown document starts its modification.
@@ -552,7 +551,9 @@ void TStockBillFrame::step(int by)
             return;
         }
     }
-    ADOQuery1->setRecNo(ADOQuery1->recNo() + by);
+    const int target = ADOQuery1->recNo() + by;
+    if (target >= 0 && target < ADOQuery1->recordCount())
+        ADOQuery1->setRecNo(target);
     updateNavigation();
 }
 

@@ -257,6 +257,22 @@ TEST_P(InStockTest, SearchFindsByNumberSupplierDayAndValidity)
             found << w.ADOQuery1->valueAt(row, w.ADOQuery1->fieldIndex(QStringLiteral("in_s_no"))).toString();
         EXPECT_EQ(found, c.found);
     }
+
+    // 上单 and 下单 walk the list found and stop at its ends.
+    w.RzDateTimeEdit1->clear();
+    w.Edit1->clear();
+    w.Edit2->clear();
+    w.CheckBox1->setChecked(true);
+    w.RzBitBtn15Click();
+    EXPECT_FALSE(w.RzBitBtn9->isEnabled());
+    w.RzBitBtn10Click();
+    w.RzBitBtn10Click();
+    EXPECT_EQ(w.DBEdit1->text(), QStringLiteral("R20260303001"));
+    EXPECT_FALSE(w.RzBitBtn10->isEnabled());
+    w.RzBitBtn10Click();
+    w.RzBitBtn9Click();
+    EXPECT_EQ(w.DBEdit1->text(), QStringLiteral("R20260302001"));
+    EXPECT_TRUE(w.RzBitBtn9->isEnabled() && w.RzBitBtn10->isEnabled());
 }
 
 QUOM_INSTANTIATE_ENGINES(InStockTest);
