@@ -22,6 +22,9 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "photojobs/CPKJ.h"
+#include "photojobs/CPQJ.h"
+#include "photojobs/CPYW.h"
 #include "stock/DistributeStock.h"
 #include "stock/GoodsStock.h"
 #include "stock/InStock.h"
@@ -49,9 +52,9 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
     d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
-    d.addPending(QStringLiteral("WASH"));               // TCPYWForm
-    d.addPending(QStringLiteral("CPKJ"));               // TCPKJForm
-    d.addPending(QStringLiteral("WASHCHECK"));          // TCPQJForm
+    d.addWindow(QStringLiteral("WASH"), windowOf(CPYWForm));
+    d.addWindow(QStringLiteral("CPKJ"), windowOf(CPKJForm));
+    d.addWindow(QStringLiteral("WASHCHECK"), windowOf(CPQJForm));
     d.addPending(QStringLiteral("SIGNMONEY"));          // TSignMoneyForm
     d.addPending(QStringLiteral("SIGN"));               // TSIGNForm
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm

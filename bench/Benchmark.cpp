@@ -17,6 +17,7 @@
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "masterdata/LookupDialogs.h"
+#include "photojobs/CPKJ.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -185,6 +186,15 @@ public:
             const SqlQuery shown = BillSearchSql::lines(list.asString(QStringLiteral("out_s_no")));
             lines.open(shown.sql, shown.params);
         });
+        // A walk-in's film ticket: number, bill, line and booking in one save.
+        // The bare engine writes the same under a number of its own.
+        const FilmTicket::Goods film{db.scalar(QStringLiteral("select min(good_no) from good_master")).toString(),
+                                     Money::parse(QStringLiteral("12.5"))};
+        QString ticket;
+        out.operations << measure(
+            QStringLiteral("quick film ticket"),
+            [&](int) { ticket = FilmTicket::issue(DataModule1->db(), film, 2, QString()); },
+            [&](Script script, int) { return substitute(script, ticket, ticket + QStringLiteral("R")); });
         // The goods ledger of the month's busiest goods item at every site: the
         // totals before the month, then the month's documents.
         const QString busiest = db.scalar(db.dialect().firstRowOnly(QStringLiteral(
