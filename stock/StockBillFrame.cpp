@@ -444,6 +444,15 @@ bool TStockBillFrame::refuseDeleted()
     return true;
 }
 
+bool TStockBillFrame::liveShown(const QString &noneShown)
+{
+    if (!shown()) {
+        Dialogs::showMessage(noneShown);
+        return false;
+    }
+    return !refuseDeleted();
+}
+
 void TStockBillFrame::RzBitBtn7Click()
 {
     if (!RzBitBtn7->isEnabled())
@@ -478,11 +487,7 @@ void TStockBillFrame::RzBitBtn17Click()
 {
     if (!RzBitBtn17->isEnabled())
         return;
-    if (!shown()) {
-        Dialogs::showMessage(QStringLiteral("当前无可以修改的帐单。"));
-        return;
-    }
-    if (refuseDeleted())
+    if (!liveShown(QStringLiteral("当前无可以修改的帐单。")))
         return;
     PageControl1->setCurrentWidget(TabSheet1);
     ADOQuery1->edit();
@@ -606,11 +611,7 @@ void TStockBillFrame::RzBitBtn5Click()
         startLine();
         return;
     }
-    if (!shown()) {
-        Dialogs::showMessage(QStringLiteral(" 空单不能新增明细"));
-        return;
-    }
-    if (refuseDeleted())
+    if (!liveShown(QStringLiteral(" 空单不能新增明细")))
         return;
     PageControl1->setCurrentWidget(TabSheet1);
     ADOQuery1->edit();
@@ -861,11 +862,7 @@ void TStockBillFrame::RzBitBtn8Click()
 {
     if (!RzBitBtn8->isEnabled())
         return;
-    if (!shown()) {
-        Dialogs::showMessage(QStringLiteral("当前无可以删除的帐单。"));
-        return;
-    }
-    if (refuseDeleted())
+    if (!liveShown(QStringLiteral("当前无可以删除的帐单。")))
         return;
     if (Dialogs::messageBox(QStringLiteral("是否删除该帐单？"), QStringLiteral("删除"),
                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question)

@@ -164,6 +164,8 @@ private:
     void cleanLines();
     void loadLines();
     bool refuseDeleted();
+    // A document is shown and live; else the message (the given one when none is shown).
+    bool liveShown(const QString &noneShown);
     void openHeader(const SqlQuery &query);
     void updateNavigation();
     void step(int by);
