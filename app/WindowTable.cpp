@@ -9,7 +9,10 @@
 #include "core/WindowDispatch.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
+#include "counter/SendForm.h"
 #include "counter/OutStockFront.h"
+#include "counter/OutStockFrontGet.h"
+#include "counter/POSFront.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -46,7 +49,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
     d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
-    d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
+    d.addWindow(QStringLiteral("POSFRONT"), windowOf(POSFrontForm));
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
@@ -60,9 +63,9 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm
     d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm
     d.addPending(QStringLiteral("BAD"));                // TBadForm
-    d.addPending(QStringLiteral("GET"));                // TOutStockFrontGet_FM
-    d.addPending(QStringLiteral("GETSEND"));            // TOutStockFrontGetSendForm
-    d.addPending(QStringLiteral("SEND"));               // TSendForm
+    d.addWindow(QStringLiteral("GET"), windowOf(OutStockFrontGet_FM));
+    d.addWindow(QStringLiteral("GETSEND"), windowOf(OutStockFrontGetSendForm));
+    d.addWindow(QStringLiteral("SEND"), windowOf(SendForm));
     d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
     d.addWindow(QStringLiteral("INSTOCK"), windowOf(InStock_FM));
     d.addWindow(QStringLiteral("DISTRIBUTESTOCK"), windowOf(DistributeStockForm));

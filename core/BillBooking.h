@@ -66,6 +66,13 @@ bool unbook(Connection &db, const QString &billNo);
 void bookLines(Connection &db, const QString &docNo, BookingProfile profile, const QString &site,
                const QList<BookedLine> &lines);
 
+// Books a line added to a stored bill (a negative quantity: a line taken off
+// it) on the goods counter the profile books lines on, at the bill's site, and
+// records it with the bill's bookings, so that a void takes back what the bill
+// holds now. Profiles that book no lines change nothing. Throws DbError when
+// the bill is missing.
+void bookLine(Connection &db, const QString &billNo, BookingProfile profile, const QString &goodNo, double quantity);
+
 // The name of the profile the bill was booked with; empty when it is not booked.
 QString bookedProfile(Connection &db, const QString &billNo);
 
