@@ -4,6 +4,7 @@
 #include "counter/CounterSchema.h"
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
+#include "stock/StockSchema.h"
 
 void registerProgramSchema()
 {
@@ -11,4 +12,5 @@ void registerProgramSchema()
     registerMasterdataSchema();
     registerMembershipSchema();
     registerCounterSchema();
+    registerStockSchema();
 }

@@ -30,6 +30,10 @@
 #include "photojobs/CPKJ.h"
 #include "photojobs/CPQJ.h"
 #include "photojobs/CPYW.h"
+#include "stock/DistributeStock.h"
+#include "stock/GoodsStock.h"
+#include "stock/InStock.h"
+#include "stock/StockStatic.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -65,9 +69,9 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("GETSEND"), windowOf(OutStockFrontGetSendForm));
     d.addWindow(QStringLiteral("SEND"), windowOf(SendForm));
     d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
-    d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
-    d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm
-    d.addPending(QStringLiteral("GOODSSTOCK"));         // TGoodsStockForm
+    d.addWindow(QStringLiteral("INSTOCK"), windowOf(InStock_FM));
+    d.addWindow(QStringLiteral("DISTRIBUTESTOCK"), windowOf(DistributeStockForm));
+    d.addWindow(QStringLiteral("GOODSSTOCK"), windowOf(GoodsStockForm));
     d.addPending(QStringLiteral("ORDERTS"));            // TOrderTSForm
     d.addPending(QStringLiteral("ORDERXP"));            // TOrderXPForm
     d.addPending(QStringLiteral("ORDERKP"));            // TOrderKPForm
@@ -81,7 +85,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm
     d.addPending(QStringLiteral("DAYREPORT"));          // TDayReportForm
     d.addPending(QStringLiteral("MONTHREPORT"));        // TMonthReportForm
-    d.addPending(QStringLiteral("STOCKSTATIC"));        // TStockStaticForm
+    d.addWindow(QStringLiteral("STOCKSTATIC"), windowOf(StockStaticForm));
     d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
     d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
     d.addPending(QStringLiteral("STATIC"));             // TStaticForm
