@@ -1,12 +1,16 @@
 #include "SchemaSetup.h"
 
 #include "core/CoreSchema.h"
+#include "counter/CounterSchema.h"
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
+#include "stock/StockSchema.h"
 
 void registerProgramSchema()
 {
     registerCoreSchema();
     registerMasterdataSchema();
     registerMembershipSchema();
+    registerCounterSchema();
+    registerStockSchema();
 }

@@ -18,10 +18,12 @@
 #include "core/OutStockSql.h"
 #include "counter/OutStockFront.h"
 #include "masterdata/LookupDialogs.h"
+#include "membership/ResetTotals.h"
 #include "photojobs/CPKJ.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "stock/StockReadSql.h"
 
 namespace {
 
@@ -196,6 +198,22 @@ public:
             QStringLiteral("quick film ticket"),
             [&](int) { ticket = FilmTicket::issue(DataModule1->db(), film, 2, QString()); },
             [&](Script script, int) { return substitute(script, ticket, ticket + QStringLiteral("R")); });
+        // The goods ledger of the month's busiest goods item at every site: the
+        // totals before the month, then the month's documents.
+        const QString busiest = db.scalar(db.dialect().firstRowOnly(QStringLiteral(
+                                              "select i.out_s_good_no from out_stock o join out_stock_item i "
+                                              "on i.out_s_no = o.out_s_no where o.out_s_time >= ? "
+                                              "group by i.out_s_good_no order by count(*) desc, i.out_s_good_no")),
+                                          {monthAgo})
+                                    .toString();
+        out.operations << measure(QStringLiteral("a month's goods ledger"), [&](int) {
+            Connection &db = DataModule1->db();
+            const QString site = QStringLiteral("%");
+            StockReadSql::totalsBefore(db, busiest, site, monthAgo);
+            Dataset rows(&db);
+            const SqlQuery q = StockReadSql::ledger(busiest, site, monthAgo, newest.addSecs(1));
+            rows.open(q.sql, q.params);
+        });
         // Each run voids another bill; the bare engine replays it on a second one.
         out.operations << measure(
             QStringLiteral("void a bill"),
@@ -206,6 +224,8 @@ public:
             [&](Script script, int i) {
                 return substitute(script, samples[2 * i + 1].no, samples[2 * i].no);
             });
+        // The whole shop at once: every customer's totals and every counter.
+        out.operations << measure(QStringLiteral("totals rebuild"), [](int) { ResetTotals::run(DataModule1->db()); });
         m_replay.reset();
         delete CustomerSelectForm;
         m_module.reset();

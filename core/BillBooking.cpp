@@ -1,6 +1,8 @@
 #include "BillBooking.h"
 
 #include <QList>
+#include <algorithm>
+#include <numeric>
 
 #include "CustomerCodes.h"
 #include "OutStockSql.h"
@@ -23,7 +25,8 @@ struct Counter
 };
 
 constexpr Counter Counters[] = {
-    {"PosNum", Target::GoodsCounter, false},     {"BadNum", Target::GoodsCounter, false},
+    {"InNum", Target::GoodsCounter, false},      {"PosNum", Target::GoodsCounter, false},
+    {"BadNum", Target::GoodsCounter, false},
     {"WorkShopNum", Target::GoodsCounter, false}, {"good_stock", Target::GoodsItem, false},
     {"ConsumeAmount", Target::Customer, true},   {"PaidAmount", Target::Customer, true},
     {"FreeAmount", Target::Customer, true},      {"LeftAmount", Target::Customer, true},
@@ -65,6 +68,14 @@ public:
         : m_db(db), m_billNo(billNo), m_profile(profile)
     {
         write(QString(), QString(), QString(), 0, Money());
+    }
+    // Goes on with the record of a bill booked before; entry 0 is written
+    // first when there is none.
+    Recorder(Connection &db, const QString &billNo, const QString &profile, int next)
+        : m_db(db), m_billNo(billNo), m_profile(profile), m_next(next)
+    {
+        if (m_next == 0)
+            write(QString(), QString(), QString(), 0, Money());
     }
 
     void add(const Change &c, const QString &goodNo = QString(), const QString &site = QString())
@@ -134,7 +145,7 @@ struct Bill
     Money amount, thisPaid, freePaid, unpaid;
 };
 
-void bookLines(Connection &db, Recorder &record, const Bill &bill, const char *column, double sign)
+void bookBillLines(Connection &db, Recorder &record, const Bill &bill, const char *column, double sign)
 {
     const Counter &c = counter(column);
     Dataset lines(&db);
@@ -208,6 +219,7 @@ QString BillBooking::profileName(BookingProfile profile)
     case BookingProfile::Spoiled: return QStringLiteral("Spoiled");
     case BookingProfile::Workshop: return QStringLiteral("Workshop");
     case BookingProfile::PointOfSale: return QStringLiteral("PointOfSale");
+    case BookingProfile::Received: return QStringLiteral("Received");
     }
     return {};
 }
@@ -236,7 +248,7 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
     case BookingProfile::Nothing:
         break;
     case BookingProfile::Sale:
-        bookLines(db, record, bill, "PosNum", 1);
+        bookBillLines(db, record, bill, "PosNum", 1);
         bookTotals(db, record, bill, points);
         break;
     case BookingProfile::Totals:
@@ -248,19 +260,22 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
                          {change("PaidAmount", bill.thisPaid), change("LeftAmount", bill.thisPaid)});
         break;
     case BookingProfile::Stock:
-        bookLines(db, record, bill, "PosNum", 1);
+        bookBillLines(db, record, bill, "PosNum", 1);
         break;
     case BookingProfile::Spoiled:
-        bookLines(db, record, bill, "BadNum", 1);
+        bookBillLines(db, record, bill, "BadNum", 1);
         break;
     case BookingProfile::Workshop:
-        bookLines(db, record, bill, "WorkShopNum", 1);
+        bookBillLines(db, record, bill, "WorkShopNum", 1);
         break;
     case BookingProfile::PointOfSale:
         // The point-of-sale account follows every customer, the walk-in included.
-        bookLines(db, record, bill, "good_stock", -1);
+        bookBillLines(db, record, bill, "good_stock", -1);
         bookCustomer(db, record, bill.customer, {change("cust_accounts", bill.unpaid)});
         break;
+    case BookingProfile::Received:
+        // Bills never raise the received counter.
+        throw DbError(QStringLiteral("单据 %1 不能按入库记帐").arg(billNo));
     }
     tx.commit();
 }
@@ -270,7 +285,7 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
     Transaction tx(db);
     Dataset entries(&db);
     // The order of book(): the goods by code and line, then the customer.
-    entries.open(QStringLiteral("select Counter, Good_no, [Position], Quantity, Amount from out_stock_booking "
+    entries.open(QStringLiteral("select Counter, Good_no, [Position], Quantity, Amount, Cust_no from out_stock_booking "
                                 "where out_s_no = ? "
                                 "order by case when coalesce(Good_no, '') = '' then 1 else 0 end, Good_no, BookNo"),
                  {billNo});
@@ -279,11 +294,20 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
         tx.commit();
         return false;
     }
-    Dataset header(&db);
-    header.open(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo});
-    if (header.isEmpty())
-        throw DbError(QStringLiteral("单据 %1 不存在，无法冲回记帐").arg(billNo));
-    const QString customer = header.asString(QStringLiteral("out_s_cust_no"));
+    // Only a bill's customer bookings need its header; a receipt has none.
+    QString customer;
+    bool customerRead = false;
+    const auto customerOfBill = [&]() -> const QString & {
+        if (!customerRead) {
+            Dataset header(&db);
+            header.open(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo});
+            if (header.isEmpty())
+                throw DbError(QStringLiteral("单据 %1 不存在，无法冲回记帐").arg(billNo));
+            customer = header.asString(QStringLiteral("out_s_cust_no"));
+            customerRead = true;
+        }
+        return customer;
+    };
 
     for (entries.first(); !entries.eof(); entries.next()) {
         const QString column = entries.asString(QStringLiteral("Counter"));
@@ -294,7 +318,10 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
             throw DbError(QStringLiteral("单据 %1 的记帐项 %2 无法识别").arg(billNo, column));
         const Change booked{c, entries.asMoney(QStringLiteral("Amount")),
                             entries.isNull(QStringLiteral("Quantity")) ? 0.0 : entries.asFloat(QStringLiteral("Quantity"))};
-        const QString key = c->target == Target::Customer ? customer : entries.asString(QStringLiteral("Good_no"));
+        const QString holder = entries.asString(QStringLiteral("Cust_no"));
+        const QString key = c->target != Target::Customer ? entries.asString(QStringLiteral("Good_no"))
+            : holder.isEmpty()                            ? customerOfBill()
+                                                          : holder;
         const QString site = entries.asString(QStringLiteral("Position"));
         // A row that is gone would keep what the bill booked for ever.
         if (apply(db, negated(booked), key, site) == 0)
@@ -303,6 +330,69 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
     db.exec(QStringLiteral("delete from out_stock_booking where out_s_no = ?"), {billNo});
     tx.commit();
     return true;
+}
+
+void BillBooking::bookLines(Connection &db, const QString &docNo, BookingProfile profile, const QString &site,
+                            const QList<BookedLine> &lines)
+{
+    if (profile != BookingProfile::Received)
+        throw DbError(QStringLiteral("单据 %1 的明细不能按 %2 记帐").arg(docNo, profileName(profile)));
+    Transaction tx(db);
+    // The record is keyed by the number alone: a receipt sharing a bill's
+    // number would take back the bill's bookings with its own.
+    if (db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {docNo}).toInt() > 0
+        || !bookedProfile(db, docNo).isEmpty())
+        throw DbError(QStringLiteral("单据 %1 已经记帐").arg(docNo));
+    Recorder record(db, docNo, profileName(profile));
+    QList<int> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&lines](int a, int b) { return lines[a].goodNo < lines[b].goodNo; });
+    const Counter &c = counter("InNum");
+    for (int i : order) {
+        const Change line{&c, {}, lines[i].quantity};
+        if (line.isZero())
+            continue;
+        if (apply(db, line, lines[i].goodNo, site) > 0)
+            record.add(line, lines[i].goodNo, site);
+    }
+    tx.commit();
+}
+
+void BillBooking::bookLine(Connection &db, const QString &billNo, BookingProfile profile, const QString &goodNo,
+                           double quantity)
+{
+    const char *column = nullptr;
+    double sign = 1;
+    switch (profile) {
+    case BookingProfile::Sale:
+    case BookingProfile::Stock: column = "PosNum"; break;
+    case BookingProfile::Spoiled: column = "BadNum"; break;
+    case BookingProfile::Workshop: column = "WorkShopNum"; break;
+    case BookingProfile::PointOfSale: column = "good_stock"; sign = -1; break;
+    case BookingProfile::Nothing:
+    case BookingProfile::Totals:
+    case BookingProfile::MoneyIn: return;
+    case BookingProfile::Received:
+        // Bills never raise the received counter.
+        throw DbError(QStringLiteral("单据 %1 不能按入库记帐").arg(billNo));
+    }
+    Transaction tx(db);
+    Dataset header(&db);
+    header.open(QStringLiteral("select [Position] from out_stock where out_s_no = ?"), {billNo});
+    if (header.isEmpty())
+        throw DbError(QStringLiteral("单据 %1 不存在，无法记帐").arg(billNo));
+    const QString site = header.asString(QStringLiteral("Position"));
+    const Change line{&counter(column), {}, sign * quantity};
+    // As book(): a goods item without a counter row changes nothing and records nothing.
+    if (!line.isZero() && apply(db, line, goodNo, site) > 0) {
+        const int next = db.scalar(QStringLiteral("select coalesce(max(BookNo), -1) + 1 from out_stock_booking "
+                                                  "where out_s_no = ?"),
+                                   {billNo})
+                             .toInt();
+        Recorder record(db, billNo, profileName(profile), next);
+        record.add(line, goodNo, line.counter->target == Target::GoodsCounter ? site : QString());
+    }
+    tx.commit();
 }
 
 QString BillBooking::bookedProfile(Connection &db, const QString &billNo)

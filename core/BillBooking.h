@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Connection;
@@ -21,9 +22,18 @@ class Connection;
 //   Workshop     WorkShopNum + quantity per line: "车间"
 //   PointOfSale  good_stock of good_master - quantity per line and
 //                cust_accounts + the unpaid amount, walk-in included
+//   Received     received counter InNum + quantity per line, at a site:
+//                stock receipts "购入" and "调入" (bookLines())
 //   Nothing      credit-slip money "正常", "预收已取", "待取", the sorted and
 //                the settlement "取件"
-enum class BookingProfile { Nothing, Sale, Totals, MoneyIn, Stock, Spoiled, Workshop, PointOfSale };
+enum class BookingProfile { Nothing, Sale, Totals, MoneyIn, Stock, Spoiled, Workshop, PointOfSale, Received };
+
+// One line handed to bookLines(): what moved, and how much.
+struct BookedLine
+{
+    QString goodNo;
+    double quantity = 0;
+};
 
 namespace BillBooking {
 
@@ -40,13 +50,29 @@ QString profileName(BookingProfile profile);
 void book(Connection &db, const QString &billNo, BookingProfile profile, double points = 0);
 
 // Takes back exactly what book() recorded for the bill and forgets the record.
-// Customer changes go to the customer the bill names now, so a customer whose
-// code was changed keeps his totals right. Call it while the bill still has the
+// Customer changes go to the customer the bill names now (or the one the entry
+// names, for points a rebuild gave a card holder), so a customer whose code was
+// changed keeps his totals right. Call it while the bill still has the
 // number it was booked under (before a void renames it). Returns false when
 // nothing was recorded: the bill was never booked or is already taken back.
 // Throws DbError when a row a booking changed is gone (a counter row or a
 // customer deleted since): nothing is taken back then.
 bool unbook(Connection &db, const QString &billNo);
+
+// Books lines that are not bill lines (a stock receipt's) on the site's
+// counters, by the profile (Received only), on the same record as book(),
+// so unbook() takes them back. The document's number is the record's key: a
+// number a bill already has is refused, as is one already booked. Same order
+// and in-place rule as book(). Throws DbError.
+void bookLines(Connection &db, const QString &docNo, BookingProfile profile, const QString &site,
+               const QList<BookedLine> &lines);
+
+// Books a line added to a stored bill (a negative quantity: a line taken off
+// it) on the goods counter the profile books lines on, at the bill's site, and
+// records it with the bill's bookings, so that a void takes back what the bill
+// holds now. Profiles that book no lines change nothing. Throws DbError when
+// the bill is missing.
+void bookLine(Connection &db, const QString &billNo, BookingProfile profile, const QString &goodNo, double quantity);
 
 // The name of the profile the bill was booked with; empty when it is not booked.
 QString bookedProfile(Connection &db, const QString &billNo);

@@ -212,6 +212,26 @@ TEST_P(BillBookingTest, RefusesMissingAndTwiceBookedBillsAndJoinsTheSaveTransact
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking where out_s_no = 'DG20260304002'")), 0);
 }
 
+TEST_P(BillBookingTest, HandedLinesBookTheReceivedCounterUnderANumberNoBillHas)
+{
+    const Values before = snapshot();
+    // Goods G3 has no counter row at the site: nothing to book, nothing recorded.
+    BillBooking::bookLines(db(), QStringLiteral("DR20260304001"), BookingProfile::Received, site(),
+                           {{QStringLiteral("G2"), 2.5}, {QStringLiteral("G1"), -2}, {QStringLiteral("G3"), 4}});
+    EXPECT_EQ(show(changes(before, snapshot())), "InNum/G1=-2 InNum/G2=2.5");
+    EXPECT_EQ(BillBooking::bookedProfile(db(), QStringLiteral("DR20260304001")), QStringLiteral("Received"));
+    EXPECT_TRUE(BillBooking::unbook(db(), QStringLiteral("DR20260304001")));
+    EXPECT_EQ(show(changes(before, snapshot())), std::string());
+
+    // The record is keyed by number alone: a bill's number is refused.
+    addSaleBill(QStringLiteral("DG20260304001"), QStringLiteral("M001"));
+    EXPECT_THROW(BillBooking::bookLines(db(), QStringLiteral("DG20260304001"), BookingProfile::Received, site(),
+                                        {{QStringLiteral("G1"), 1}}),
+                 DbError);
+    EXPECT_THROW(BillBooking::book(db(), QStringLiteral("DG20260304001"), BookingProfile::Received), DbError);
+    EXPECT_EQ(show(changes(before, snapshot())), std::string());
+}
+
 TEST_P(BillBookingTest, AmountsAreStoredRoundedToTheirColumnAlikeOnBothEngines)
 {
     // A header and a line written through the edit buffer, as the bill and

@@ -1,0 +1,130 @@
+#include "StockReadSql.h"
+
+#include "core/OutStockSql.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/LikePattern.h"
+
+namespace {
+
+// The bills that count as issue: every live kind but workshop and spoilage.
+const QString IssuedBill = QStringLiteral(" o.out_s_type not in ('车间', '废片') ");
+
+QHash<QString, double> sums(Connection &db, const QString &sql, const QVariantList &params)
+{
+    Dataset rows(&db);
+    rows.open(sql, params);
+    QHash<QString, double> out;
+    for (rows.first(); !rows.eof(); rows.next())
+        out.insert(rows.asString(QStringLiteral("good_no")),
+                   rows.isNull(QStringLiteral("total")) ? 0.0 : rows.asFloat(QStringLiteral("total")));
+    return out;
+}
+
+QString receiptLive() { return QStringLiteral(" s.") + OutStockSql::liveFilter(); }
+QString billLive() { return QStringLiteral(" o.") + OutStockSql::liveFilter(); }
+
+}
+
+SqlQuery StockReadSql::allTime(const QString &sitePattern)
+{
+    return {QStringLiteral(" select c.good_no, c.TInNum, c.TPosNum, c.TBadNum, c.TWorkShopNum, g.good_brand, "
+                           " g.good_name, g.good_special, g.good_costprice, g.good_type from ( "
+                           " select good_no, sum(InNum) as TInNum, sum(PosNum) as TPosNum, sum(BadNum) as TBadNum, "
+                           " sum(WorkShopNum) as TWorkShopNum from GoodsCheck where [Position] like ? group by good_no "
+                           " ) c left join good_master g on g.good_no = c.good_no "),
+            {sitePattern}};
+}
+
+StockReadSql::PeriodSums StockReadSql::periodSums(Connection &db, const QString &site, const QDateTime &first,
+                                                  const QDateTime &last)
+{
+    const QString bills = QStringLiteral(
+        " select i.out_s_good_no as good_no, sum(i.out_s_num) as total from out_stock o "
+        " join out_stock_item i on i.out_s_no = o.out_s_no "
+        " where o.[Position] like ? and %1 and o.out_s_time >= ? and o.out_s_time <= ? and %2 "
+        " group by i.out_s_good_no ");
+    const QVariantList params{site, first, last};
+    PeriodSums p;
+    p.workshop = sums(db, bills.arg(billLive(), QStringLiteral("o.out_s_type = '车间'")), params);
+    p.received = sums(db,
+                      QStringLiteral(" select i.in_s_good_no as good_no, sum(i.in_s_num) as total from in_stock s "
+                                     " join in_stock_item i on i.in_s_no = s.in_s_no "
+                                     " where s.[Position] like ? and %1 and s.in_s_time >= ? and s.in_s_time <= ? "
+                                     " group by i.in_s_good_no ")
+                          .arg(receiptLive()),
+                      params);
+    p.issued = sums(db, bills.arg(billLive(), IssuedBill), params);
+    p.spoiled = sums(db, bills.arg(billLive(), QStringLiteral("o.out_s_type = '废片'")), params);
+    return p;
+}
+
+SqlQuery StockReadSql::goods(const QString &code, const QString &name, const QString &type)
+{
+    SqlConditions where;
+    if (!code.isEmpty())
+        where.add(QStringLiteral("good_no like ?") + QLatin1String(LikeEscape), {containsPattern(code)});
+    if (!type.isEmpty())
+        where.add(QStringLiteral("good_type like ?") + QLatin1String(LikeEscape), {containsPattern(type)});
+    if (!name.isEmpty())
+        where.add(QStringLiteral("good_name like ?") + QLatin1String(LikeEscape), {containsPattern(name)});
+    return {QStringLiteral(" select * from good_master g where 1 = 1 ") + where.sql(), where.params()};
+}
+
+SqlQuery StockReadSql::ledger(const QString &goodsNo, const QString &site, const QDateTime &start, const QDateTime &end)
+{
+    return {QStringLiteral(
+                " select GT.InvoiceNo, GT.GoodsNo, g.good_name as Name, g.good_special as Special, GT.OccurTime, "
+                " GT.ThisInNum, GT.ThisInAmount, GT.ThisOutNum, GT.ThisOutAmount, g.good_costprice as AvgPrice, "
+                " GT.Source from ( "
+                " select s.in_s_no as InvoiceNo, i.in_s_good_no as GoodsNo, s.in_s_time as OccurTime, "
+                " sum(i.in_s_num) as ThisInNum, sum(i.in_s_num * i.in_s_price) as ThisInAmount, "
+                " 0.0 as ThisOutNum, 0.0 as ThisOutAmount, 'R' as Source "
+                " from in_stock s join in_stock_item i on i.in_s_no = s.in_s_no "
+                " where i.in_s_good_no = ? and %1 and s.[Position] like ? and s.in_s_time >= ? and s.in_s_time < ? "
+                " group by s.in_s_no, i.in_s_good_no, s.in_s_time "
+                " union all "
+                " select o.out_s_no, i.out_s_good_no, o.out_s_time, 0.0, 0.0, "
+                " sum(i.out_s_num), sum(i.out_s_num * i.out_s_price), 'B' "
+                " from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
+                " where i.out_s_good_no = ? and %2 and %3 and o.[Position] like ? and o.out_s_time >= ? "
+                " and o.out_s_time < ? "
+                " group by o.out_s_no, i.out_s_good_no, o.out_s_time "
+                " ) GT left join good_master g on g.good_no = GT.GoodsNo "
+                " order by GT.OccurTime ")
+                .arg(receiptLive(), billLive(), IssuedBill),
+            {goodsNo, site, start, end, goodsNo, site, start, end}};
+}
+
+StockReadSql::Totals StockReadSql::totalsBefore(Connection &db, const QString &goodsNo, const QString &site,
+                                                const QDateTime &time)
+{
+    Totals t;
+    Dataset rows(&db);
+    rows.open(QStringLiteral(" select sum(i.in_s_num) as n, sum(i.in_s_num * i.in_s_price) as a from in_stock s "
+                             " join in_stock_item i on i.in_s_no = s.in_s_no "
+                             " where i.in_s_good_no = ? and %1 and s.[Position] like ? and s.in_s_time < ? ")
+                  .arg(receiptLive()),
+              {goodsNo, site, time});
+    t.inNum = rows.isNull(QStringLiteral("n")) ? 0 : rows.asFloat(QStringLiteral("n"));
+    t.inAmount = Money::fromVariant(rows.value(QStringLiteral("a")));
+    rows.open(QStringLiteral(" select sum(i.out_s_num) as n, sum(i.out_s_num * i.out_s_price) as a from out_stock o "
+                             " join out_stock_item i on i.out_s_no = o.out_s_no "
+                             " where i.out_s_good_no = ? and %1 and %2 and o.[Position] like ? and o.out_s_time < ? ")
+                  .arg(billLive(), IssuedBill),
+              {goodsNo, site, time});
+    t.outNum = rows.isNull(QStringLiteral("n")) ? 0 : rows.asFloat(QStringLiteral("n"));
+    t.outAmount = Money::fromVariant(rows.value(QStringLiteral("a")));
+    return t;
+}
+
+QStringList StockReadSql::goodsTypes(Connection &db)
+{
+    Dataset rows(&db);
+    rows.open(QStringLiteral(" select distinct good_type from good_master "));
+    QStringList out;
+    for (rows.first(); !rows.eof(); rows.next())
+        if (const QString type = rows.asString(QStringLiteral("good_type")); !type.isEmpty())
+            out << type;
+    return out;
+}

@@ -1,0 +1,201 @@
+#include "stock/DistributeStock.h"
+
+#include "StockFixture.h"
+#include "core/BillBooking.h"
+#include "platform/ui/DateField.h"
+
+namespace {
+
+class DistributeStockTest : public StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Other workstations and their sites; this one stands at 门市1.
+        for (const char *row : {"PC-2|门市2", "PC-3|门市3", "PC-10|门市10"}) {
+            const QStringList parts = QString::fromUtf8(row).split(QLatin1Char('|'));
+            db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values (?, 'B', ?)"),
+                      {parts[0], parts[1]});
+        }
+        db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                                 "values ('G1', '门市3', 0, 0, 0, 0)"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        StockTest::TearDown();
+    }
+
+    TDistributeStockForm &open()
+    {
+        window = std::make_unique<TDistributeStockForm>();
+        show(*window);
+        return *window;
+    }
+
+    void enter(const QString &to, const QList<std::pair<QString, QString>> &lines)
+    {
+        TDistributeStockForm &w = *window;
+        w.RzBitBtn7Click();
+        w.DBComboBox1->setEditText(to);
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+    }
+
+    std::unique_ptr<TDistributeStockForm> window;
+};
+
+TEST_P(DistributeStockTest, OpensWithTheOtherSitesAndThisOneSending)
+{
+    TDistributeStockForm &w = open();
+    QStringList offered;
+    for (int i = 0; i < w.DBComboBox1->count(); ++i)
+        offered << w.DBComboBox1->itemText(i);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"门市10", "门市2", "门市3"}));
+    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("门市1"));
+    EXPECT_TRUE(w.RzDateTimeEdit1->isEmpty());
+}
+
+TEST_P(DistributeStockTest, SitesMissingOrEqualAreRefusedBeforeANumberIsDrawn)
+{
+    TDistributeStockForm &w = open();
+    const struct { const char *to, *from, *message; } cases[] = {
+        {"", "门市1", "请输入调入位置信息"},
+        {"门市2", "", "请输入调出位置信息"},
+        {"门市1", "门市1", "请调入调出位置信息不可相同。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        enter(QString::fromUtf8(c.to), {{"G1", "1"}});
+        w.ComboBox2->setCurrentText(QString::fromUtf8(c.from));
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, c.message}};
+        w.RzBitBtn12Click();
+        EXPECT_TRUE(boxes.done());
+        EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+        EXPECT_TRUE(w.DBEdit1->text().isEmpty());
+        w.RzBitBtn11Click();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 0);
+}
+
+TEST_P(DistributeStockTest, SaveModifyAndDeleteMoveBothHalvesTogether)
+{
+    TDistributeStockForm &w = open();
+    enter(QStringLiteral("门市2"), {{"G1", "3"}, {"G2", "1"}});
+    w.RzBitBtn12Click();
+    ASSERT_EQ(w.billMode(), QStringLiteral("保存"));
+    const QString in = w.DBEdit1->text();
+    const QString out = inStock("in_s_prepaid_no", in);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_TRUE(in.contains(QLatin1Char('R')));
+    EXPECT_TRUE(out.contains(QLatin1Char('G')));
+    EXPECT_EQ(db().scalar(QStringLiteral("select out_s_prepaid_no from out_stock where out_s_no = ?"), {out}).toString(), in);
+    EXPECT_EQ(db().scalar(QStringLiteral("select out_s_type from out_stock where out_s_no = ?"), {out}).toString(),
+              QStringLiteral("调出"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select [Position] from out_stock where out_s_no = ?"), {out}).toString(),
+              QStringLiteral("门市1"));
+    EXPECT_EQ(inStock("in_s_type", in), QStringLiteral("调入"));
+    EXPECT_EQ(inStock("in_s_supp_no", in), QStringLiteral("XXXX"));
+    EXPECT_EQ(money("in_stock", "in_s_thispaid", "in_s_no", in), QStringLiteral("17.50"));
+    EXPECT_EQ(money("out_stock", "out_s_amount", "out_s_no", out), QStringLiteral("17.50"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {out}), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item where in_s_no = ?"), {in}), 2);
+    EXPECT_EQ(counter("InNum", "G1", "门市2"), 3.0);
+    EXPECT_EQ(counter("PosNum", "G1", "门市1"), 3.0);
+    EXPECT_EQ(counter("PosNum", "G2", "门市1"), 1.0);
+
+    // The receiving site changes; the sending site stays whatever the box shows.
+    w.RzBitBtn17Click();
+    w.DBComboBox1->setEditText(QStringLiteral("门市3"));
+    w.ComboBox2->setCurrentText(QStringLiteral("门市2"));
+    w.RzBitBtn12Click();
+    EXPECT_EQ(counter("InNum", "G1", "门市2"), 0.0);
+    EXPECT_EQ(counter("InNum", "G1", "门市3"), 3.0);
+    EXPECT_EQ(counter("PosNum", "G1", "门市1"), 3.0);
+    EXPECT_EQ(counter("PosNum", "G1", "门市2"), 0.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select [Position] from out_stock where out_s_no = ?"), {out}).toString(),
+              QStringLiteral("门市1"));
+
+    // 删除明细 removes a line here too; both halves follow it.
+    w.RzBitBtn17Click();
+    w.ADOQuery2->first();
+    w.RzBitBtn6Click();
+    w.RzBitBtn12Click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {out}), 1);
+    EXPECT_EQ(counter("PosNum", "G1", "门市1"), 0.0);
+    EXPECT_EQ(money("out_stock", "out_s_thispaid", "out_s_no", out), QStringLiteral("10.00"));
+
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "删除", "是否删除该帐单？", QMessageBox::Ok},
+                              {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
+        w.RzBitBtn8Click();
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_EQ(inStock("[Delete]", in), QStringLiteral("Offline"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select [Delete] from out_stock where out_s_no = ?"), {out}).toString(),
+              QStringLiteral("Offline"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item where in_s_no = ?"), {in}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {out}), 1);
+    for (const char *site : {"门市1", "门市2", "门市3"})
+        for (const char *goods : {"G1", "G2"})
+            for (const char *column : {"InNum", "PosNum"})
+                EXPECT_EQ(counter(column, QString::fromLatin1(goods), QString::fromUtf8(site)), 0.0)
+                    << site << goods << column;
+    EXPECT_EQ(w.ADOQuery1->recordCount(), 0);
+}
+
+TEST_P(DistributeStockTest, ReceiptAndTransferShareOneNumberSequence)
+{
+    TDistributeStockForm &w = open();
+    enter(QStringLiteral("门市2"), {});
+    w.RzBitBtn12Click();
+    const QString first = w.DBEdit1->text();
+    enter(QStringLiteral("门市3"), {});
+    w.RzBitBtn12Click();
+    const QString second = w.DBEdit1->text();
+    EXPECT_EQ(first.left(first.size() - 3), second.left(second.size() - 3));
+    EXPECT_EQ(second.right(3).toInt(), first.right(3).toInt() + 1);
+    // A transfer of no lines is still two linked halves.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = ?"), {first}), 1);
+}
+
+TEST_P(DistributeStockTest, SearchListsReceivingHalvesBySiteAndDay)
+{
+    const struct { const char *no, *type, *site, *time; } rows[] = {
+        {"R20260301001", "调入", "门市1", "2026-03-01 10:00:00"},
+        {"R20260301002", "调入", "门市10", "2026-03-01 23:59:59"},
+        {"R20260302001", "调入", "门市2", "2026-03-02 00:00:00"},
+        {"R20260301003", "购入", "门市1", "2026-03-01 11:00:00"},
+    };
+    for (const auto &r : rows)
+        db().exec(QStringLiteral("insert into in_stock(in_s_no, in_s_type, [Position], in_s_time) values (?, ?, ?, ?)"),
+                  {QString::fromLatin1(r.no), QString::fromUtf8(r.type), QString::fromUtf8(r.site),
+                   QDateTime::fromString(QString::fromLatin1(r.time), QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    TDistributeStockForm &w = open();
+    const struct { const char *from, *to, *site; QStringList found; } cases[] = {
+        {"2026-03-01", "2026-03-01", "", {"R20260301001", "R20260301002"}},
+        {"", "", "门市1", {"R20260301001", "R20260301002"}},
+        {"2026-03-02", "2026-03-01", "", {"R20260301001", "R20260301002", "R20260302001"}},
+        {"", "", " 门市1", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.site);
+        w.RzDateTimeEdit1->setText(QString::fromLatin1(c.from));
+        w.RzDateTimeEdit2->setText(QString::fromLatin1(c.to));
+        w.ComboBox1->setCurrentText(QString::fromUtf8(c.site));
+        w.RzBitBtn15Click();
+        QStringList found;
+        for (int row = 0; row < w.ADOQuery1->recordCount(); ++row)
+            found << w.ADOQuery1->valueAt(row, w.ADOQuery1->fieldIndex(QStringLiteral("in_s_no"))).toString();
+        EXPECT_EQ(found, c.found);
+    }
+}
+
+QUOM_INSTANTIATE_ENGINES(DistributeStockTest);
+
+}
