@@ -22,6 +22,7 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "photojobs/OutStockFrontPrepaid.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -41,7 +42,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
     d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
-    d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
+    d.addWindow(QStringLiteral("ORDERPRICE"), windowOf(OutStockFrontPrepaid_FM));
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
     d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm

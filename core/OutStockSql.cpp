@@ -26,6 +26,22 @@ QString OutStockSql::cardPointsBetween(const SqlDialect &dialect, const QString 
              dialect.byteOrder(endExpression), liveFilter());
 }
 
+QString OutStockSql::openPrepaidOrder()
+{
+    return QStringLiteral(" select * from out_stock where out_s_type = '预收' and out_s_no = ? and %1 ")
+               .arg(liveFilter())
+        + openPrepaidFilter();
+}
+
+bool OutStockSql::prepaidOrderContinued(Connection &db, const QString &orderNo, const QString &self)
+{
+    return db.scalar(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = ? and out_s_no <> ? and %1")
+                         .arg(liveFilter()),
+                     {orderNo, self})
+               .toInt()
+        > 0;
+}
+
 Money OutStockSql::balanceAsOf(Connection &db, const QString &customer, const QDateTime &time)
 {
     return -sumUpTo(db, "out_s_unpaid", customer, time);

@@ -44,10 +44,12 @@ int wholePoints(double value)
     return int(std::lround(value));
 }
 
-QLabel *label(const QString &text, QWidget *parent)
+QLabel *label(const QString &text, QWidget *parent, QWidget *field = nullptr)
 {
     auto *l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (field)
+        l->setBuddy(field);
     return l;
 }
 
@@ -159,8 +161,7 @@ void TBillFrame::declareFields()
         ADOQuery2->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
     // Goods columns shown beside the code are looked up, never stored.
     auto goods = [this](const Dataset &d, int row) -> const Goods * {
-        const auto it = m_goods.constFind(d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_good_no"))).toString());
-        return it == m_goods.constEnd() ? nullptr : &*it;
+        return goodsOf(d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_good_no"))).toString());
     };
     const QMetaType text = QMetaType::fromType<QString>();
     ADOQuery2->addCalculatedField(QStringLiteral("good_brand"), text, [goods](const Dataset &d, int row) {
@@ -236,13 +237,13 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     DBEdit2->setReadOnly(true);
     DBEdit10 = bound("HandleTime");
     DBEdit10->setInputMask(QStringLiteral("9999-99-99 99:99:00;_"));
-    grid->addWidget(label(QStringLiteral("单据号"), Panel2), 0, 0);
+    grid->addWidget(label(QStringLiteral("单据号"), Panel2, DBEdit1), 0, 0);
     grid->addWidget(DBEdit1, 0, 1);
-    grid->addWidget(label(QStringLiteral("操作员编码"), Panel2), 0, 2);
+    grid->addWidget(label(QStringLiteral("操作员编码"), Panel2, DBEdit5), 0, 2);
     grid->addWidget(DBEdit5, 0, 3);
-    grid->addWidget(label(QStringLiteral("业务时间"), Panel2), 0, 4);
+    grid->addWidget(label(QStringLiteral("业务时间"), Panel2, DBEdit2), 0, 4);
     grid->addWidget(DBEdit2, 0, 5);
-    grid->addWidget(label(QStringLiteral("作业时间"), Panel2), 0, 6);
+    grid->addWidget(label(QStringLiteral("作业时间"), Panel2, DBEdit10), 0, 6);
     grid->addWidget(DBEdit10, 0, 7);
 
     RzDBButtonEdit1 = new DBButtonEdit(Panel2);
@@ -276,11 +277,11 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     readyRow->setSpacing(1);
     readyRow->addWidget(DBEdit3, 1);
     readyRow->addWidget(SpeedButton1);
-    grid->addWidget(label(QStringLiteral("客户编码"), Panel2), 1, 0);
+    grid->addWidget(label(QStringLiteral("客户编码"), Panel2, RzDBButtonEdit1), 1, 0);
     grid->addWidget(RzDBButtonEdit1, 1, 1);
     grid->addWidget(Label6, 1, 2);
     grid->addWidget(m_customerInfo, 1, 3, 1, 3);
-    auto *readyLabel = label(QStringLiteral("取送日期"), Panel2);
+    auto *readyLabel = label(QStringLiteral("取送日期"), Panel2, DBEdit3);
     grid->addWidget(readyLabel, 1, 6);
     grid->addWidget(ready, 1, 7);
     readyLabel->setVisible(m_rules.readyTime);
@@ -301,12 +302,12 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     waiverRow->addWidget(CheckBox1);
     waiverRow->addWidget(DBEdit7, 1);
     waiver->setVisible(m_rules.waiver);
-    grid->addWidget(label(QStringLiteral("单据总额"), Panel2), 2, 0);
+    grid->addWidget(label(QStringLiteral("单据总额"), Panel2, DBEdit9), 2, 0);
     grid->addWidget(DBEdit9, 2, 1);
-    grid->addWidget(label(QStringLiteral("实际收款"), Panel2), 2, 2);
+    grid->addWidget(label(QStringLiteral("实际收款"), Panel2, DBEdit8), 2, 2);
     grid->addWidget(DBEdit8, 2, 3);
     grid->addWidget(waiver, 2, 4, 1, 2);
-    grid->addWidget(label(QStringLiteral("本单欠收"), Panel2), 2, 6);
+    grid->addWidget(label(QStringLiteral("本单欠收"), Panel2, DBEdit6), 2, 6);
     grid->addWidget(DBEdit6, 2, 7);
 
     auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption, int column) {
@@ -319,7 +320,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
         row->setSpacing(2);
         row->addWidget(code, 1);
         row->addWidget(name, 1);
-        auto *l = label(caption, Panel2);
+        auto *l = label(caption, Panel2, code);
         grid->addWidget(l, 3, column);
         grid->addWidget(box, 3, column + 1);
         l->setVisible(m_rules.staffFields);
@@ -332,7 +333,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
 
     DBEdit4 = new DBComboBox(Panel2);
     DBEdit4->bind(ADOQuery1, QStringLiteral("out_s_memo"));
-    grid->addWidget(label(QStringLiteral("单据备注"), Panel2), 4, 0);
+    grid->addWidget(label(QStringLiteral("单据备注"), Panel2, DBEdit4), 4, 0);
     grid->addWidget(DBEdit4, 4, 1, 1, 7);
     for (int c : {1, 3, 5, 7})
         grid->setColumnStretch(c, 1);
@@ -433,6 +434,12 @@ void TBillFrame::FormShow()
     }
 }
 
+const TBillFrame::Goods *TBillFrame::goodsOf(const QString &code) const
+{
+    const auto it = m_goods.constFind(code);
+    return it == m_goods.constEnd() ? nullptr : &*it;
+}
+
 void TBillFrame::refreshGoods()
 {
     m_goods.clear();
@@ -482,7 +489,8 @@ void TBillFrame::RzBitBtn7Click()
         setHeader(QStringLiteral("out_s_type"), m_rules.kind);
         setHeader(QStringLiteral("Position"), DataModule1->Position);
         setHeader(QStringLiteral("out_s_time"), time);
-        setHeader(QStringLiteral("HandleTime"), time);
+        if (m_rules.handleTime)
+            setHeader(QStringLiteral("HandleTime"), time);
         // Fewer presets than the default's row leave the ready time empty.
         if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
             applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
@@ -511,6 +519,21 @@ void TBillFrame::setHeader(const QString &field, const QVariant &value)
     ADOQuery1->setValue(field, value);
 }
 
+QLabel *TBillFrame::fieldLabel(QWidget *field) const
+{
+    for (QLabel *l : Panel2->findChildren<QLabel *>())
+        if (l->buddy() == field)
+            return l;
+    return nullptr;
+}
+
+void TBillFrame::showField(QWidget *field, bool shown)
+{
+    field->setVisible(shown);
+    if (QLabel *l = fieldLabel(field))
+        l->setVisible(shown);
+}
+
 void TBillFrame::RzBitBtn14Click()
 {
     Closing = true;
@@ -525,6 +548,11 @@ void TBillFrame::closeEvent(QCloseEvent *event)
 }
 
 // --- keys and focus ---
+
+QWidget *TBillFrame::keyFocus() const
+{
+    return m_keyTarget ? m_keyTarget.data() : QApplication::focusWidget();
+}
 
 bool TBillFrame::windowKey(QKeyEvent *event)
 {
@@ -635,7 +663,7 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     const bool checked = widget
-        && (widget == RzDBButtonEdit1 || widget == DBEdit8 || qobject_cast<DBButtonEdit *>(widget));
+        && (widget == RzDBButtonEdit1 || widget == DBEdit8 || staffFields().contains(qobject_cast<DBButtonEdit *>(widget)));
     if (checked && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (event->type() == QEvent::FocusIn) {
@@ -883,7 +911,8 @@ void TBillFrame::applyPreset(const PickupPreset &preset)
 void TBillFrame::SpeedButton1MouseUp()
 {
     try {
-        loadPresets();
+        if (m_rules.presetsAtEachClick)
+            loadPresets();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
         return;
@@ -1144,13 +1173,19 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         return;
     }
     if (DataModule1->UseCashBox) {
-        if (CashCollect::confirm(headerMoney(QStringLiteral("out_s_amount")))) {
-            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount"))));
+        Money received;
+        if (CashCollect::confirm(collectDue(), &received)) {
+            collected(received);
             RzBitBtn12Click(sender);
         }
         return;
     }
-    DBEdit8->setFocus();
+    paymentField()->setFocus();
+}
+
+void TBillFrame::collected(Money)
+{
+    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount"))));
 }
 
 bool TBillFrame::saveChecks(QObject *)
@@ -1211,7 +1246,9 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     if (headerIsNew()) {
         QString failure;
         if (!writeBill(&failure)) {
-            Dialogs::showMessage(QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入"));
+            Dialogs::showMessage(m_rules.failureText.isEmpty()
+                                     ? QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入")
+                                     : m_rules.failureText);
             SetBillMode(m_rules.failureMode);
             return;
         }
@@ -1243,6 +1280,7 @@ bool TBillFrame::writeBill(QString *failure)
         Transaction tx(db);
         const QString billNo = drawNumber(db);
         setHeader(QStringLiteral("out_s_no"), billNo);
+        beforeWrite();
         for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
                               "out_s_freepaid"})
             if (!ADOQuery1->isNull(QLatin1String(f)))

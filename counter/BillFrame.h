@@ -62,6 +62,8 @@ struct BillRules
     bool waiver = false;                              // "优惠" waives the unpaid rest
     bool readyTime = true;                            // ready time with its presets
     int readyTimePreset = 2;                          // the preset row New applies; 0: none
+    bool presetsAtEachClick = true;                   // the preset list is read again at each click; else once
+    bool handleTime = true;                           // New stamps HandleTime (作业时间) with the bill time
     bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员
     bool scoreCards = false;                          // customer entry takes points cards; the save awards points
     bool cardPassword = false;                        // ConfirmCode asks members for their card password
@@ -71,6 +73,7 @@ struct BillRules
     int receipt = 0;                                  // receipt template; 0: none
     BillKeys keys = BillKeys::Full;
     QString failureMode = QStringLiteral("保存");      // the mode a failed save leaves
+    QString failureText;                              // empty: "发生错误在：" + the error + "，请退出重新输入"
 };
 
 // The counter bill window: one new bill at a time, entered in a header and a
@@ -177,14 +180,25 @@ protected:
     virtual void paidNowDefault();
     // Why the bill may not be saved (the credit test); empty: it may.
     virtual QString refusal();
+    // Inside the save's transaction, before the header is written: the
+    // member's header values of the save.
+    virtual void beforeWrite() {}
+    // "收款F9": the amount the cash dialog asks for, and what a confirmed
+    // payment sets before the save; without the cash dialog the payment field
+    // takes the focus.
+    virtual Money collectDue() { return headerMoney(QStringLiteral("out_s_amount")); }
+    virtual void collected(Money received);
+    virtual QWidget *paymentField() const { return DBEdit8; }
     // Inside the save's transaction, after the header: the lines, their
     // points and the bookings. Throws to fail the save.
     virtual void writeBody(Connection &db, const QString &billNo);
     // The receipt's data and the template objects a member sets before it prints.
     virtual ReceiptQuery receiptQuery() const { return ReceiptQuery::named(true); }
     virtual void receiptObjects() {}
-    // Keys beyond the frame's; true when handled.
+    // Keys beyond the frame's; true when handled. keyFocus() is the widget
+    // the key was sent to.
     virtual bool memberKey(QKeyEvent *) { return false; }
+    QWidget *keyFocus() const;
 
     // --- steps members call ---
     // Appends a line to the grid: an untouched new line is dropped first,
@@ -197,6 +211,17 @@ protected:
     // Line points by the card type's formula, rounded to whole points.
     int linePoints(Connection &db, int row);
     void setHeader(const QString &field, const QVariant &value);
+    // The caption before a header field; hiding a field hides its caption.
+    QLabel *fieldLabel(QWidget *field) const;
+    void showField(QWidget *field, bool shown);
+    // The goods item as the grids show it beside its code; nullptr when unknown.
+    struct Goods
+    {
+        QString brand, name, special;
+        QVariant listPrice;
+        double use = 0;
+    };
+    const Goods *goodsOf(const QString &code) const;
     Money headerMoney(const QString &field) const { return ADOQuery1->asMoney(field); }
     bool headerIsNew() const { return ADOQuery1->state() == Dataset::State::Insert; }
     // The staff code fields that are shown, in Enter order.
@@ -237,12 +262,6 @@ private:
 
     const BillRules &m_rules;
     QString m_mode;
-    struct Goods
-    {
-        QString brand, name, special;
-        QVariant listPrice;
-        double use = 0;
-    };
     QHash<QString, Goods> m_goods;
     QList<PickupPreset> *m_presets;
     QStackedWidget *m_customerInfo = nullptr;
