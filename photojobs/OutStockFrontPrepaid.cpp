@@ -8,8 +8,6 @@
 #include <cmath>
 
 #include "PrepaidItemSql.h"
-#include "counter/BillReceipt.h"
-#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/DbError.h"
@@ -22,13 +20,13 @@ const BillRules TOutStockFrontPrepaid_FM::rules{
     .page = QStringLiteral("预收管理"),
     .kind = QStringLiteral("预收"),
     .numberTiming = NumberTiming::BySetting,
+    .handleTime = false,
     .profile = BookingProfile::MoneyIn,
     .lines = false,
     .memberPrices = false,
     .paidNow = PaidNow::AsTyped,
     .readyTimePreset = 1,
     .presetsAtEachClick = false,
-    .handleTime = false,
     .scoreCards = true,
     .cardPassword = true,
     .giftRemind = true,
@@ -50,10 +48,10 @@ TOutStockFrontPrepaid_FM::TOutStockFrontPrepaid_FM(QWidget *parent) : TBillFrame
     // The order carries its deposit; what it will cost is known at the pick-up.
     for (QWidget *unused : {static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit6),
                             static_cast<QWidget *>(DBEdit10)})
-        showField(unused, false);
+        showHeaderField(unused, false);
     DBEdit9->bind(ADOQuery1, QStringLiteral("out_s_prepaid"));
     DBEdit9->setEnabled(true);
-    fieldLabel(DBEdit9)->setText(QStringLiteral("本单预收金额"));
+    setHeaderCaption(DBEdit9, QStringLiteral("本单预收金额"));
 
     RollItems = new Dataset(&db(), this);
     RollItems->setCachedUpdates(true);
@@ -356,9 +354,7 @@ void TOutStockFrontPrepaid_FM::collected(Money received)
 
 void TOutStockFrontPrepaid_FM::receiptObjects()
 {
-    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    BillReceipt::setText(rules.receipt, QStringLiteral("NormalContact"),
-                         CustomerCodes::isWalkIn(custNo) ? Edit1->text() : QStringLiteral("[ADOQuery1.CustomerName]"));
+    receiptContact();
 }
 
 // --- keys ---
