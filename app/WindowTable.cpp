@@ -22,6 +22,7 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "photojobs/OutStockFrontCheck.h"
 #include "photojobs/OutStockFrontPrepaid.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
@@ -43,7 +44,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addWindow(QStringLiteral("ORDERPRICE"), windowOf(OutStockFrontPrepaid_FM));
-    d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
+    d.addWindow(QStringLiteral("ORDERPRICECHECK"), windowOf(OutStockFrontCheck_FM));
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
     d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
     d.addPending(QStringLiteral("WASH"));               // TCPYWForm

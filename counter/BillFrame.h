@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <stdexcept>
 
 #include "core/BillBooking.h"
 #include "core/ReceiptQuery.h"
@@ -33,6 +34,8 @@ enum class PaidNow {
     BalanceFirst,   // the stored balance pays first, cash only for the rest
     WholeAmount,    // the whole bill amount
     AsTyped,        // left to the operator
+    RestAfterDeposit,   // 追加收款: the rest after the deposit carried in, less what the balance
+                        // holds, or the part of the deposit handed back; it is this payment
 };
 // How the bill stores its line numbers.
 enum class LineNumbers {
@@ -61,6 +64,15 @@ struct Continuation
     QString notFound;      // the question when no such bill: "…,是否继续？"
 };
 
+// Thrown inside a save's transaction when the bill may not be stored after
+// all (another counter got there first): the save rolls back and the
+// operator reads this text rather than the member's failure message.
+class SaveRefused : public std::runtime_error
+{
+public:
+    explicit SaveRefused(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
 // What one member of the bill frame declares about itself. Filled by
 // designated initializers; what is not named keeps the frame's default.
 struct BillRules
@@ -72,6 +84,9 @@ struct BillRules
     NumberTiming numberTiming = NumberTiming::AtSave;
     bool showStartsNew = true;                        // Show performs New; else the window waits in "保存"
     Continuation continues;
+    bool headerAtContinuation = false;                // New only readies the continued box; the header is made
+                                                      // when that bill is found
+    bool customerBox = true;                          // the customer is typed in; else the member sets it
     bool handleTime = true;                           // New stamps HandleTime with the bill time
     BookingProfile profile = BookingProfile::Nothing;
     bool lines = true;                                // a bill of a header only has no grid
@@ -82,6 +97,9 @@ struct BillRules
     PaidNow paidNow = PaidNow::WholeAmount;
     bool collect = true;                              // "收款F9": the cash dialog takes the bill amount
     bool waiver = false;                              // "优惠" waives the unpaid rest
+    bool waiverKept = false;                          // the "优惠" tick keeps its state from bill to bill
+    bool deposit = false;                             // 已收金额 (out_s_paid) carried in, 追加收款 (out_s_addpaid)
+                                                      // paid on top of it as this payment
     bool readyTime = true;                            // ready time with its presets
     int readyTimePreset = 2;                          // the preset row New applies; 0: none
     bool presetsOnWorkstationDate = false;            // every preset a fixed time on the workstation's date
@@ -140,6 +158,8 @@ public:
     QCheckBox *CheckBox1;             // 优惠
     DBEdit *DBEdit7;                  // out_s_freepaid
     DBEdit *DBEdit6;                  // 本单欠收
+    DBEdit *DBEditPaid;               // 已收金额: the deposit carried in (DBEdit3 of the pick-up windows)
+    DBEdit *DBEdit16;                 // 追加收款
     DBButtonEdit *RzDBButtonEdit2;    // 业务员
     QLineEdit *RzEdit3;
     DBButtonEdit *RzDBButtonEdit3;    // 修片员
@@ -186,6 +206,8 @@ public slots:
     void RzDBButtonEdit1ButtonClick();        // customer look-up
     void RzDBButtonEdit1Exit();               // customer entry
     void DBEdit8Enter();                      // paid-now default
+    void DBEdit16Enter();                     // 追加收款 entered: the bill's total
+    void DBEdit16Exit();                      // 追加收款 left: this payment and the waiver
     void CheckBox1Click();                    // waiver
     void SpeedButton1MouseUp();               // ready-time presets
     void DBGrid1KeyPress();                   // line entry
@@ -198,7 +220,9 @@ public:
 
 protected:
     // --- hooks ---
-    // Header fields of the member's own after the frame's New defaults.
+    // Header fields of the member's own after the frame's New defaults; with
+    // headerAtContinuation New makes no header, and the member readies its
+    // own boxes here.
     virtual void newBillDefaults() {}
     // The balance the customer entry shows: by default the stored one.
     virtual Money customerBalance(const QString &custNo);
@@ -209,12 +233,12 @@ protected:
     // Inside the save's transaction, before the header is written: the
     // member's header values of the save.
     virtual void beforeWrite() {}
-    // "收款F9": the amount the cash dialog asks for, and what a confirmed
-    // payment sets before the save; without the cash dialog the payment field
-    // takes the focus.
-    virtual Money collectDue() { return headerMoney(QStringLiteral("out_s_amount")); }
+    // "收款F9": the amount to pay now (the cash dialog asks for it), and
+    // what a confirmed payment sets before the save; without the cash
+    // dialog the payment field takes the focus.
+    virtual Money collectDue();
     virtual void collected(Money received);
-    virtual QWidget *paymentField() const { return DBEdit8; }
+    virtual QWidget *paymentField() const { return m_rules.deposit ? DBEdit16 : DBEdit8; }
     // Inside the save's transaction, after the header: the lines, their
     // points and the bookings. Throws to fail the save.
     virtual void writeBody(Connection &db, const QString &billNo);
@@ -298,9 +322,14 @@ private:
     bool runPendingCheck();
     void focusTo(QWidget *field);
     bool saveChecks(QObject *sender);
-    bool writeBill(QString *failure);
+    bool writeBill(QString *failure, bool *refused);
     QString drawNumber(Connection &db);
     void printReceipt();
+    // New's header row and its defaults.
+    void appendHeader();
+    void dropLinesWithoutGoods();
+    // 追加收款 becomes this payment; the waiver follows.
+    void takeAddPaid();
 
     const BillRules &m_rules;
     QString m_mode;
