@@ -7,6 +7,7 @@
 #include "core/SettingsSchema.h"
 #include "core/ReceiptPrinter.h"
 #include "platform/report/ReportPrinter.h"
+#include "tests/core/ReceiptCapture.h"
 #include "tests/support/CoreFixture.h"
 
 // A program folder with the shipped templates, the run's receipt printer
@@ -89,13 +90,7 @@ protected:
                  {QStringLiteral("0302"), 0, 0, 2, 16.15, 32.3}});
     }
 
-    static QStringList texts(const PageModel &model, const char *name)
-    {
-        QStringList out;
-        for (const PageItem *item : model.named(QString::fromUtf8(name)))
-            out << item->text;
-        return out;
-    }
+    static QStringList texts(const PageModel &model, const char *name) { return ReceiptCapture::texts(model, name); }
 
     std::vector<Printed> printed;
 

@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "platform/report/ReportTemplate.h"
 #include "tests/core/BillStoreFixture.h"
+#include "tests/core/ReceiptCapture.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        if (usingPrinter)
-            ReportPrinter::setHandler(previousPrinter);
+        receipts.reset();
         BillStoreTest::TearDown();
     }
 
@@ -117,39 +117,11 @@ protected:
     }
 
     // The shipped templates and the receipt printer; prints go to a list.
-    void receiptPrinter()
-    {
-        const QString target = QDir(folder->path()).filePath(QStringLiteral("Report"));
-        QDir().mkpath(target);
-        const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
-        for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
-            QFile::copy(source.filePath(name), QDir(target).filePath(name));
-        DataModule1->receiptPrinter().LoadReceiptTemplates();
-        previousPrinter = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
-            if (printerFails)
-                throw ReportError(QStringLiteral("打印机未就绪"));
-            printed.push_back({m, job.copies});
-        });
-        usingPrinter = true;
-    }
-    static QStringList texts(const PageModel &model, const char *name)
-    {
-        QStringList out;
-        for (const PageItem *item : model.named(QString::fromUtf8(name)))
-            out << item->text;
-        return out;
-    }
+    void receiptPrinter() { receipts = std::make_unique<ReceiptCapture>(folder->path()); }
+    static QStringList texts(const PageModel &model, const char *name) { return ReceiptCapture::texts(model, name); }
 
     std::unique_ptr<TOutStockFront_FM> window;
-    struct Printed
-    {
-        PageModel model;
-        int copies = 0;
-    };
-    std::vector<Printed> printed;
-    bool printerFails = false;
-    bool usingPrinter = false;
-    ReportPrinter::Handler previousPrinter;
+    std::unique_ptr<ReceiptCapture> receipts;
 };
 
 }
@@ -597,30 +569,30 @@ TEST_P(OutStockFrontTest, TheReceiptShowsTheBalanceAfterTheBillOrTheWalkInName)
         ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::Yes)};
         key(Qt::Key_F10);
     }
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("0.00")});
-    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("130.00")});
-    EXPECT_EQ(texts(printed[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
-    EXPECT_EQ(texts(printed[0].model, "Memo20"), QStringList{QStringLiteral("5寸")});
+    ASSERT_EQ(receipts->printed.size(), 1u);
+    EXPECT_EQ(texts(receipts->printed[0].model, "KHYE"), QStringList{QStringLiteral("0.00")});
+    EXPECT_EQ(texts(receipts->printed[0].model, "KHLJ"), QStringList{QStringLiteral("130.00")});
+    EXPECT_EQ(texts(receipts->printed[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
+    EXPECT_EQ(texts(receipts->printed[0].model, "Memo20"), QStringList{QStringLiteral("5寸")});
     key(Qt::Key_F11);   // the saved bill again, without a question
-    EXPECT_EQ(printed.size(), 2u);
+    EXPECT_EQ(receipts->printed.size(), 2u);
 
     key(Qt::Key_F8);
     customer(QStringLiteral("999999999"));
     w.Edit1->setText(QStringLiteral("张先生"));
     line(QStringLiteral("F7"), QStringLiteral("2"));
     key(Qt::Key_F11);   // saves without the question, then prints
-    ASSERT_EQ(printed.size(), 3u);
+    ASSERT_EQ(receipts->printed.size(), 3u);
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
-    EXPECT_EQ(texts(printed[2].model, "NormalContact"), QStringList{QStringLiteral("张先生")});
-    EXPECT_EQ(texts(printed[2].model, "KHYE"), QStringList{QString()});
-    EXPECT_EQ(texts(printed[2].model, "KHLJ"), QStringList{QString()});
+    EXPECT_EQ(texts(receipts->printed[2].model, "NormalContact"), QStringList{QStringLiteral("张先生")});
+    EXPECT_EQ(texts(receipts->printed[2].model, "KHYE"), QStringList{QString()});
+    EXPECT_EQ(texts(receipts->printed[2].model, "KHLJ"), QStringList{QString()});
 }
 
 TEST_P(OutStockFrontTest, APrintFailureAfterTheCommitKeepsTheBill)
 {
     receiptPrinter();
-    printerFails = true;
+    receipts->fails = true;
     open();
     line(QStringLiteral("P5"), QStringLiteral("1"));
     {
@@ -631,7 +603,7 @@ TEST_P(OutStockFrontTest, APrintFailureAfterTheCommitKeepsTheBill)
     EXPECT_EQ(bills(), 1);
     EXPECT_EQ(window->Saved, 1);
     EXPECT_EQ(window->billMode(), QStringLiteral("保存"));
-    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(receipts->printed.empty());
 }
 
 

@@ -429,18 +429,18 @@ TEST_P(OutStockFrontCheckTest, TheReceiptShowsPricesByClassAndTheMembersBalance)
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("5"));
     key(Qt::Key_F11);   // saved without a question, printed once
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_TRUE(texts(printed[0], "Memo30").isEmpty());
-    EXPECT_EQ(texts(printed[0], "KHYE"), QStringList{DataModule1->GetUnpaidAmount(QStringLiteral("M001"), w.ADOQFree).toString()});
-    EXPECT_EQ(texts(printed[0], "KHLJ"), QStringList{QStringLiteral("137.00")});
+    ASSERT_EQ(printed().size(), 1u);
+    EXPECT_TRUE(texts(printed()[0].model, "Memo30").isEmpty());
+    EXPECT_EQ(texts(printed()[0].model, "KHYE"), QStringList{DataModule1->GetUnpaidAmount(QStringLiteral("M001"), w.ADOQFree).toString()});
+    EXPECT_EQ(texts(printed()[0].model, "KHLJ"), QStringList{QStringLiteral("137.00")});
     key(Qt::Key_F8);
     find(QStringLiteral("002"));
     prints(QStringLiteral("1"), QStringLiteral("5"));
     key(Qt::Key_F11);
-    ASSERT_EQ(printed.size(), 2u);
-    EXPECT_FALSE(texts(printed[1], "Memo30").isEmpty());
-    EXPECT_EQ(texts(printed[1], "KHYE"), QStringList{QString()});
-    EXPECT_EQ(texts(printed[1], "KHLJ"), QStringList{QString()});
+    ASSERT_EQ(printed().size(), 2u);
+    EXPECT_FALSE(texts(printed()[1].model, "Memo30").isEmpty());
+    EXPECT_EQ(texts(printed()[1].model, "KHYE"), QStringList{QString()});
+    EXPECT_EQ(texts(printed()[1].model, "KHLJ"), QStringList{QString()});
 }
 
 TEST_P(OutStockFrontCheckTest, AMembersStoredBalanceFollowsHisBillsThroughOrderAndPickUp)

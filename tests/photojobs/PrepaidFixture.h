@@ -1,16 +1,12 @@
 #pragma once
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
-#include "core/ReceiptPrinter.h"
 #include "membership/MembershipSchema.h"
 #include "photojobs/PrepaidSchema.h"
-#include "platform/report/ReportPrinter.h"
-#include "platform/report/ReportTemplate.h"
 #include "tests/core/BillStoreFixture.h"
+#include "tests/core/ReceiptCapture.h"
 
 // A shop with a film (135), a print goods (0135) and a member M001 (balance
 // 50.00, paid 80.00, consumed 100.00), deposit 20.00 a roll.
@@ -45,8 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        if (usingPrinter)
-            ReportPrinter::setHandler(previousPrinter);
+        receipts.reset();
         BillStoreTest::TearDown();
     }
 
@@ -94,28 +89,9 @@ protected:
     }
 
     // The shipped templates and the receipt printer; prints go to a list.
-    void receiptPrinter()
-    {
-        const QString target = QDir(folder->path()).filePath(QStringLiteral("Report"));
-        QDir().mkpath(target);
-        const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
-        for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
-            QFile::copy(source.filePath(name), QDir(target).filePath(name));
-        DataModule1->receiptPrinter().LoadReceiptTemplates();
-        previousPrinter = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &) {
-            printed.push_back(m);
-        });
-        usingPrinter = true;
-    }
-    static QStringList texts(const PageModel &model, const char *name)
-    {
-        QStringList out;
-        for (const PageItem *item : model.named(QString::fromUtf8(name)))
-            out << item->text;
-        return out;
-    }
+    void receiptPrinter() { receipts = std::make_unique<ReceiptCapture>(folder->path()); }
+    std::vector<ReceiptCapture::Printed> &printed() { return receipts->printed; }
+    static QStringList texts(const PageModel &model, const char *name) { return ReceiptCapture::texts(model, name); }
 
-    std::vector<PageModel> printed;
-    bool usingPrinter = false;
-    ReportPrinter::Handler previousPrinter;
+    std::unique_ptr<ReceiptCapture> receipts;
 };
