@@ -22,6 +22,9 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "photojobs/CPKJ.h"
+#include "photojobs/CPQJ.h"
+#include "photojobs/CPYW.h"
 #include "photojobs/OutStockFrontCheck.h"
 #include "photojobs/OutStockFrontPrepaid.h"
 
@@ -47,9 +50,9 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("ORDERPRICECHECK"), windowOf(OutStockFrontCheck_FM));
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
     d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
-    d.addPending(QStringLiteral("WASH"));               // TCPYWForm
-    d.addPending(QStringLiteral("CPKJ"));               // TCPKJForm
-    d.addPending(QStringLiteral("WASHCHECK"));          // TCPQJForm
+    d.addWindow(QStringLiteral("WASH"), windowOf(CPYWForm));
+    d.addWindow(QStringLiteral("CPKJ"), windowOf(CPKJForm));
+    d.addWindow(QStringLiteral("WASHCHECK"), windowOf(CPQJForm));
     d.addPending(QStringLiteral("SIGNMONEY"));          // TSignMoneyForm
     d.addPending(QStringLiteral("SIGN"));               // TSIGNForm
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm

@@ -28,9 +28,12 @@ QString OutStockSql::cardPointsBetween(const SqlDialect &dialect, const QString 
 
 QString OutStockSql::openPrepaidOrder()
 {
-    return QStringLiteral(" select * from out_stock where out_s_type = '预收' and out_s_no = ? and %1 ")
-               .arg(liveFilter())
-        + openPrepaidFilter();
+    // The open filter, asked of the continuations of this one order through
+    // their index rather than of every bill that continues one.
+    return QStringLiteral(" select * from out_stock where out_s_type = '预收' and out_s_no = ? and %1 "
+                          " and not exists (select 1 from out_stock OSC where OSC.out_s_prepaid_no = out_stock.out_s_no "
+                          " and OSC.%1) ")
+        .arg(liveFilter());
 }
 
 bool OutStockSql::prepaidOrderContinued(Connection &db, const QString &orderNo, const QString &self)

@@ -7,7 +7,6 @@
 #include "core/SettingsSchema.h"
 #include "core/ReceiptPrinter.h"
 #include "platform/report/ReportPrinter.h"
-#include "tests/core/ReceiptCapture.h"
 #include "tests/support/CoreFixture.h"
 
 // A program folder with the shipped templates, the run's receipt printer
@@ -90,7 +89,13 @@ protected:
                  {QStringLiteral("0302"), 0, 0, 2, 16.15, 32.3}});
     }
 
-    static QStringList texts(const PageModel &model, const char *name) { return ReceiptCapture::texts(model, name); }
+    static QStringList texts(const PageModel &model, const char *name)
+    {
+        QStringList out;
+        for (const PageItem *item : model.named(QString::fromUtf8(name)))
+            out << item->text;
+        return out;
+    }
 
     std::vector<Printed> printed;
 

@@ -57,7 +57,7 @@ protected:
     {
         if (!window)
             window = std::make_unique<TOutStockFrontCheck_FM>();
-        showWindow(*window);
+        show(*window);
         return *window;
     }
 
@@ -429,18 +429,18 @@ TEST_P(OutStockFrontCheckTest, TheReceiptShowsPricesByClassAndTheMembersBalance)
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("5"));
     key(Qt::Key_F11);   // saved without a question, printed once
-    ASSERT_EQ(printed().size(), 1u);
-    EXPECT_TRUE(texts(printed()[0].model, "Memo30").isEmpty());
-    EXPECT_EQ(texts(printed()[0].model, "KHYE"), QStringList{DataModule1->GetUnpaidAmount(QStringLiteral("M001"), w.ADOQFree).toString()});
-    EXPECT_EQ(texts(printed()[0].model, "KHLJ"), QStringList{QStringLiteral("137.00")});
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(texts(printed[0].model, "Memo30").isEmpty());
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{DataModule1->GetUnpaidAmount(QStringLiteral("M001"), w.ADOQFree).toString()});
+    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("137.00")});
     key(Qt::Key_F8);
     find(QStringLiteral("002"));
     prints(QStringLiteral("1"), QStringLiteral("5"));
     key(Qt::Key_F11);
-    ASSERT_EQ(printed().size(), 2u);
-    EXPECT_FALSE(texts(printed()[1].model, "Memo30").isEmpty());
-    EXPECT_EQ(texts(printed()[1].model, "KHYE"), QStringList{QString()});
-    EXPECT_EQ(texts(printed()[1].model, "KHLJ"), QStringList{QString()});
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_FALSE(texts(printed[1].model, "Memo30").isEmpty());
+    EXPECT_EQ(texts(printed[1].model, "KHYE"), QStringList{QString()});
+    EXPECT_EQ(texts(printed[1].model, "KHLJ"), QStringList{QString()});
 }
 
 TEST_P(OutStockFrontCheckTest, AMembersStoredBalanceFollowsHisBillsThroughOrderAndPickUp)
@@ -449,7 +449,7 @@ TEST_P(OutStockFrontCheckTest, AMembersStoredBalanceFollowsHisBillsThroughOrderA
     db().exec(QStringLiteral("update customer_master set PaidAmount = 0, FreeAmount = 0, rate = 1000 where cust_no = 'M009'"));
     {
         TOutStockFrontPrepaid_FM order;
-        showWindow(order);
+        show(order);
         order.RzDBButtonEdit1->setFocus();
         QTest::keyClicks(order.RzDBButtonEdit1, QStringLiteral("M009"));
         ScriptedDialogs boxes{printQuestion()};

@@ -22,7 +22,7 @@ protected:
     {
         if (!window)
             window = std::make_unique<TOutStockFrontPrepaid_FM>();
-        showWindow(*window);
+        show(*window);
         return *window;
     }
 
@@ -350,7 +350,7 @@ protected:
 TEST_P(OutStockFrontPrepaidTest, AFailedSaveStoresNothingAndTheNextSaveStoresTheOrderOnce)
 {
     FailingPrepaid w;
-    showWindow(w);
+    show(w);
     w.RzDBButtonEdit1->setFocus();
     QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("M001"));
     {
@@ -382,14 +382,14 @@ TEST_P(OutStockFrontPrepaidTest, TheReceiptNamesTheCustomerOrTheWalkIn)
         ScriptedDialogs boxes{printQuestion(QMessageBox::Yes)};
         key(Qt::Key_F10);
     }
-    ASSERT_EQ(printed().size(), 1u);
-    EXPECT_EQ(texts(printed()[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(texts(printed[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
     key(Qt::Key_F8);
     customer(QStringLiteral("999999999"));
     w.Edit1->setText(QStringLiteral("张先生"));
     key(Qt::Key_F11);   // saved without the question, then printed
-    ASSERT_EQ(printed().size(), 2u);
-    EXPECT_EQ(texts(printed()[1].model, "NormalContact"), QStringList{QStringLiteral("张先生")});
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(texts(printed[1].model, "NormalContact"), QStringList{QStringLiteral("张先生")});
     EXPECT_EQ(bills(), 2);
 }
 
