@@ -5,6 +5,7 @@
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
 #include "stock/StockSchema.h"
+#include "photojobs/PrepaidSchema.h"
 
 void registerProgramSchema()
 {
@@ -13,4 +14,5 @@ void registerProgramSchema()
     registerMembershipSchema();
     registerCounterSchema();
     registerStockSchema();
+    registerPrepaidSchema();
 }

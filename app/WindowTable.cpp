@@ -34,6 +34,8 @@
 #include "stock/GoodsStock.h"
 #include "stock/InStock.h"
 #include "stock/StockStatic.h"
+#include "photojobs/OutStockFrontCheck.h"
+#include "photojobs/OutStockFrontPrepaid.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -53,8 +55,8 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
     d.addWindow(QStringLiteral("POSFRONT"), windowOf(POSFrontForm));
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
-    d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
-    d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
+    d.addWindow(QStringLiteral("ORDERPRICE"), windowOf(OutStockFrontPrepaid_FM));
+    d.addWindow(QStringLiteral("ORDERPRICECHECK"), windowOf(OutStockFrontCheck_FM));
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
     d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
     d.addWindow(QStringLiteral("WASH"), windowOf(CPYWForm));

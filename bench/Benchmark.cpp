@@ -172,6 +172,21 @@ public:
             OutStockSql::consumptionAsOf(DataModule1->db(), s.customer, s.time);
         });
         out.operations << lookup();
+        // The prepaid pick-up's look-up of an order by its number, open or not.
+        QStringList prepaids;
+        {
+            Dataset rows(&db);
+            rows.open(QStringLiteral("select out_s_no from out_stock where out_s_type = ? and out_s_time >= ? "
+                                     "order by out_s_no"),
+                      {QStringLiteral("预收"), monthAgo});
+            for (rows.first(); !rows.eof(); rows.next())
+                prepaids << rows.asString(QStringLiteral("out_s_no"));
+        }
+        if (!prepaids.isEmpty())
+            out.operations << measure(QStringLiteral("open prepaid order"), [&](int i) {
+                Dataset order(&DataModule1->db());
+                order.open(OutStockSql::openPrepaidOrder(), {prepaids[i % prepaids.size()]});
+            });
         // The search window's month: its start limit, the list, the first bill's lines.
         out.operations << measure(QStringLiteral("a month's bill search"), [&](int) {
             Connection &db = DataModule1->db();
