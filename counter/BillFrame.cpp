@@ -148,8 +148,11 @@ void TBillFrame::declareFields()
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
     for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime", "DeleteTime", "GetTime"})
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
-    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
+    const Owed owed = m_rules.owed;
+    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [owed](const Dataset &d, int row) {
         auto money = [&](const char *f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f)))); };
+        if (owed == Owed::MinusDeposit)
+            return QVariant::fromValue(-money("out_s_prepaid"));
         return QVariant::fromValue(money("out_s_amount") - money("out_s_thispaid") - money("out_s_freepaid"));
     });
 
@@ -207,7 +210,8 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
     RzBitBtn13 = button(QStringLiteral("打印F11"));
     RzBitBtn14 = button(QStringLiteral("退出ESC"));
     row->addStretch();
-    RzBitBtn1->setVisible(m_rules.collect);
+    RzBitBtn1->setVisible(m_rules.collect && m_rules.collectPrintButtons);
+    RzBitBtn13->setVisible(m_rules.collectPrintButtons);
     layout->addWidget(bar);
 }
 
@@ -287,7 +291,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     ready->setVisible(m_rules.readyTime);
 
     DBEdit9 = bound("out_s_amount", false);
-    DBEdit8 = bound("out_s_thispaid");
+    DBEdit8 = bound(m_rules.paidField.toLatin1().constData());
     DBEdit7 = bound("out_s_freepaid", false);
     DBEdit6 = bound("Unpaid", false);
     for (DBEdit *money : {DBEdit9, DBEdit8, DBEdit7, DBEdit6}) {
@@ -303,10 +307,12 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     waiver->setVisible(m_rules.waiver);
     grid->addWidget(label(QStringLiteral("单据总额"), Panel2), 2, 0);
     grid->addWidget(DBEdit9, 2, 1);
-    grid->addWidget(label(QStringLiteral("实际收款"), Panel2), 2, 2);
+    Label12 = label(m_rules.paidCaption, Panel2);
+    grid->addWidget(Label12, 2, 2);
     grid->addWidget(DBEdit8, 2, 3);
     grid->addWidget(waiver, 2, 4, 1, 2);
-    grid->addWidget(label(QStringLiteral("本单欠收"), Panel2), 2, 6);
+    Label3 = label(QStringLiteral("本单欠收"), Panel2);
+    grid->addWidget(Label3, 2, 6);
     grid->addWidget(DBEdit6, 2, 7);
 
     auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption, int column) {
@@ -597,7 +603,9 @@ bool TBillFrame::windowKey(QKeyEvent *event)
             return true;
         }
         if (focus == DBEdit3) {
-            if (!staff.isEmpty())
+            if (m_rules.readyTimeEnterStartsLine && m_rules.lines)
+                startLine();
+            else if (!staff.isEmpty())
                 staff.first()->setFocus();
             else
                 DBEdit8->setFocus();
@@ -845,6 +853,14 @@ void TBillFrame::RzDBButtonEdit1Exit()
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));
     }
+}
+
+void TBillFrame::setPaidShown(bool shown)
+{
+    m_paidShown = shown;
+    for (QWidget *w : {static_cast<QWidget *>(Label12), static_cast<QWidget *>(DBEdit8),
+                       static_cast<QWidget *>(Label3), static_cast<QWidget *>(DBEdit6)})
+        w->setVisible(shown);
 }
 
 Money TBillFrame::shownBalance() const
@@ -1143,9 +1159,12 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
         return;
     }
+    // Without its field the bill takes no money here: it is paid when it is settled.
+    if (!m_paidShown)
+        return;
     if (DataModule1->UseCashBox) {
         if (CashCollect::confirm(headerMoney(QStringLiteral("out_s_amount")))) {
-            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount"))));
+            setHeader(m_rules.paidField, QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount"))));
             RzBitBtn12Click(sender);
         }
         return;
@@ -1247,6 +1266,8 @@ bool TBillFrame::writeBill(QString *failure)
                               "out_s_freepaid"})
             if (!ADOQuery1->isNull(QLatin1String(f)))
                 setHeader(QLatin1String(f), QVariant::fromValue(headerMoney(QLatin1String(f)).rounded(2)));
+        if (m_rules.paidField != QStringLiteral("out_s_thispaid"))
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(m_rules.paidField)));
         setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
         ADOQuery1->write();
         writeBody(db, billNo);
@@ -1319,6 +1340,13 @@ void TBillFrame::RzBitBtn13Click(QObject *sender)
         return;
     Q_UNUSED(sender);
     printReceipt();
+}
+
+void TBillFrame::receiptObjects()
+{
+    if (m_rules.receipt == 1)
+        BillReceipt::consumeCustomer(ADOQuery1->asString(QStringLiteral("out_s_cust_no")), Edit1->text(),
+                                     PrintPriceFlag);
 }
 
 void TBillFrame::printReceipt()

@@ -37,6 +37,11 @@ enum class LineNumbers {
     AsEntered,   // the grid's "00001", "00002" ...
     Position,    // the place in the grid: "1", "2" ...
 };
+// What the owed amount (本单欠收) of the header is.
+enum class Owed {
+    AmountLessPaid,   // the amount less what is paid now and what is waived
+    MinusDeposit,     // minus the deposit: the rest is paid when the bill is settled
+};
 enum class BillKeys {
     Full,      // F8 to F11, Esc, Insert, Delete
     EscOnly,   // worked with the buttons; only Esc closes
@@ -58,10 +63,17 @@ struct BillRules
     bool areaPricing = false;                         // length, width and unit columns when UsePF is on
     bool memberPrices = true;                         // PriceSet price of the customer's class
     PaidNow paidNow = PaidNow::WholeAmount;
+    // The money field the operator types and the cash dialog fills; the save
+    // stores it as the paid-now amount.
+    QString paidField = QStringLiteral("out_s_thispaid");
+    QString paidCaption = QStringLiteral("实际收款");
+    Owed owed = Owed::AmountLessPaid;
+    bool collectPrintButtons = true;                  // "收款F9" and "打印F11" shown; their keys work either way
     bool collect = true;                              // "收款F9": the cash dialog takes the bill amount
     bool waiver = false;                              // "优惠" waives the unpaid rest
     bool readyTime = true;                            // ready time with its presets
     int readyTimePreset = 2;                          // the preset row New applies; 0: none
+    bool readyTimeEnterStartsLine = false;            // Enter in the ready time starts a line, not the next field
     bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员
     bool scoreCards = false;                          // customer entry takes points cards; the save awards points
     bool cardPassword = false;                        // ConfirmCode asks members for their card password
@@ -107,9 +119,11 @@ public:
     DBEdit *DBEdit3;                  // 取送日期
     QToolButton *SpeedButton1;        // ready-time presets
     DBEdit *DBEdit9;                  // 单据总额
-    DBEdit *DBEdit8;                  // 实际收款
+    QLabel *Label12;                  // the paid field's caption
+    DBEdit *DBEdit8;                  // 实际收款, or the deposit
     QCheckBox *CheckBox1;             // 优惠
     DBEdit *DBEdit7;                  // out_s_freepaid
+    QLabel *Label3;                   // 本单欠收
     DBEdit *DBEdit6;                  // 本单欠收
     DBButtonEdit *RzDBButtonEdit2;    // 业务员
     QLineEdit *RzEdit3;
@@ -166,6 +180,10 @@ public:
     QString billMode() const { return m_mode; }
     // The customer's balance as the entry showed it, read from the balance field.
     Money shownBalance() const;
+    // Shows or hides the paid and owed fields with their captions; hidden,
+    // "收款F9" takes nothing.
+    void setPaidShown(bool shown);
+    bool paidShown() const { return m_paidShown; }
 
 protected:
     // --- hooks ---
@@ -182,7 +200,8 @@ protected:
     virtual void writeBody(Connection &db, const QString &billNo);
     // The receipt's data and the template objects a member sets before it prints.
     virtual ReceiptQuery receiptQuery() const { return ReceiptQuery::named(true); }
-    virtual void receiptObjects() {}
+    // By default the consumption receipt's customer objects.
+    virtual void receiptObjects();
     // Keys beyond the frame's; true when handled.
     virtual bool memberKey(QKeyEvent *) { return false; }
 
@@ -247,6 +266,7 @@ private:
     QList<PickupPreset> *m_presets;
     QStackedWidget *m_customerInfo = nullptr;
     QWidget *m_pending = nullptr;      // the checked field that has the focus, unchecked yet
+    bool m_paidShown = true;
     bool m_customerOk = false;         // the code in the customer field passed its entry
     bool m_lineTouched = false;        // the new line was typed in
     bool m_checking = false;
