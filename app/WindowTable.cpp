@@ -22,6 +22,10 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "orders/OrderCheck.h"
+#include "orders/OrderForm.h"
+#include "orders/OrderSteps.h"
+#include "orders/OrderYSCheck.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -60,13 +64,15 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
     d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm
     d.addPending(QStringLiteral("GOODSSTOCK"));         // TGoodsStockForm
-    d.addPending(QStringLiteral("ORDERTS"));            // TOrderTSForm
-    d.addPending(QStringLiteral("ORDERXP"));            // TOrderXPForm
-    d.addPending(QStringLiteral("ORDERKP"));            // TOrderKPForm
-    d.addPending(QStringLiteral("ORDER"));              // TOrderForm, kind "正常", prepaid controls hidden
-    d.addPending(QStringLiteral("ORDERYS"));            // TOrderForm, kind "预收", prepaid controls shown
-    d.addPending(QStringLiteral("ORDERCHECK"));         // TOrderCheckForm
-    d.addPending(QStringLiteral("ORDERYSCHECK"));       // TOrderYSCheckForm
+    d.addWindow(QStringLiteral("ORDERTS"), windowOf(OrderTSForm));
+    d.addWindow(QStringLiteral("ORDERXP"), windowOf(OrderXPForm));
+    d.addWindow(QStringLiteral("ORDERKP"), windowOf(OrderKPForm));
+    d.addWindow(QStringLiteral("ORDER"),
+                windowOf<TOrderForm>(OrderForm, [](TOrderForm &w) { w.setBillType(QStringLiteral("正常")); }));
+    d.addWindow(QStringLiteral("ORDERYS"),
+                windowOf<TOrderForm>(OrderForm, [](TOrderForm &w) { w.setBillType(QStringLiteral("预收")); }));
+    d.addWindow(QStringLiteral("ORDERCHECK"), windowOf(OrderCheckForm));
+    d.addWindow(QStringLiteral("ORDERYSCHECK"), windowOf(OrderYSCheckForm));
     d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
@@ -89,4 +95,11 @@ void registerProgramWindows()
 void connectMainWindow(TMAIN_FM &main)
 {
     main.birthdayList = windowOf(BirthdayRemindForm);
+    main.refreshStepWindows = [] {
+        // The desks created this run, in the order an order passes them.
+        for (TOrderStepForm *desk : {static_cast<TOrderStepForm *>(OrderXPForm), static_cast<TOrderStepForm *>(OrderTSForm),
+                                     static_cast<TOrderStepForm *>(OrderKPForm)})
+            if (desk)
+                desk->timerQuery();
+    };
 }

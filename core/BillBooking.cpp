@@ -66,6 +66,11 @@ public:
     {
         write(QString(), QString(), QString(), 0, Money());
     }
+    // Continues the record of a bill booked before.
+    Recorder(Connection &db, const QString &billNo, const QString &profile, int next)
+        : m_db(db), m_billNo(billNo), m_profile(profile), m_next(next)
+    {
+    }
 
     void add(const Change &c, const QString &goodNo = QString(), const QString &site = QString())
     {
@@ -261,6 +266,24 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
         bookLines(db, record, bill, "good_stock", -1);
         bookCustomer(db, record, bill.customer, {change("cust_accounts", bill.unpaid)});
         break;
+    }
+    tx.commit();
+}
+
+void BillBooking::bookSettlement(Connection &db, const QString &billNo, Money paid, Money waived, Money unpaid)
+{
+    Transaction tx(db);
+    const QString customer =
+        db.scalar(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo}).toString();
+    const QString profile = bookedProfile(db, billNo);
+    if (profile.isEmpty())
+        throw DbError(QStringLiteral("单据 %1 没有记帐，无法结帐记帐").arg(billNo));
+    if (CustomerCodes::collectsTotals(customer)) {
+        const int next =
+            db.scalar(QStringLiteral("select max(BookNo) from out_stock_booking where out_s_no = ?"), {billNo}).toInt() + 1;
+        Recorder record(db, billNo, profile, next);
+        bookCustomer(db, record, customer,
+                     {change("PaidAmount", paid), change("FreeAmount", waived), change("LeftAmount", -unpaid)});
     }
     tx.commit();
 }
