@@ -26,9 +26,9 @@ void BillReceipt::setVisible(int templateNo, const QString &objectName, bool vis
     printer().SetReceiptObjectVisible(templateNo, objectName, visible);
 }
 
-bool BillReceipt::print(int templateNo)
+bool BillReceipt::print(int templateNo, int copies)
 {
-    return printer().PrintReceipt(templateNo, DataModule1->PrintCopies);
+    return printer().PrintReceipt(templateNo, copies > 0 ? copies : DataModule1->PrintCopies);
 }
 
 void BillReceipt::consumeCustomer(const QString &custNo, const QString &walkInContact, bool showPrices)

@@ -17,6 +17,7 @@ void setVisible(int templateNo, const QString &objectName, bool visible);
 // typed; the unit prices as his class shows them; the size or the goods
 // model by the UsePF setting.
 void consumeCustomer(const QString &custNo, const QString &walkInContact, bool showPrices);
-// False when nothing came out; the printer has said why.
-bool print(int templateNo);
+// False when nothing came out; the printer has said why. Copies 0: the
+// PrintCopies setting.
+bool print(int templateNo, int copies = 0);
 }

@@ -1,6 +1,5 @@
 #include "OutStockFront.h"
 
-
 TOutStockFront_FM *OutStockFront_FM = nullptr;
 
 const BillRules TOutStockFront_FM::rules{

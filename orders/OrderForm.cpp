@@ -15,7 +15,6 @@ const BillRules TOrderForm::rules{
     .paidCaption = QStringLiteral("本单预收"),
     .owed = Owed::MinusDeposit,
     .collectPrintButtons = false,
-    .readyTimeEnterStartsLine = true,
     .scoreCards = true,
     .cardPassword = true,
     .giftRemind = true,

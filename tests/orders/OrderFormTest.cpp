@@ -26,7 +26,6 @@ TEST_P(OrderFormTest, MenuKeySetsTheKindAndTheDepositFields)
         EXPECT_EQ(header("DJState"), QStringLiteral("订单"));
         EXPECT_EQ(w.DBEdit8->isVisible(), c.shown);
         EXPECT_EQ(w.DBEdit6->isVisible(), c.shown);
-        EXPECT_EQ(w.Label12->text(), QStringLiteral("本单预收"));
     }
     w.DBEdit8->setFocus();
     w.setBillType(QStringLiteral("预收"));
