@@ -32,7 +32,7 @@ TOrderCheckForm::TOrderCheckForm(QWidget *parent)
                      {"out_s_unpaid", "本单欠收", 80, "0.00", Summary::Sum},
                      {"out_s_empl_no", "开单人员", 70},
                      {"out_s_KP_No", "扩片员", 60},
-                     {"KPState", "是否扩片", 60},
+                     {"KPState", "是否扩片", 60, nullptr, Summary::None, true},
                      {"out_s_time", "单据时间", 140},
                      {"out_s_SY_No", "收银员", 60},
                      {"DJState", "单据状态", 60}});
@@ -49,6 +49,7 @@ void TOrderCheckForm::buildPanel3()
         auto *e = new DBEdit(Panel3);
         e->bind(ADOQuery1, QLatin1String(field));
         e->setReadOnly(!editable);
+        e->setEnabled(editable);
         if (format) {
             e->setDisplayFormat(QLatin1String(format));
             e->setAlignment(Qt::AlignRight);
@@ -88,11 +89,11 @@ void TOrderCheckForm::buildPanel3()
     place(QStringLiteral("操作员编码"), DBEdit2, 0, 1);
     place(QStringLiteral("业务时间"), DBEdit3, 0, 2);
     place(QStringLiteral("客户编码"), DBEdit4, 0, 3);
-    place(QStringLiteral("取送日期"), DBEdit5, 1, 0);
-    place(QStringLiteral("单据总额"), DBEdit6, 1, 1);
-    place(QStringLiteral("实际收款"), DBEdit8, 1, 2);
-    grid->addWidget(waiver, 1, 6, 1, 1);
-    place(QStringLiteral("本单欠收"), DBEdit9, 1, 4);
+    place(QStringLiteral("取送日期"), DBEdit5, 0, 4);
+    place(QStringLiteral("单据总额"), DBEdit6, 1, 0);
+    place(QStringLiteral("实际收款"), DBEdit8, 1, 1);
+    grid->addWidget(waiver, 1, 4, 1, 2);
+    place(QStringLiteral("本单欠收"), DBEdit9, 1, 3);
     place(QStringLiteral("业务员"), DBEdit10, 2, 0);
     place(QStringLiteral("修片员"), DBEdit11, 2, 1);
     place(QStringLiteral("调色员"), DBEdit12, 2, 2);

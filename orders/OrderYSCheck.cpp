@@ -35,6 +35,7 @@ DBEdit *bound(QWidget *panel, Dataset *data, const char *field, bool editable, c
     auto *e = new DBEdit(panel);
     e->bind(data, QLatin1String(field));
     e->setReadOnly(!editable);
+    e->setEnabled(editable);
     if (format) {
         e->setDisplayFormat(QLatin1String(format));
         e->setAlignment(Qt::AlignRight);
@@ -76,7 +77,7 @@ TOrderYSCheckForm::TOrderYSCheckForm(QWidget *parent)
                      {"out_s_unpaid", "本单欠收", 80, "0.00", Summary::Sum},
                      {"out_s_empl_no", "开单人员", 70},
                      {"out_s_KP_No", "扩片员", 60},
-                     {"KPState", "是否扩片", 60},
+                     {"KPState", "是否扩片", 60, nullptr, Summary::None, true},
                      {"out_s_time", "单据时间", 140},
                      {"out_s_SY_No", "收银员", 60},
                      {"DJState", "单据状态", 60}});
