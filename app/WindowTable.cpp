@@ -26,6 +26,9 @@
 #include "orders/OrderForm.h"
 #include "orders/OrderSteps.h"
 #include "orders/OrderYSCheck.h"
+#include "photojobs/CPKJ.h"
+#include "photojobs/CPQJ.h"
+#include "photojobs/CPYW.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -49,9 +52,9 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
     d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
-    d.addPending(QStringLiteral("WASH"));               // TCPYWForm
-    d.addPending(QStringLiteral("CPKJ"));               // TCPKJForm
-    d.addPending(QStringLiteral("WASHCHECK"));          // TCPQJForm
+    d.addWindow(QStringLiteral("WASH"), windowOf(CPYWForm));
+    d.addWindow(QStringLiteral("CPKJ"), windowOf(CPKJForm));
+    d.addWindow(QStringLiteral("WASHCHECK"), windowOf(CPQJForm));
     d.addPending(QStringLiteral("SIGNMONEY"));          // TSignMoneyForm
     d.addPending(QStringLiteral("SIGN"));               // TSIGNForm
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm

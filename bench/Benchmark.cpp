@@ -18,6 +18,7 @@
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "masterdata/LookupDialogs.h"
+#include "photojobs/CPKJ.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -201,6 +202,15 @@ public:
             const SqlQuery shown = OrderSql::lines(list.asString(QStringLiteral("out_s_no")));
             lines.open(shown.sql, shown.params);
         });
+        // A walk-in's film ticket: number, bill, line and booking in one save.
+        // The bare engine writes the same under a number of its own.
+        const FilmTicket::Goods film{db.scalar(QStringLiteral("select min(good_no) from good_master")).toString(),
+                                     Money::parse(QStringLiteral("12.5"))};
+        QString ticket;
+        out.operations << measure(
+            QStringLiteral("quick film ticket"),
+            [&](int) { ticket = FilmTicket::issue(DataModule1->db(), film, 2, QString()); },
+            [&](Script script, int) { return substitute(script, ticket, ticket + QStringLiteral("R")); });
         // Each run voids another bill; the bare engine replays it on a second one.
         out.operations << measure(
             QStringLiteral("void a bill"),

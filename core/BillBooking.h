@@ -14,7 +14,7 @@ class Connection;
 //                with the points the window computed (0 where a window keeps
 //                points unchanged): direct pick-up, order and prepaid-order
 //                "正常"/"预收", prepaid pick-up "取件", film job and film
-//                pick-up "冲片"/"冲片取件"
+//                pick-up "冲片"/"冲片取件", the quick film ticket's "冲片"
 //   Totals       customer totals without points: credit settlement "签单结帐"
 //   MoneyIn      PaidAmount and LeftAmount + the cash: "收款", "优惠" and the
 //                prepaid window's "预收"
@@ -24,7 +24,7 @@ class Connection;
 //   PointOfSale  good_stock of good_master - quantity per line and
 //                cust_accounts + the unpaid amount, walk-in included
 //   Nothing      credit-slip money "正常", "预收已取", "待取", the sorted and
-//                the settlement "取件", the quick film ticket's "冲片"
+//                the settlement "取件"
 enum class BookingProfile { Nothing, Sale, Totals, MoneyIn, Stock, Spoiled, Workshop, PointOfSale };
 
 namespace BillBooking {

@@ -274,6 +274,9 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     Edit1->setVisible(false);
     DBEdit3 = bound("out_s_readytime");
     DBEdit3->setInputMask(QStringLiteral("9999-99-99 99:99:99;_"));
+    // Times show whole, seconds included.
+    for (DBEdit *time : {DBEdit2, DBEdit10, DBEdit3})
+        time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 14);
     SpeedButton1 = new QToolButton(Panel2);
     SpeedButton1->setText(QStringLiteral("…"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
@@ -607,8 +610,13 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     const bool checkedField = focus
         && (focus == RzDBButtonEdit1 || (m_continuedBox && focus == m_continuedBox)
             || staff.contains(qobject_cast<DBButtonEdit *>(focus)));
-    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus && !runPendingCheck())
-        return true;
+    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus) {
+        if (!runPendingCheck())
+            return true;
+        // The check took the operator on itself (the walk-in's name).
+        if (QApplication::focusWidget() != focus)
+            return true;
+    }
     if (enter) {
         if (inGrid) {
             DBGrid1->commitEditor();

@@ -2,15 +2,15 @@
 
 #include "core/OrderSql.h"
 #include "orders/OrderForm.h"
-#include "tests/counter/BillWindowFixture.h"
+#include "tests/counter/BillFrameFixture.h"
 
 // A shop with two goods, a member with a credit limit and the order window.
-class OrderTest : public BillWindowTest<TOrderForm>
+class OrderTest : public BillFrameTest
 {
 protected:
     void SetUp() override
     {
-        BillWindowTest::SetUp();
+        BillFrameTest::SetUp();
         if (HasFatalFailure())
             return;
         addGoods(QStringLiteral("P5"));
@@ -21,6 +21,34 @@ protected:
         addMember(QStringLiteral("M001"), "0", "0");
         db().exec(QStringLiteral("update customer_master set PaidAmount = 0, FreeAmount = 0, rate = 1000, "
                                  "cust_name = '王芳' where cust_no = 'M001'"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        BillFrameTest::TearDown();
+    }
+
+    TOrderForm &open()
+    {
+        if (!window)
+            window = std::make_unique<TOrderForm>();
+        show(*window);
+        return *window;
+    }
+    using BillFrameTest::cell;
+    using BillFrameTest::customer;
+    using BillFrameTest::header;
+    using BillFrameTest::line;
+    void customer(const QString &code) { customer(*window, code); }
+    void cell(int column, const QString &text) { cell(*window, column, text); }
+    void line(const QString &code, const QString &quantity) { line(*window, code, quantity); }
+    QString header(const char *field) { return header(*window, field); }
+    QString storedMoney(const char *column, const QString &billNo)
+    {
+        return Money::fromVariant(
+                   db().scalar(QStringLiteral("select %1 from out_stock where out_s_no = ?").arg(QLatin1String(column)),
+                               {billNo}))
+            .toString();
     }
 
     // Takes an order on the window: customer, lines, deposit, F10 without printing.
@@ -54,14 +82,5 @@ protected:
                   {stepsDone > 0, stepsDone > 1, stepsDone > 2, no});
     }
 
-    QStringList listed(const OrderSql::ListFilter &filter)
-    {
-        const SqlQuery q = OrderSql::list(filter);
-        Dataset rows(&db());
-        rows.open(q.sql, q.params);
-        QStringList out;
-        for (rows.first(); !rows.eof(); rows.next())
-            out << rows.asString(QStringLiteral("out_s_no"));
-        return out;
-    }
+    std::unique_ptr<TOrderForm> window;
 };

@@ -132,7 +132,7 @@ TEST_P(OrderFormTest, CreditLimitRefusesAnOrderOverItStrictly)
     const struct { const char *limit; bool saved; } cases[] = {{"300", false}, {"500", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.limit);
-        db().exec(QStringLiteral("update customer_master set rate = ? where cust_no = 'M001'"), {money(c.limit)});
+        db().exec(QStringLiteral("update customer_master set rate = ? where cust_no = 'M001'"), {BillStoreTest::money(c.limit)});
         TOrderForm &w = open();
         w.setBillType(QStringLiteral("正常"));
         w.close();
