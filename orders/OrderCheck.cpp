@@ -1,8 +1,6 @@
 #include "OrderCheck.h"
 
 #include <QGridLayout>
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include "core/DataModule.h"
 #include "platform/db/DbError.h"
@@ -13,10 +11,7 @@ TOrderCheckForm *OrderCheckForm = nullptr;
 TOrderCheckForm::TOrderCheckForm(QWidget *parent)
     : TOrderSettleForm(QStringLiteral("订单结帐"), QStringLiteral("正常"), QStringLiteral("收款F9"), parent)
 {
-    for (const char *f : {"out_s_amount", "out_s_thispaid", "out_s_freepaid", "out_s_unpaid"})
-        ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
-    for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime"})
-        ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
+    declareBillFields(ADOQuery1);
     ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
         auto money = [&](const char *f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f)))); };
         return QVariant::fromValue(money("out_s_amount") - money("out_s_thispaid") - money("out_s_freepaid"));
@@ -42,25 +37,9 @@ TOrderCheckForm::TOrderCheckForm(QWidget *parent)
 void TOrderCheckForm::buildPanel3()
 {
     Panel3 = new QWidget(this);
-    auto *grid = new QGridLayout(Panel3);
-    grid->setContentsMargins(8, 4, 8, 4);
-    grid->setHorizontalSpacing(6);
+    QGridLayout *grid = panelGrid(Panel3);
     auto bound = [this](const char *field, bool editable, const char *format = nullptr) {
-        auto *e = new DBEdit(Panel3);
-        e->bind(ADOQuery1, QLatin1String(field));
-        e->setReadOnly(!editable);
-        e->setEnabled(editable);
-        if (format) {
-            e->setDisplayFormat(QLatin1String(format));
-            e->setAlignment(Qt::AlignRight);
-        }
-        return e;
-    };
-    auto place = [&](const QString &caption, QWidget *box, int row, int column, int span = 1) {
-        auto *l = new QLabel(caption, Panel3);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(l, row, column * 2);
-        grid->addWidget(box, row, column * 2 + 1, 1, span * 2 - 1);
+        return boundEdit(Panel3, ADOQuery1, field, editable, format);
     };
     DBEdit1 = bound("out_s_no", false);
     DBEdit2 = bound("out_s_empl_no", false);
@@ -79,31 +58,23 @@ void TOrderCheckForm::buildPanel3()
     DBEdit14 = bound("HandleTime", true);
     DBEdit14->setInputMask(QStringLiteral("9999-99-99 99:99:00;_"));
     DBEdit15 = bound("out_s_memo", false);
-    auto *waiver = new QWidget(Panel3);
-    auto *waiverRow = new QHBoxLayout(waiver);
-    waiverRow->setContentsMargins(0, 0, 0, 0);
-    waiverRow->addWidget(CheckBox1);
-    waiverRow->addWidget(DBEdit7, 1);
 
-    place(QStringLiteral("单据号"), DBEdit1, 0, 0);
-    place(QStringLiteral("操作员编码"), DBEdit2, 0, 1);
-    place(QStringLiteral("业务时间"), DBEdit3, 0, 2);
-    place(QStringLiteral("客户编码"), DBEdit4, 0, 3);
-    place(QStringLiteral("取送日期"), DBEdit5, 0, 4);
-    place(QStringLiteral("单据总额"), DBEdit6, 1, 0);
-    place(QStringLiteral("实际收款"), DBEdit8, 1, 1);
-    grid->addWidget(waiver, 1, 4, 1, 2);
-    place(QStringLiteral("本单欠收"), DBEdit9, 1, 3);
-    place(QStringLiteral("业务员"), DBEdit10, 2, 0);
-    place(QStringLiteral("修片员"), DBEdit11, 2, 1);
-    place(QStringLiteral("调色员"), DBEdit12, 2, 2);
-    place(QStringLiteral("扩片员"), DBEdit13, 2, 3);
-    place(QStringLiteral("作业时间"), DBEdit14, 2, 4);
-    place(QStringLiteral("单据备注"), DBEdit15, 3, 0, 5);
-    for (int c = 1; c < 10; c += 2)
-        grid->setColumnStretch(c, 1);
-    auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    layout->insertWidget(layout->indexOf(filterPanel()) + 1, Panel3);
+    placeField(grid, QStringLiteral("单据号"), DBEdit1, 0, 0);
+    placeField(grid, QStringLiteral("操作员编码"), DBEdit2, 0, 1);
+    placeField(grid, QStringLiteral("业务时间"), DBEdit3, 0, 2);
+    placeField(grid, QStringLiteral("客户编码"), DBEdit4, 0, 3);
+    placeField(grid, QStringLiteral("取送日期"), DBEdit5, 0, 4);
+    placeField(grid, QStringLiteral("单据总额"), DBEdit6, 1, 0);
+    placeField(grid, QStringLiteral("实际收款"), DBEdit8, 1, 1);
+    grid->addWidget(waiverBox(Panel3, CheckBox1, DBEdit7), 1, 4, 1, 2);
+    placeField(grid, QStringLiteral("本单欠收"), DBEdit9, 1, 3);
+    placeField(grid, QStringLiteral("业务员"), DBEdit10, 2, 0);
+    placeField(grid, QStringLiteral("修片员"), DBEdit11, 2, 1);
+    placeField(grid, QStringLiteral("调色员"), DBEdit12, 2, 2);
+    placeField(grid, QStringLiteral("扩片员"), DBEdit13, 2, 3);
+    placeField(grid, QStringLiteral("作业时间"), DBEdit14, 2, 4);
+    placeField(grid, QStringLiteral("单据备注"), DBEdit15, 3, 0, 5);
+    addPanel(Panel3);
 
     connect(CheckBox1, &QCheckBox::clicked, this, &TOrderCheckForm::CheckBox1Click);
     connect(DBEdit8, &QLineEdit::editingFinished, this, &TOrderCheckForm::DBEdit8Exit);
@@ -137,12 +108,6 @@ void TOrderCheckForm::DBEdit8Exit()
 
 TOrderSettleForm::Stored TOrderCheckForm::storeSettlement()
 {
-    QString error;
-    if (DBEdit *bad = DBEdit::firstUntaken(Panel3, &error)) {
-        Dialogs::applicationError(error);
-        bad->setFocus();
-        return Stored::Failed;
-    }
     CheckBox1Click();
     OrderSql::Settlement s;
     s.billNo = ADOQuery1->asString(QStringLiteral("out_s_no"));

@@ -1,8 +1,11 @@
 #include "OrderSettle.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include "core/CustomerClass.h"
 #include "core/DataModule.h"
@@ -94,6 +97,12 @@ void TOrderSettleForm::RzBitBtn12Click()
 {
     if (!RzBitBtn12->isEnabled())
         return;
+    QString error;
+    if (DBEdit *bad = DBEdit::firstUntaken(settlingPanel(), &error)) {
+        Dialogs::applicationError(error);
+        bad->setFocus();
+        return;
+    }
     const Stored stored = storeSettlement();
     if (stored == Stored::Failed)
         return;
@@ -148,4 +157,61 @@ void TOrderSettleForm::closeEvent(QCloseEvent *event)
         setSettling(false);
     }
     TOrderListForm::closeEvent(event);
+}
+
+QGridLayout *TOrderSettleForm::panelGrid(QWidget *panel)
+{
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(6);
+    for (int c = 1; c < 10; c += 2)
+        grid->setColumnStretch(c, 1);
+    return grid;
+}
+
+DBEdit *TOrderSettleForm::boundEdit(QWidget *panel, Dataset *data, const char *field, bool editable, const char *format)
+{
+    auto *e = new DBEdit(panel);
+    e->bind(data, QLatin1String(field));
+    e->setReadOnly(!editable);
+    e->setEnabled(editable);
+    if (format) {
+        e->setDisplayFormat(QLatin1String(format));
+        e->setAlignment(Qt::AlignRight);
+    }
+    return e;
+}
+
+void TOrderSettleForm::placeField(QGridLayout *grid, const QString &caption, QWidget *box, int row, int column, int span)
+{
+    auto *l = new QLabel(caption, box->parentWidget());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(l, row, column * 2);
+    grid->addWidget(box, row, column * 2 + 1, 1, span * 2 - 1);
+}
+
+QWidget *TOrderSettleForm::waiverBox(QWidget *panel, QCheckBox *check, DBEdit *amount)
+{
+    auto *box = new QWidget(panel);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(check);
+    row->addWidget(amount, 1);
+    return box;
+}
+
+void TOrderSettleForm::declareBillFields(Dataset *data)
+{
+    for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_thispaid", "out_s_freepaid",
+                          "out_s_unpaid"})
+        data->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
+    for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime"})
+        data->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
+}
+
+void TOrderSettleForm::addPanel(QWidget *panel)
+{
+    // Panels stack below the filters in the order they are added.
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(layout->indexOf(filterPanel()) + 1 + m_panels++, panel);
 }

@@ -3,7 +3,11 @@
 #include <QToolButton>
 
 #include "OrderList.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/RadioGroup.h"
+
+class QCheckBox;
+class QGridLayout;
 
 // The twin counter windows that settle enlarged orders: F5 lists them, F9
 // starts taking the payment of the current one, F10 stores it, F11 prints
@@ -51,7 +55,20 @@ protected:
 
     void setSettling(bool on);
 
+    // The settlement panels: bill fields with their captions in a grid,
+    // shown below the filters; what the cashier cannot change is greyed.
+    static QGridLayout *panelGrid(QWidget *panel);
+    static DBEdit *boundEdit(QWidget *panel, Dataset *data, const char *field, bool editable,
+                             const char *format = nullptr);
+    static void placeField(QGridLayout *grid, const QString &caption, QWidget *box, int row, int column, int span = 1);
+    // 优惠 and the waived amount beside it.
+    static QWidget *waiverBox(QWidget *panel, QCheckBox *check, DBEdit *amount);
+    // The money and time fields of bill rows, as the panels show and take them.
+    static void declareBillFields(Dataset *data);
+    void addPanel(QWidget *panel);
+
 private:
     const QString m_kind;
     bool m_settling = false;
+    int m_panels = 0;
 };

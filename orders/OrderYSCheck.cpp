@@ -1,8 +1,6 @@
 #include "OrderYSCheck.h"
 
 #include <QGridLayout>
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include "core/DataModule.h"
 #include "platform/db/DbError.h"
@@ -10,57 +8,13 @@
 
 TOrderYSCheckForm *OrderYSCheckForm = nullptr;
 
-namespace {
-
-QGridLayout *panelGrid(QWidget *panel)
-{
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(8, 4, 8, 4);
-    grid->setHorizontalSpacing(6);
-    for (int c = 1; c < 8; c += 2)
-        grid->setColumnStretch(c, 1);
-    return grid;
-}
-
-void place(QGridLayout *grid, const QString &caption, QWidget *box, int row, int column)
-{
-    auto *l = new QLabel(caption, box->parentWidget());
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(l, row, column * 2);
-    grid->addWidget(box, row, column * 2 + 1);
-}
-
-DBEdit *bound(QWidget *panel, Dataset *data, const char *field, bool editable, const char *format = nullptr)
-{
-    auto *e = new DBEdit(panel);
-    e->bind(data, QLatin1String(field));
-    e->setReadOnly(!editable);
-    e->setEnabled(editable);
-    if (format) {
-        e->setDisplayFormat(QLatin1String(format));
-        e->setAlignment(Qt::AlignRight);
-    }
-    return e;
-}
-
-void moneyAndTimes(Dataset *data)
-{
-    for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_thispaid", "out_s_freepaid",
-                          "out_s_unpaid"})
-        data->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
-    for (const char *f : {"out_s_time", "out_s_readytime"})
-        data->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
-}
-
-}
-
 TOrderYSCheckForm::TOrderYSCheckForm(QWidget *parent)
     : TOrderSettleForm(QStringLiteral("预收结帐"), QStringLiteral("预收"), QStringLiteral("追收款F9"), parent)
 {
-    moneyAndTimes(ADOQuery1);
+    declareBillFields(ADOQuery1);
     ADOQuery3 = new Dataset(&DataModule1->db(), this);
     ADOQuery3->setCachedUpdates(true);
-    moneyAndTimes(ADOQuery3);
+    declareBillFields(ADOQuery3);
     ADOQuery3->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(),
                                   [this](const Dataset &d, int row) {
                                       auto money = [&](const char *f) {
@@ -89,51 +43,43 @@ void TOrderYSCheckForm::buildPanels()
 {
     Panel3 = new QWidget(this);
     QGridLayout *grid = panelGrid(Panel3);
-    DBEdit1 = bound(Panel3, ADOQuery1, "out_s_no", false);
-    DBEdit2 = bound(Panel3, ADOQuery1, "out_s_empl_no", false);
-    DBEdit3 = bound(Panel3, ADOQuery1, "out_s_time", false);
-    DBEdit4 = bound(Panel3, ADOQuery1, "out_s_cust_no", false);
-    DBEdit5 = bound(Panel3, ADOQuery1, "out_s_readytime", false);
-    DBEdit6 = bound(Panel3, ADOQuery1, "out_s_amount", false, "0.00");
-    DBEdit7 = bound(Panel3, ADOQuery1, "out_s_prepaid", false, "0.00");
-    place(grid, QStringLiteral("单据号"), DBEdit1, 0, 0);
-    place(grid, QStringLiteral("操作员编码"), DBEdit2, 0, 1);
-    place(grid, QStringLiteral("业务时间"), DBEdit3, 0, 2);
-    place(grid, QStringLiteral("客户编码"), DBEdit4, 0, 3);
-    place(grid, QStringLiteral("取送日期"), DBEdit5, 1, 0);
-    place(grid, QStringLiteral("单据总额"), DBEdit6, 1, 1);
-    place(grid, QStringLiteral("预收金额"), DBEdit7, 1, 2);
+    DBEdit1 = boundEdit(Panel3, ADOQuery1, "out_s_no", false);
+    DBEdit2 = boundEdit(Panel3, ADOQuery1, "out_s_empl_no", false);
+    DBEdit3 = boundEdit(Panel3, ADOQuery1, "out_s_time", false);
+    DBEdit4 = boundEdit(Panel3, ADOQuery1, "out_s_cust_no", false);
+    DBEdit5 = boundEdit(Panel3, ADOQuery1, "out_s_readytime", false);
+    DBEdit6 = boundEdit(Panel3, ADOQuery1, "out_s_amount", false, "0.00");
+    DBEdit7 = boundEdit(Panel3, ADOQuery1, "out_s_prepaid", false, "0.00");
+    placeField(grid, QStringLiteral("单据号"), DBEdit1, 0, 0);
+    placeField(grid, QStringLiteral("操作员编码"), DBEdit2, 0, 1);
+    placeField(grid, QStringLiteral("业务时间"), DBEdit3, 0, 2);
+    placeField(grid, QStringLiteral("客户编码"), DBEdit4, 0, 3);
+    placeField(grid, QStringLiteral("取送日期"), DBEdit5, 1, 0);
+    placeField(grid, QStringLiteral("单据总额"), DBEdit6, 1, 1);
+    placeField(grid, QStringLiteral("预收金额"), DBEdit7, 1, 2);
     Panel3->setEnabled(false);
 
     Panel5 = new QWidget(this);
     grid = panelGrid(Panel5);
-    DBEdit15 = bound(Panel5, ADOQuery3, "out_s_no", false);
-    DBEdit16 = bound(Panel5, ADOQuery3, "out_s_empl_no", false);
-    DBEdit17 = bound(Panel5, ADOQuery3, "out_s_time", false);
-    DBEdit18 = bound(Panel5, ADOQuery3, "out_s_amount", false, "0.00");
-    DBEdit20 = bound(Panel5, ADOQuery3, "out_s_addpaid", true, "0.00");
-    DBEdit19 = bound(Panel5, ADOQuery3, "out_s_thispaid", false, "0.00");
+    DBEdit15 = boundEdit(Panel5, ADOQuery3, "out_s_no", false);
+    DBEdit16 = boundEdit(Panel5, ADOQuery3, "out_s_empl_no", false);
+    DBEdit17 = boundEdit(Panel5, ADOQuery3, "out_s_time", false);
+    DBEdit18 = boundEdit(Panel5, ADOQuery3, "out_s_amount", false, "0.00");
+    DBEdit20 = boundEdit(Panel5, ADOQuery3, "out_s_addpaid", true, "0.00");
+    DBEdit19 = boundEdit(Panel5, ADOQuery3, "out_s_thispaid", false, "0.00");
     CheckBox1 = new QCheckBox(QStringLiteral("优惠"), Panel5);
-    DBEdit21 = bound(Panel5, ADOQuery3, "out_s_freepaid", false, "0.00");
-    DBEdit22 = bound(Panel5, ADOQuery3, "Unpaid", false, "0.00");
-    auto *waiver = new QWidget(Panel5);
-    auto *waiverRow = new QHBoxLayout(waiver);
-    waiverRow->setContentsMargins(0, 0, 0, 0);
-    waiverRow->addWidget(CheckBox1);
-    waiverRow->addWidget(DBEdit21, 1);
-    place(grid, QStringLiteral("单据号"), DBEdit15, 0, 0);
-    place(grid, QStringLiteral("操作员编码"), DBEdit16, 0, 1);
-    place(grid, QStringLiteral("业务时间"), DBEdit17, 0, 2);
-    place(grid, QStringLiteral("单据总额"), DBEdit18, 0, 3);
-    place(grid, QStringLiteral("追加收款"), DBEdit20, 1, 0);
-    place(grid, QStringLiteral("实际收款"), DBEdit19, 1, 1);
-    grid->addWidget(waiver, 1, 4, 1, 2);
-    place(grid, QStringLiteral("本单欠收"), DBEdit22, 1, 3);
-
-    auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    const int at = layout->indexOf(filterPanel()) + 1;
-    layout->insertWidget(at, Panel3);
-    layout->insertWidget(at + 1, Panel5);
+    DBEdit21 = boundEdit(Panel5, ADOQuery3, "out_s_freepaid", false, "0.00");
+    DBEdit22 = boundEdit(Panel5, ADOQuery3, "Unpaid", false, "0.00");
+    placeField(grid, QStringLiteral("单据号"), DBEdit15, 0, 0);
+    placeField(grid, QStringLiteral("操作员编码"), DBEdit16, 0, 1);
+    placeField(grid, QStringLiteral("业务时间"), DBEdit17, 0, 2);
+    placeField(grid, QStringLiteral("单据总额"), DBEdit18, 0, 3);
+    placeField(grid, QStringLiteral("追加收款"), DBEdit20, 1, 0);
+    placeField(grid, QStringLiteral("实际收款"), DBEdit19, 1, 1);
+    grid->addWidget(waiverBox(Panel5, CheckBox1, DBEdit21), 1, 4, 1, 2);
+    placeField(grid, QStringLiteral("本单欠收"), DBEdit22, 1, 3);
+    addPanel(Panel3);
+    addPanel(Panel5);
 
     connect(CheckBox1, &QCheckBox::clicked, this, &TOrderYSCheckForm::CheckBox1Click);
     connect(DBEdit20, &QLineEdit::editingFinished, this, &TOrderYSCheckForm::DBEdit20Exit);
@@ -192,12 +138,6 @@ void TOrderYSCheckForm::DBEdit20Exit()
 
 TOrderSettleForm::Stored TOrderYSCheckForm::storeSettlement()
 {
-    QString error;
-    if (DBEdit *bad = DBEdit::firstUntaken(Panel5, &error)) {
-        Dialogs::applicationError(error);
-        bad->setFocus();
-        return Stored::Failed;
-    }
     DBEdit20Exit();
     OrderSql::PrepaidSettlement s;
     s.orderNo = ADOQuery1->asString(QStringLiteral("out_s_no"));
