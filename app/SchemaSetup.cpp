@@ -1,6 +1,7 @@
 #include "SchemaSetup.h"
 
 #include "core/CoreSchema.h"
+#include "counter/CounterSchema.h"
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
 
@@ -9,4 +10,5 @@ void registerProgramSchema()
     registerCoreSchema();
     registerMasterdataSchema();
     registerMembershipSchema();
+    registerCounterSchema();
 }

@@ -9,7 +9,11 @@
 #include "core/WindowDispatch.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
+#include "counter/SendForm.h"
 #include "counter/OutStockFront.h"
+#include "counter/OutStockFrontGet.h"
+#include "counter/POSFront.h"
+#include "masterdata/AccountItem.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -20,6 +24,7 @@
 #include "membership/Formula.h"
 #include "membership/PayScore.h"
 #include "membership/PriceSet.h"
+#include "membership/ResetForm.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
 #include "orders/OrderCheck.h"
@@ -44,9 +49,9 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("CUSTOMER"), windowOf(CustomerMaster_FM));
     d.addWindow(QStringLiteral("SUPPLY"), windowOf(SupplyMaster_FM));
     d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
-    d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
+    d.addWindow(QStringLiteral("ACCOUNTITEM"), windowOf(AccountItemForm));
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
-    d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
+    d.addWindow(QStringLiteral("POSFRONT"), windowOf(POSFrontForm));
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
@@ -60,9 +65,9 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm
     d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm
     d.addPending(QStringLiteral("BAD"));                // TBadForm
-    d.addPending(QStringLiteral("GET"));                // TOutStockFrontGet_FM
-    d.addPending(QStringLiteral("GETSEND"));            // TOutStockFrontGetSendForm
-    d.addPending(QStringLiteral("SEND"));               // TSendForm
+    d.addWindow(QStringLiteral("GET"), windowOf(OutStockFrontGet_FM));
+    d.addWindow(QStringLiteral("GETSEND"), windowOf(OutStockFrontGetSendForm));
+    d.addWindow(QStringLiteral("SEND"), windowOf(SendForm));
     d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
     d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
     d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm
@@ -86,7 +91,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
     d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
     d.addPending(QStringLiteral("STATIC"));             // TStaticForm
-    d.addPending(QStringLiteral("RESET"));              // TResetForm
+    d.addWindow(QStringLiteral("RESET"), windowOf(ResetForm));
     d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
     d.addWindow(QStringLiteral("CODESET"), windowOf(chgpwd_fm));

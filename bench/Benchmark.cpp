@@ -18,6 +18,7 @@
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "masterdata/LookupDialogs.h"
+#include "membership/ResetTotals.h"
 #include "photojobs/CPKJ.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -221,6 +222,8 @@ public:
             [&](Script script, int i) {
                 return substitute(script, samples[2 * i + 1].no, samples[2 * i].no);
             });
+        // The whole shop at once: every customer's totals and every counter.
+        out.operations << measure(QStringLiteral("totals rebuild"), [](int) { ResetTotals::run(DataModule1->db()); });
         m_replay.reset();
         delete CustomerSelectForm;
         m_module.reset();

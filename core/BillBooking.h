@@ -49,13 +49,21 @@ void book(Connection &db, const QString &billNo, BookingProfile profile, double 
 void bookSettlement(Connection &db, const QString &billNo, Money paid, Money waived, Money unpaid);
 
 // Takes back exactly what book() recorded for the bill and forgets the record.
-// Customer changes go to the customer the bill names now, so a customer whose
-// code was changed keeps his totals right. Call it while the bill still has the
+// Customer changes go to the customer the bill names now (or the one the entry
+// names, for points a rebuild gave a card holder), so a customer whose code was
+// changed keeps his totals right. Call it while the bill still has the
 // number it was booked under (before a void renames it). Returns false when
 // nothing was recorded: the bill was never booked or is already taken back.
 // Throws DbError when a row a booking changed is gone (a counter row or a
 // customer deleted since): nothing is taken back then.
 bool unbook(Connection &db, const QString &billNo);
+
+// Books a line added to a stored bill (a negative quantity: a line taken off
+// it) on the goods counter the profile books lines on, at the bill's site, and
+// records it with the bill's bookings, so that a void takes back what the bill
+// holds now. Profiles that book no lines change nothing. Throws DbError when
+// the bill is missing.
+void bookLine(Connection &db, const QString &billNo, BookingProfile profile, const QString &goodNo, double quantity);
 
 // The name of the profile the bill was booked with; empty when it is not booked.
 QString bookedProfile(Connection &db, const QString &billNo);

@@ -67,11 +67,13 @@ void registerBillSchema()
     // totals, one row per change, so that a void takes back exactly that and
     // nothing the save did not book. Entry 0 names the profile the save applied.
     // The goods code follows the item like its counters do, so a void after a
-    // code change finds them; the customer is the one the bill names now.
+    // code change finds them; the customer is the one the bill names now,
+    // unless the entry names another (the holder of the card the bill's points
+    // went to, as the totals rebuild counts them).
     schema.addTable({QStringLiteral("out_stock_booking"),
                      {textCol("out_s_no", BillNoWidth), intCol("BookNo"), textCol("Profile", 20),
                       textCol("Counter", 20), follows(QStringLiteral("good_master"), textCol("Good_no", 10)),
                       textCol("Position", 50), floatCol("Quantity"),
-                      moneyCol("Amount")},
+                      moneyCol("Amount"), follows(QStringLiteral("customer_master"), textCol("Cust_no", 50))},
                      {QStringLiteral("out_s_no"), QStringLiteral("BookNo")}});
 }

@@ -1,4 +1,4 @@
 #pragma once
 
-// The master data tables beyond the core's: the suppliers.
+// The master data tables beyond the core's: the suppliers and the account items.
 void registerMasterdataSchema();

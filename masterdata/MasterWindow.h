@@ -40,6 +40,7 @@ struct MasterRules
     QString successMessage;
     QString failureMessage;
     bool failureWithErrorText = false;   // the failure message follows the database's error text
+    bool errorTextApart = false;         // the error's text in a box of its own, then the failure message
     // The usage check: true when business was done with the key; empty when
     // any record may go.
     std::function<bool(Connection &, const QString &)> inUse;
@@ -113,7 +114,7 @@ protected:
     QGridLayout *entryLayout() const { return m_entryLayout; }
     // Two controls in one field, a word between them ("至").
     QWidget *sideBySide(QWidget *first, const QString &between, QWidget *second);
-    // A bound edit whose length is the column's.
+    // A bound edit on the entry record; amounts and counts take only numbers.
     DBEdit *boundEdit(const QString &field);
     // Makes leaving the control run the key check (the key field itself always does).
     void checkKeyOnExit(QWidget *control);
@@ -132,6 +133,10 @@ protected:
     virtual QList<Required> requiredFields() const = 0;
     // Empty optional fields that get a value before the write.
     virtual void fillOptional() {}
+    // Inside the delete's transaction, before anything is written: the
+    // refusal of a record that must stay as the database stands now, or
+    // empty text when it may go.
+    virtual QString deleteRefusal(const QString &key) { Q_UNUSED(key); return QString(); }
     // Inside the delete's transaction, before the record goes.
     virtual void beforeDelete(const QString &key) { Q_UNUSED(key); }
     // Checks of the window's own after the required fields; false, with the
@@ -162,6 +167,8 @@ protected:
     QLineEdit *lookedUpEdit(const QString &field, const QString &select);
     // The record is shown: a new, moved or reloaded current row.
     virtual void recordShown() {}
+    // Browse or edit mode was entered: controls of the window's own follow.
+    virtual void modeChanged(bool editing) { Q_UNUSED(editing); }
 
     static QString controlText(QWidget *control);
     bool eventFilter(QObject *watched, QEvent *event) override;

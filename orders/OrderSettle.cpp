@@ -34,6 +34,19 @@ TOrderSettleForm::TOrderSettleForm(const QString &caption, const QString &kind, 
         filterLayout()->addWidget(g, 0, filterLayout()->columnCount());
     }
 
+    setOrderColumns({{"out_s_no", "单据号码", 130},
+                     {"out_s_cust_no", "客户编码", 80},
+                     {"CustName", "姓名", 80},
+                     {"out_s_amount", "业务金额", 80, "0.00", Summary::Sum},
+                     {"out_s_thispaid", "本次实际收款", 90, "0.00", Summary::Sum},
+                     {"out_s_unpaid", "本单欠收", 80, "0.00", Summary::Sum},
+                     {"out_s_empl_no", "开单人员", 70},
+                     {"out_s_KP_No", "扩片员", 60},
+                     {"KPState", "是否扩片", 60, nullptr, Summary::None, true},
+                     {"out_s_time", "单据时间", 140},
+                     {"out_s_SY_No", "收银员", 60},
+                     {"DJState", "单据状态", 60}});
+
     connect(RzBitBtn5, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn5Click);
     connect(RzBitBtn3, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn3Click);
     connect(RzBitBtn12, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn12Click);

@@ -23,18 +23,6 @@ TOrderYSCheckForm::TOrderYSCheckForm(QWidget *parent)
                                       return QVariant::fromValue(m_due - money("out_s_thispaid") - money("out_s_freepaid"));
                                   });
     buildPanels();
-    setOrderColumns({{"out_s_no", "单据号码", 130},
-                     {"out_s_cust_no", "客户编码", 80},
-                     {"CustName", "姓名", 80},
-                     {"out_s_amount", "业务金额", 80, "0.00", Summary::Sum},
-                     {"out_s_prepaid", "预收金额", 80, "0.00", Summary::Sum},
-                     {"out_s_unpaid", "本单欠收", 80, "0.00", Summary::Sum},
-                     {"out_s_empl_no", "开单人员", 70},
-                     {"out_s_KP_No", "扩片员", 60},
-                     {"KPState", "是否扩片", 60, nullptr, Summary::None, true},
-                     {"out_s_time", "单据时间", 140},
-                     {"out_s_SY_No", "收银员", 60},
-                     {"DJState", "单据状态", 60}});
     openFollowUp();
     setSettling(false);
 }

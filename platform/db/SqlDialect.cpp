@@ -56,6 +56,8 @@ class SqliteDialect : public SqlDialect
 public:
     Engine engine() const override { return Engine::Sqlite; }
     QString prepare(const QString &sql) const override { return sql; }
+    // Transactions begin immediate: the write lock is held from the start.
+    QString lockForWriting(const QStringList &) const override { return {}; }
     QString quoteIdentifier(const QString &name) const override { return QLatin1Char('"') + name + QLatin1Char('"'); }
     QString columnType(ColumnType type, int, int) const override
     {
@@ -103,6 +105,14 @@ public:
     QString prepare(const QString &sql) const override
     {
         return rewriteBrackets(sql, [this](const QString &name) { return quoteIdentifier(name); });
+    }
+    // Conflicts with every write and with itself, not with reads.
+    QString lockForWriting(const QStringList &tables) const override
+    {
+        QStringList quoted;
+        for (const QString &t : tables)
+            quoted << quoteIdentifier(t);
+        return QStringLiteral("lock table %1 in share row exclusive mode").arg(quoted.join(QStringLiteral(", ")));
     }
     // Tables are created with lower-case names, which is also what unquoted
     // names fold to, so "[Position]" and "position" name one column.

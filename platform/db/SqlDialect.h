@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -53,6 +54,10 @@ public:
     virtual QString widenColumnStatement(const QString &table, const QString &column, const QString &type) const = 0;
     // Every index of the database: one column "name".
     virtual QString indexListQuery() const = 0;
+    // The statement that starts a transaction's hold on the tables: other
+    // sessions still read them, but their writes wait until it ends. Empty
+    // where the transaction already holds the engine's write lock.
+    virtual QString lockForWriting(const QStringList &tables) const = 0;
     // "select ... limit 1" form for the first row only.
     QString firstRowOnly(const QString &select) const { return select + QStringLiteral(" limit 1"); }
     // The stored form of a date-time value: always this text on the embedded

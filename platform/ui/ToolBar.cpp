@@ -11,9 +11,14 @@ ToolBar::ToolBar(QWidget *parent, Look look) : QWidget(parent), m_layout(new QHB
 
 QToolButton *ToolBar::add(const QString &caption, TakesFocus focus, QStyle::StandardPixmap icon)
 {
+    return insert(m_layout->count() - 1, caption, focus, icon);
+}
+
+QToolButton *ToolBar::insert(int index, const QString &caption, TakesFocus focus, QStyle::StandardPixmap icon)
+{
     QToolButton *b = button(this, caption, focus, icon);
     b->setAutoRaise(m_look == Look::Flat);
-    m_layout->insertWidget(m_layout->count() - 1, b);
+    m_layout->insertWidget(qBound(0, index, m_layout->count() - 1), b);
     return b;
 }
 

@@ -21,6 +21,8 @@ public:
     explicit ToolBar(QWidget *parent, Look look = Look::Raised);
 
     QToolButton *add(const QString &caption, TakesFocus focus, QStyle::StandardPixmap icon = NoIcon);
+    // A button put before the one at the index (0 is the first).
+    QToolButton *insert(int index, const QString &caption, TakesFocus focus, QStyle::StandardPixmap icon = NoIcon);
 
     // A button of the same make for a place outside a bar (beside a form's edits).
     static QToolButton *button(QWidget *parent, const QString &caption, TakesFocus focus,

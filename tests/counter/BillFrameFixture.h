@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/ReceiptPrinter.h"
@@ -92,6 +94,8 @@ protected:
         ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
         cell(w, TBillFrame::ColNum, quantity);
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        if (!w.rules().prices)
+            return;   // the quantity ended the line
         ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
         if (!price.isEmpty())
             cell(w, TBillFrame::ColPrice, price);
@@ -159,4 +163,36 @@ protected:
         Window::writeBody(db, billNo);
         throw DbError(QStringLiteral("磁盘已满"));
     }
+};
+
+// A fixture that owns one window of W and works it with the helpers above.
+template <class W>
+class BillWindowTest : public BillFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        BillFrameTest::TearDown();
+    }
+
+    // A fixture over a family of windows makes the one it works before opening it.
+    W &open()
+    {
+        if constexpr (std::is_default_constructible_v<W>)
+            if (!window)
+                window = std::make_unique<W>();
+        show(*window);
+        return *window;
+    }
+    void customer(const QString &code) { BillFrameTest::customer(*window, code); }
+    void cell(int column, const QString &text) { BillFrameTest::cell(*window, column, text); }
+    void line(const QString &code, const QString &quantity, const QString &price = QString())
+    {
+        BillFrameTest::line(*window, code, quantity, price);
+    }
+    QString header(const char *field) { return BillFrameTest::header(*window, field); }
+    QString money(const char *field) { return BillFrameTest::money(*window, field); }
+
+    std::unique_ptr<W> window;
 };

@@ -1,0 +1,172 @@
+#include "BookingRebuild.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include "CustomerCodes.h"
+#include "OutStockSql.h"
+#include "platform/db/Connection.h"
+
+namespace {
+
+// The counters the rebuild sets, in the order the record lists them.
+const QStringList StockCounters = {QStringLiteral("PosNum"), QStringLiteral("WorkShopNum"), QStringLiteral("BadNum")};
+const QStringList MoneyTotals = {QStringLiteral("ConsumeAmount"), QStringLiteral("PaidAmount"),
+                                 QStringLiteral("FreeAmount"), QStringLiteral("LeftAmount")};
+const QStringList PointTotals = {QStringLiteral("GetScore"), QStringLiteral("LeftScore")};
+
+// The kinds whose lines each stock counter counts.
+QStringList kindsOf(const QString &counter)
+{
+    if (counter == QLatin1String("WorkShopNum"))
+        return {QStringLiteral("车间")};
+    if (counter == QLatin1String("BadNum"))
+        return {QStringLiteral("废片")};
+    return {QStringLiteral("正常"), QStringLiteral("取件"), QStringLiteral("签单"),
+            QStringLiteral("冲片"), QStringLiteral("冲片取件"), QStringLiteral("调出")};
+}
+
+// The money of a bill each total counts.
+QString moneyOf(const QString &total)
+{
+    if (total == QLatin1String("PaidAmount"))
+        return QStringLiteral("o.out_s_thispaid");
+    if (total == QLatin1String("FreeAmount"))
+        return QStringLiteral("o.out_s_freepaid");
+    if (total == QLatin1String("LeftAmount"))
+        return QStringLiteral("-o.out_s_unpaid");   // a stored balance is positive
+    return QStringLiteral("o.out_s_amount");
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+const QString Live = QStringLiteral("o.") + OutStockSql::liveFilter();
+
+}
+
+void BookingRebuild::rebook(Connection &db, const QString &pointsHolders)
+{
+    const QStringList counters = StockCounters + MoneyTotals + PointTotals;
+    db.exec(QStringLiteral("delete from out_stock_booking where Counter in (%1) and out_s_no in "
+                           "(select o.out_s_no from out_stock o where %2)")
+                .arg(placeholders(counters.size()), Live),
+            QVariantList(counters.cbegin(), counters.cend()));
+
+    // One row per entry: bill, order within the bill, counter, goods, site,
+    // quantity, amount, customer other than the bill's.
+    QStringList entries;
+    QVariantList params;
+    for (const QString &counter : StockCounters) {
+        const QStringList kinds = kindsOf(counter);
+        entries << QStringLiteral(
+                       "select i.out_s_no as no, 0 as seq, cast(? as varchar(20)) as counter, i.out_s_good_no as good, "
+                       "o.[Position] as site, i.out_s_item_no as ord, i.out_s_num as qty, 0 as amount, "
+                       "cast(null as varchar(50)) as cust "
+                       "from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
+                       "where %1 and o.out_s_type in (%2) and i.out_s_num <> 0 and exists "
+                       "(select 1 from GoodsCheck g where g.Good_no = i.out_s_good_no and g.[Position] = o.[Position])")
+                       .arg(Live, placeholders(kinds.size()));
+        params << counter;
+        params += QVariantList(kinds.cbegin(), kinds.cend());
+    }
+    const QString member = QStringLiteral("%1 <> ? and exists (select 1 from customer_master c where c.cust_no = %1)");
+    for (int i = 0; i < MoneyTotals.size(); ++i) {
+        entries << QStringLiteral("select o.out_s_no, %1, cast(? as varchar(20)), null, null, null, 0, %2, null "
+                                  "from out_stock o where %3 and %2 <> 0 and %4")
+                       .arg(QString::number(1 + i), moneyOf(MoneyTotals[i]), Live,
+                            member.arg(QStringLiteral("o.out_s_cust_no")));
+        params << MoneyTotals[i] << CustomerCodes::walkIn();
+    }
+    // A bill earns its points once for every card range of a holder that its
+    // card number lies in.
+    for (int i = 0; i < PointTotals.size(); ++i) {
+        entries << QStringLiteral("select h.out_s_no, %1, cast(? as varchar(20)), null, null, null, p.points, 0, h.Cust_no "
+                                  "from (%2) h join (select si.out_s_no as no, sum(si.Score) as points "
+                                  "from out_stock_item si group by si.out_s_no) p on p.no = h.out_s_no "
+                                  "where p.points <> 0 and %3")
+                       .arg(QString::number(10 + i), pointsHolders, member.arg(QStringLiteral("h.Cust_no")));
+        params << PointTotals[i] << CustomerCodes::walkIn();
+    }
+    // Numbered after what the bill's record keeps, in a fixed order.
+    db.exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Good_no, [Position], "
+                           "Quantity, Amount, Cust_no) "
+                           "select e.no, coalesce((select max(k.BookNo) from out_stock_booking k where k.out_s_no = e.no), 0)"
+                           " + row_number() over (partition by e.no order by e.seq, e.good, e.site, e.ord), "
+                           "cast(? as varchar(20)), e.counter, e.good, e.site, e.qty, e.amount, e.cust from (%1) e")
+                .arg(entries.join(QStringLiteral(" union all "))),
+            QVariantList{QStringLiteral("Rebuild")} + params);
+}
+
+namespace {
+// "sum(case when b.Counter = ? then b.<column> else 0 end) as <counter>" for each counter.
+QString sums(const QStringList &counters, const char *column, QVariantList &params)
+{
+    QStringList out;
+    for (const QString &c : counters) {
+        out << QStringLiteral("sum(case when b.Counter = ? then b.%1 else 0 end) as %2").arg(QLatin1String(column), c);
+        params << c;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// "<counter> = t.<counter>" for each counter, or "<counter> = 0" without a source.
+QString assignments(const QStringList &counters, const QString &source = QString())
+{
+    QStringList out;
+    for (const QString &c : counters)
+        out << QStringLiteral("%1 = %2").arg(c, source.isEmpty() ? QStringLiteral("0") : source + QLatin1Char('.') + c);
+    return out.join(QStringLiteral(", "));
+}
+}
+
+void BookingRebuild::setStockCounters(Connection &db)
+{
+    db.exec(QStringLiteral("update GoodsCheck set %1").arg(assignments(StockCounters)));
+    QVariantList params;
+    const QString columns = sums(StockCounters, "Quantity", params);
+    params += QVariantList(StockCounters.cbegin(), StockCounters.cend());
+    db.exec(QStringLiteral("update GoodsCheck set %1 from (select g.Good_no as good, g.[Position] as site, %2 "
+                           "from out_stock_booking b join out_stock o on o.out_s_no = b.out_s_no "
+                           "join GoodsCheck g on g.Good_no = b.Good_no and g.[Position] = b.[Position] "
+                           "where %3 and b.Counter in (%4) group by g.Good_no, g.[Position]) t "
+                           "where GoodsCheck.Good_no = t.good and GoodsCheck.[Position] = t.site")
+                .arg(assignments(StockCounters, QStringLiteral("t")), columns, Live,
+                     placeholders(StockCounters.size())),
+            params);
+}
+
+void BookingRebuild::setCustomerTotals(Connection &db, const QString &pointsSpent)
+{
+    const QStringList all = MoneyTotals + QStringList{QStringLiteral("GetScore"), QStringLiteral("PayScore"),
+                                                      QStringLiteral("LeftScore")};
+    db.exec(QStringLiteral("update customer_master set %1 where cust_no <> ?").arg(assignments(all)),
+            {CustomerCodes::walkIn()});
+
+    QVariantList params;
+    const QString money = sums(MoneyTotals, "Amount", params);
+    const QString points = sums({QStringLiteral("GetScore")}, "Quantity", params);
+    const QStringList counted = MoneyTotals + QStringList{QStringLiteral("GetScore")};
+    params += QVariantList(counted.cbegin(), counted.cend());
+    params << CustomerCodes::walkIn();
+    db.exec(QStringLiteral("update customer_master set %1 from (select c.cust_no as cust, %2, %3 "
+                           "from out_stock_booking b join out_stock o on o.out_s_no = b.out_s_no "
+                           "join customer_master c on c.cust_no = coalesce(b.Cust_no, o.out_s_cust_no) "
+                           "where %4 and b.Counter in (%5) and c.cust_no <> ? group by c.cust_no) t "
+                           "where customer_master.cust_no = t.cust")
+                .arg(assignments(counted, QStringLiteral("t")), money, points, Live, placeholders(counted.size())),
+            params);
+
+    db.exec(QStringLiteral("update customer_master set PayScore = t.spent from (select c.cust_no as cust, "
+                           "sum(s.PayScore) as spent from (%1) s join customer_master c on c.cust_no = s.CustomerNo "
+                           "where c.cust_no <> ? group by c.cust_no) t where customer_master.cust_no = t.cust")
+                .arg(pointsSpent),
+            {CustomerCodes::walkIn()});
+    db.exec(QStringLiteral("update customer_master set LeftScore = GetScore - PayScore where cust_no <> ?"),
+            {CustomerCodes::walkIn()});
+}
