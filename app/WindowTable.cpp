@@ -27,6 +27,10 @@
 #include "membership/ResetForm.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "orders/OrderCheck.h"
+#include "orders/OrderForm.h"
+#include "orders/OrderSteps.h"
+#include "orders/OrderYSCheck.h"
 #include "photojobs/CPKJ.h"
 #include "photojobs/CPQJ.h"
 #include "photojobs/CPYW.h"
@@ -74,13 +78,15 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("INSTOCK"), windowOf(InStock_FM));
     d.addWindow(QStringLiteral("DISTRIBUTESTOCK"), windowOf(DistributeStockForm));
     d.addWindow(QStringLiteral("GOODSSTOCK"), windowOf(GoodsStockForm));
-    d.addPending(QStringLiteral("ORDERTS"));            // TOrderTSForm
-    d.addPending(QStringLiteral("ORDERXP"));            // TOrderXPForm
-    d.addPending(QStringLiteral("ORDERKP"));            // TOrderKPForm
-    d.addPending(QStringLiteral("ORDER"));              // TOrderForm, kind "正常", prepaid controls hidden
-    d.addPending(QStringLiteral("ORDERYS"));            // TOrderForm, kind "预收", prepaid controls shown
-    d.addPending(QStringLiteral("ORDERCHECK"));         // TOrderCheckForm
-    d.addPending(QStringLiteral("ORDERYSCHECK"));       // TOrderYSCheckForm
+    d.addWindow(QStringLiteral("ORDERTS"), windowOf(OrderTSForm));
+    d.addWindow(QStringLiteral("ORDERXP"), windowOf(OrderXPForm));
+    d.addWindow(QStringLiteral("ORDERKP"), windowOf(OrderKPForm));
+    d.addWindow(QStringLiteral("ORDER"),
+                windowOf<TOrderForm>(OrderForm, [](TOrderForm &w) { w.setBillType(QStringLiteral("正常")); }));
+    d.addWindow(QStringLiteral("ORDERYS"),
+                windowOf<TOrderForm>(OrderForm, [](TOrderForm &w) { w.setBillType(QStringLiteral("预收")); }));
+    d.addWindow(QStringLiteral("ORDERCHECK"), windowOf(OrderCheckForm));
+    d.addWindow(QStringLiteral("ORDERYSCHECK"), windowOf(OrderYSCheckForm));
     d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
@@ -103,4 +109,11 @@ void registerProgramWindows()
 void connectMainWindow(TMAIN_FM &main)
 {
     main.birthdayList = windowOf(BirthdayRemindForm);
+    main.refreshStepWindows = [] {
+        // The desks created this run, in the order an order passes them.
+        for (TOrderStepForm *desk : {static_cast<TOrderStepForm *>(OrderXPForm), static_cast<TOrderStepForm *>(OrderTSForm),
+                                     static_cast<TOrderStepForm *>(OrderKPForm)})
+            if (desk)
+                desk->timerQuery();
+    };
 }

@@ -14,6 +14,7 @@
 
 #include "ShopGenerator.h"
 #include "core/BillSearchSql.h"
+#include "core/OrderSql.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "masterdata/LookupDialogs.h"
@@ -200,6 +201,22 @@ public:
                 return;
             Dataset lines(&db);
             const SqlQuery shown = BillSearchSql::lines(list.asString(QStringLiteral("out_s_no")));
+            lines.open(shown.sql, shown.params);
+        });
+        // A production desk's query: the open orders of its period, the first one's lines.
+        out.operations << measure(QStringLiteral("a desk's open orders"), [&](int) {
+            Connection &db = DataModule1->db();
+            OrderSql::ListFilter filter;
+            filter.XPState = filter.TSState = filter.KPState = false;
+            filter.from = newest.addDays(-1);
+            filter.to = newest;
+            Dataset list(&db);
+            const SqlQuery found = OrderSql::list(filter);
+            list.open(found.sql, found.params);
+            if (list.isEmpty())
+                return;
+            Dataset lines(&db);
+            const SqlQuery shown = OrderSql::lines(list.asString(QStringLiteral("out_s_no")));
             lines.open(shown.sql, shown.params);
         });
         // A walk-in's film ticket: number, bill, line and booking in one save.

@@ -148,8 +148,11 @@ void TBillFrame::declareFields()
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
     for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime", "DeleteTime", "GetTime"})
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
-    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
+    const Owed owed = m_rules.owed;
+    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [owed](const Dataset &d, int row) {
         auto money = [&](const char *f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f)))); };
+        if (owed == Owed::MinusDeposit)
+            return QVariant::fromValue(-money("out_s_prepaid"));
         return QVariant::fromValue(money("out_s_amount") - money("out_s_thispaid") - money("out_s_freepaid"));
     });
 
@@ -209,7 +212,8 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
     RzBitBtn13 = button(keys ? QStringLiteral("打印F11") : QStringLiteral("打印"));
     RzBitBtn14 = button(keys ? QStringLiteral("退出ESC") : QStringLiteral("退出"));
     row->addStretch();
-    RzBitBtn1->setVisible(m_rules.collect);
+    RzBitBtn1->setVisible(m_rules.collect && m_rules.collectPrintButtons);
+    RzBitBtn13->setVisible(m_rules.collectPrintButtons);
     layout->addWidget(bar);
 }
 
@@ -309,7 +313,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     ready->setVisible(m_rules.readyTime);
 
     DBEdit9 = bound("out_s_amount", false);
-    DBEdit8 = bound("out_s_thispaid");
+    DBEdit8 = bound(m_rules.paidField.toLatin1().constData());
     DBEdit7 = bound("out_s_freepaid", false);
     DBEdit6 = bound("Unpaid", false);
     for (DBEdit *money : {DBEdit9, DBEdit8, DBEdit7, DBEdit6}) {
@@ -325,7 +329,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     waiver->setVisible(m_rules.waiver);
     grid->addWidget(caption(DBEdit9, QStringLiteral("单据总额"), Panel2), 2, 0);
     grid->addWidget(DBEdit9, 2, 1);
-    grid->addWidget(caption(DBEdit8, QStringLiteral("实际收款"), Panel2), 2, 2);
+    grid->addWidget(caption(DBEdit8, m_rules.paidCaption, Panel2), 2, 2);
     grid->addWidget(DBEdit8, 2, 3);
     grid->addWidget(waiver, 2, 4, 1, 2);
     grid->addWidget(caption(DBEdit6, QStringLiteral("本单欠收"), Panel2), 2, 6);
@@ -996,6 +1000,13 @@ void TBillFrame::RzDBButtonEdit1Exit()
     }
 }
 
+void TBillFrame::setPaidShown(bool shown)
+{
+    m_paidShown = shown;
+    showHeaderField(DBEdit8, shown);
+    showHeaderField(DBEdit6, shown);
+}
+
 Money TBillFrame::shownBalance() const
 {
     Money balance;
@@ -1382,6 +1393,9 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
         return;
     }
+    // Without its field the bill takes no money here: it is paid when it is settled.
+    if (!m_paidShown)
+        return;
     const Money due = collectDue();
     if (DataModule1->UseCashBox) {
         Money received;
@@ -1409,7 +1423,7 @@ void TBillFrame::collected(Money)
 {
     // With a deposit the save takes 追加收款 as this payment.
     if (!m_rules.deposit)
-        setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(amountDue()));
+        setHeader(m_rules.paidField, QVariant::fromValue(amountDue()));
 }
 
 bool TBillFrame::saveChecks(QObject *)
@@ -1530,6 +1544,8 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
                               "out_s_freepaid"})
             if (!ADOQuery1->isNull(QLatin1String(f)))
                 setHeader(QLatin1String(f), QVariant::fromValue(headerMoney(QLatin1String(f)).rounded(2)));
+        if (m_rules.paidField != QStringLiteral("out_s_thispaid"))
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(m_rules.paidField)));
         setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
         ADOQuery1->write();
         if (stored)
@@ -1615,6 +1631,13 @@ void TBillFrame::RzBitBtn13Click(QObject *sender)
         return;
     Q_UNUSED(sender);
     printReceipt();
+}
+
+void TBillFrame::receiptObjects()
+{
+    if (m_rules.receipt == 1)
+        BillReceipt::consumeCustomer(ADOQuery1->asString(QStringLiteral("out_s_cust_no")), Edit1->text(),
+                                     PrintPriceFlag);
 }
 
 void TBillFrame::printReceipt()

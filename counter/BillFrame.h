@@ -43,6 +43,11 @@ enum class LineNumbers {
     AsEntered,   // the grid's "00001", "00002" ...
     Position,    // the place in the grid: "1", "2" ...
 };
+// What the owed amount (本单欠收) of the header is.
+enum class Owed {
+    AmountLessPaid,   // the amount less what is paid now and what is waived
+    MinusDeposit,     // minus the deposit: the rest is paid when the bill is settled
+};
 // Where Enter in the grid ends a line, and how it prices the line on the way.
 enum class LineEntry {
     PriceEnds,        // the goods code sets the (member) price; Enter in the price ends the line
@@ -96,6 +101,12 @@ struct BillRules
     bool memberPrices = true;                         // PriceSet price of the customer's class
     LineEntry lineEntry = LineEntry::PriceEnds;
     PaidNow paidNow = PaidNow::WholeAmount;
+    // The money field the operator types and the cash dialog fills; the save
+    // stores it as the paid-now amount.
+    QString paidField = QStringLiteral("out_s_thispaid");
+    QString paidCaption = QStringLiteral("实际收款");
+    Owed owed = Owed::AmountLessPaid;
+    bool collectPrintButtons = true;                  // "收款F9" and "打印F11" shown; their keys work either way
     bool collect = true;                              // "收款F9": the cash dialog takes the bill amount
     bool waiver = false;                              // "优惠" waives the unpaid rest
     bool waiverKept = false;                          // the "优惠" tick keeps its state from bill to bill
@@ -171,7 +182,7 @@ public:
     DBEdit *DBEdit3;                  // 取送日期
     QToolButton *SpeedButton1;        // ready-time presets
     DBEdit *DBEdit9;                  // 单据总额
-    DBEdit *DBEdit8;                  // 实际收款
+    DBEdit *DBEdit8;                  // 实际收款, or the deposit
     QCheckBox *CheckBox1;             // 优惠
     DBEdit *DBEdit7;                  // out_s_freepaid
     DBEdit *DBEdit6;                  // 本单欠收
@@ -234,6 +245,10 @@ public:
     QString billMode() const { return m_mode; }
     // The customer's balance as the entry showed it, read from the balance field.
     Money shownBalance() const;
+    // Shows or hides the paid and owed fields with their captions; hidden,
+    // "收款F9" takes nothing.
+    void setPaidShown(bool shown);
+    bool paidShown() const { return m_paidShown; }
 
 protected:
     // --- hooks ---
@@ -261,7 +276,8 @@ protected:
     virtual void writeBody(Connection &db, const QString &billNo);
     // The receipt's data and the template objects a member sets before it prints.
     virtual ReceiptQuery receiptQuery() const { return ReceiptQuery::named(true); }
-    virtual void receiptObjects() {}
+    // By default the consumption receipt's customer objects.
+    virtual void receiptObjects();
     // Keys beyond the frame's; true when handled. keyFocus() is the widget
     // the key was sent to.
     virtual bool memberKey(QKeyEvent *) { return false; }
@@ -384,6 +400,7 @@ private:
     QLineEdit *m_continuedBox = nullptr;
     bool m_continuedOk = false;        // the continued number in the box was found
     QWidget *m_pending = nullptr;      // the checked field that has the focus, unchecked yet
+    bool m_paidShown = true;
     bool m_customerOk = false;         // the code in the customer field passed its entry
     bool m_lineTouched = false;        // the new line was typed in
     bool m_checking = false;

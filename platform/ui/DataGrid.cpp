@@ -116,9 +116,18 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    const bool check = m_columns && index.column() < m_columns->size() && m_columns->at(index.column()).checkBox;
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(index.row(), index.column());
+        return check ? QVariant() : QVariant(cellText(index.row(), index.column()));
+    case Qt::CheckStateRole: {
+        if (!check)
+            return {};
+        const QVariant v = cellValue(index.row(), index.column());
+        const QString text = v.toString().trimmed().toLower();
+        const bool on = !v.isNull() && text != QStringLiteral("0") && text != QStringLiteral("false") && !text.isEmpty();
+        return on ? Qt::Checked : Qt::Unchecked;
+    }
     case SortRole: {
         const QVariant v = cellValue(index.row(), index.column());
         if (v.typeId() == QMetaType::QString) {

@@ -29,6 +29,7 @@ struct DataGridColumn
     QString displayFormat;     // numbers in the cells
     Summary footer = Summary::None;
     QString footerFormat;
+    bool checkBox = false;     // a yes/no field shown as a ticked or empty box
     // Editable grids only
     bool readOnly = false;
     QStringList pickList;      // a drop-down of these values
