@@ -22,6 +22,8 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "reports/DayReport.h"
+#include "reports/MonthReport.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -71,8 +73,8 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
     d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm
-    d.addPending(QStringLiteral("DAYREPORT"));          // TDayReportForm
-    d.addPending(QStringLiteral("MONTHREPORT"));        // TMonthReportForm
+    d.addWindow(QStringLiteral("DAYREPORT"), windowOf(DayReportForm));
+    d.addWindow(QStringLiteral("MONTHREPORT"), windowOf(MonthReportForm));
     d.addPending(QStringLiteral("STOCKSTATIC"));        // TStockStaticForm
     d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
     d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm

@@ -16,6 +16,12 @@ RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget
         layout->addWidget(button);
     }
     layout->addStretch();
+    connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
+}
+
+QAbstractButton *RadioGroup::button(int index) const
+{
+    return m_group->button(index);
 }
 
 int RadioGroup::ItemIndex() const

@@ -13,6 +13,12 @@ public:
     RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr);
     int ItemIndex() const;
     void setItemIndex(int index);
+    // The button at this index, for tests that click it as a user would.
+    class QAbstractButton *button(int index) const;
+
+signals:
+    // The operator clicked an item (not emitted by setItemIndex()).
+    void clicked(int index);
 
 private:
     QButtonGroup *m_group;
