@@ -22,7 +22,10 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "reports/CustomerAnylysis.h"
+#include "reports/CustomerHistory.h"
 #include "reports/DayReport.h"
+#include "reports/GroupStatic.h"
 #include "reports/MonthReport.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
@@ -72,12 +75,12 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
-    d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm
+    d.addWindow(QStringLiteral("GROUPSTATIC"), windowOf(GroupStaticForm));
     d.addWindow(QStringLiteral("DAYREPORT"), windowOf(DayReportForm));
     d.addWindow(QStringLiteral("MONTHREPORT"), windowOf(MonthReportForm));
     d.addPending(QStringLiteral("STOCKSTATIC"));        // TStockStaticForm
-    d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
-    d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
+    d.addWindow(QStringLiteral("CUSTOMERANYLYSIS"), windowOf(CustomerAnylysisForm));
+    d.addWindow(QStringLiteral("CUSTOMERHISTORY"), windowOf(CustomerHistoryForm));
     d.addPending(QStringLiteral("STATIC"));             // TStaticForm
     d.addPending(QStringLiteral("RESET"));              // TResetForm
     d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
