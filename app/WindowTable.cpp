@@ -27,6 +27,7 @@
 #include "reports/DayReport.h"
 #include "reports/GroupStatic.h"
 #include "reports/MonthReport.h"
+#include "reports/Static.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -81,7 +82,7 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("STOCKSTATIC"));        // TStockStaticForm
     d.addWindow(QStringLiteral("CUSTOMERANYLYSIS"), windowOf(CustomerAnylysisForm));
     d.addWindow(QStringLiteral("CUSTOMERHISTORY"), windowOf(CustomerHistoryForm));
-    d.addPending(QStringLiteral("STATIC"));             // TStaticForm
+    d.addWindow(QStringLiteral("STATIC"), windowOf(StaticForm));
     d.addPending(QStringLiteral("RESET"));              // TResetForm
     d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
