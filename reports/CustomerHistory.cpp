@@ -171,7 +171,9 @@ TCustomerHistoryForm::TCustomerHistoryForm(QWidget *parent) : ListForm(true, par
     Edit2 = new QLineEdit;
     Edit3 = new QLineEdit;
     Edit4 = new QLineEdit;
+    Edit1->setFixedWidth(130);
     for (QLineEdit *e : {Edit2, Edit3, Edit4}) {
+        e->setFixedWidth(110);
         e->setEnabled(false);
         e->setAlignment(Qt::AlignRight);
     }
@@ -180,6 +182,7 @@ TCustomerHistoryForm::TCustomerHistoryForm(QWidget *parent) : ListForm(true, par
     for (QDateEdit *d : {DateTimePicker1, DateTimePicker2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setFixedWidth(130);
     }
     addFilter(0, 0, QStringLiteral("客户编号"), Edit1);
     addFilter(0, 2, QStringLiteral("客户期初"), Edit2);

@@ -109,7 +109,7 @@ TGroupStaticForm::TGroupStaticForm(QWidget *parent) : ListForm(false, parent)
     RzMaskEdit2 = new QLineEdit;
     for (QLineEdit *e : {RzMaskEdit1, RzMaskEdit2}) {
         e->setInputMask(QStringLiteral("9999-99-99 99:99:99;_"));
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
     }
     addFilter(0, 0, QStringLiteral("时间起始"), RzMaskEdit1);
     addFilter(0, 2, QStringLiteral("－》》"), RzMaskEdit2);

@@ -88,6 +88,7 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
     for (QDateEdit *d : {DateTimePicker1, DateTimePicker2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setFixedWidth(130);
     }
     addFilter(0, 0, QStringLiteral("业务时间"), DateTimePicker1);
     addFilter(0, 2, QStringLiteral("==>>>"), DateTimePicker2);
