@@ -26,6 +26,19 @@ QString OutStockSql::cardPointsBetween(const SqlDialect &dialect, const QString 
              dialect.byteOrder(endExpression), liveFilter());
 }
 
+QStringList OutStockSql::memos(Connection &db, const QString &kind, bool blankToo)
+{
+    QString sql = QStringLiteral(" Select distinct Out_s_Memo From Out_Stock Where Out_s_type = ? ");
+    if (!blankToo)
+        sql += QStringLiteral(" and length(trim(out_s_memo)) <> 0 ");
+    Dataset rows(&db);
+    rows.open(sql, {kind});
+    QStringList out;
+    for (rows.first(); !rows.eof(); rows.next())
+        out << rows.asString(QStringLiteral("Out_s_Memo"));
+    return out;
+}
+
 Money OutStockSql::balanceAsOf(Connection &db, const QString &customer, const QDateTime &time)
 {
     return -sumUpTo(db, "out_s_unpaid", customer, time);

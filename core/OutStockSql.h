@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/Money.h"
 
@@ -44,6 +45,10 @@ Money balanceAsOf(Connection &db, const QString &customer, const QDateTime &time
 // A customer's cumulative spending as of a bill: the amounts of his live bills
 // up to and including that time. Zero for the walk-in.
 Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time);
+
+// The distinct memos of the bills of a kind, in the order the database
+// returns them, for a memo box's drop-down list; blank memos only on request.
+QStringList memos(Connection &db, const QString &kind, bool blankToo);
 
 // Whether any bill, live or void, names the customer, the employee as its
 // operator, or the goods item on a line: a record that business was done

@@ -27,6 +27,11 @@ QDateTime PickupPreset::readyTime(const QDateTime &now, const QDateTime &current
     return current;
 }
 
+QDateTime PickupPreset::fixedTimeFrom(const QDate &today) const
+{
+    return QDateTime(today.addDays(selectdate), timeOfDay(selecttime));
+}
+
 QList<PickupPreset> PickupPreset::load(Connection &db)
 {
     QList<PickupPreset> out;

@@ -20,6 +20,10 @@ struct PickupPreset
     // message when the time text is not a time.
     QDateTime readyTime(const QDateTime &now, const QDateTime &current) const;
 
+    // The preset taken as a fixed time whatever its type: `selecttime` on the
+    // day `selectdate` days after `today`. Throws DbError as readyTime does.
+    QDateTime fixedTimeFrom(const QDate &today) const;
+
     // Every preset in display order.
     static QList<PickupPreset> load(Connection &db);
 };

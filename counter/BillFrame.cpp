@@ -18,6 +18,7 @@
 #include "core/CodeConfirm.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
+#include "core/OutStockSql.h"
 #include "core/PickupPreset.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/MemberPrice.h"
@@ -118,16 +119,12 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
 
     // The memo list and the presets are read once, when the window is made.
     try {
-        DataModule1->OpenQuery(QStringLiteral(" Select distinct Out_s_Memo From Out_Stock Where Out_s_type = ? "),
-                               Publicquery, {m_rules.kind});
-        QStringList memos;
-        for (Publicquery->first(); !Publicquery->eof(); Publicquery->next())
-            memos << Publicquery->asString(QStringLiteral("Out_s_Memo"));
-        DBEdit4->setOfferedItems(memos);
+        DBEdit4->setOfferedItems(OutStockSql::memos(db(), m_rules.kind, m_rules.blankMemos));
         loadPresets();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
     }
+    RzDBButtonEdit1->findButton()->setVisible(m_rules.customerLookup);
     SetBillMode(SavedMode);
 }
 
@@ -228,6 +225,13 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
         e->setEnabled(false);
         return e;
     };
+    m_headerGrid = grid;
+    // A field's caption is kept with it, so a member can rename or hide both.
+    auto caption = [this](QWidget *field, const QString &text, QWidget *parent) {
+        QLabel *l = label(text, parent);
+        m_captions.insert(field, l);
+        return l;
+    };
 
     DBEdit1 = bound("out_s_no", false);
     DBEdit1->setMaxLength(15);
@@ -236,13 +240,13 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     DBEdit2->setReadOnly(true);
     DBEdit10 = bound("HandleTime");
     DBEdit10->setInputMask(QStringLiteral("9999-99-99 99:99:00;_"));
-    grid->addWidget(label(QStringLiteral("单据号"), Panel2), 0, 0);
+    grid->addWidget(caption(DBEdit1, QStringLiteral("单据号"), Panel2), 0, 0);
     grid->addWidget(DBEdit1, 0, 1);
-    grid->addWidget(label(QStringLiteral("操作员编码"), Panel2), 0, 2);
+    grid->addWidget(caption(DBEdit5, QStringLiteral("操作员编码"), Panel2), 0, 2);
     grid->addWidget(DBEdit5, 0, 3);
-    grid->addWidget(label(QStringLiteral("业务时间"), Panel2), 0, 4);
+    grid->addWidget(caption(DBEdit2, QStringLiteral("业务时间"), Panel2), 0, 4);
     grid->addWidget(DBEdit2, 0, 5);
-    grid->addWidget(label(QStringLiteral("作业时间"), Panel2), 0, 6);
+    grid->addWidget(caption(DBEdit10, QStringLiteral("作业时间"), Panel2), 0, 6);
     grid->addWidget(DBEdit10, 0, 7);
 
     RzDBButtonEdit1 = new DBButtonEdit(Panel2);
@@ -257,7 +261,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(0, 0, 0, 0);
     infoRow->addWidget(RzEdit1, 2);
-    infoRow->addWidget(label(QStringLiteral("余额"), info));
+    infoRow->addWidget(caption(RzEdit2, QStringLiteral("余额"), info));
     infoRow->addWidget(RzEdit2, 1);
     m_customerInfo = new QStackedWidget(Panel2);
     m_customerInfo->addWidget(info);
@@ -276,11 +280,11 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     readyRow->setSpacing(1);
     readyRow->addWidget(DBEdit3, 1);
     readyRow->addWidget(SpeedButton1);
-    grid->addWidget(label(QStringLiteral("客户编码"), Panel2), 1, 0);
+    grid->addWidget(caption(RzDBButtonEdit1, QStringLiteral("客户编码"), Panel2), 1, 0);
     grid->addWidget(RzDBButtonEdit1, 1, 1);
     grid->addWidget(Label6, 1, 2);
     grid->addWidget(m_customerInfo, 1, 3, 1, 3);
-    auto *readyLabel = label(QStringLiteral("取送日期"), Panel2);
+    auto *readyLabel = caption(DBEdit3, QStringLiteral("取送日期"), Panel2);
     grid->addWidget(readyLabel, 1, 6);
     grid->addWidget(ready, 1, 7);
     readyLabel->setVisible(m_rules.readyTime);
@@ -301,12 +305,12 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     waiverRow->addWidget(CheckBox1);
     waiverRow->addWidget(DBEdit7, 1);
     waiver->setVisible(m_rules.waiver);
-    grid->addWidget(label(QStringLiteral("单据总额"), Panel2), 2, 0);
+    grid->addWidget(caption(DBEdit9, QStringLiteral("单据总额"), Panel2), 2, 0);
     grid->addWidget(DBEdit9, 2, 1);
-    grid->addWidget(label(QStringLiteral("实际收款"), Panel2), 2, 2);
+    grid->addWidget(caption(DBEdit8, QStringLiteral("实际收款"), Panel2), 2, 2);
     grid->addWidget(DBEdit8, 2, 3);
     grid->addWidget(waiver, 2, 4, 1, 2);
-    grid->addWidget(label(QStringLiteral("本单欠收"), Panel2), 2, 6);
+    grid->addWidget(caption(DBEdit6, QStringLiteral("本单欠收"), Panel2), 2, 6);
     grid->addWidget(DBEdit6, 2, 7);
 
     auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption, int column) {
@@ -320,6 +324,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
         row->addWidget(code, 1);
         row->addWidget(name, 1);
         auto *l = label(caption, Panel2);
+        m_captions.insert(code, l);
         grid->addWidget(l, 3, column);
         grid->addWidget(box, 3, column + 1);
         l->setVisible(m_rules.staffFields);
@@ -332,7 +337,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
 
     DBEdit4 = new DBComboBox(Panel2);
     DBEdit4->bind(ADOQuery1, QStringLiteral("out_s_memo"));
-    grid->addWidget(label(QStringLiteral("单据备注"), Panel2), 4, 0);
+    grid->addWidget(caption(DBEdit4, QStringLiteral("单据备注"), Panel2), 4, 0);
     grid->addWidget(DBEdit4, 4, 1, 1, 7);
     for (int c : {1, 3, 5, 7})
         grid->setColumnStretch(c, 1);
@@ -482,7 +487,8 @@ void TBillFrame::RzBitBtn7Click()
         setHeader(QStringLiteral("out_s_type"), m_rules.kind);
         setHeader(QStringLiteral("Position"), DataModule1->Position);
         setHeader(QStringLiteral("out_s_time"), time);
-        setHeader(QStringLiteral("HandleTime"), time);
+        if (m_rules.handleTime)
+            setHeader(QStringLiteral("HandleTime"), time);
         // Fewer presets than the default's row leave the ready time empty.
         if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
             applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
@@ -493,6 +499,17 @@ void TBillFrame::RzBitBtn7Click()
             setHeader(QLatin1String(f), QVariant::fromValue(Money()));
         if (m_rules.numberTiming == NumberTiming::BySetting && DataModule1->NOOrder != 0)
             setHeader(QStringLiteral("out_s_no"), DataModule1->NewBillNo(m_rules.numberKey));
+        if (m_continuedBox) {
+            // Job numbers begin with the workstation's letter, "G" and the day:
+            // the operator types only the end.
+            const QString preset = DataModule1->Head + QStringLiteral("G")
+                + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+            auto *bound = qobject_cast<DBEdit *>(m_continuedBox);
+            if (bound && bound->link().bound())
+                setHeader(bound->link().field(), preset);
+            else
+                m_continuedBox->setText(preset);
+        }
         newBillDefaults();
         ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1= 0 "));
     } catch (const std::exception &e) {
@@ -500,10 +517,13 @@ void TBillFrame::RzBitBtn7Click()
         return;
     }
     m_customerOk = true;
+    m_continuedOk = false;
     LastItemNo = QStringLiteral("00000");
     SetBillMode(NewMode);
-    RzDBButtonEdit1->setFocus();
-    m_pending = RzDBButtonEdit1;
+    QLineEdit *first = m_continuedBox ? m_continuedBox : RzDBButtonEdit1;
+    first->setFocus();
+    first->setCursorPosition(first->text().size());
+    m_pending = first;
 }
 
 void TBillFrame::setHeader(const QString &field, const QVariant &value)
@@ -572,7 +592,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     default:
         break;
     }
-    if (mods == Qt::AltModifier && key == Qt::Key_Space && focus == DBEdit3) {
+    if (mods == Qt::AltModifier && key == Qt::Key_Space && focus == DBEdit3 && !SpeedButton1->isHidden()) {
         SpeedButton1MouseUp();
         return true;
     }
@@ -580,7 +600,9 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         return false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const QList<DBButtonEdit *> staff = staffFields();
-    const bool checkedField = focus && (focus == RzDBButtonEdit1 || staff.contains(qobject_cast<DBButtonEdit *>(focus)));
+    const bool checkedField = focus
+        && (focus == RzDBButtonEdit1 || (m_continuedBox && focus == m_continuedBox)
+            || staff.contains(qobject_cast<DBButtonEdit *>(focus)));
     if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus && !runPendingCheck())
         return true;
     if (enter) {
@@ -589,6 +611,8 @@ bool TBillFrame::windowKey(QKeyEvent *event)
             DBGrid1KeyPress();
             return true;
         }
+        if (focus && enterIn(focus))
+            return true;
         if (focus == RzDBButtonEdit1 || focus == Edit1) {
             if (m_rules.readyTime)
                 DBEdit3->setFocus();
@@ -599,6 +623,8 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         if (focus == DBEdit3) {
             if (!staff.isEmpty())
                 staff.first()->setFocus();
+            else if (m_rules.lines)
+                startLine();
             else
                 DBEdit8->setFocus();
             return true;
@@ -635,7 +661,8 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     const bool checked = widget
-        && (widget == RzDBButtonEdit1 || widget == DBEdit8 || qobject_cast<DBButtonEdit *>(widget));
+        && (widget == RzDBButtonEdit1 || widget == DBEdit8 || qobject_cast<DBButtonEdit *>(widget)
+            || (m_continuedBox && widget == m_continuedBox));
     if (checked && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (event->type() == QEvent::FocusIn) {
@@ -664,7 +691,11 @@ bool TBillFrame::runPendingCheck()
 {
     QWidget *field = m_pending;
     m_pending = nullptr;
-    if (!field || Closing || m_checking || !headerIsNew())
+    if (!field || Closing || m_checking)
+        return true;
+    if (m_continuedBox && field == m_continuedBox)
+        return findContinued();
+    if (!headerIsNew())
         return true;
     if (field == RzDBButtonEdit1) {
         RzDBButtonEdit1Exit();
@@ -735,6 +766,8 @@ bool TBillFrame::staffCodeCheck(DBButtonEdit *field)
 
 void TBillFrame::RzDBButtonEdit1ButtonClick()
 {
+    if (!m_rules.customerLookup)
+        return;
     TCustomerSelectForm *lookup = TCustomerSelectForm::instance();
     Dialogs::execModal(lookup);
     if (ADOQuery1->isEditing()) {
@@ -835,11 +868,13 @@ void TBillFrame::RzDBButtonEdit1Exit()
             RzEdit2->setText(customerBalance(custNo).toString());
             if (m_rules.giftRemind)
                 DataModule1->GiftRemind(custNo, ADOQFree);
-        } else {
+        } else if (m_rules.walkInName) {
             Edit1->setText(QStringLiteral("普客"));
             m_customerInfo->setCurrentWidget(Edit1);
             Edit1->setVisible(true);
             focusTo(Edit1);
+            RzEdit2->setText(QStringLiteral("0"));
+        } else {
             RzEdit2->setText(QStringLiteral("0"));
         }
     } catch (const std::exception &e) {
@@ -872,6 +907,10 @@ void TBillFrame::loadPresets()
 void TBillFrame::applyPreset(const PickupPreset &preset)
 {
     try {
+        if (m_rules.presetsOnWorkstationDate) {
+            setHeader(QStringLiteral("out_s_readytime"), preset.fixedTimeFrom(QDate::currentDate()));
+            return;
+        }
         const QDateTime now = DataModule1->GetServerTime();
         setHeader(QStringLiteral("out_s_readytime"),
                   preset.readyTime(now, ADOQuery1->asDateTime(QStringLiteral("out_s_readytime"))));
@@ -953,12 +992,26 @@ void TBillFrame::DBGrid1KeyPress()
 void TBillFrame::lineColumn(int column)
 {
     ADOQuery2->edit();
-    // The amount is brought up to date with the values as Enter found them;
-    // the Enter that ends the line always leaves it right.
-    const Money price = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
-    const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
-    const Money product = Money::fromUnits(price.units() * quantity.units() / Money::Scale);
-    ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
+    const bool amountEnds = m_rules.lineEntry != LineEntry::PriceEnds;
+    if (m_rules.lineEntry == LineEntry::ListPriceAmountEnds && column != ColPrice && column != ColAmount) {
+        // Only a price typed into the price column outlives the next Enter.
+        const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no"));
+        if (!code.isEmpty() && !m_goods.contains(code))
+            refreshGoods();   // goods added since the window was shown
+        const auto it = m_goods.constFind(code);
+        const Money list = it == m_goods.constEnd() ? Money() : Money::fromVariant(it->listPrice);
+        const Money discount = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_discount")));
+        ADOQuery2->setValue(QStringLiteral("out_s_price"),
+                            QVariant::fromValue(Money::fromUnits(list.units() * discount.units() / Money::Scale)));
+    }
+    if (!amountEnds || column != ColAmount) {
+        // The amount is brought up to date with the values as Enter found them;
+        // the Enter that ends the line always leaves it right.
+        const Money price = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
+        const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
+        const Money product = Money::fromUnits(price.units() * quantity.units() / Money::Scale);
+        ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
+    }
 
     const bool area = m_rules.areaPricing && DataModule1->UsePF != 0;
     switch (column) {
@@ -1003,6 +1056,12 @@ void TBillFrame::lineColumn(int column)
         DBGrid1->setSelectedIndex(ColPrice);
         break;
     case ColPrice:
+        if (amountEnds)
+            DBGrid1->setSelectedIndex(ColAmount);
+        else
+            endLine();
+        break;
+    case ColAmount:
         endLine();
         break;
     default:
@@ -1170,6 +1229,8 @@ bool TBillFrame::saveChecks(QObject *)
     const bool passed = runPendingCheck();
     if (noCustomer() || !passed)
         return false;
+    if (m_continuedBox && !m_continuedOk && (!findContinued() || noCustomer()))
+        return false;
     if (!m_customerOk) {
         if (pending != RzDBButtonEdit1)
             RzDBButtonEdit1Exit();
@@ -1211,7 +1272,9 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     if (headerIsNew()) {
         QString failure;
         if (!writeBill(&failure)) {
-            Dialogs::showMessage(QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入"));
+            Dialogs::showMessage(m_rules.failureText.isEmpty()
+                                     ? QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入")
+                                     : m_rules.failureText);
             SetBillMode(m_rules.failureMode);
             return;
         }
@@ -1227,6 +1290,10 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
 
 QString TBillFrame::drawNumber(Connection &db)
 {
+    // A continuation's number is free while the bill it continues is open;
+    // when it is not, the header's insert fails and the save with it.
+    if (m_rules.numberTiming == NumberTiming::Continuation)
+        return ADOQuery1->asString(QStringLiteral("out_s_prepaid_no")) + m_rules.continues.letter;
     const QString shown = ADOQuery1->asString(QStringLiteral("out_s_no"));
     if (!shown.isEmpty()
         && db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {shown}).toInt() == 0)
@@ -1332,5 +1399,101 @@ void TBillFrame::printReceipt()
         Dialogs::applicationError(errorText(e));
         return;
     }
-    BillReceipt::print(m_rules.receipt);
+    BillReceipt::print(m_rules.receipt, m_rules.receiptCopies);
+}
+
+// --- continuation ---
+
+void TBillFrame::continueIn(QLineEdit *box)
+{
+    m_continuedBox = box;
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textEdited, this, [this, box] {
+        m_continuedOk = false;
+        m_pending = box;
+    });
+}
+
+bool TBillFrame::findContinued()
+{
+    if (!m_continuedBox || Closing)
+        return true;
+    const Continuation &c = m_rules.continues;
+    const QString number = m_continuedBox->text();
+    Dataset found(&db());
+    try {
+        QString sql = QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? ");
+        if (c.openOnly)
+            sql += OutStockSql::openPrepaidFilter();
+        found.open(sql, {c.kind, number});
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
+        return false;
+    }
+    if (found.isEmpty()) {
+        m_checking = true;
+        const int answer = Dialogs::messageBox(c.notFound, QStringLiteral("错误"),
+                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical);
+        m_checking = false;
+        if (answer == QMessageBox::Ok) {
+            focusTo(m_continuedBox);
+            m_continuedBox->setCursorPosition(m_continuedBox->text().size());
+            m_pending = m_continuedBox;
+            return false;
+        }
+        // The operator gives up: nothing of the bill is kept.
+        SetBillMode(SavedMode);
+        Closing = true;
+        close();
+        return false;
+    }
+    const QString customer = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    try {
+        continuedFound(found);
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return false;
+    }
+    if (headerIsNew()) {
+        setHeader(QStringLiteral("out_s_prepaid_no"), found.asString(QStringLiteral("out_s_no")));
+        if (ADOQuery1->asString(QStringLiteral("out_s_cust_no")) != customer)
+            m_customerOk = false;
+    }
+    m_continuedOk = true;
+    return true;
+}
+
+// --- header layout and receipt steps ---
+
+void TBillFrame::placeHeaderField(QWidget *field, const QString &caption, int row, int column, int columnSpan)
+{
+    QLabel *l = m_captions.value(field);
+    if (!l) {
+        l = label(caption, Panel2);
+        m_captions.insert(field, l);
+    }
+    l->setText(caption);
+    m_headerGrid->addWidget(l, row, column);
+    m_headerGrid->addWidget(field, row, column + 1, 1, columnSpan);
+}
+
+void TBillFrame::showHeaderField(QWidget *field, bool visible)
+{
+    field->setVisible(visible);
+    if (QLabel *l = m_captions.value(field))
+        l->setVisible(visible);
+}
+
+void TBillFrame::setHeaderCaption(QWidget *field, const QString &caption)
+{
+    if (QLabel *l = m_captions.value(field))
+        l->setText(caption);
+}
+
+void TBillFrame::receiptContact()
+{
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    BillReceipt::setText(m_rules.receipt, QStringLiteral("NormalContact"),
+                         CustomerCodes::isWalkIn(custNo) ? Edit1->text()
+                                                         : QStringLiteral("[ADOQuery1.CustomerName]"));
 }

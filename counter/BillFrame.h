@@ -14,6 +14,7 @@
 #include "platform/ui/WindowBase.h"
 
 class QCheckBox;
+class QGridLayout;
 class QMenu;
 class QStackedWidget;
 class QTabWidget;
@@ -23,8 +24,9 @@ struct PickupPreset;
 
 // When a bill gets its number.
 enum class NumberTiming {
-    AtSave,      // drawn inside the save's transaction
-    BySetting,   // at New when the NOOrder setting is on, else at the save
+    AtSave,         // drawn inside the save's transaction
+    BySetting,      // at New when the NOOrder setting is on, else at the save
+    Continuation,   // the continued bill's number and the continuation's letter
 };
 // What the paid-now amount is when a line ends or the paid-now field is entered.
 enum class PaidNow {
@@ -37,9 +39,26 @@ enum class LineNumbers {
     AsEntered,   // the grid's "00001", "00002" ...
     Position,    // the place in the grid: "1", "2" ...
 };
+// Where Enter in the grid ends a line, and how it prices the line on the way.
+enum class LineEntry {
+    PriceEnds,        // the goods code sets the (member) price; Enter in the price ends the line
+    ListPriceAmountEnds,   // Enter anywhere but price and amount sets the list price; the amount ends the line
+    CodePriceAmountEnds,   // the goods code sets the (member) price; the amount ends the line
+};
 enum class BillKeys {
     Full,      // F8 to F11, Esc, Insert, Delete
     EscOnly,   // worked with the buttons; only Esc closes
+};
+
+// A bill that continues another (a pick-up of a job): the continued bill's
+// number is typed into a box of the member's, preset to the workstation's
+// letter, "G" and its date, and looked up when the box is left.
+struct Continuation
+{
+    QString kind;          // out_s_type of the continued bill; empty: the bill continues none
+    bool openOnly = false; // only a bill that no live bill continues yet
+    QString letter;        // NumberTiming::Continuation: appended to the continued number
+    QString notFound;      // the question when no such bill: "…,是否继续？"
 };
 
 // What one member of the bill frame declares about itself. Filled by
@@ -52,25 +71,34 @@ struct BillRules
     QString numberKey = QStringLiteral("Out_Stock");  // NewBillNo key
     NumberTiming numberTiming = NumberTiming::AtSave;
     bool showStartsNew = true;                        // Show performs New; else the window waits in "保存"
+    Continuation continues;
+    bool handleTime = true;                           // New stamps HandleTime with the bill time
     BookingProfile profile = BookingProfile::Nothing;
     bool lines = true;                                // a bill of a header only has no grid
     LineNumbers lineNumbers = LineNumbers::AsEntered;
     bool areaPricing = false;                         // length, width and unit columns when UsePF is on
     bool memberPrices = true;                         // PriceSet price of the customer's class
+    LineEntry lineEntry = LineEntry::PriceEnds;
     PaidNow paidNow = PaidNow::WholeAmount;
     bool collect = true;                              // "收款F9": the cash dialog takes the bill amount
     bool waiver = false;                              // "优惠" waives the unpaid rest
     bool readyTime = true;                            // ready time with its presets
     int readyTimePreset = 2;                          // the preset row New applies; 0: none
+    bool presetsOnWorkstationDate = false;            // every preset a fixed time on the workstation's date
     bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员
     bool scoreCards = false;                          // customer entry takes points cards; the save awards points
     bool cardPassword = false;                        // ConfirmCode asks members for their card password
+    bool customerLookup = true;                       // the customer field's find button
+    bool walkInName = true;                           // the walk-in customer's name is typed for the receipt
     bool giftRemind = false;
     bool creditTest = false;                          // refuse what the credit limit does not cover
     bool printQuestion = true;                        // ask to print after a committed save
+    bool blankMemos = true;                           // the memo list offers blank memos too
     int receipt = 0;                                  // receipt template; 0: none
+    int receiptCopies = 0;                            // 0: the PrintCopies setting
     BillKeys keys = BillKeys::Full;
     QString failureMode = QStringLiteral("保存");      // the mode a failed save leaves
+    QString failureText;                              // empty: "发生错误在：" + the error + "，请退出重新输入"
 };
 
 // The counter bill window: one new bill at a time, entered in a header and a
@@ -185,8 +213,27 @@ protected:
     virtual void receiptObjects() {}
     // Keys beyond the frame's; true when handled.
     virtual bool memberKey(QKeyEvent *) { return false; }
+    // Enter in a header field once its check passed, before the frame's
+    // chain; true when the member moved on itself.
+    virtual bool enterIn(QWidget *) { return false; }
+    // The continued bill was found (its out_stock row); the frame then puts
+    // its number into out_s_prepaid_no of a new header.
+    virtual void continuedFound(const Dataset &) {}
 
     // --- steps members call ---
+    // The box the continued bill's number is typed into (Continuation).
+    void continueIn(QLineEdit *box);
+    // Runs the continuation look-up on the box's text; false when no bill
+    // was found (after the question: back to the box, or the window closed).
+    bool findContinued();
+    // "NormalContact" of the receipt: the customer's name, or the name typed
+    // for the walk-in customer.
+    void receiptContact();
+    // Header layout: a field's caption beside it, and both shown or hidden.
+    QGridLayout *headerGrid() const { return m_headerGrid; }
+    void placeHeaderField(QWidget *field, const QString &caption, int row, int column, int columnSpan = 1);
+    void showHeaderField(QWidget *field, bool visible);
+    void setHeaderCaption(QWidget *field, const QString &caption);
     // Appends a line to the grid: an untouched new line is dropped first,
     // a typed one kept.
     void startLine();
@@ -246,6 +293,10 @@ private:
     QHash<QString, Goods> m_goods;
     QList<PickupPreset> *m_presets;
     QStackedWidget *m_customerInfo = nullptr;
+    QGridLayout *m_headerGrid = nullptr;
+    QHash<QWidget *, QLabel *> m_captions;   // header fields and their captions
+    QLineEdit *m_continuedBox = nullptr;
+    bool m_continuedOk = false;        // the continued number in the box was found
     QWidget *m_pending = nullptr;      // the checked field that has the focus, unchecked yet
     bool m_customerOk = false;         // the code in the customer field passed its entry
     bool m_lineTouched = false;        // the new line was typed in

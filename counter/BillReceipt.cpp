@@ -25,7 +25,7 @@ void BillReceipt::setVisible(int templateNo, const QString &objectName, bool vis
     printer().SetReceiptObjectVisible(templateNo, objectName, visible);
 }
 
-bool BillReceipt::print(int templateNo)
+bool BillReceipt::print(int templateNo, int copies)
 {
-    return printer().PrintReceipt(templateNo, DataModule1->PrintCopies);
+    return printer().PrintReceipt(templateNo, copies > 0 ? copies : DataModule1->PrintCopies);
 }

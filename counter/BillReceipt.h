@@ -12,6 +12,7 @@ namespace BillReceipt {
 void open(const QString &billNo, const ReceiptQuery &query);
 void setText(int templateNo, const QString &objectName, const QString &text);
 void setVisible(int templateNo, const QString &objectName, bool visible);
-// False when nothing came out; the printer has said why.
-bool print(int templateNo);
+// False when nothing came out; the printer has said why. Copies 0: the
+// PrintCopies setting.
+bool print(int templateNo, int copies = 0);
 }

@@ -32,14 +32,12 @@ void TOutStockFront_FM::receiptObjects()
     BillReceipt::setText(receipt, QStringLiteral("KHYE"), QString());
     BillReceipt::setText(receipt, QStringLiteral("KHLJ"), QString());
     BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), PrintPriceFlag);
+    receiptContact();
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     if (!CustomerCodes::isWalkIn(custNo)) {
-        BillReceipt::setText(receipt, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
         // As stored after this bill's booking.
         BillReceipt::setText(receipt, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString());
         BillReceipt::setText(receipt, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo, ADOQFree).toString());
-    } else {
-        BillReceipt::setText(receipt, QStringLiteral("NormalContact"), Edit1->text());
     }
     BillReceipt::setText(receipt, QStringLiteral("Memo20"),
                          DataModule1->UsePF != 0 ? QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]")
