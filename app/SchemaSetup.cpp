@@ -3,10 +3,12 @@
 #include "core/CoreSchema.h"
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
+#include "reports/ReportsSchema.h"
 
 void registerProgramSchema()
 {
     registerCoreSchema();
     registerMasterdataSchema();
     registerMembershipSchema();
+    registerReportsSchema();
 }

@@ -1,6 +1,9 @@
 #include "Static.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QTabWidget>
 #include <QToolButton>
@@ -11,6 +14,7 @@
 #include "core/PeriodExport.h"
 #include "platform/db/Backup.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridExport.h"
 
@@ -76,6 +80,71 @@ void DataProcessing::removeMoved(Connection &live, const QDate &first, const QDa
     transaction.commit();
 }
 
+namespace {
+// The declared column of that name, as the schema spells it; empty when none.
+QString declaredColumn(const TableDef &table, const QString &name)
+{
+    for (const ColumnDef &c : table.columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return c.name;
+    return {};
+}
+}
+
+void DataProcessing::import(Connection &live, const QString &sourceFile)
+{
+    if (!QFileInfo(sourceFile).isFile())
+        throw DbError(QStringLiteral("%1 does not exist").arg(sourceFile));
+    ConnectionParams params;
+    params.file = sourceFile;
+    Connection source(params);
+    Transaction transaction(live);
+    Dataset contact(&live);
+    contact.open(QStringLiteral("select TableName, DeleteIndex from Contact"));
+    for (contact.first(); !contact.eof(); contact.next()) {
+        // Names from the data become SQL only as our own declared names.
+        const TableDef *table = Schema::instance().table(contact.asString(QStringLiteral("TableName")));
+        const QString key = table ? declaredColumn(*table, contact.asString(QStringLiteral("DeleteIndex"))) : QString();
+        if (key.isEmpty() || !source.hasTable(table->name))
+            throw DbError(QStringLiteral("%1.%2 cannot be merged")
+                              .arg(contact.asString(QStringLiteral("TableName")),
+                                   contact.asString(QStringLiteral("DeleteIndex"))));
+        QStringList columns;
+        for (const QString &c : source.columnNames(table->name)) {
+            const QString declared = declaredColumn(*table, c);
+            if (!declared.isEmpty())
+                columns << declared;
+        }
+        const QString liveTable = live.dialect().quoteIdentifier(table->name);
+        const QString liveKey = live.dialect().quoteIdentifier(key);
+        const QString sourceTable = source.dialect().quoteIdentifier(table->name);
+        const QString sourceKey = source.dialect().quoteIdentifier(key);
+        Dataset keys(&source);
+        keys.open(QStringLiteral("select distinct %1 from %2 where %1 is not null").arg(sourceKey, sourceTable));
+        for (keys.first(); !keys.eof(); keys.next()) {
+            const QVariant value = keys.value(key);
+            live.exec(QStringLiteral("delete from %1 where %2 = ?").arg(liveTable, liveKey), {value});
+            Dataset rows(&source);
+            rows.open(QStringLiteral("select * from %1 where %2 = ?").arg(sourceTable, sourceKey), {value});
+            for (rows.first(); !rows.eof(); rows.next()) {
+                QStringList names, marks;
+                QVariantList values;
+                for (const QString &c : columns) {
+                    if (rows.isNull(c))
+                        continue;
+                    names << live.dialect().quoteIdentifier(c);
+                    marks << QStringLiteral("?");
+                    values << Schema::instance().stored(table->name, c, rows.value(c));
+                }
+                live.exec(QStringLiteral("insert into %1(%2) values (%3)")
+                              .arg(liveTable, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                          values);
+            }
+        }
+    }
+    transaction.commit();
+}
+
 TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
 {
     setWindowTitle(QStringLiteral("数据处理"));
@@ -98,9 +167,10 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
     SpeedButton2 = addToolButton(QStringLiteral("数据备份"), QStyle::SP_DriveHDIcon);
     SpeedButton3 = addToolButton(QStringLiteral("移出数据"), QStyle::SP_ArrowRight);
     SpeedButton7 = addToolButton(QStringLiteral("导出数据"), QStyle::SP_ArrowForward);
+    SpeedButton4 = addToolButton(QStringLiteral("导入数据"), QStyle::SP_ArrowBack);
     // Maintenance the shop reaches only through its service staff.
-    SpeedButton3->setVisible(false);
-    SpeedButton7->setVisible(false);
+    for (QToolButton *hidden : {SpeedButton3, SpeedButton7, SpeedButton4})
+        hidden->setVisible(false);
 
     PageControl1 = new QTabWidget(this);
     TabSheet1 = new QWidget;
@@ -152,6 +222,7 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
     connect(SpeedButton2, &QToolButton::clicked, this, &TStaticForm::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TStaticForm::SpeedButton3Click);
     connect(SpeedButton7, &QToolButton::clicked, this, &TStaticForm::SpeedButton7Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TStaticForm::SpeedButton4Click);
     FormCreate();
 }
 
@@ -251,4 +322,22 @@ void TStaticForm::SpeedButton7Click()
         return;
     }
     Dialogs::showMessage(QStringLiteral("数据导出成功！"));
+}
+
+void TStaticForm::SpeedButton4Click()
+{
+    const QString name = Dialogs::getOpenFileName(this, QStringLiteral("导入的源数据库..."), QStringLiteral("MDB|*.mdb"));
+    if (name.isEmpty())
+        return;
+    bool merged = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            DataProcessing::import(DataModule1->db(), name);
+            merged = true;
+        } catch (const std::exception &) {
+        }
+    }
+    Dialogs::showMessage(merged ? QStringLiteral("导入成功！") : QStringLiteral("导入失败，请重试。"));
 }

@@ -26,6 +26,12 @@ SqlQuery collections(const QDate &first, const QDate &last);
 // void too, leave the live database with their lines, in one transaction.
 // Throws DbError with nothing removed.
 void removeMoved(Connection &live, const QDate &first, const QDate &last, const QStringList &customers);
+// Merges the tables Contact lists from another database file, key by key, the
+// source winning: the live rows of each key the source holds are replaced by
+// the source's, columns matched by name, a null leaving the column's default.
+// Only tables and key columns of our schema are merged. One transaction:
+// throws DbError with nothing changed.
+void import(Connection &live, const QString &sourceFile);
 }
 
 // "数据处理"
@@ -42,6 +48,7 @@ public:
     QToolButton *SpeedButton2;      // 数据备份
     QToolButton *SpeedButton3;      // 移出数据 (hidden)
     QToolButton *SpeedButton7;      // 导出数据 (hidden)
+    QToolButton *SpeedButton4;      // 导入数据 (hidden)
     QTabWidget *PageControl1;
     QWidget *TabSheet1;             // 消费单据
     DataGrid *dxDBGrid1;
@@ -56,6 +63,7 @@ public slots:
     void SpeedButton2Click();
     void SpeedButton3Click();
     void SpeedButton7Click();
+    void SpeedButton4Click();
 
 private:
     void FormCreate();

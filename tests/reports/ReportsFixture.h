@@ -5,6 +5,7 @@
 
 #include "core/ReceiptPrinter.h"
 #include "platform/report/Report.h"
+#include "reports/ReportsSchema.h"
 #include "tests/core/BillStoreFixture.h"
 
 // The bill tables with the shipped report templates and an operator logged
@@ -14,6 +15,7 @@ class ReportsTest : public BillStoreTest
 protected:
     void SetUp() override
     {
+        registerReportsSchema();
         BillStoreTest::SetUp();
         if (HasFatalFailure())
             return;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -119,6 +120,48 @@ TEST_P(StaticTest, MoveOutTakesExactlyTheChosenCustomersBillsOfThePeriod)
     QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
     EXPECT_TRUE(billsIn(*openCopy()).isEmpty());
     EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
+}
+
+TEST_P(StaticTest, ImportMergesListedTablesKeyByKeyWithColumnsByName)
+{
+    // Another shop's file, its customer table in a column order of its own.
+    const QString file = folder->file(QStringLiteral("source.mdb"));
+    {
+        ConnectionParams p;
+        p.file = file;
+        Connection source(p);
+        source.exec(QStringLiteral("create table customer_master(cust_phone text, cust_name text, cust_no text)"));
+        source.exec(QStringLiteral("insert into customer_master values (null, '甲新', 'A'), ('777', '丙', 'C')"));
+    }
+    const auto names = [this] {
+        Dataset d(&db());
+        d.open(QStringLiteral("select cust_no, cust_name, cust_phone from customer_master where cust_no <> '999999999' "
+                              "order by cust_no"));
+        return rows(d, {"cust_no", "cust_name", "cust_phone"});
+    };
+    const QStringList before = names();
+    TStaticForm w;
+    EXPECT_FALSE(w.SpeedButton4->isVisibleTo(&w));
+
+    // A listed table our schema does not hold: nothing changes.
+    db().exec(QStringLiteral("insert into Contact(TableName, DeleteIndex) values ('customer_master', 'cust_no'), "
+                             "('NoSuch', 'x')"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::openFile(QStringLiteral("导入的源数据库..."), file),
+                              {QMessageBox::NoIcon, AppTitle, "导入失败，请重试。"}};
+        QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
+    }
+    EXPECT_EQ(names(), before);
+
+    db().exec(QStringLiteral("delete from Contact where TableName = 'NoSuch'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::openFile(QStringLiteral("导入的源数据库..."), file),
+                              {QMessageBox::NoIcon, AppTitle, "导入成功！"}};
+        QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
+    }
+    // The source wins key by key; B, which it lacks, stays; a null takes the default.
+    EXPECT_EQ(names(), (QStringList{"A 甲新 -", "B 乙 555", "C 丙 777"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 QUOM_INSTANTIATE_ENGINES(StaticTest);
