@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ReportControls.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
@@ -62,36 +63,24 @@ TCustomerAnylysisForm::TCustomerAnylysisForm(QWidget *parent) : ListForm(true, p
 
     const QStringList balances{QStringLiteral(">0"), QStringLiteral("=0"), QStringLiteral("<0"), QStringLiteral("All")};
     PageControl1 = new QTabWidget(this);
-    TabSheet1 = new QWidget;
-    auto *first = new QVBoxLayout(TabSheet1);
-    first->setContentsMargins(2, 2, 2, 2);
-    RadioGroup2 = new RadioGroup(QStringLiteral("客户期末余额"), balances, TabSheet1);
+    RadioGroup2 = new RadioGroup(QStringLiteral("客户期末余额"), balances);
     RadioGroup2->setItemIndex(3);
     auto *panel5 = new QHBoxLayout;
     panel5->addWidget(RadioGroup2);
     panel5->addStretch();
-    first->addLayout(panel5);
-    first->addWidget(dxDBGrid2);
-    TabSheet2 = new QWidget;
-    auto *second = new QVBoxLayout(TabSheet2);
-    second->setContentsMargins(2, 2, 2, 2);
-    DateTimePicker1 = new QDateEdit(TabSheet2);
-    DateTimePicker2 = new QDateEdit(TabSheet2);
-    for (QDateEdit *d : {DateTimePicker1, DateTimePicker2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    RadioGroup1 = new RadioGroup(QStringLiteral("客户期末余额"), balances, TabSheet2);
+    TabSheet1 = ReportControls::gridPage(dxDBGrid2, panel5);
+    DateTimePicker1 = ReportControls::datePicker();
+    DateTimePicker2 = ReportControls::datePicker();
+    RadioGroup1 = new RadioGroup(QStringLiteral("客户期末余额"), balances);
     RadioGroup1->setItemIndex(3);
     auto *panel4 = new QHBoxLayout;
-    panel4->addWidget(new QLabel(QStringLiteral("截止期"), TabSheet2));
+    panel4->addWidget(new QLabel(QStringLiteral("截止期")));
     panel4->addWidget(DateTimePicker1);
-    panel4->addWidget(new QLabel(QStringLiteral("至"), TabSheet2));
+    panel4->addWidget(new QLabel(QStringLiteral("至")));
     panel4->addWidget(DateTimePicker2);
     panel4->addWidget(RadioGroup1);
     panel4->addStretch();
-    second->addLayout(panel4);
-    second->addWidget(dxDBGrid1);
+    TabSheet2 = ReportControls::gridPage(dxDBGrid1, panel4);
     PageControl1->addTab(TabSheet1, QStringLiteral("客户消费总计"));
     PageControl1->addTab(TabSheet2, QStringLiteral("客户消费总计（时间段）"));
     listArea()->hide();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "FreeReport.h"
+#include "ReportControls.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "core/ReceiptPrinter.h"
@@ -177,13 +178,8 @@ TCustomerHistoryForm::TCustomerHistoryForm(QWidget *parent) : ListForm(true, par
         e->setEnabled(false);
         e->setAlignment(Qt::AlignRight);
     }
-    DateTimePicker1 = new QDateEdit;
-    DateTimePicker2 = new QDateEdit;
-    for (QDateEdit *d : {DateTimePicker1, DateTimePicker2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setFixedWidth(130);
-    }
+    DateTimePicker1 = ReportControls::datePicker();
+    DateTimePicker2 = ReportControls::datePicker();
     addFilter(0, 0, QStringLiteral("客户编号"), Edit1);
     addFilter(0, 2, QStringLiteral("客户期初"), Edit2);
     addFilter(0, 4, QStringLiteral("时间段"), DateTimePicker1);

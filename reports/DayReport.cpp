@@ -10,6 +10,7 @@
 
 #include "BillReportRows.h"
 #include "FreeReport.h"
+#include "ReportControls.h"
 #include "core/BillSearchSql.h"
 #include "core/DataModule.h"
 #include "core/ReceiptPrinter.h"
@@ -18,26 +19,6 @@
 #include "platform/ui/Dialogs.h"
 
 TDayReportForm *DayReportForm = nullptr;
-
-namespace {
-const QString boxFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-QLineEdit *dateTimeBox(QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setInputMask(QStringLiteral("9999-99-99 99:99:99;_"));
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
-    return box;
-}
-}
-
-QDateTime readDateTimeBox(const QString &text)
-{
-    const QDateTime value = QDateTime::fromString(text.trimmed(), boxFormat);
-    if (!value.isValid())
-        throw DbError(QStringLiteral("“%1”不是有效的日期时间").arg(text));
-    return value;
-}
 
 TDayReportForm::TDayReportForm(QWidget *parent) : WindowBase(parent)
 {
@@ -50,8 +31,8 @@ TDayReportForm::TDayReportForm(QWidget *parent) : WindowBase(parent)
     RadioGroup3->setItemIndex(0);
     RadioGroup1->setItemIndex(0);
     RadioGroup2->setItemIndex(1);
-    RzMaskEdit1 = dateTimeBox(this);
-    RzMaskEdit2 = dateTimeBox(this);
+    RzMaskEdit1 = ReportControls::dateTimeBox(this);
+    RzMaskEdit2 = ReportControls::dateTimeBox(this);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setText(QStringLiteral("打印"));
     SpeedButton2 = new QToolButton(this);
@@ -88,8 +69,8 @@ TDayReportForm::TDayReportForm(QWidget *parent) : WindowBase(parent)
 void TDayReportForm::FormCreate()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    RzMaskEdit1->setText(QDateTime(now.date(), QTime(0, 0)).toString(boxFormat));
-    RzMaskEdit2->setText(now.toString(boxFormat));
+    RzMaskEdit1->setText(ReportControls::dateTimeText(QDateTime(now.date(), QTime(0, 0))));
+    RzMaskEdit2->setText(ReportControls::dateTimeText(now));
 }
 
 void TDayReportForm::SpeedButton1Click()
@@ -97,16 +78,16 @@ void TDayReportForm::SpeedButton1Click()
     try {
         Connection &db = DataModule1->db();
         BillReportRows::Filter filter;
-        filter.from = readDateTimeBox(RzMaskEdit1->text());
+        filter.from = ReportControls::readDateTime(RzMaskEdit1->text());
         // Ordinary operators reach back ten days before the newest bill at most.
         if (!DataModule1->isServiceOperator()) {
             const QDateTime newest = BillSearchSql::newestBillTime(db);
             if (newest.isValid() && newest.addDays(-10) > filter.from) {
                 filter.from = newest.addDays(-10);
-                RzMaskEdit1->setText(filter.from.toString(boxFormat));
+                RzMaskEdit1->setText(ReportControls::dateTimeText(filter.from));
             }
         }
-        filter.to = readDateTimeBox(RzMaskEdit2->text());
+        filter.to = ReportControls::readDateTime(RzMaskEdit2->text());
         filter.owing = RadioGroup1->ItemIndex() == 1   ? BillReportRows::Owing::Owed
                        : RadioGroup1->ItemIndex() == 2 ? BillReportRows::Owing::Credited
                                                        : BillReportRows::Owing::All;

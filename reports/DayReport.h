@@ -35,7 +35,3 @@ private:
     void FormCreate();
     GlobalInstance<TDayReportForm> m_instance{DayReportForm, this};
 };
-
-// A date and time typed as "yyyy-MM-dd HH:mm:ss"; throws DbError with the
-// conversion message when the text is none.
-QDateTime readDateTimeBox(const QString &text);

@@ -7,7 +7,7 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
-#include "DayReport.h"
+#include "ReportControls.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "platform/db/DbError.h"
@@ -105,12 +105,8 @@ TGroupStaticForm::TGroupStaticForm(QWidget *parent) : ListForm(false, parent)
     dxDBGrid1 = listGrid();
     SpeedButton1 = addToolButton(QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
     SpeedButton2 = addToolButton(QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
-    RzMaskEdit1 = new QLineEdit;
-    RzMaskEdit2 = new QLineEdit;
-    for (QLineEdit *e : {RzMaskEdit1, RzMaskEdit2}) {
-        e->setInputMask(QStringLiteral("9999-99-99 99:99:99;_"));
-        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
-    }
+    RzMaskEdit1 = ReportControls::dateTimeBox();
+    RzMaskEdit2 = ReportControls::dateTimeBox();
     addFilter(0, 0, QStringLiteral("时间起始"), RzMaskEdit1);
     addFilter(0, 2, QStringLiteral("－》》"), RzMaskEdit2);
     filterLayout()->setColumnStretch(4, 1);
@@ -126,8 +122,8 @@ TGroupStaticForm::TGroupStaticForm(QWidget *parent) : ListForm(false, parent)
 void TGroupStaticForm::FormCreate()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    RzMaskEdit1->setText(QDateTime(now.date(), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    RzMaskEdit2->setText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    RzMaskEdit1->setText(ReportControls::dateTimeText(QDateTime(now.date(), QTime(0, 0))));
+    RzMaskEdit2->setText(ReportControls::dateTimeText(now));
 }
 
 void TGroupStaticForm::SpeedButton1Click()
@@ -135,8 +131,8 @@ void TGroupStaticForm::SpeedButton1Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     try {
-        const QDateTime from = readDateTimeBox(RzMaskEdit1->text());
-        const QDateTime to = readDateTimeBox(RzMaskEdit2->text());
+        const QDateTime from = ReportControls::readDateTime(RzMaskEdit1->text());
+        const QDateTime to = ReportControls::readDateTime(RzMaskEdit2->text());
         // The rows are replaced only once the new ones are complete.
         GoodsTypeStatistics::open(*ADOQuery1, from, to);
         DataModule1->SetupGridSummary(dxDBGrid1, ADOQuery1);

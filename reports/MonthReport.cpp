@@ -13,6 +13,7 @@
 
 #include "BillReportRows.h"
 #include "FreeReport.h"
+#include "ReportControls.h"
 #include "core/DataModule.h"
 #include "core/ReceiptPrinter.h"
 #include "platform/db/DbError.h"
@@ -30,14 +31,6 @@ QLineEdit *handOverBox(QWidget *parent)
     box->setText(QStringLiteral("16:00:00"));
     box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00:00:000")) + 16);
     return box;
-}
-
-QDateEdit *picker(QWidget *parent, const QString &format)
-{
-    auto *d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(format);
-    return d;
 }
 
 // One tab: the hand-over time and the range of days or months.
@@ -82,11 +75,11 @@ TMonthReportForm::TMonthReportForm(QWidget *parent) : WindowBase(parent)
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     PageControl1 = new QTabWidget(this);
     RzMaskEdit1 = handOverBox(this);
-    RzDateTimePicker1 = picker(this, QStringLiteral("yyyy-MM-dd"));
-    RzDateTimePicker2 = picker(this, QStringLiteral("yyyy-MM-dd"));
+    RzDateTimePicker1 = ReportControls::datePicker(this, QStringLiteral("yyyy-MM-dd"));
+    RzDateTimePicker2 = ReportControls::datePicker(this, QStringLiteral("yyyy-MM-dd"));
     RzMaskEdit3 = handOverBox(this);
-    RzDateTimePicker3 = picker(this, QStringLiteral("yyyy-MM"));
-    RzDateTimePicker4 = picker(this, QStringLiteral("yyyy-MM"));
+    RzDateTimePicker3 = ReportControls::datePicker(this, QStringLiteral("yyyy-MM"));
+    RzDateTimePicker4 = ReportControls::datePicker(this, QStringLiteral("yyyy-MM"));
     TabSheet1 = tab(RzMaskEdit1, RzDateTimePicker1, RzDateTimePicker2);
     TabSheet2 = tab(RzMaskEdit3, RzDateTimePicker3, RzDateTimePicker4);
     PageControl1->addTab(TabSheet1, QStringLiteral("日报表"));

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ReportControls.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "core/PeriodExport.h"
@@ -152,13 +153,8 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
     dxDBGrid1 = listGrid();
     ADOQuery2 = detailQuery();
     dxDBGrid2 = detailGrid();
-    DateTimePicker1 = new QDateEdit;
-    DateTimePicker2 = new QDateEdit;
-    for (QDateEdit *d : {DateTimePicker1, DateTimePicker2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setFixedWidth(130);
-    }
+    DateTimePicker1 = ReportControls::datePicker();
+    DateTimePicker2 = ReportControls::datePicker();
     addFilter(0, 0, QStringLiteral("业务时间"), DateTimePicker1);
     addFilter(0, 2, QStringLiteral("==>>>"), DateTimePicker2);
     filterLayout()->setColumnStretch(4, 1);
@@ -173,14 +169,8 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
         hidden->setVisible(false);
 
     PageControl1 = new QTabWidget(this);
-    TabSheet1 = new QWidget;
-    auto *first = new QVBoxLayout(TabSheet1);
-    first->setContentsMargins(2, 2, 2, 2);
-    first->addWidget(dxDBGrid1);
-    TabSheet2 = new QWidget;
-    auto *second = new QVBoxLayout(TabSheet2);
-    second->setContentsMargins(2, 2, 2, 2);
-    second->addWidget(dxDBGrid2);
+    TabSheet1 = ReportControls::gridPage(dxDBGrid1);
+    TabSheet2 = ReportControls::gridPage(dxDBGrid2);
     PageControl1->addTab(TabSheet1, QStringLiteral("消费单据"));
     PageControl1->addTab(TabSheet2, QStringLiteral("收款单据"));
     listArea()->hide();
