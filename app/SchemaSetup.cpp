@@ -1,6 +1,7 @@
 #include "SchemaSetup.h"
 
 #include "core/CoreSchema.h"
+#include "counter/CounterSchema.h"
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
 #include "reports/ReportsSchema.h"
@@ -10,5 +11,6 @@ void registerProgramSchema()
     registerCoreSchema();
     registerMasterdataSchema();
     registerMembershipSchema();
+    registerCounterSchema();
     registerReportsSchema();
 }

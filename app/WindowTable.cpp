@@ -9,7 +9,10 @@
 #include "core/WindowDispatch.h"
 #include "counter/ReturnForm.h"
 #include "counter/SearchForm.h"
+#include "counter/SendForm.h"
 #include "counter/OutStockFront.h"
+#include "counter/OutStockFrontGet.h"
+#include "counter/POSFront.h"
 #include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
@@ -22,6 +25,9 @@
 #include "membership/PriceSet.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "photojobs/CPKJ.h"
+#include "photojobs/CPQJ.h"
+#include "photojobs/CPYW.h"
 #include "reports/CustomerAnylysis.h"
 #include "reports/CustomerHistory.h"
 #include "reports/DayReport.h"
@@ -45,23 +51,23 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("GOODS"), windowOf(GoodMaster_FM));
     d.addPending(QStringLiteral("ACCOUNTITEM"));        // TAccountItemForm
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
-    d.addPending(QStringLiteral("POSFRONT"));           // TPOSFrontForm
+    d.addWindow(QStringLiteral("POSFRONT"), windowOf(POSFrontForm));
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
     d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
     d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
-    d.addPending(QStringLiteral("WASH"));               // TCPYWForm
-    d.addPending(QStringLiteral("CPKJ"));               // TCPKJForm
-    d.addPending(QStringLiteral("WASHCHECK"));          // TCPQJForm
+    d.addWindow(QStringLiteral("WASH"), windowOf(CPYWForm));
+    d.addWindow(QStringLiteral("CPKJ"), windowOf(CPKJForm));
+    d.addWindow(QStringLiteral("WASHCHECK"), windowOf(CPQJForm));
     d.addPending(QStringLiteral("SIGNMONEY"));          // TSignMoneyForm
     d.addPending(QStringLiteral("SIGN"));               // TSIGNForm
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm
     d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm
     d.addPending(QStringLiteral("BAD"));                // TBadForm
-    d.addPending(QStringLiteral("GET"));                // TOutStockFrontGet_FM
-    d.addPending(QStringLiteral("GETSEND"));            // TOutStockFrontGetSendForm
-    d.addPending(QStringLiteral("SEND"));               // TSendForm
+    d.addWindow(QStringLiteral("GET"), windowOf(OutStockFrontGet_FM));
+    d.addWindow(QStringLiteral("GETSEND"), windowOf(OutStockFrontGetSendForm));
+    d.addWindow(QStringLiteral("SEND"), windowOf(SendForm));
     d.addWindow(QStringLiteral("RETURN"), windowOf(ReturnForm));
     d.addPending(QStringLiteral("INSTOCK"));            // TInStock_FM
     d.addPending(QStringLiteral("DISTRIBUTESTOCK"));    // TDistributeStockForm

@@ -55,7 +55,9 @@ int main(int argc, char *argv[])
         TSupplySelectForm::instance();
         TCashForm::instance();
         connectMainWindow(main);
-        main.backupDatabaseTo = [](const QString &path) { DataModule1->BackupDatabaseTo(path); };
+        main.backupDatabaseTo = [](const QString &path, QString *reason) {
+            return DataModule1->BackupDatabaseTo(path, reason);
+        };
         // The whole screen also where no window manager maximises windows.
         main.setGeometry(main.screen()->availableGeometry());
         main.showMaximized();

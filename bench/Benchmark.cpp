@@ -17,6 +17,7 @@
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "masterdata/LookupDialogs.h"
+#include "photojobs/CPKJ.h"
 #include "reports/BillReportRows.h"
 #include "reports/CustomerAnylysis.h"
 #include "reports/CustomerHistory.h"
@@ -187,6 +188,15 @@ public:
             const SqlQuery shown = BillSearchSql::lines(list.asString(QStringLiteral("out_s_no")));
             lines.open(shown.sql, shown.params);
         });
+        // A walk-in's film ticket: number, bill, line and booking in one save.
+        // The bare engine writes the same under a number of its own.
+        const FilmTicket::Goods film{db.scalar(QStringLiteral("select min(good_no) from good_master")).toString(),
+                                     Money::parse(QStringLiteral("12.5"))};
+        QString ticket;
+        out.operations << measure(
+            QStringLiteral("quick film ticket"),
+            [&](int) { ticket = FilmTicket::issue(DataModule1->db(), film, 2, QString()); },
+            [&](Script script, int) { return substitute(script, ticket, ticket + QStringLiteral("R")); });
         // The reports of the newest month: the closing rows and the business-day
         // sums; a customer's account of the month; every customer's month sums.
         out.operations << measure(QStringLiteral("a month's daily closing report"), [&](int) {

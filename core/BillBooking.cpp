@@ -66,6 +66,14 @@ public:
     {
         write(QString(), QString(), QString(), 0, Money());
     }
+    // Goes on with the record of a bill booked before; entry 0 is written
+    // first when there is none.
+    Recorder(Connection &db, const QString &billNo, const QString &profile, int next)
+        : m_db(db), m_billNo(billNo), m_profile(profile), m_next(next)
+    {
+        if (m_next == 0)
+            write(QString(), QString(), QString(), 0, Money());
+    }
 
     void add(const Change &c, const QString &goodNo = QString(), const QString &site = QString())
     {
@@ -303,6 +311,40 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
     db.exec(QStringLiteral("delete from out_stock_booking where out_s_no = ?"), {billNo});
     tx.commit();
     return true;
+}
+
+void BillBooking::bookLine(Connection &db, const QString &billNo, BookingProfile profile, const QString &goodNo,
+                           double quantity)
+{
+    const char *column = nullptr;
+    double sign = 1;
+    switch (profile) {
+    case BookingProfile::Sale:
+    case BookingProfile::Stock: column = "PosNum"; break;
+    case BookingProfile::Spoiled: column = "BadNum"; break;
+    case BookingProfile::Workshop: column = "WorkShopNum"; break;
+    case BookingProfile::PointOfSale: column = "good_stock"; sign = -1; break;
+    case BookingProfile::Nothing:
+    case BookingProfile::Totals:
+    case BookingProfile::MoneyIn: return;
+    }
+    Transaction tx(db);
+    Dataset header(&db);
+    header.open(QStringLiteral("select [Position] from out_stock where out_s_no = ?"), {billNo});
+    if (header.isEmpty())
+        throw DbError(QStringLiteral("单据 %1 不存在，无法记帐").arg(billNo));
+    const QString site = header.asString(QStringLiteral("Position"));
+    const Change line{&counter(column), {}, sign * quantity};
+    // As book(): a goods item without a counter row changes nothing and records nothing.
+    if (!line.isZero() && apply(db, line, goodNo, site) > 0) {
+        const int next = db.scalar(QStringLiteral("select coalesce(max(BookNo), -1) + 1 from out_stock_booking "
+                                                  "where out_s_no = ?"),
+                                   {billNo})
+                             .toInt();
+        Recorder record(db, billNo, profileName(profile), next);
+        record.add(line, goodNo, line.counter->target == Target::GoodsCounter ? site : QString());
+    }
+    tx.commit();
 }
 
 QString BillBooking::bookedProfile(Connection &db, const QString &billNo)

@@ -12,7 +12,7 @@ class Connection;
 //                with the points the window computed (0 where a window keeps
 //                points unchanged): direct pick-up, order and prepaid-order
 //                "正常"/"预收", prepaid pick-up "取件", film job and film
-//                pick-up "冲片"/"冲片取件"
+//                pick-up "冲片"/"冲片取件", the quick film ticket's "冲片"
 //   Totals       customer totals without points: credit settlement "签单结帐"
 //   MoneyIn      PaidAmount and LeftAmount + the cash: "收款", "优惠" and the
 //                prepaid window's "预收"
@@ -22,7 +22,7 @@ class Connection;
 //   PointOfSale  good_stock of good_master - quantity per line and
 //                cust_accounts + the unpaid amount, walk-in included
 //   Nothing      credit-slip money "正常", "预收已取", "待取", the sorted and
-//                the settlement "取件", the quick film ticket's "冲片"
+//                the settlement "取件"
 enum class BookingProfile { Nothing, Sale, Totals, MoneyIn, Stock, Spoiled, Workshop, PointOfSale };
 
 namespace BillBooking {
@@ -47,6 +47,13 @@ void book(Connection &db, const QString &billNo, BookingProfile profile, double 
 // Throws DbError when a row a booking changed is gone (a counter row or a
 // customer deleted since): nothing is taken back then.
 bool unbook(Connection &db, const QString &billNo);
+
+// Books a line added to a stored bill (a negative quantity: a line taken off
+// it) on the goods counter the profile books lines on, at the bill's site, and
+// records it with the bill's bookings, so that a void takes back what the bill
+// holds now. Profiles that book no lines change nothing. Throws DbError when
+// the bill is missing.
+void bookLine(Connection &db, const QString &billNo, BookingProfile profile, const QString &goodNo, double quantity);
 
 // The name of the profile the bill was booked with; empty when it is not booked.
 QString bookedProfile(Connection &db, const QString &billNo);

@@ -126,8 +126,8 @@ public:
     // backup, false when the operator cancels; throws DbError when it fails.
     bool BackupDatabase();
     // Writes a backup of the database to the path without asking; false when
-    // no complete backup was written.
-    bool BackupDatabaseTo(const QString &path);
+    // no complete backup was written, the reason in *reason.
+    bool BackupDatabaseTo(const QString &path, QString *reason = nullptr);
 
     // Menus and rights. The menu bar and the side bar show the AppObject
     // tree as far as UserObject grants it to the login; every leaf calls
@@ -148,6 +148,10 @@ public:
     void SaveUserRights(const QString &login, const QStringList &objects);
     // The codes of a rights tree's checked and partly checked nodes, in tree order.
     static QStringList CheckedObjects(QTreeWidget *tree);
+    // How many employees, besides the one given, hold the rights window's own
+    // key. A change that takes it from the last of them locks the shop out of
+    // its administration.
+    int RightsKeyHolders(const QString &besides = QString());
 
     // Grids: export to a workbook or an HTML table, and the automatic summary grid.
     void ExportGrid(class DataGrid *grid);

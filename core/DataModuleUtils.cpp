@@ -93,8 +93,13 @@ bool TDataModule1::BackupDatabase()
     return true;
 }
 
-bool TDataModule1::BackupDatabaseTo(const QString &path)
+bool TDataModule1::BackupDatabaseTo(const QString &path, QString *reason)
 {
     BusyCursor busy;
-    return ADOConnection1 && DatabaseBackup::write(db(), path);
+    if (!ADOConnection1) {
+        if (reason)
+            *reason = QStringLiteral("no database connection");
+        return false;
+    }
+    return DatabaseBackup::write(db(), path, reason);
 }

@@ -11,6 +11,7 @@
 
 #include "DataModule.h"
 #include "Login.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GroupBar.h"
 
@@ -160,9 +161,16 @@ void TMAIN_FM::FormClose()
     Timer2->stop();
     if (!login_fm || !login_fm->LoginOK || !backupDatabaseTo || !DataModule1)
         return;
-    // A silent copy over the previous one; a failed copy leaves no message.
+    // A copy over the previous one. The shop must learn of a failed copy now,
+    // not at the restore that finds none.
+    QString reason;
+    bool written = false;
     try {
-        backupDatabaseTo(DataModule1->programFolder().path(QStringLiteral("Back/QUOMBACK.MDB")));
-    } catch (...) {
+        written = backupDatabaseTo(DataModule1->programFolder().path(QStringLiteral("Back/QUOMBACK.MDB")), &reason);
+    } catch (const std::exception &e) {
+        reason = errorText(e);
     }
+    if (!written)
+        Dialogs::applicationError(QStringLiteral("数据库备份失败，请确定设置数据库备份路径是否正确,或磁盘空间不足")
+                                  + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
 }

@@ -36,7 +36,8 @@ public:
     // backup written when the window closes after a good login.
     WindowRef birthdayList;
     std::function<void()> refreshStepWindows;
-    std::function<void(const QString &path)> backupDatabaseTo;
+    // False when no complete backup was written, the reason in *reason.
+    std::function<bool(const QString &path, QString *reason)> backupDatabaseTo;
 
 public slots:
     void FormShow();

@@ -210,12 +210,9 @@ void TDataModule1::SaveUserRights(const QString &login, const QStringList &objec
         for (const QString &no : objects)
             ExecuteSQL(QStringLiteral(" Insert Into UserObject(LoginNo, ObjNo) Values (?, ?) "), ADOQFree, {login, no});
         // Nobody could give the rights back once no employee may open this window.
-        const QVariant orphaned = db().scalar(
-            QStringLiteral("select count(*) from AppObject a where a.ObjNo = ? and not exists "
-                           "(select 1 from UserObject u join employee_master e on e.empl_no = u.LoginNo "
-                           "where u.ObjNo = a.ObjNo)"),
-            {RightsWindowKey});
-        if (orphaned.toInt() > 0) {
+        const bool inMenu =
+            db().scalar(QStringLiteral("select count(*) from AppObject where ObjNo = ?"), {RightsWindowKey}).toInt() > 0;
+        if (inMenu && RightsKeyHolders() == 0) {
             Dialogs::showMessage(QStringLiteral("至少要有一名员工保留授权设置的权限！"));
             return;
         }
@@ -225,6 +222,16 @@ void TDataModule1::SaveUserRights(const QString &login, const QStringList &objec
         return;
     }
     Dialogs::showMessage(QStringLiteral("权限设置成功！"));
+}
+
+int TDataModule1::RightsKeyHolders(const QString &besides)
+{
+    return db().scalar(QStringLiteral("select count(distinct e.empl_no) from UserObject u "
+                                      "join employee_master e on e.empl_no = u.LoginNo "
+                                      "where u.ObjNo = ? and e.empl_no <> ?"),
+                       // Empty, not null: "<> null" would hold for nobody.
+                       {RightsWindowKey, besides.isNull() ? QStringLiteral("") : besides})
+        .toInt();
 }
 
 QStringList TDataModule1::CheckedObjects(QTreeWidget *tree)

@@ -16,6 +16,13 @@ void seedSettings(Connection &db)
         db.exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values (?, ?)"),
                 {QStringLiteral("PIAOJU%1").arg(++n, 2, 10, QLatin1Char('0')), QString::fromLatin1(file)});
     }
+    // The header and footer the shipped receipts print. Without them the
+    // settings window would show empty boxes, and its first save would stamp
+    // the empty text over the receipts.
+    db.exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values (?, ?)"),
+            {QStringLiteral("PJHead"), QStringLiteral("欢迎光临")});
+    db.exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values (?, ?)"),
+            {QStringLiteral("PJTail"), QStringLiteral("谢谢惠顾，欢迎再次光临！")});
     // New bills take the first two presets as their default ready time, so a
     // new shop needs two.
     const struct { int days; const char *time, *describe, *type; int order; } presets[] = {

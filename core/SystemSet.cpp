@@ -384,6 +384,18 @@ void TSystemSetForm::showSettings()
 
 void TSystemSetForm::SpeedButton1Click()
 {
+    // Bills are numbered by the letter and booked to the site: without
+    // either, this counter's bills would belong to no counter.
+    const struct { QLineEdit *edit; const char *message; } required[] = {
+        {Edit1, "打头字母不能为空！"}, {Edit2, "站点名称不能为空！"}};
+    for (const auto &r : required) {
+        if (r.edit->text().trimmed().isEmpty()) {
+            PageControl1->setCurrentIndex(0);
+            Dialogs::showMessage(QString::fromUtf8(r.message));
+            r.edit->setFocus();
+            return;
+        }
+    }
     SystemSettings s;
     s.Head = Edit1->text();
     s.Position = Edit2->text();
@@ -425,6 +437,16 @@ void TSystemSetForm::SpeedButton1Click()
 
 void TSystemSetForm::Button1Click()
 {
+    // Before any save of this run the design report holds nothing: the
+    // editor then starts on the receipt the counter prints most.
+    if (frReportDesign->fileName().isEmpty()) {
+        try {
+            frReportDesign->loadFromFile(
+                DataModule1->programFolder().path(QStringLiteral("Report/") + receiptFile(1)));
+        } catch (const ReportError &e) {
+            Dialogs::error(QStringLiteral("报表模板无法读取：") + e.message());
+        }
+    }
     ReportEditor editor(frReportDesign, DataModule1->programFolder().path(QStringLiteral("Report")), this);
     Dialogs::execModal(&editor);
 }

@@ -119,8 +119,10 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
 
     // The memo list and the presets are read once, when the window is made.
     try {
-        DBEdit4->setOfferedItems(OutStockSql::memos(db(), m_rules.kind, m_rules.blankMemos));
-        loadPresets();
+        if (m_rules.memoList)
+            DBEdit4->setOfferedItems(OutStockSql::memos(db(), m_rules.kind, m_rules.blankMemos));
+        if (m_rules.readyTime)
+            loadPresets();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
     }
@@ -189,6 +191,7 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
 {
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
+    m_toolBar = row;
     row->setContentsMargins(0, 0, 0, 0);
     auto button = [bar, row](const QString &caption) {
         auto *b = new QPushButton(caption, bar);
@@ -198,14 +201,26 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
         row->addWidget(b);
         return b;
     };
-    RzBitBtn7 = button(QStringLiteral("新增F8"));
+    // A bill worked with its buttons names no keys on them.
+    const bool keys = m_rules.keys == BillKeys::Full;
+    RzBitBtn7 = button(keys ? QStringLiteral("新增F8") : QStringLiteral("新增帐单"));
     RzBitBtn1 = button(QStringLiteral("收款F9"));
-    RzBitBtn12 = button(QStringLiteral("保存F10"));
-    RzBitBtn13 = button(QStringLiteral("打印F11"));
-    RzBitBtn14 = button(QStringLiteral("退出ESC"));
+    RzBitBtn12 = button(keys ? QStringLiteral("保存F10") : QStringLiteral("保存"));
+    RzBitBtn13 = button(keys ? QStringLiteral("打印F11") : QStringLiteral("打印"));
+    RzBitBtn14 = button(keys ? QStringLiteral("退出ESC") : QStringLiteral("退出"));
     row->addStretch();
     RzBitBtn1->setVisible(m_rules.collect);
     layout->addWidget(bar);
+}
+
+QPushButton *TBillFrame::addToolButton(const QString &caption, QPushButton *before)
+{
+    auto *b = new QPushButton(caption, before->parentWidget());
+    b->setFlat(true);
+    b->setMinimumSize(before->minimumSize());
+    b->setFocusPolicy(Qt::NoFocus);
+    m_toolBar->insertWidget(m_toolBar->indexOf(before), b);
+    return b;
 }
 
 void TBillFrame::buildPanel2(QVBoxLayout *layout)
@@ -270,6 +285,9 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     Edit1->setVisible(false);
     DBEdit3 = bound("out_s_readytime");
     DBEdit3->setInputMask(QStringLiteral("9999-99-99 99:99:99;_"));
+    // Times show whole, seconds included.
+    for (DBEdit *time : {DBEdit2, DBEdit10, DBEdit3})
+        time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 14);
     SpeedButton1 = new QToolButton(Panel2);
     SpeedButton1->setText(QStringLiteral("…"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
@@ -337,6 +355,8 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
 
     DBEdit4 = new DBComboBox(Panel2);
     DBEdit4->bind(ADOQuery1, QStringLiteral("out_s_memo"));
+    if (DBEdit4->lineEdit())
+        DBEdit4->lineEdit()->setMaxLength(m_rules.memoLength);
     grid->addWidget(caption(DBEdit4, QStringLiteral("单据备注"), Panel2), 4, 0);
     grid->addWidget(DBEdit4, 4, 1, 1, 7);
     for (int c : {1, 3, 5, 7})
@@ -399,6 +419,10 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
         column.visible = c.visible;
         column.displayFormat = QLatin1String(c.format);
     }
+    DBGrid1->column(1).visible = m_rules.itemNoColumn;
+    if (!m_rules.prices)
+        for (int c : {ColListPrice, ColPrice, ColAmount})
+            DBGrid1->column(c).visible = false;
     DBGrid1->column(ColGoodsNo).editButton = true;
     DBGrid1->column(ColUnit).pickList = {QStringLiteral("米"), QStringLiteral("英寸")};
     DBGrid1->setColumnReadOnly(ColAmount, true);
@@ -453,8 +477,8 @@ void TBillFrame::refreshGoods()
 
 void TBillFrame::SetBillMode(const QString &mode)
 {
-    const bool entering = mode == NewMode;
-    if (!entering && mode != SavedMode)
+    const bool entering = mode == NewMode || m_rules.entryModes.contains(mode);
+    if (!entering && mode != SavedMode && !m_rules.restModes.contains(mode))
         return;
     m_mode = mode;
     DBGrid1->setEnabled(entering);
@@ -465,6 +489,7 @@ void TBillFrame::SetBillMode(const QString &mode)
     RzBitBtn13->setEnabled(true);
     RzBitBtn5->setEnabled(entering);
     RzBitBtn6->setEnabled(entering);
+    modeSet(mode);
 }
 
 void TBillFrame::RzBitBtn7Click()
@@ -557,11 +582,26 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     }
     if (memberKey(event))
         return true;
-    if (m_rules.keys == BillKeys::EscOnly)
-        return false;
     const bool inGrid = focus && DBGrid1->owns(focus);
     const bool lineEditing = ADOQuery2->isEditing();
-    switch (key) {
+    if (m_rules.keys == BillKeys::EscOnly) {
+        switch (key) {
+        case Qt::Key_F8:
+        case Qt::Key_F9:
+        case Qt::Key_F10:
+        case Qt::Key_F11:
+        case Qt::Key_Delete:
+            return false;
+        case Qt::Key_Insert:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // A line being entered is finished with Enter, not left or pushed down.
+            return inGrid && (lineEditing || DBGrid1->isEditorOpen());
+        default:
+            break;
+        }
+    }
+    switch (m_rules.keys == BillKeys::Full ? key : 0) {
     case Qt::Key_F8:
         RzBitBtn7Click();
         return true;
@@ -603,8 +643,23 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     const bool checkedField = focus
         && (focus == RzDBButtonEdit1 || (m_continuedBox && focus == m_continuedBox)
             || staff.contains(qobject_cast<DBButtonEdit *>(focus)));
-    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus && !runPendingCheck())
+    // The walk-in's name, when the entry asks for it, takes the focus back from the line.
+    auto customerLine = [&] {
+        startLine();
+        if (Edit1->isVisible())
+            Edit1->setFocus();
         return true;
+    };
+    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus) {
+        if (!runPendingCheck())
+            return true;
+        // The check took the operator on itself (the walk-in's name).
+        if (QApplication::focusWidget() != focus) {
+            if (enter && focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine)
+                customerLine();
+            return true;
+        }
+    }
     if (enter) {
         if (inGrid) {
             DBGrid1->commitEditor();
@@ -613,6 +668,8 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         }
         if (focus && enterIn(focus))
             return true;
+        if (focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine)
+            return customerLine();
         if (focus == RzDBButtonEdit1 || focus == Edit1) {
             if (m_rules.readyTime)
                 DBEdit3->setFocus();
@@ -673,7 +730,7 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
         } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             m_inFocusChange = true;
             if (widget == DBEdit8)
-                CheckBox1Click();
+                paidNowLeft();
             else if (m_pending == widget)
                 runPendingCheck();
             m_inFocusChange = false;
@@ -799,16 +856,19 @@ void TBillFrame::RzDBButtonEdit1Exit()
     const QString code = RzDBButtonEdit1->text();
     const QString walkIn = CustomerCodes::walkIn();
     try {
-        DataModule1->OpenQuery(
+        const QString select =
             QStringLiteral(" Select cust_no,cust_name,Cust_club_name,Card_Code,PrintPrice  from customer_master CM "
-                           "Left Join Club_master CLBM  On CM.Cust_club_name = CLBM.Club_name "
-                           " where (cust_no = ? Or Card_No = ?) And Card_state = '正常' "),
-            Publicquery, {code, code});
+                           "Left Join Club_master CLBM  On CM.Cust_club_name = CLBM.Club_name ");
+        if (m_rules.cardNumbers)
+            DataModule1->OpenQuery(select + QStringLiteral(" where (cust_no = ? Or Card_No = ?) And Card_state = '正常' "),
+                                   Publicquery, {code, code});
+        else
+            DataModule1->OpenQuery(select + QStringLiteral(" where cust_no = ? "), Publicquery, {code});
         if (Publicquery->isEmpty()) {
             const QString type = scoreCardType(code, true);
             if (type.isEmpty()) {
                 m_checking = true;
-                Dialogs::showMessage(QStringLiteral("该会员编码不存在或者被禁止，请管理员开通！"));
+                Dialogs::showMessage(m_rules.unknownCustomer);
                 m_checking = false;
                 focusTo(RzDBButtonEdit1);
                 m_pending = RzDBButtonEdit1;
@@ -857,7 +917,8 @@ void TBillFrame::RzDBButtonEdit1Exit()
             setHeader(QStringLiteral("out_s_cust_no"), custNo);
             ClubName = club;
             PrintPriceFlag = printPrice;
-            Label6->setText(club + QStringLiteral("客户"));
+            if (m_rules.classCaption)
+                Label6->setText(club + QStringLiteral("客户"));
             RzEdit1->setText(name);
         }
         const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
@@ -938,9 +999,11 @@ void TBillFrame::ADOQuery2NewRecord()
     LastItemNo = padItemNo(LastItemNo);
     ADOQuery2->setValue(QStringLiteral("out_s_item_no"), LastItemNo);
     ADOQuery2->setValue(QStringLiteral("Unit"), QStringLiteral("米"));
-    ADOQuery2->setValue(QStringLiteral("out_s_discount"), 1.0);
+    ADOQuery2->setValue(QStringLiteral("out_s_discount"), m_rules.lineDiscount);
     ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(Money()));
     ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.0);
+    if (!m_rules.prices)
+        ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money()));
     m_lineTouched = false;
     DBGrid1->setFocus();
     DBGrid1->setSelectedIndex(ColGoodsNo);
@@ -948,32 +1011,49 @@ void TBillFrame::ADOQuery2NewRecord()
 
 void TBillFrame::startLine()
 {
-    if (!m_rules.lines || !headerIsNew())
+    if (!m_rules.lines || !billOpen())
         return;
     if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
         ADOQuery2->cancel();
     else if (ADOQuery2->isEditing())
         ADOQuery2->post();
-    LastItemNo = QStringLiteral("00000");
-    if (!ADOQuery2->isEmpty()) {
-        ADOQuery2->last();
-        LastItemNo = ADOQuery2->asString(QStringLiteral("out_s_item_no"));
-    }
+    LastItemNo = lastLineNo();
     DBGrid1->setEnabled(true);
     ADOQuery2->append();
 }
 
+QString TBillFrame::lastLineNo()
+{
+    if (ADOQuery2->isEmpty())
+        return QStringLiteral("00000");
+    ADOQuery2->last();
+    return ADOQuery2->asString(QStringLiteral("out_s_item_no"));
+}
+
 void TBillFrame::RzBitBtn5Click()
 {
-    if (!m_rules.lines || !headerIsNew() || !RzBitBtn5->isEnabled())
+    if (!m_rules.lines || !RzBitBtn5->isEnabled())
         return;
+    if (!billOpen()) {
+        addLineToSaved();
+        return;
+    }
     startLine();
 }
 
 void TBillFrame::RzBitBtn6Click()
 {
-    if (!m_rules.lines || !headerIsNew() || !RzBitBtn6->isEnabled() || ADOQuery2->isEmpty())
+    if (!m_rules.lines || !RzBitBtn6->isEnabled())
         return;
+    if (ADOQuery2->isEmpty()) {
+        if (!m_rules.noLineToDelete.isEmpty())
+            Dialogs::showMessage(m_rules.noLineToDelete);
+        return;
+    }
+    if (!billOpen()) {
+        deleteLineOfSaved();
+        return;
+    }
     setHeader(QStringLiteral("out_s_amount"),
               QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount")) - ADOQuery2->asMoney(QStringLiteral("out_s_amount"))));
     if (ADOQuery2->state() == Dataset::State::Insert)
@@ -984,7 +1064,7 @@ void TBillFrame::RzBitBtn6Click()
 
 void TBillFrame::DBGrid1KeyPress()
 {
-    if (!m_rules.lines || !headerIsNew() || ADOQuery2->recNo() < 0)
+    if (!m_rules.lines || !billOpen() || ADOQuery2->recNo() < 0)
         return;
     lineColumn(DBGrid1->SelectedIndex());
 }
@@ -1025,13 +1105,15 @@ void TBillFrame::lineColumn(int column)
                 DBGrid1->setSelectedIndex(ColGoodsNo);
                 return;
             }
-            Money price = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
-            if (m_rules.memberPrices)
-                if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
-                    price = *member;
             if (!m_goods.contains(code))
                 refreshGoods();
-            ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price.rounded(3)));
+            if (m_rules.prices) {
+                Money price = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
+                if (m_rules.memberPrices)
+                    if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
+                        price = *member;
+                ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price.rounded(3)));
+            }
         } catch (const DbError &e) {
             Dialogs::applicationError(e.message());
             return;
@@ -1053,7 +1135,11 @@ void TBillFrame::lineColumn(int column)
         break;
     }
     case ColNum:
-        DBGrid1->setSelectedIndex(ColPrice);
+        // Without prices the quantity is the line's last column.
+        if (m_rules.prices)
+            DBGrid1->setSelectedIndex(ColPrice);
+        else
+            endLine();
         break;
     case ColPrice:
         if (amountEnds)
@@ -1077,7 +1163,8 @@ void TBillFrame::endLine()
         DBGrid1->setSelectedIndex(ColGoodsNo);
         return;
     }
-    if (ADOQuery2->isNull(QStringLiteral("out_s_num"))) {
+    if (ADOQuery2->isNull(QStringLiteral("out_s_num"))
+        || (m_rules.positiveQuantity && std::lround(ADOQuery2->asFloat(QStringLiteral("out_s_num"))) <= 0)) {
         Dialogs::showMessage(QStringLiteral("请输入商品数量！"));
         DBGrid1->setSelectedIndex(ColNum);
         return;
@@ -1085,9 +1172,7 @@ void TBillFrame::endLine()
     ADOQuery2->post();
     sumLines();
     paidNowDefault();
-    LastItemNo = QStringLiteral("00000");
-    ADOQuery2->last();
-    LastItemNo = ADOQuery2->asString(QStringLiteral("out_s_item_no"));
+    LastItemNo = lastLineNo();
     ADOQuery2->append();
 }
 
@@ -1177,6 +1262,11 @@ void TBillFrame::CheckBox1Click()
     setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
 }
 
+Money TBillFrame::creditBalance(const QString &)
+{
+    return shownBalance();
+}
+
 QString TBillFrame::refusal()
 {
     if (!m_rules.creditTest)
@@ -1186,7 +1276,7 @@ QString TBillFrame::refusal()
         return {};
     const Money limit = Money::fromVariant(
         db().scalar(QStringLiteral(" Select rate From  customer_master where cust_no = ? "), {custNo}));
-    const Money owed = ADOQuery1->asMoney(QStringLiteral("Unpaid")) - shownBalance();
+    const Money owed = ADOQuery1->asMoney(QStringLiteral("Unpaid")) - creditBalance(custNo);
     if (owed > limit)
         return QStringLiteral("该客户额度不足，不容许欠款！");
     return {};
@@ -1203,8 +1293,9 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         return;
     }
     if (DataModule1->UseCashBox) {
-        if (CashCollect::confirm(headerMoney(QStringLiteral("out_s_amount")))) {
-            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount"))));
+        const Money due = amountDue();
+        if (CashCollect::confirm(due)) {
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(due));
             RzBitBtn12Click(sender);
         }
         return;
@@ -1217,7 +1308,7 @@ bool TBillFrame::saveChecks(QObject *)
     auto noCustomer = [this] {
         if (!RzDBButtonEdit1->text().trimmed().isEmpty())
             return false;
-        Dialogs::showMessage(QStringLiteral("请输入客户编码！"));
+        Dialogs::showMessage(m_rules.noCustomerMessage);
         RzDBButtonEdit1->setFocus();
         m_pending = nullptr;
         return true;
@@ -1269,18 +1360,25 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         Dialogs::applicationError(errorText(e));
         return;
     }
-    if (headerIsNew()) {
+    if (billOpen()) {
+        const bool isNew = headerIsNew();
         QString failure;
         if (!writeBill(&failure)) {
             Dialogs::showMessage(m_rules.failureText.isEmpty()
                                      ? QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入")
                                      : m_rules.failureText);
-            SetBillMode(m_rules.failureMode);
+            // A stored bill being changed stays with the changes typed.
+            SetBillMode(isNew ? m_rules.failureMode : m_mode);
             return;
         }
         Saved = 1;
+        try {
+            saved();
+        } catch (const std::exception &e) {
+            Dialogs::applicationError(errorText(e));
+        }
         SetBillMode(SavedMode);
-        if (m_rules.printQuestion && sender != RzBitBtn13
+        if (isNew && m_rules.printQuestion && sender != RzBitBtn13
             && Dialogs::question(QStringLiteral("该单据保存成功！是否打印帐单？")) == QMessageBox::Yes)
             RzBitBtn13Click(sender);
         return;
@@ -1306,9 +1404,10 @@ bool TBillFrame::writeBill(QString *failure)
 {
     Connection &db = this->db();
     const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
+    const bool stored = !headerIsNew();
     try {
         Transaction tx(db);
-        const QString billNo = drawNumber(db);
+        const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
         setHeader(QStringLiteral("out_s_no"), billNo);
         for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
                               "out_s_freepaid"})
@@ -1316,7 +1415,10 @@ bool TBillFrame::writeBill(QString *failure)
                 setHeader(QLatin1String(f), QVariant::fromValue(headerMoney(QLatin1String(f)).rounded(2)));
         setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
         ADOQuery1->write();
-        writeBody(db, billNo);
+        if (stored)
+            writeChanges(db, billNo);
+        else
+            writeBody(db, billNo);
         tx.commit();
     } catch (const std::exception &e) {
         // Nothing of the save is stored: the header is the same unsaved row,
@@ -1358,31 +1460,36 @@ void TBillFrame::writeBody(Connection &db, const QString &billNo)
     if (m_rules.lines) {
         db.exec(QStringLiteral(" delete from out_stock_item where out_s_no = ? "), {billNo});
         for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
-            auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
-            const QString itemNo = m_rules.lineNumbers == LineNumbers::Position ? QString::number(row + 1)
-                                                                                : field("out_s_item_no").toString();
             const int score = linePoints(db, row);
             points += score;
-            db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
-                                   "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
-                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {billNo, itemNo, field("out_s_good_no").toString(), field("Length").toDouble(),
-                     field("Width").toDouble(), field("out_s_num").toDouble(), field("out_s_discount").toDouble(),
-                     QVariant::fromValue(Money::fromVariant(field("out_s_price")).rounded(3)),
-                     QVariant::fromValue(Money::fromVariant(field("out_s_amount")).rounded(2)),
-                     CardType.isEmpty() ? QVariant() : QVariant(score)});
+            insertLine(db, billNo, row, CardType.isEmpty() ? QVariant() : QVariant(score));
         }
     }
     BillBooking::book(db, billNo, m_rules.profile, points);
+}
+
+void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, const QVariant &score)
+{
+    auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
+    const QString itemNo = m_rules.lineNumbers == LineNumbers::Position ? QString::number(row + 1)
+                                                                        : field("out_s_item_no").toString();
+    db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
+                           "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {billNo, itemNo, field("out_s_good_no").toString(), field("Length").toDouble(), field("Width").toDouble(),
+             field("out_s_num").toDouble(), field("out_s_discount").toDouble(),
+             QVariant::fromValue(Money::fromVariant(field("out_s_price")).rounded(3)),
+             QVariant::fromValue(Money::fromVariant(field("out_s_amount")).rounded(2)), score});
 }
 
 void TBillFrame::RzBitBtn13Click(QObject *sender)
 {
     if (!RzBitBtn13->isEnabled())
         return;
-    if (headerIsNew())
+    if (billOpen())
         RzBitBtn12Click(RzBitBtn13);
-    if (Saved == 0)
+    // A save of an earlier showing counts only while its bill is shown.
+    if (Saved == 0 || ADOQuery1->isEmpty())
         return;
     Q_UNUSED(sender);
     printReceipt();

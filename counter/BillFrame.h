@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QGridLayout;
+class QHBoxLayout;
 class QMenu;
 class QStackedWidget;
 class QTabWidget;
@@ -99,6 +100,22 @@ struct BillRules
     BillKeys keys = BillKeys::Full;
     QString failureMode = QStringLiteral("保存");      // the mode a failed save leaves
     QString failureText;                              // empty: "发生错误在：" + the error + "，请退出重新输入"
+    QString noCustomerMessage = QStringLiteral("请输入客户编码！");
+    // The customer is found by card number too, and only with a card in state "正常".
+    bool cardNumbers = true;
+    QString unknownCustomer = QStringLiteral("该会员编码不存在或者被禁止，请管理员开通！");
+    bool classCaption = true;                         // the name's caption becomes the member class + "客户"
+    bool customerEnterStartsLine = false;             // Enter in the customer field starts a line
+    bool memoList = true;                             // the memo offers the memos of earlier bills of the kind
+    int memoLength = 200;
+    bool prices = true;                               // lines carry prices; without, the quantity ends a line
+    bool positiveQuantity = false;                    // a quantity that rounds to 0 or less ends no line
+    double lineDiscount = 1.0;                        // out_s_discount of a new line
+    bool itemNoColumn = false;                        // the grid shows the line number
+    QString noLineToDelete;                           // told when Delete finds no line; empty: nothing
+    // Modes besides "新增帐单" and "保存" in which the bill is entered or at rest.
+    QStringList entryModes;
+    QStringList restModes;
 };
 
 // The counter bill window: one new bill at a time, entered in a header and a
@@ -219,6 +236,25 @@ protected:
     // The continued bill was found (its out_stock row); the frame then puts
     // its number into out_s_prepaid_no of a new header.
     virtual void continuedFound(const Dataset &) {}
+    // The balance the credit test counts on: by default the one the customer
+    // entry showed.
+    virtual Money creditBalance(const QString &custNo);
+    // What the cash dialog is handed as due, and what the bill is then paid.
+    virtual Money amountDue() const { return headerMoney(QStringLiteral("out_s_amount")); }
+    // The focus leaving the paid-now field.
+    virtual void paidNowLeft() { CheckBox1Click(); }
+    // After the mode's frame controls are set.
+    virtual void modeSet(const QString &) {}
+    // A stored bill being changed (the header in edit): inside the save's
+    // transaction after the header was updated. Throws to fail the save.
+    virtual void writeChanges(Connection &, const QString &) {}
+    // After a committed save, before the print question.
+    virtual void saved() {}
+    // The line buttons on a bill shown after its save.
+    virtual void addLineToSaved() {}
+    virtual void deleteLineOfSaved() {}
+    // The line number new lines count on from.
+    virtual QString lastLineNo();
 
     // --- steps members call ---
     // The box the continued bill's number is typed into (Continuation).
@@ -239,6 +275,8 @@ protected:
     void startLine();
     // Sum of the line amounts into the header.
     void sumLines();
+    // Writes one line of the grid under the bill's number.
+    void insertLine(Connection &db, const QString &billNo, int row, const QVariant &score = QVariant());
     // Drops lines without goods code or with a code no goods item has.
     void cleanLines();
     // Line points by the card type's formula, rounded to whole points.
@@ -246,6 +284,10 @@ protected:
     void setHeader(const QString &field, const QVariant &value);
     Money headerMoney(const QString &field) const { return ADOQuery1->asMoney(field); }
     bool headerIsNew() const { return ADOQuery1->state() == Dataset::State::Insert; }
+    // A new bill, or a stored one being changed: its lines may be entered.
+    bool billOpen() const { return ADOQuery1->isEditing(); }
+    // Adds a button to the tool bar before another.
+    QPushButton *addToolButton(const QString &caption, QPushButton *before);
     // The staff code fields that are shown, in Enter order.
     QList<DBButtonEdit *> staffFields() const;
     QLineEdit *staffName(DBButtonEdit *field) const;
@@ -294,6 +336,7 @@ private:
     QList<PickupPreset> *m_presets;
     QStackedWidget *m_customerInfo = nullptr;
     QGridLayout *m_headerGrid = nullptr;
+    QHBoxLayout *m_toolBar = nullptr;
     QHash<QWidget *, QLabel *> m_captions;   // header fields and their captions
     QLineEdit *m_continuedBox = nullptr;
     bool m_continuedOk = false;        // the continued number in the box was found

@@ -75,7 +75,6 @@ void TCustomerMaster_FM::buildTabSheet1()
     DBEdit3 = boundEdit(QStringLiteral("cust_name"));
     DBComboBox1 = new DBComboBox(TabSheet1, true);
     DBComboBox1->bind(ADOQuery1, QStringLiteral("cust_club_name"));
-    DBComboBox1->lineEdit()->setMaxLength(20);
     DBEdit4 = boundEdit(QStringLiteral("cust_id"));
     DBComboBox2 = new DBComboBox(TabSheet1, false);
     DBComboBox2->addItems({QStringLiteral("男"), QStringLiteral("女")});

@@ -95,6 +95,15 @@ QList<MasterWindow::Required> TEmployeeMaster_FM::requiredFields() const
             {DBEdit4, QStringLiteral("联系电话不能为空！")}};
 }
 
+QString TEmployeeMaster_FM::deleteRefusal(const QString &key)
+{
+    // The employee's rights go with the record: the last holder of the rights
+    // window's key would leave nobody to hand rights out.
+    if (DataModule1->RightsKeyHolders() > 0 && DataModule1->RightsKeyHolders(key) == 0)
+        return QStringLiteral("至少要有一名员工保留授权设置的权限！");
+    return QString();
+}
+
 void TEmployeeMaster_FM::beforeDelete(const QString &key)
 {
     Connection &db = DataModule1->db();

@@ -31,6 +31,7 @@ protected:
     QWidget *firstField() const override { return DBEdit1; }
     QWidget *keyField() const override { return DBEdit1; }
     QList<Required> requiredFields() const override;
+    QString deleteRefusal(const QString &key) override;
     void beforeDelete(const QString &key) override;
 
 private:

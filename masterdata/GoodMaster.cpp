@@ -45,15 +45,12 @@ TGoodMaster_FM::TGoodMaster_FM(QWidget *parent) : MasterWindow(goodsRules(), par
     DBComboBox1 = new DBComboBox(TabSheet1, true);
     DBComboBox1->addItems({QStringLiteral("卷"), QStringLiteral("本"), QStringLiteral("张"), QStringLiteral("份"),
                            QStringLiteral("版"), QStringLiteral("节")});
-    DBComboBox1->lineEdit()->setMaxLength(4);
     DBComboBox1->bind(ADOQuery1, QStringLiteral("good_unit"));
     DBComboBox2 = new DBComboBox(TabSheet1, true);
     DBComboBox2->addItems({QStringLiteral("数码冲印"), QStringLiteral("传统冲印"), QStringLiteral("照相"),
                            QStringLiteral("器材"), QStringLiteral("服务")});
-    DBComboBox2->lineEdit()->setMaxLength(50);
     DBComboBox2->bind(ADOQuery1, QStringLiteral("good_type"));
     DBComboBox3 = new DBComboBox(TabSheet1, true);
-    DBComboBox3->lineEdit()->setMaxLength(12);
     DBComboBox3->bind(ADOQuery1, QStringLiteral("good_brand"));
 
     addField(QStringLiteral("商品编码"), DBEdit1);

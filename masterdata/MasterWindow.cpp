@@ -152,8 +152,6 @@ DBEdit *MasterWindow::boundEdit(const QString &field)
     for (const ColumnDef &c : t ? t->columns : QList<ColumnDef>()) {
         if (c.name.compare(field, Qt::CaseInsensitive) != 0)
             continue;
-        if (c.type == ColumnType::Text && c.size > 0)
-            edit->setMaxLength(c.size);
         // Amounts and counts take only what reads as a number.
         if (c.type == ColumnType::Money || c.type == ColumnType::Float)
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), edit));
@@ -265,10 +263,22 @@ void MasterWindow::SpeedButton3Click()
             return;
         }
         Connection &db = DataModule1->db();
-        Transaction tx(db);
-        beforeDelete(key);
-        ADOQuery1->deleteRecord();
-        tx.commit();
+        QString refusal;
+        {
+            // The refusal is told once the transaction is over: no box while
+            // the database is held for a write.
+            Transaction tx(db);
+            refusal = deleteRefusal(key);
+            if (refusal.isEmpty()) {
+                beforeDelete(key);
+                ADOQuery1->deleteRecord();
+                tx.commit();
+            }
+        }
+        if (!refusal.isEmpty()) {
+            Dialogs::showMessage(refusal);
+            return;
+        }
     } catch (const std::exception &e) {
         // The record may have left the list before the database refused it.
         try {

@@ -113,7 +113,7 @@ protected:
     QGridLayout *entryLayout() const { return m_entryLayout; }
     // Two controls in one field, a word between them ("至").
     QWidget *sideBySide(QWidget *first, const QString &between, QWidget *second);
-    // A bound edit whose length is the column's.
+    // A bound edit on the entry record; amounts and counts take only numbers.
     DBEdit *boundEdit(const QString &field);
     // Makes leaving the control run the key check (the key field itself always does).
     void checkKeyOnExit(QWidget *control);
@@ -132,6 +132,10 @@ protected:
     virtual QList<Required> requiredFields() const = 0;
     // Empty optional fields that get a value before the write.
     virtual void fillOptional() {}
+    // Inside the delete's transaction, before anything is written: the
+    // refusal of a record that must stay as the database stands now, or
+    // empty text when it may go.
+    virtual QString deleteRefusal(const QString &key) { Q_UNUSED(key); return QString(); }
     // Inside the delete's transaction, before the record goes.
     virtual void beforeDelete(const QString &key) { Q_UNUSED(key); }
     // Checks of the window's own after the required fields; false, with the

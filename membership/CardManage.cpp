@@ -78,7 +78,6 @@ TCardManageForm::TCardManageForm(QWidget *parent) : WindowBase(parent)
     for (const auto &f : fields) {
         auto *edit = *f.edit = new DBEdit(TabSheet1);
         edit->bind(ADOQuery1, QString::fromLatin1(f.field));
-        edit->setMaxLength(50);
         form->addRow(QString::fromUtf8(f.label), edit);
     }
     // Card numbers are shown to nobody standing at the counter.

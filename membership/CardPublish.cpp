@@ -39,7 +39,6 @@ TCardPublishForm::TCardPublishForm(QWidget *parent) : MasterWindow(cardPublishRu
     DBEdit2 = boundEdit(QStringLiteral("CardEndNo"));
     RzDBButtonEdit1 = new DBButtonEdit(TabSheet1);
     RzDBButtonEdit1->bind(ADOQuery1, QStringLiteral("CustomerNo"));
-    RzDBButtonEdit1->setMaxLength(50);
     DBEdit3 = lookedUpEdit(QStringLiteral("CustomerNo"),
                            QStringLiteral("select cust_name from customer_master where cust_no = ?"));
 

@@ -41,7 +41,6 @@ TFormulaForm::TFormulaForm(QWidget *parent) : MasterWindow(formulaRules(), paren
     DBComboBox3->bind(ADOQuery1, QStringLiteral("CardType"));
     RzDBButtonEdit1 = new DBButtonEdit(TabSheet1);
     RzDBButtonEdit1->bind(ADOQuery1, QStringLiteral("GoodsNo"));
-    RzDBButtonEdit1->setMaxLength(50);
     DBEdit1 = lookedUpEdit(QStringLiteral("GoodsNo"),
                            QStringLiteral("select good_name from good_master where good_no = ?"));
     DBEdit2 = boundEdit(QStringLiteral("Formula"));

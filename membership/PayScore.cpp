@@ -55,7 +55,6 @@ TPayScoreForm::TPayScoreForm(QWidget *parent) : MasterWindow(payScoreRules(), pa
     PayScoreForm = this;
     RzDBButtonEdit1 = new DBButtonEdit(TabSheet1);
     RzDBButtonEdit1->bind(ADOQuery1, QStringLiteral("CustomerNo"));
-    RzDBButtonEdit1->setMaxLength(50);
     DBEdit3 = lookedUpEdit(QStringLiteral("CustomerNo"),
                            QStringLiteral("select cust_name from customer_master where cust_no = ?"));
     DBEdit1 = boundEdit(QStringLiteral("PayScore"));

@@ -54,7 +54,6 @@ TPriceSetForm::TPriceSetForm(QWidget *parent) : MasterWindow(priceSetRules(), pa
 {
     RzDBButtonEdit1 = new DBButtonEdit(TabSheet1);
     RzDBButtonEdit1->bind(ADOQuery1, QStringLiteral("GoodsNo"));
-    RzDBButtonEdit1->setMaxLength(50);
     DBEdit1 = lookedUpEdit(QStringLiteral("GoodsNo"),
                            QStringLiteral("select good_name from good_master where good_no = ?"));
     DBEdit7 = boundEdit(QStringLiteral("OperateTime"));

@@ -36,7 +36,6 @@ TScoreCardForm::TScoreCardForm(QWidget *parent) : MasterWindow(scoreCardRules(),
     DBEdit1 = boundEdit(QStringLiteral("CardStartNo"));
     DBEdit2 = boundEdit(QStringLiteral("CardEndNo"));
     DBComboBox3 = new DBComboBox(TabSheet1, true);
-    DBComboBox3->lineEdit()->setMaxLength(50);
     DBComboBox3->bind(ADOQuery1, QStringLiteral("CardType"));
     RzDBDateTimePicker1 = new DBDateEdit(TabSheet1);
     RzDBDateTimePicker1->bind(ADOQuery1, QStringLiteral("StartTime"));

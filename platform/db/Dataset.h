@@ -98,6 +98,7 @@ public:
 
     // Edit buffer
     void setUpdateTable(const QString &table, const QStringList &keyFields);
+    const QString &updateTable() const { return m_table; }
     void setCachedUpdates(bool on) { m_cached = on; }
     bool cachedUpdates() const { return m_cached; }
     // The one key field is numbered by the engine: an inserted row reads its

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -24,7 +25,6 @@ ReportEditor::ReportEditor(Report *report, const QString &folder, QWidget *paren
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1100, 720);
 
     auto *bar = new QHBoxLayout;
     auto button = [&](const QString &caption) {
@@ -72,6 +72,13 @@ ReportEditor::ReportEditor(Report *report, const QString &folder, QWidget *paren
     connect(OpenButton, &QToolButton::clicked, this, &ReportEditor::OpenButtonClick);
     connect(SaveButton, &QToolButton::clicked, this, &ReportEditor::SaveButtonClick);
     connect(SaveAsButton, &QToolButton::clicked, this, &ReportEditor::SaveAsButtonClick);
+
+    // Room for the text and the receipt beside it, within the smallest
+    // counter screen (1024 x 768) and its window frame.
+    QSize size(1000, 700);
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 
     m_fileName = m_report->fileName();
     TextEdit->setPlainText(m_report->content().toText());
@@ -157,22 +164,41 @@ bool ReportEditor::saveFile(const QString &fileName)
 
 void ReportEditor::OpenButtonClick()
 {
-    const QString name = Dialogs::getOpenFileName(this, QStringLiteral("打开报表模板"), QString::fromUtf8(kFilter));
+    const QString name =
+        Dialogs::getOpenFileName(this, QStringLiteral("打开报表模板"), QString::fromUtf8(kFilter), m_folder);
     if (!name.isEmpty())
         openFile(name);
 }
 
-void ReportEditor::SaveButtonClick()
+bool ReportEditor::SaveButtonClick()
 {
     if (m_fileName.isEmpty())
-        SaveAsButtonClick();
-    else
-        saveFile(m_fileName);
+        return SaveAsButtonClick();
+    return saveFile(m_fileName);
 }
 
-void ReportEditor::SaveAsButtonClick()
+bool ReportEditor::SaveAsButtonClick()
 {
-    const QString name = Dialogs::getSaveFileName(this, QStringLiteral("保存报表模板"), QString::fromUtf8(kFilter));
-    if (!name.isEmpty())
-        saveFile(name);
+    const QString name = Dialogs::getSaveFileName(this, QStringLiteral("保存报表模板"), QString::fromUtf8(kFilter),
+                                                  nullptr, m_folder);
+    return !name.isEmpty() && saveFile(name);
+}
+
+void ReportEditor::reject()
+{
+    if (m_modified) {
+        switch (Dialogs::messageBox(QStringLiteral("是否保存对报表的修改？"), QStringLiteral("确认"),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question)) {
+        case QMessageBox::Yes:
+            // A save that did not happen keeps the editor open with the work in it.
+            if (!SaveButtonClick())
+                return;
+            break;
+        case QMessageBox::No:
+            break;
+        default:
+            return;
+        }
+    }
+    QDialog::reject();
 }

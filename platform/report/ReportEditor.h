@@ -14,10 +14,13 @@ class QToolButton;
 // The template editor: the template's text on the left, the report as it
 // prints with the data at hand on the right, redrawn as the text changes.
 // Open and save work on files; what is saved goes back into the report.
+// Leaving with unsaved changes asks first.
 class ReportEditor : public QDialog
 {
     Q_OBJECT
 public:
+    // folder: where the open and save dialogs start, and where pictures of a
+    // template never saved are looked up.
     ReportEditor(Report *report, const QString &folder, QWidget *parent = nullptr);
     ~ReportEditor() override;
 
@@ -34,11 +37,16 @@ public:
     bool refresh();
     bool openFile(const QString &fileName);
     bool saveFile(const QString &fileName);
+    bool modified() const { return m_modified; }
+
+    // Esc and closing the window come here.
+    void reject() override;
 
 private:
     void OpenButtonClick();
-    void SaveButtonClick();
-    void SaveAsButtonClick();
+    // False when nothing was saved (cancelled or refused).
+    bool SaveButtonClick();
+    bool SaveAsButtonClick();
     void paintPreview(QPrinter *printer);
     void updateTitle();
 

@@ -11,6 +11,7 @@
 
 #include "platform/base/NumberFormat.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
 
 FieldLink::FieldLink(QWidget *control, std::function<void()> refresh) : QObject(control), m_refresh(std::move(refresh))
 {
@@ -42,6 +43,17 @@ QVariant FieldLink::value() const
     if (!bound() || !m_dataset->isOpen() || !m_dataset->hasField(m_field) || m_dataset->recNo() < 0)
         return {};
     return m_dataset->value(m_field);
+}
+
+int FieldLink::columnSize() const
+{
+    if (!bound())
+        return 0;
+    const TableDef *table = Schema::instance().table(m_dataset->updateTable());
+    for (const ColumnDef &c : table ? table->columns : QList<ColumnDef>())
+        if (c.name.compare(m_field, Qt::CaseInsensitive) == 0)
+            return c.type == ColumnType::Text ? c.size : 0;
+    return 0;
 }
 
 void FieldLink::write(const QVariant &value)
@@ -76,6 +88,25 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(this, [this] { show(
             // Half-typed numbers are kept as typed; the save checks them.
         }
     });
+}
+
+namespace {
+// QLineEdit's own default.
+const int unlimitedLength = 32767;
+
+void limitLength(QLineEdit *edit, const FieldLink &link)
+{
+    const int size = link.columnSize();
+    edit->setMaxLength(size > 0 ? size : unlimitedLength);
+}
+}
+
+void DBEdit::bind(Dataset *dataset, const QString &field)
+{
+    m_link.bind(dataset, field);
+    limitLength(this, m_link);
+    // Shown again under the new limit: an earlier, shorter one may have cut the text.
+    show();
 }
 
 DBButtonEdit::DBButtonEdit(QWidget *parent) : DBEdit(parent)
@@ -140,6 +171,15 @@ DBComboBox::DBComboBox(QWidget *parent, bool freeText) : QComboBox(parent), m_li
     if (freeText)
         connect(this, &QComboBox::editTextChanged, this, &DBComboBox::store);
     connect(this, &QComboBox::textActivated, this, &DBComboBox::store);
+}
+
+void DBComboBox::bind(Dataset *dataset, const QString &field)
+{
+    m_link.bind(dataset, field);
+    if (lineEdit()) {
+        limitLength(lineEdit(), m_link);
+        show();
+    }
 }
 
 void DBComboBox::store(const QString &text)

@@ -25,6 +25,9 @@ public:
     Dataset *dataset() const { return m_dataset; }
     const QString &field() const { return m_field; }
     bool bound() const { return m_dataset && !m_field.isEmpty(); }
+    // The most characters the field's column holds, as the schema declares it
+    // for the dataset's update table; 0 when nothing limits it.
+    int columnSize() const;
     // Null without a current row or field.
     QVariant value() const;
     bool canWrite() const
@@ -50,7 +53,9 @@ class DBEdit : public QLineEdit
     Q_OBJECT
 public:
     explicit DBEdit(QWidget *parent = nullptr);
-    void bind(Dataset *dataset, const QString &field) { m_link.bind(dataset, field); }
+    // Takes no more characters than the field's column holds: the database
+    // would refuse the rest at the save, after all the typing.
+    void bind(Dataset *dataset, const QString &field);
     FieldLink &link() { return m_link; }
 
     // A number typed half-way ("-", ".") is kept on screen but never reaches
@@ -94,7 +99,8 @@ class DBComboBox : public QComboBox
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget *parent = nullptr, bool freeText = true);
-    void bind(Dataset *dataset, const QString &field) { m_link.bind(dataset, field); }
+    // Free text is held to the column's length, as in DBEdit.
+    void bind(Dataset *dataset, const QString &field);
     FieldLink &link() { return m_link; }
     // Replaces the offered values, keeping the text shown.
     void setOfferedItems(const QStringList &items);

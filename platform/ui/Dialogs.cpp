@@ -93,22 +93,28 @@ void applicationError(const QString &text)
     ask(Kind::ApplicationError, text, QString(), QMessageBox::Ok, QMessageBox::Critical);
 }
 
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter)
-{
-    if (currentHandler())
-        return currentHandler()({Kind::OpenFile, caption, filter, nullptr}).fileName;
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
-}
-
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter, QString *selectedFilter)
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &folder)
 {
     if (currentHandler()) {
-        const Answer a = currentHandler()({Kind::SaveFile, caption, filter, nullptr});
+        Request r{Kind::OpenFile, caption, filter, nullptr};
+        r.folder = folder;
+        return currentHandler()(r).fileName;
+    }
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter, QString *selectedFilter,
+                        const QString &folder)
+{
+    if (currentHandler()) {
+        Request r{Kind::SaveFile, caption, filter, nullptr};
+        r.folder = folder;
+        const Answer a = currentHandler()(r);
         if (selectedFilter)
             *selectedFilter = a.selectedFilter;
         return a.fileName;
     }
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
 }
 
 int execModal(QDialog *dialog)

@@ -22,6 +22,7 @@ struct Request
     QDialog *dialog = nullptr;   // Modal: the window being shown
     QMessageBox::Icon icon = QMessageBox::NoIcon;   // boxes: the icon the user sees
     QMessageBox::StandardButtons buttons = QMessageBox::NoButton;   // boxes: the buttons offered
+    QString folder;    // file dialogs: the folder they start in (empty: Qt's choice)
 };
 
 struct Answer
@@ -51,10 +52,12 @@ void error(const QString &text, const QString &caption = QString());
 // The application's standard error box, for errors that reach the message loop.
 void applicationError(const QString &text);
 
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter = QString());
+// folder: where the dialog starts; empty leaves it to Qt.
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter = QString(),
+                        const QString &folder = QString());
 // selectedFilter, when given, receives the filter the user picked.
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter = QString(),
-                        QString *selectedFilter = nullptr);
+                        QString *selectedFilter = nullptr, const QString &folder = QString());
 
 // Shows a window modally and returns its result code.
 int execModal(QDialog *dialog);

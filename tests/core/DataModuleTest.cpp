@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -290,3 +292,30 @@ TEST(DataModuleStart, AnUnopenableFileStopsAtTheFirstQuery)
 }
 
 QUOM_INSTANTIATE_ENGINES(DataModuleTest);
+
+// The program's folder as the build lays it: the installation settings the
+// README names are there to be changed, readable by the shop's account only,
+// and say what the program assumes without them.
+TEST(DataModuleStart, TheLaidOutFolderHoldsThePrivateInstallationSettings)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    QProcess layout;
+    layout.start(QStringLiteral(QUOM_CMAKE_COMMAND),
+                 {QStringLiteral("-DSOURCE=" QUOM_RESOURCES_DIR), QStringLiteral("-DTARGET=") + program.path(),
+                  QStringLiteral("-P"), QStringLiteral(QUOM_LAYOUT_SCRIPT)});
+    ASSERT_TRUE(layout.waitForFinished(-1));
+    ASSERT_EQ(layout.exitCode(), 0) << layout.readAllStandardError().toStdString();
+
+    const QString file = QDir(program.path()).filePath(QStringLiteral("ini/install.ini"));
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    const InstallSettings laid = InstallSettings::read(ProgramFolder(program.path()));
+    const InstallSettings builtIn;
+    EXPECT_EQ(laid.ServerUser, builtIn.ServerUser);
+    EXPECT_EQ(laid.ServerPassword, builtIn.ServerPassword);
+    EXPECT_EQ(laid.AccessPassword, builtIn.AccessPassword);
+    EXPECT_EQ(laid.ServiceCode, builtIn.ServiceCode);
+    EXPECT_EQ(laid.AdminCode, builtIn.AdminCode);
+    EXPECT_EQ(laid.AdminPassword, builtIn.AdminPassword);
+}

@@ -25,7 +25,10 @@ protected:
     void showMain()
     {
         main = std::make_unique<TMAIN_FM>();
-        main->backupDatabaseTo = [this](const QString &path) { backups << path; };
+        main->backupDatabaseTo = [this](const QString &path, QString *) {
+            backups << path;
+            return true;
+        };
         main->show();
         QCoreApplication::processEvents();
     }

@@ -73,7 +73,10 @@ protected:
         grant(QStringLiteral("E1"), {"N8", "CUSTOMER", "GOODS"});
         login = std::make_unique<Tlogin_fm>();
         main = std::make_unique<TMAIN_FM>();
-        main->backupDatabaseTo = [this](const QString &path) { backups << path; };
+        main->backupDatabaseTo = [this](const QString &path, QString *) {
+            backups << path;
+            return true;
+        };
     }
     void TearDown() override
     {
@@ -185,6 +188,48 @@ TEST_P(MainFormTest, F5LogsInAgainAndRebuildsTheMenusForTheNewOperator)
     main->close();
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(backups[0].endsWith(QStringLiteral("/Back/QUOMBACK.MDB"))) << backups[0].toStdString();
+}
+
+TEST_P(MainFormTest, TheExitBackupTellsWhenItFailed)
+{
+    main->backupDatabaseTo = [](const QString &path, QString *reason) {
+        return DataModule1->BackupDatabaseTo(path, reason);
+    };
+    const QString back = DataModule1->programFolder().path(QStringLiteral("Back"));
+    const QByteArray path = qgetenv("PATH");
+    const struct
+    {
+        const char *why;
+        std::function<void()> before;
+        bool told;
+    } cases[] = {
+        {"no Back folder", [] {}, true},
+        {"no pg_dump", [&] {
+             QDir().mkpath(back);
+             qputenv("PATH", "/nonexistent");
+         }, engine() == Engine::Postgres},
+        {"written", [&] { QDir().mkpath(back); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        main->show();
+        {
+            ScriptedDialogs boxes{loginAs(QStringLiteral("E1"), QStringLiteral("pw1"))};
+            QCoreApplication::processEvents();
+        }
+        c.before();
+        {
+            ScriptedDialogs boxes;
+            if (c.told)
+                boxes.expect(ExpectedDialog::startingWith(
+                    QMessageBox::Critical, AppTitle,
+                    QString::fromUtf8("数据库备份失败，请确定设置数据库备份路径是否正确,或磁盘空间不足\n")));
+            main->close();
+        }
+        qputenv("PATH", path);
+        EXPECT_EQ(QFile::exists(QDir(back).filePath(QStringLiteral("QUOMBACK.MDB"))), !c.told);
+        QDir(back).removeRecursively();
+    }
 }
 
 TEST_P(MainFormTest, RestoringFromTheTaskBarIsNoNewShowing)

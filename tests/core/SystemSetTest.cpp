@@ -191,6 +191,91 @@ TEST_P(SystemSetTest, HeaderAndFooterGoIntoTheReceiptsAndShowAfterTheNextShowing
     EXPECT_EQ(texts(form->frReport4->prepare(), "PJTail"), QStringList{QString::fromUtf8("多谢惠顾")});
 }
 
+TEST_P(SystemSetTest, ANewDatabaseKeepsTheShippedHeaderAndFooterThroughTheFirstSave)
+{
+    const ReportTemplate shipped = ReportTemplate::load(QStringLiteral(QUOM_RESOURCES_DIR "/Report/Consume.frf"));
+    const QString head = shipped.findObject(0, QStringLiteral("PJHead"))->text;
+    const QString tail = shipped.findObject(0, QStringLiteral("PJTail"))->text;
+    ASSERT_FALSE(head.isEmpty());
+    ASSERT_FALSE(tail.isEmpty());
+    show();
+    EXPECT_EQ(form->Memo1->toPlainText(), head);
+    EXPECT_EQ(form->Memo2->toPlainText(), tail);
+    save();
+    EXPECT_EQ(stored("PJHead"), head);
+    EXPECT_EQ(stored("PJTail"), tail);
+    const ReportTemplate consume = ReportTemplate::load(QDir(reportFolder()).filePath(QStringLiteral("Consume.frf")));
+    EXPECT_EQ(consume.findObject(0, QStringLiteral("PJHead"))->text, head);
+    EXPECT_EQ(consume.findObject(0, QStringLiteral("PJTail"))->text, tail);
+}
+
+TEST_P(SystemSetTest, AnEmptyLetterOrSiteIsRefusedAndNothingIsSaved)
+{
+    const struct { const char *letter, *site, *message; } cases[] = {
+        {"", "门市2", "打头字母不能为空！"}, {"  ", "门市2", "打头字母不能为空！"}, {"E", " ", "站点名称不能为空！"}};
+    const QString consume = templateText("Consume.frf");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        show();
+        form->Edit1->setText(QString::fromUtf8(c.letter));
+        form->Edit2->setText(QString::fromUtf8(c.site));
+        form->RzNumericEdit5->setValue(1500);
+        form->Memo1->setPlainText(QString::fromUtf8("新页眉"));
+        form->PageControl1->setCurrentIndex(1);
+        {
+            ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, c.message}};
+            QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        }
+        EXPECT_EQ(form->PageControl1->currentIndex(), 0);   // where the field is
+        EXPECT_EQ(db().scalar(QStringLiteral("select Head from Register")).toString(), QStringLiteral("D"));
+        EXPECT_EQ(db().scalar(QStringLiteral("select [Position] from Register")).toString(), QString::fromUtf8("门市1"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from SysSet where SysNo = 'JF'")), 0);
+        EXPECT_EQ(templateText("Consume.frf"), consume);
+    }
+}
+
+TEST_P(SystemSetTest, TheTemplateEditorAsksBeforeItDropsChanges)
+{
+    const QString file = QDir(reportFolder()).filePath(QStringLiteral("Consume.frf"));
+    const QString original = templateText("Consume.frf");
+    const struct { int answer; bool saved, stays; } cases[] = {
+        {QMessageBox::Yes, true, false}, {QMessageBox::No, false, false}, {QMessageBox::Cancel, false, true}};
+    for (const bool escape : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << (escape ? "Esc " : "close ") << c.answer);
+            Report report;
+            report.loadFromFile(file);
+            ReportEditor editor(&report, reportFolder());
+            editor.show();
+            editor.TextEdit->appendPlainText(QString::fromUtf8("# 改过"));
+            {
+                ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存对报表的修改？", c.answer}};
+                if (escape)
+                    QTest::keyClick(&editor, Qt::Key_Escape);
+                else
+                    editor.close();
+            }
+            EXPECT_EQ(editor.isVisible(), c.stays);
+            EXPECT_EQ(templateText("Consume.frf").contains(QString::fromUtf8("# 改过")), c.saved);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original.toUtf8());
+        }
+    }
+
+    // Without changes it closes at once; and it fits the smallest counter screen.
+    Report report;
+    report.loadFromFile(file);
+    ReportEditor editor(&report, reportFolder());
+    editor.show();
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    for (const QSize size : {editor.size(), editor.minimumSizeHint()}) {
+        EXPECT_LE(size.width(), 1024);
+        EXPECT_LE(size.height(), 768);
+    }
+}
+
 TEST_P(SystemSetTest, MemberClassesFollowTheCustomers)
 {
     db().exec(QStringLiteral("insert into Club_master(club_name, PrintPrice) values ('旧卡', ?)"), {false});
@@ -223,22 +308,28 @@ TEST_P(SystemSetTest, TheTableListAndTheEditor)
     EXPECT_EQ(names.size(), DataModule1->TableNames.size());
     EXPECT_FALSE(names.filter(QStringLiteral("SQLITE_")).size());
 
-    // The editor opens on the design report: empty before a save, the last
-    // receipt written after one.
+    // The editor opens on the design report: the first receipt before a save,
+    // the last receipt written after one. Its open dialog starts among the
+    // templates.
     QString before, after;
-    auto look = [](QString *status) {
-        ExpectedDialog e = ExpectedDialog::modal(QStringLiteral("报表设置 - "), [status](QDialog *d) {
-            *status = static_cast<ReportEditor *>(d)->TextEdit->toPlainText();
+    auto look = [](QString *status, const QString &folder = QString()) {
+        ExpectedDialog e = ExpectedDialog::modal(QStringLiteral("报表设置 - "), [status, folder](QDialog *d) {
+            auto *editor = static_cast<ReportEditor *>(d);
+            *status = editor->windowTitle() + QLatin1Char('\n') + editor->TextEdit->toPlainText();
+            if (!folder.isEmpty())
+                QTest::mouseClick(editor->OpenButton, Qt::LeftButton);
             return 0;
         });
         e.prefix = true;   // then the template's file name
         return e;
     };
     {
-        ScriptedDialogs boxes{look(&before)};
+        ScriptedDialogs boxes{look(&before, reportFolder()),
+                              ExpectedDialog::openFile(QStringLiteral("打开报表模板"), QString(), reportFolder())};
         QTest::mouseClick(form->Button1, Qt::LeftButton);
     }
-    EXPECT_FALSE(before.contains(QStringLiteral("band")));
+    EXPECT_TRUE(before.startsWith(QStringLiteral("报表设置 - Consume.frf\n"))) << before.toStdString();
+    EXPECT_TRUE(before.contains(QString::fromUtf8("消 费 单")));
     show();
     save();
     {

@@ -148,6 +148,17 @@ TEST_P(BillContinuationTest, AnUnknownNumberAsksOkBackCancelClosesEscClosesSilen
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(bills(), 2);
 
+    // Leaving the box by the mouse asks too.
+    open(w);
+    key(Qt::Key_F8);
+    QTest::keyClicks(w.JobBox, QStringLiteral("999"));
+    {
+        ScriptedDialogs boxes{notFound(QMessageBox::Cancel)};
+        w.DBEdit8->setFocus(Qt::MouseFocusReason);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+
     open(w);
     key(Qt::Key_F8);
     QTest::keyClicks(w.JobBox, QStringLiteral("999"));

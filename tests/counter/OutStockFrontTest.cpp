@@ -1,113 +1,48 @@
-#include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QTest>
 
+#include "BillFrameFixture.h"
 #include "core/CodeConfirm.h"
-#include "core/ReceiptPrinter.h"
-#include "membership/MembershipSchema.h"
 #include "counter/CashForm.h"
 #include "counter/OutStockFront.h"
 #include "platform/base/PasswordHash.h"
-#include "platform/report/ReportPrinter.h"
 #include "platform/db/DbError.h"
-#include "platform/report/ReportTemplate.h"
-#include "tests/core/BillStoreFixture.h"
 
 namespace {
 
 // A direct pick-up window on a shop with two goods, a member and a clerk.
-class OutStockFrontTest : public BillStoreTest
+class OutStockFrontTest : public BillFrameTest
 {
 protected:
     void SetUp() override
     {
-        registerMembershipSchema();
-        BillStoreTest::SetUp();
+        BillFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        DataModule1->NOOrder = 0;
-        DataModule1->UsePF = 0;
-        DataModule1->UseCashBox = false;
-        DataModule1->ConfirmCode = false;
-        addGoods(QStringLiteral("P5"));
-        addGoods(QStringLiteral("F7"));
-        db().exec(QStringLiteral("update good_master set good_costprice = 15, good_special = ? where good_no = 'P5'"),
-                  {QStringLiteral("5寸")});
-        db().exec(QStringLiteral("update good_master set good_costprice = 2.5 where good_no = 'F7'"));
-        addMember(QStringLiteral("M001"), "100", "20");
-        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001', cust_name = '王芳', "
-                                 "cust_club_name = '金卡', rate = 0 where cust_no = 'M001'"));
+        addCounterShop();
         db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name) values ('E01', '李明')"));
     }
     void TearDown() override
     {
         window.reset();
-        if (usingPrinter)
-            ReportPrinter::setHandler(previousPrinter);
-        BillStoreTest::TearDown();
+        BillFrameTest::TearDown();
     }
 
     TOutStockFront_FM &open()
     {
         if (!window)
             window = std::make_unique<TOutStockFront_FM>();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        show(*window);
         return *window;
     }
 
-    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        QTest::keyClick(target, Qt::Key(k), mods);
-    }
-
-    // Types a code into the customer field and leaves it with Enter.
-    void customer(const QString &code)
-    {
-        TOutStockFront_FM &w = *window;
-        w.RzDBButtonEdit1->setFocus();
-        w.RzDBButtonEdit1->selectAll();
-        QTest::keyClicks(w.RzDBButtonEdit1, code);
-        ASSERT_EQ(w.RzDBButtonEdit1->text(), code);
-        key(Qt::Key_Return);
-    }
-
-    void cell(int column, const QString &text)
-    {
-        QAbstractItemModel *m = window->DBGrid1->model();
-        ASSERT_TRUE(m->setData(m->index(window->ADOQuery2->recNo(), column), text));
-    }
-
-    // One line through the grid: code, Enter, quantity, Enter, price, Enter.
+    void customer(const QString &code) { BillFrameTest::customer(*window, code); }
+    void cell(int column, const QString &text) { BillFrameTest::cell(*window, column, text); }
     void line(const QString &code, const QString &quantity, const QString &price = QString())
     {
-        TOutStockFront_FM &w = *window;
-        if (w.ADOQuery2->state() != Dataset::State::Insert)
-            QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
-        cell(TBillFrame::ColGoodsNo, code);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
-        cell(TBillFrame::ColNum, quantity);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
-        if (!price.isEmpty())
-            cell(TBillFrame::ColPrice, price);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        BillFrameTest::line(*window, code, quantity, price);
     }
-
-    QString header(const char *field) { return window->ADOQuery1->asString(QLatin1String(field)); }
-    QString money(const char *field) { return window->ADOQuery1->asMoney(QLatin1String(field)).toString(); }
-    QString stored(const char *column, const QString &billNo)
-    {
-        return db().scalar(QStringLiteral("select %1 from out_stock where out_s_no = ?").arg(QLatin1String(column)),
-                           {billNo})
-            .toString();
-    }
-    int bills() { return count(QStringLiteral("select count(*) from out_stock")); }
+    QString header(const char *field) { return BillFrameTest::header(*window, field); }
+    QString money(const char *field) { return BillFrameTest::money(*window, field); }
 
     void addScoreCard(const QString &start, const QString &end, const QString &type, const QDateTime &until)
     {
@@ -116,40 +51,7 @@ protected:
                   {start, end, type, QDateTime(QDate(2020, 1, 1), QTime()), until});
     }
 
-    // The shipped templates and the receipt printer; prints go to a list.
-    void receiptPrinter()
-    {
-        const QString target = QDir(folder->path()).filePath(QStringLiteral("Report"));
-        QDir().mkpath(target);
-        const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
-        for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
-            QFile::copy(source.filePath(name), QDir(target).filePath(name));
-        DataModule1->receiptPrinter().LoadReceiptTemplates();
-        previousPrinter = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
-            if (printerFails)
-                throw ReportError(QStringLiteral("打印机未就绪"));
-            printed.push_back({m, job.copies});
-        });
-        usingPrinter = true;
-    }
-    static QStringList texts(const PageModel &model, const char *name)
-    {
-        QStringList out;
-        for (const PageItem *item : model.named(QString::fromUtf8(name)))
-            out << item->text;
-        return out;
-    }
-
     std::unique_ptr<TOutStockFront_FM> window;
-    struct Printed
-    {
-        PageModel model;
-        int copies = 0;
-    };
-    std::vector<Printed> printed;
-    bool printerFails = false;
-    bool usingPrinter = false;
-    ReportPrinter::Handler previousPrinter;
 };
 
 }
@@ -328,21 +230,10 @@ TEST_P(OutStockFrontTest, StaffCodesAreCheckedOnLeavingAndAtTheSave)
     EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
 }
 
-// A save that fails inside its transaction: the bookings throw after the
-// header and the lines were written.
-class FailingFront : public TOutStockFront_FM
-{
-protected:
-    void writeBody(Connection &db, const QString &billNo) override
-    {
-        TOutStockFront_FM::writeBody(db, billNo);
-        throw DbError(QStringLiteral("磁盘已满"));
-    }
-};
 
 TEST_P(OutStockFrontTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
 {
-    FailingFront w;
+    FailingSave<TOutStockFront_FM> w;
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

@@ -1,4 +1,5 @@
 #include "MasterFixture.h"
+#include "masterdata/CustomerMaster.h"
 #include "masterdata/EmployeeMaster.h"
 #include "masterdata/GoodMaster.h"
 #include "masterdata/SupplyMaster.h"
@@ -306,6 +307,75 @@ TEST_P(MasterWindowsTest, TheLoggedInEmployeeCannotBeDeleted)
         click(w.SpeedButton3);
     }
     EXPECT_EQ(rows(QStringLiteral("employee_master"), QStringLiteral("empl_no"), QStringLiteral("E1")), 1);
+}
+
+TEST_P(MasterWindowsTest, TheLastHolderOfTheRightsWindowCannotBeDeleted)
+{
+    for (const char *no : {"E1", "E2", "E3"})
+        db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name) values (?, ?)"),
+                  {QString::fromLatin1(no), QString::fromLatin1(no)});
+    db().exec(QStringLiteral("delete from UserObject where ObjNo = 'QXSZ'"));
+    for (const char *no : {"E1", "E2"})
+        db().exec(QStringLiteral("insert into UserObject(LoginNo, ObjNo) values (?, 'QXSZ')"), {QString::fromLatin1(no)});
+    TEmployeeMaster_FM w;
+    w.show();
+    auto remove = [&](const char *no, const char *told) {
+        load(w, QString::fromLatin1(no));
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, told}};
+        click(w.SpeedButton3);
+    };
+    remove("E2", "删除成功！");   // E1 still holds the key
+    remove("E3", "删除成功！");   // never held it
+    remove("E1", "至少要有一名员工保留授权设置的权限！");
+    EXPECT_EQ(rows(QStringLiteral("employee_master"), QStringLiteral("empl_no"), QStringLiteral("E1")), 1);
+    EXPECT_EQ(rows(QStringLiteral("UserObject"), QStringLiteral("LoginNo"), QStringLiteral("E1")), 1);
+    EXPECT_EQ(rows(QStringLiteral("employee_master"), QStringLiteral("empl_no"), QStringLiteral("E2")), 0);
+}
+
+TEST_P(MasterWindowsTest, TypingStopsAtTheLengthOfTheColumn)
+{
+    // Typed one character at a time, as an input method delivers Chinese.
+    const QString longText = QString::fromUtf8("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥天地玄黄宇宙洪荒日月盈昃辰宿");
+    const struct
+    {
+        const char *window, *field;
+        std::function<MasterWindow *()> make;
+        std::function<QWidget *(MasterWindow &)> edit;
+        int size;
+    } cases[] = {
+        {"supplier", "supp_name", [] { return new TSupplyMaster_FM; },
+         [](MasterWindow &w) { return static_cast<TSupplyMaster_FM &>(w).DBEdit2; }, 10},
+        {"employee", "empl_no", [] { return new TEmployeeMaster_FM; },
+         [](MasterWindow &w) { return static_cast<TEmployeeMaster_FM &>(w).DBEdit1; }, 10},
+        {"goods", "good_name", [] { return new TGoodMaster_FM; },
+         [](MasterWindow &w) { return static_cast<TGoodMaster_FM &>(w).DBEdit3; }, 24},
+        {"goods", "good_unit", [] { return new TGoodMaster_FM; },
+         [](MasterWindow &w) { return static_cast<TGoodMaster_FM &>(w).DBComboBox1; }, 4},
+        {"customer", "cust_club_name", [] { return new TCustomerMaster_FM; },
+         [](MasterWindow &w) { return static_cast<TCustomerMaster_FM &>(w).DBComboBox1; }, 20},
+        {"customer", "cust_address", [] { return new TCustomerMaster_FM; },
+         [](MasterWindow &w) { return static_cast<TCustomerMaster_FM &>(w).DBEdit5; }, 40},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.field);
+        std::unique_ptr<MasterWindow> w(c.make());
+        w->show();
+        if (!w->editing())
+            click(w->SpeedButton1);
+        typeInto(c.edit(*w), longText);
+        EXPECT_EQ(w->ADOQuery1->asString(QString::fromLatin1(c.field)), longText.left(c.size));
+    }
+
+    // What the operator sees is what is stored.
+    TSupplyMaster_FM w;
+    w.show();
+    const QList<QWidget *> fields{w.DBEdit1, w.DBEdit2, w.DBEdit3, w.DBEdit5, w.DBEdit6};
+    for (QWidget *f : fields)
+        typeInto(f, longText);
+    save(w, "该供货商基本信息保存成功！");
+    EXPECT_EQ(read(QStringLiteral("select supp_name from supply_master")), longText.left(10));
+    EXPECT_EQ(read(QStringLiteral("select supp_address from supply_master")), w.DBEdit5->text());
 }
 
 QUOM_INSTANTIATE_ENGINES(MasterWindowsTest);

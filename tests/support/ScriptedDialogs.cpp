@@ -50,7 +50,8 @@ Dialogs::Answer refuse(const Dialogs::Request &request)
 std::string describe(const Dialogs::Request &request)
 {
     if (!isBox(request.kind))
-        return kindName(request.kind, request.icon) + " \"" + request.text.toStdString() + "\"";
+        return kindName(request.kind, request.icon) + " \"" + request.text.toStdString() + "\""
+            + (request.folder.isEmpty() ? std::string() : " in " + request.folder.toStdString());
     return kindName(request.kind, request.icon) + " [" + request.caption.toStdString() + "] \""
         + request.text.toStdString() + "\"";
 }
@@ -68,10 +69,11 @@ ExpectedDialog ExpectedDialog::startingWith(QMessageBox::Icon kind, const QStrin
     return e;
 }
 
-ExpectedDialog ExpectedDialog::openFile(const QString &caption, const QString &fileName)
+ExpectedDialog ExpectedDialog::openFile(const QString &caption, const QString &fileName, const QString &folder)
 {
     ExpectedDialog e(Dialogs::Kind::OpenFile, caption);
     e.fileName = fileName;
+    e.folder = folder;
     return e;
 }
 
@@ -97,13 +99,14 @@ bool ExpectedDialog::matches(const Dialogs::Request &request) const
         return false;
     if (isBox(kind))
         return isBox(request.kind) && request.icon == icon && request.caption == caption;
-    return request.kind == kind;
+    return request.kind == kind && (folder.isEmpty() || request.folder == folder);
 }
 
 std::string ExpectedDialog::describe() const
 {
     Dialogs::Request r{kind, text, caption};
     r.icon = icon;
+    r.folder = folder;
     return ::describe(r) + (prefix ? " (start of text)" : "");
 }
 

@@ -26,8 +26,9 @@ public:
     // A box whose text starts with text (the rest is the engine's own wording).
     static ExpectedDialog startingWith(QMessageBox::Icon kind, const QString &caption, const QString &text,
                                        int button = QMessageBox::Ok);
-    // File dialogs by their caption; an empty fileName is a cancel.
-    static ExpectedDialog openFile(const QString &caption, const QString &fileName);
+    // File dialogs by their caption; an empty fileName is a cancel. A folder
+    // given must be the one the dialog starts in.
+    static ExpectedDialog openFile(const QString &caption, const QString &fileName, const QString &folder = QString());
     static ExpectedDialog saveFile(const QString &caption, const QString &fileName,
                                    const QString &selectedFilter = QString());
     // A modal window by its caption; work gets the shown window and returns its result code.
@@ -43,6 +44,7 @@ public:
     int button = QMessageBox::Ok;
     QString fileName;
     QString selectedFilter;
+    QString folder;
     std::function<int(QDialog *)> work;
     bool prefix = false;
 

@@ -1,0 +1,90 @@
+#include "POSFront.h"
+
+#include <QKeyEvent>
+
+#include "BillReceipt.h"
+#include "core/CustomerCodes.h"
+#include "core/DataModule.h"
+#include "core/OutStockSql.h"
+
+TPOSFrontForm *POSFrontForm = nullptr;
+
+const BillRules TPOSFrontForm::rules{
+    .caption = QStringLiteral("POS销售"),
+    .page = QStringLiteral("POS销售"),
+    .kind = QStringLiteral("正常"),
+    .numberTiming = NumberTiming::AtSave,
+    .showStartsNew = false,
+    .handleTime = false,
+    .profile = BookingProfile::PointOfSale,
+    .paidNow = PaidNow::WholeAmount,
+    .readyTime = false,
+    .giftRemind = true,
+    .creditTest = true,
+    .receipt = 1,
+    // A failed save keeps the bill as typed, ready to be saved again.
+    .failureMode = QStringLiteral("新增帐单"),
+    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
+    .customerEnterStartsLine = true,
+    .itemNoColumn = true,
+};
+
+TPOSFrontForm::TPOSFrontForm(QWidget *parent) : TBillFrame(rules, parent)
+{
+    RzBitBtn2 = addToolButton(QStringLiteral("签单保存F12"), RzBitBtn13);
+    showHeaderField(DBEdit10, false);
+    setHeaderCaption(DBEdit6, QStringLiteral("本单欠收金额"));
+    connect(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(RzBitBtn2); });
+}
+
+void TPOSFrontForm::newBillDefaults()
+{
+    const QDateTime now = DataModule1->GetServerTime();
+    setHeader(QStringLiteral("out_s_readytime"),
+              QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+}
+
+Money TPOSFrontForm::customerBalance(const QString &custNo)
+{
+    // The bill being entered is not stored yet: this is the balance before it.
+    return OutStockSql::balanceAsOf(db(), custNo, billTime());
+}
+
+Money TPOSFrontForm::creditBalance(const QString &custNo)
+{
+    // Read again at the save: bills stored since the customer was entered count.
+    return customerBalance(custNo);
+}
+
+void TPOSFrontForm::RzBitBtn2Click(QObject *sender)
+{
+    // The button is never off; with no bill being entered there is nothing to put on account.
+    if (!headerIsNew())
+        return;
+    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(Money()));
+    RzBitBtn12Click(sender);
+}
+
+bool TPOSFrontForm::memberKey(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_F12)
+        return false;
+    RzBitBtn2Click(this);
+    return true;
+}
+
+void TPOSFrontForm::receiptObjects()
+{
+    const int receipt = rules.receipt;
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    receiptContact();
+    const bool walkIn = CustomerCodes::isWalkIn(custNo);
+    // This bill is stored now: the balance and the spending include it.
+    BillReceipt::setText(receipt, QStringLiteral("KHYE"),
+                         walkIn ? QString() : OutStockSql::balanceAsOf(db(), custNo, billTime()).toString());
+    BillReceipt::setText(receipt, QStringLiteral("KHLJ"),
+                         walkIn ? QString() : OutStockSql::consumptionAsOf(db(), custNo, billTime()).toString());
+    // Set every time: another window's print may have left its own columns and hidden the prices.
+    BillReceipt::setText(receipt, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
+    BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), true);
+}

@@ -1,0 +1,34 @@
+#include "CPYW.h"
+
+TCPYWForm *CPYWForm = nullptr;
+
+const BillRules TCPYWForm::rules{
+    .caption = QStringLiteral("冲片业务"),
+    .page = QStringLiteral("冲片业务"),
+    .kind = QStringLiteral("冲片"),
+    .numberTiming = NumberTiming::AtSave,
+    .showStartsNew = false,
+    // Print counts go by HandleTime: a film is counted when it is handed out.
+    .handleTime = false,
+    .profile = BookingProfile::Sale,
+    .memberPrices = false,
+    .lineEntry = LineEntry::ListPriceAmountEnds,
+    .readyTimePreset = 0,
+    .presetsOnWorkstationDate = true,
+    .blankMemos = false,
+    .receipt = 5,
+    .failureMode = QStringLiteral("新增帐单"),
+    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
+};
+
+TCPYWForm::TCPYWForm(QWidget *parent) : TBillFrame(rules, parent)
+{
+    showHeaderField(DBEdit10, false);
+    showHeaderField(RzEdit2, false);
+    setHeaderCaption(DBEdit6, QStringLiteral("本单欠收金额"));
+}
+
+void TCPYWForm::newBillDefaults()
+{
+    setHeader(QStringLiteral("out_s_readytime"), ADOQuery1->asDateTime(QStringLiteral("out_s_time")).addDays(1));
+}

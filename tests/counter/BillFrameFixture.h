@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "core/ReceiptPrinter.h"
+#include "counter/BillFrame.h"
+#include "membership/MembershipSchema.h"
+#include "platform/db/DbError.h"
+#include "platform/report/ReportPrinter.h"
+#include "platform/report/ReportTemplate.h"
+#include "tests/core/BillStoreFixture.h"
+
+// A bill store with the membership tables, and a bill window worked as the
+// counter staff work it: keys to the focused field, codes typed and left
+// with Enter, lines entered through the grid. Receipts print into a list.
+class BillFrameTest : public BillStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        registerMembershipSchema();
+        BillStoreTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        DataModule1->NOOrder = 0;
+        DataModule1->UsePF = 0;
+        DataModule1->UseCashBox = false;
+        DataModule1->ConfirmCode = false;
+    }
+    void TearDown() override
+    {
+        if (usingPrinter)
+            ReportPrinter::setHandler(previousPrinter);
+        BillStoreTest::TearDown();
+    }
+
+    // Prints "P5" at 15.00, film "F7" at 2.50 and the gold member M001
+    // (card C-9001, balance 20.00, no credit).
+    void addCounterShop()
+    {
+        addGoods(QStringLiteral("P5"));
+        addGoods(QStringLiteral("F7"));
+        db().exec(QStringLiteral("update good_master set good_costprice = 15, good_special = ? where good_no = 'P5'"),
+                  {QStringLiteral("5寸")});
+        db().exec(QStringLiteral("update good_master set good_costprice = 2.5 where good_no = 'F7'"));
+        addMember(QStringLiteral("M001"), "100", "20");
+        db().exec(QStringLiteral("update customer_master set card_no = 'C-9001', cust_name = '王芳', "
+                                 "cust_club_name = '金卡', rate = 0 where cust_no = 'M001'"));
+    }
+
+    static void show(QWidget &w)
+    {
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(target, Qt::Key(k), mods);
+    }
+
+    // Types a code into the customer field and leaves it with Enter.
+    static void customer(TBillFrame &w, const QString &code)
+    {
+        w.RzDBButtonEdit1->setFocus();
+        w.RzDBButtonEdit1->selectAll();
+        QTest::keyClicks(w.RzDBButtonEdit1, code);
+        ASSERT_EQ(w.RzDBButtonEdit1->text(), code);
+        key(Qt::Key_Return);
+    }
+
+    static void cell(TBillFrame &w, int column, const QString &text)
+    {
+        QAbstractItemModel *m = w.DBGrid1->model();
+        ASSERT_TRUE(m->setData(m->index(w.ADOQuery2->recNo(), column), text));
+    }
+
+    // One line through the grid: code, Enter, quantity, Enter, a typed price
+    // if any, Enter, and Enter on the amount where that ends the line.
+    static void line(TBillFrame &w, const QString &code, const QString &quantity, const QString &price = QString())
+    {
+        if (w.ADOQuery2->state() != Dataset::State::Insert)
+            QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        cell(w, TBillFrame::ColGoodsNo, code);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+        cell(w, TBillFrame::ColNum, quantity);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        if (!w.rules().prices)
+            return;   // the quantity ended the line
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
+        if (!price.isEmpty())
+            cell(w, TBillFrame::ColPrice, price);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        if (w.DBGrid1->SelectedIndex() == TBillFrame::ColAmount)
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+
+    static QString header(const TBillFrame &w, const char *field) { return w.ADOQuery1->asString(QLatin1String(field)); }
+    static QString money(const TBillFrame &w, const char *field)
+    {
+        return w.ADOQuery1->asMoney(QLatin1String(field)).toString();
+    }
+    QString stored(const char *column, const QString &billNo)
+    {
+        return db().scalar(QStringLiteral("select %1 from out_stock where out_s_no = ?").arg(QLatin1String(column)),
+                           {billNo})
+            .toString();
+    }
+    int bills() { return count(QStringLiteral("select count(*) from out_stock")); }
+
+    // The shipped templates and the receipt printer; prints go to a list.
+    void receiptPrinter()
+    {
+        const QString target = QDir(folder->path()).filePath(QStringLiteral("Report"));
+        QDir().mkpath(target);
+        const QDir source(QStringLiteral(QUOM_RESOURCES_DIR "/Report"));
+        for (const QString &name : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
+            QFile::copy(source.filePath(name), QDir(target).filePath(name));
+        DataModule1->receiptPrinter().LoadReceiptTemplates();
+        previousPrinter = ReportPrinter::setHandler([this](const PageModel &m, const ReportPrinter::PrintJob &job) {
+            if (printerFails)
+                throw ReportError(QStringLiteral("打印机未就绪"));
+            printed.push_back({m, job.copies});
+        });
+        usingPrinter = true;
+    }
+    static QStringList texts(const PageModel &model, const char *name)
+    {
+        QStringList out;
+        for (const PageItem *item : model.named(QString::fromUtf8(name)))
+            out << item->text;
+        return out;
+    }
+
+    struct Printed
+    {
+        PageModel model;
+        int copies = 0;
+    };
+    std::vector<Printed> printed;
+    bool printerFails = false;
+    bool usingPrinter = false;
+    ReportPrinter::Handler previousPrinter;
+};
+
+// A bill window whose save fails inside its transaction: its bookings throw
+// after the header and the lines were written.
+template <class Window>
+class FailingSave : public Window
+{
+protected:
+    void writeBody(Connection &db, const QString &billNo) override
+    {
+        Window::writeBody(db, billNo);
+        throw DbError(QStringLiteral("磁盘已满"));
+    }
+};
+
+// A fixture that owns one window of W and works it with the helpers above.
+template <class W>
+class BillWindowTest : public BillFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        BillFrameTest::TearDown();
+    }
+
+    // A fixture over a family of windows makes the one it works before opening it.
+    W &open()
+    {
+        if constexpr (std::is_default_constructible_v<W>)
+            if (!window)
+                window = std::make_unique<W>();
+        show(*window);
+        return *window;
+    }
+    void customer(const QString &code) { BillFrameTest::customer(*window, code); }
+    void cell(int column, const QString &text) { BillFrameTest::cell(*window, column, text); }
+    void line(const QString &code, const QString &quantity, const QString &price = QString())
+    {
+        BillFrameTest::line(*window, code, quantity, price);
+    }
+    QString header(const char *field) { return BillFrameTest::header(*window, field); }
+    QString money(const char *field) { return BillFrameTest::money(*window, field); }
+
+    std::unique_ptr<W> window;
+};

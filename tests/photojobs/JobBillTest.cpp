@@ -1,0 +1,65 @@
+#include <functional>
+#include <memory>
+
+#include "PhotoJobFixture.h"
+#include "photojobs/CPQJ.h"
+#include "photojobs/CPYW.h"
+
+namespace {
+class JobBillTest : public PhotoJobTest
+{
+};
+
+QDateTime wholeSeconds(const QDateTime &t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+}
+
+TEST_P(JobBillTest, ShowStartsNothingAndNewStartsEachKindOfBill)
+{
+    DataModule1->NOOrder = 1;   // neither window draws its number at New
+    const QString preset = QStringLiteral("DG") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const struct
+    {
+        const char *window;
+        std::function<std::unique_ptr<TBillFrame>()> make;
+        const char *kind, *customer;
+        int readyDays;        // the ready time after the bill time
+        bool handleTime;      // stamped with the bill time
+        QString continued;    // the job box preset
+    } cases[] = {
+        {"冲片业务", [] { return std::make_unique<TCPYWForm>(); }, "冲片", "999999999", 1, false, QString()},
+        {"冲片取件", [] { return std::make_unique<TCPQJForm>(); }, "冲片取件", "", 0, true, preset},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        std::unique_ptr<TBillFrame> w = c.make();
+        show(*w);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.window));
+        EXPECT_EQ(w->billMode(), QStringLiteral("保存"));
+        EXPECT_EQ(w->ADOQuery1->recordCount(), 0);
+        EXPECT_FALSE(w->RzBitBtn12->isEnabled());
+
+        const QDateTime before = wholeSeconds(DataModule1->GetServerTime());
+        key(Qt::Key_F8);
+        const QDateTime after = DataModule1->GetServerTime();
+        EXPECT_EQ(w->billMode(), QStringLiteral("新增帐单"));
+        EXPECT_EQ(header(*w, "out_s_type"), QString::fromUtf8(c.kind));
+        EXPECT_TRUE(header(*w, "out_s_no").isEmpty());
+        EXPECT_EQ(header(*w, "out_s_cust_no"), QString::fromUtf8(c.customer));
+        EXPECT_EQ(header(*w, "out_s_prepaid_no"), c.continued);
+        EXPECT_EQ(header(*w, "Position"), site());
+        const QDateTime time = w->ADOQuery1->asDateTime(QStringLiteral("out_s_time"));
+        EXPECT_EQ(time.time().msec(), 0);
+        EXPECT_TRUE(time >= before && time <= after) << time.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(w->ADOQuery1->asDateTime(QStringLiteral("out_s_readytime")), time.addDays(c.readyDays));
+        EXPECT_EQ(w->ADOQuery1->isNull(QStringLiteral("HandleTime")), !c.handleTime);
+        if (c.handleTime)
+            EXPECT_EQ(w->ADOQuery1->asDateTime(QStringLiteral("HandleTime")), time);
+        EXPECT_FALSE(w->RzBitBtn7->isEnabled());
+        key(Qt::Key_Escape);
+    }
+}
+
+QUOM_INSTANTIATE_ENGINES(JobBillTest);
