@@ -6,6 +6,7 @@
 #include "membership/MembershipSchema.h"
 #include "stock/StockSchema.h"
 #include "photojobs/PrepaidSchema.h"
+#include "reports/ReportsSchema.h"
 
 void registerProgramSchema()
 {
@@ -15,4 +16,5 @@ void registerProgramSchema()
     registerCounterSchema();
     registerStockSchema();
     registerPrepaidSchema();
+    registerReportsSchema();
 }

@@ -40,6 +40,12 @@
 #include "stock/StockStatic.h"
 #include "photojobs/OutStockFrontCheck.h"
 #include "photojobs/OutStockFrontPrepaid.h"
+#include "reports/CustomerAnylysis.h"
+#include "reports/CustomerHistory.h"
+#include "reports/DayReport.h"
+#include "reports/GroupStatic.h"
+#include "reports/MonthReport.h"
+#include "reports/Static.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -90,13 +96,13 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
-    d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm
-    d.addPending(QStringLiteral("DAYREPORT"));          // TDayReportForm
-    d.addPending(QStringLiteral("MONTHREPORT"));        // TMonthReportForm
+    d.addWindow(QStringLiteral("GROUPSTATIC"), windowOf(GroupStaticForm));
+    d.addWindow(QStringLiteral("DAYREPORT"), windowOf(DayReportForm));
+    d.addWindow(QStringLiteral("MONTHREPORT"), windowOf(MonthReportForm));
     d.addWindow(QStringLiteral("STOCKSTATIC"), windowOf(StockStaticForm));
-    d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
-    d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
-    d.addPending(QStringLiteral("STATIC"));             // TStaticForm
+    d.addWindow(QStringLiteral("CUSTOMERANYLYSIS"), windowOf(CustomerAnylysisForm));
+    d.addWindow(QStringLiteral("CUSTOMERHISTORY"), windowOf(CustomerHistoryForm));
+    d.addWindow(QStringLiteral("STATIC"), windowOf(StaticForm));
     d.addWindow(QStringLiteral("RESET"), windowOf(ResetForm));
     d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));

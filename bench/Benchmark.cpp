@@ -20,6 +20,9 @@
 #include "masterdata/LookupDialogs.h"
 #include "membership/ResetTotals.h"
 #include "photojobs/CPKJ.h"
+#include "reports/BillReportRows.h"
+#include "reports/CustomerAnylysis.h"
+#include "reports/CustomerHistory.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -243,6 +246,33 @@ public:
             Dataset rows(&db);
             const SqlQuery q = StockReadSql::ledger(busiest, site, monthAgo, newest.addSecs(1));
             rows.open(q.sql, q.params);
+        });
+        // The reports of the newest month: the closing rows and the business-day
+        // sums; a customer's account of the month; every customer's month sums.
+        out.operations << measure(QStringLiteral("a month's daily closing report"), [&](int) {
+            BillReportRows::Filter filter{.from = monthAgo, .to = newest};
+            Dataset rows(&DataModule1->db());
+            const SqlQuery q = BillReportRows::dayRows(filter);
+            rows.open(q.sql, q.params);
+        });
+        out.operations << measure(QStringLiteral("a month's business-day sums"), [&](int) {
+            const QTime handOver(16, 0);
+            BillReportRows::Filter filter{.from = BillReportRows::businessDayStart(monthAgo.date(), handOver),
+                                          .to = BillReportRows::businessDayEnd(newest.date(), handOver),
+                                          .fromExclusive = true};
+            Dataset rows(&DataModule1->db());
+            const SqlQuery q = BillReportRows::businessDaySums(DataModule1->db().dialect(), filter, handOver);
+            rows.open(q.sql, q.params);
+        });
+        out.operations << measure(QStringLiteral("a customer's month history"), [&](int i) {
+            const CustomerHistory::Period period{monthAgo.date(), newest.date()};
+            Dataset rows(&DataModule1->db());
+            CustomerHistory::openAccount(rows, samples[2 * i].customer, period);
+            CustomerHistory::owedBefore(DataModule1->db(), samples[2 * i].customer, period);
+        });
+        out.operations << measure(QStringLiteral("every customer's month sums"), [&](int) {
+            Dataset rows(&DataModule1->db());
+            CustomerAccounts::openPeriod(rows, monthAgo.date(), newest.date());
         });
         // Each run voids another bill; the bare engine replays it on a second one.
         out.operations << measure(

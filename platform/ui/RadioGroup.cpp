@@ -28,7 +28,12 @@ RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget
         }
         layout->addStretch();
     }
-    connect(m_group, &QButtonGroup::buttonClicked, this, [this] { emit clicked(); });
+    connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
+}
+
+QAbstractButton *RadioGroup::button(int index) const
+{
+    return m_group->button(index);
 }
 
 int RadioGroup::ItemIndex() const

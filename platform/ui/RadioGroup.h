@@ -15,10 +15,12 @@ public:
     int ItemIndex() const;
     void setItemIndex(int index);
     QString itemText(int index) const;
+    // The button at this index, for tests that click it as a user would.
+    class QAbstractButton *button(int index) const;
 
 signals:
-    // A choice was clicked by the operator.
-    void clicked();
+    // The operator clicked an item (not emitted by setItemIndex()).
+    void clicked(int index);
 
 private:
     QButtonGroup *m_group;
