@@ -5,6 +5,8 @@
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
 #include "stock/StockSchema.h"
+#include "photojobs/PrepaidSchema.h"
+#include "reports/ReportsSchema.h"
 
 void registerProgramSchema()
 {
@@ -13,4 +15,6 @@ void registerProgramSchema()
     registerMembershipSchema();
     registerCounterSchema();
     registerStockSchema();
+    registerPrepaidSchema();
+    registerReportsSchema();
 }

@@ -27,6 +27,10 @@
 #include "membership/ResetForm.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "orders/OrderCheck.h"
+#include "orders/OrderForm.h"
+#include "orders/OrderSteps.h"
+#include "orders/OrderYSCheck.h"
 #include "photojobs/CPKJ.h"
 #include "photojobs/CPQJ.h"
 #include "photojobs/CPYW.h"
@@ -34,6 +38,14 @@
 #include "stock/GoodsStock.h"
 #include "stock/InStock.h"
 #include "stock/StockStatic.h"
+#include "photojobs/OutStockFrontCheck.h"
+#include "photojobs/OutStockFrontPrepaid.h"
+#include "reports/CustomerAnylysis.h"
+#include "reports/CustomerHistory.h"
+#include "reports/DayReport.h"
+#include "reports/GroupStatic.h"
+#include "reports/MonthReport.h"
+#include "reports/Static.h"
 
 // One line per menu key. A key whose window is not part of the program yet is
 // pending: its menu item opens nothing until its window takes the line.
@@ -53,8 +65,8 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("PRICESET"), windowOf(PriceSetForm));
     d.addWindow(QStringLiteral("POSFRONT"), windowOf(POSFrontForm));
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
-    d.addPending(QStringLiteral("ORDERPRICE"));         // TOutStockFrontPrepaid_FM
-    d.addPending(QStringLiteral("ORDERPRICECHECK"));    // TOutStockFrontCheck_FM
+    d.addWindow(QStringLiteral("ORDERPRICE"), windowOf(OutStockFrontPrepaid_FM));
+    d.addWindow(QStringLiteral("ORDERPRICECHECK"), windowOf(OutStockFrontCheck_FM));
     d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
     d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
     d.addWindow(QStringLiteral("WASH"), windowOf(CPYWForm));
@@ -72,23 +84,25 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("INSTOCK"), windowOf(InStock_FM));
     d.addWindow(QStringLiteral("DISTRIBUTESTOCK"), windowOf(DistributeStockForm));
     d.addWindow(QStringLiteral("GOODSSTOCK"), windowOf(GoodsStockForm));
-    d.addPending(QStringLiteral("ORDERTS"));            // TOrderTSForm
-    d.addPending(QStringLiteral("ORDERXP"));            // TOrderXPForm
-    d.addPending(QStringLiteral("ORDERKP"));            // TOrderKPForm
-    d.addPending(QStringLiteral("ORDER"));              // TOrderForm, kind "正常", prepaid controls hidden
-    d.addPending(QStringLiteral("ORDERYS"));            // TOrderForm, kind "预收", prepaid controls shown
-    d.addPending(QStringLiteral("ORDERCHECK"));         // TOrderCheckForm
-    d.addPending(QStringLiteral("ORDERYSCHECK"));       // TOrderYSCheckForm
+    d.addWindow(QStringLiteral("ORDERTS"), windowOf(OrderTSForm));
+    d.addWindow(QStringLiteral("ORDERXP"), windowOf(OrderXPForm));
+    d.addWindow(QStringLiteral("ORDERKP"), windowOf(OrderKPForm));
+    d.addWindow(QStringLiteral("ORDER"),
+                windowOf<TOrderForm>(OrderForm, [](TOrderForm &w) { w.setBillType(QStringLiteral("正常")); }));
+    d.addWindow(QStringLiteral("ORDERYS"),
+                windowOf<TOrderForm>(OrderForm, [](TOrderForm &w) { w.setBillType(QStringLiteral("预收")); }));
+    d.addWindow(QStringLiteral("ORDERCHECK"), windowOf(OrderCheckForm));
+    d.addWindow(QStringLiteral("ORDERYSCHECK"), windowOf(OrderYSCheckForm));
     d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
-    d.addPending(QStringLiteral("GROUPSTATIC"));        // TGroupStaticForm
-    d.addPending(QStringLiteral("DAYREPORT"));          // TDayReportForm
-    d.addPending(QStringLiteral("MONTHREPORT"));        // TMonthReportForm
+    d.addWindow(QStringLiteral("GROUPSTATIC"), windowOf(GroupStaticForm));
+    d.addWindow(QStringLiteral("DAYREPORT"), windowOf(DayReportForm));
+    d.addWindow(QStringLiteral("MONTHREPORT"), windowOf(MonthReportForm));
     d.addWindow(QStringLiteral("STOCKSTATIC"), windowOf(StockStaticForm));
-    d.addPending(QStringLiteral("CUSTOMERANYLYSIS"));   // TCustomerAnylysisForm
-    d.addPending(QStringLiteral("CUSTOMERHISTORY"));    // TCustomerHistoryForm
-    d.addPending(QStringLiteral("STATIC"));             // TStaticForm
+    d.addWindow(QStringLiteral("CUSTOMERANYLYSIS"), windowOf(CustomerAnylysisForm));
+    d.addWindow(QStringLiteral("CUSTOMERHISTORY"), windowOf(CustomerHistoryForm));
+    d.addWindow(QStringLiteral("STATIC"), windowOf(StaticForm));
     d.addWindow(QStringLiteral("RESET"), windowOf(ResetForm));
     d.addAction(QStringLiteral("BFSJK"), [] { DataModule1->BackupDatabase(); });
     d.addWindow(QStringLiteral("QXSZ"), windowOf(AuthorityForm));
@@ -101,4 +115,11 @@ void registerProgramWindows()
 void connectMainWindow(TMAIN_FM &main)
 {
     main.birthdayList = windowOf(BirthdayRemindForm);
+    main.refreshStepWindows = [] {
+        // The desks created this run, in the order an order passes them.
+        for (TOrderStepForm *desk : {static_cast<TOrderStepForm *>(OrderXPForm), static_cast<TOrderStepForm *>(OrderTSForm),
+                                     static_cast<TOrderStepForm *>(OrderKPForm)})
+            if (desk)
+                desk->timerQuery();
+    };
 }

@@ -14,12 +14,16 @@
 
 #include "ShopGenerator.h"
 #include "core/BillSearchSql.h"
+#include "core/OrderSql.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "counter/OutStockFront.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/ResetTotals.h"
 #include "photojobs/CPKJ.h"
+#include "reports/BillReportRows.h"
+#include "reports/CustomerAnylysis.h"
+#include "reports/CustomerHistory.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -173,6 +177,21 @@ public:
             OutStockSql::consumptionAsOf(DataModule1->db(), s.customer, s.time);
         });
         out.operations << lookup();
+        // The prepaid pick-up's look-up of an order by its number, open or not.
+        QStringList prepaids;
+        {
+            Dataset rows(&db);
+            rows.open(QStringLiteral("select out_s_no from out_stock where out_s_type = ? and out_s_time >= ? "
+                                     "order by out_s_no"),
+                      {QStringLiteral("预收"), monthAgo});
+            for (rows.first(); !rows.eof(); rows.next())
+                prepaids << rows.asString(QStringLiteral("out_s_no"));
+        }
+        if (!prepaids.isEmpty())
+            out.operations << measure(QStringLiteral("open prepaid order"), [&](int i) {
+                Dataset order(&DataModule1->db());
+                order.open(OutStockSql::openPrepaidOrder(), {prepaids[i % prepaids.size()]});
+            });
         // The search window's month: its start limit, the list, the first bill's lines.
         out.operations << measure(QStringLiteral("a month's bill search"), [&](int) {
             Connection &db = DataModule1->db();
@@ -189,6 +208,22 @@ public:
             lines.open(shown.sql, shown.params);
         });
         out.operations << pickupSave(samples);
+        // A production desk's query: the open orders of its period, the first one's lines.
+        out.operations << measure(QStringLiteral("a desk's open orders"), [&](int) {
+            Connection &db = DataModule1->db();
+            OrderSql::ListFilter filter;
+            filter.XPState = filter.TSState = filter.KPState = false;
+            filter.from = newest.addDays(-1);
+            filter.to = newest;
+            Dataset list(&db);
+            const SqlQuery found = OrderSql::list(filter);
+            list.open(found.sql, found.params);
+            if (list.isEmpty())
+                return;
+            Dataset lines(&db);
+            const SqlQuery shown = OrderSql::lines(list.asString(QStringLiteral("out_s_no")));
+            lines.open(shown.sql, shown.params);
+        });
         // A walk-in's film ticket: number, bill, line and booking in one save.
         // The bare engine writes the same under a number of its own.
         const FilmTicket::Goods film{db.scalar(QStringLiteral("select min(good_no) from good_master")).toString(),
@@ -213,6 +248,33 @@ public:
             Dataset rows(&db);
             const SqlQuery q = StockReadSql::ledger(busiest, site, monthAgo, newest.addSecs(1));
             rows.open(q.sql, q.params);
+        });
+        // The reports of the newest month: the closing rows and the business-day
+        // sums; a customer's account of the month; every customer's month sums.
+        out.operations << measure(QStringLiteral("a month's daily closing report"), [&](int) {
+            BillReportRows::Filter filter{.from = monthAgo, .to = newest};
+            Dataset rows(&DataModule1->db());
+            const SqlQuery q = BillReportRows::dayRows(filter);
+            rows.open(q.sql, q.params);
+        });
+        out.operations << measure(QStringLiteral("a month's business-day sums"), [&](int) {
+            const QTime handOver(16, 0);
+            BillReportRows::Filter filter{.from = BillReportRows::businessDayStart(monthAgo.date(), handOver),
+                                          .to = BillReportRows::businessDayEnd(newest.date(), handOver),
+                                          .fromExclusive = true};
+            Dataset rows(&DataModule1->db());
+            const SqlQuery q = BillReportRows::businessDaySums(DataModule1->db().dialect(), filter, handOver);
+            rows.open(q.sql, q.params);
+        });
+        out.operations << measure(QStringLiteral("a customer's month history"), [&](int i) {
+            const CustomerHistory::Period period{monthAgo.date(), newest.date()};
+            Dataset rows(&DataModule1->db());
+            CustomerHistory::openAccount(rows, samples[2 * i].customer, period);
+            CustomerHistory::owedBefore(DataModule1->db(), samples[2 * i].customer, period);
+        });
+        out.operations << measure(QStringLiteral("every customer's month sums"), [&](int) {
+            Dataset rows(&DataModule1->db());
+            CustomerAccounts::openPeriod(rows, monthAgo.date(), newest.date());
         });
         // Each run voids another bill; the bare engine replays it on a second one.
         out.operations << measure(

@@ -280,6 +280,24 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
     tx.commit();
 }
 
+void BillBooking::bookSettlement(Connection &db, const QString &billNo, Money paid, Money waived, Money unpaid)
+{
+    Transaction tx(db);
+    const QString customer =
+        db.scalar(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo}).toString();
+    const QString profile = bookedProfile(db, billNo);
+    if (profile.isEmpty())
+        throw DbError(QStringLiteral("单据 %1 没有记帐，无法结帐记帐").arg(billNo));
+    if (CustomerCodes::collectsTotals(customer)) {
+        const int next =
+            db.scalar(QStringLiteral("select max(BookNo) from out_stock_booking where out_s_no = ?"), {billNo}).toInt() + 1;
+        Recorder record(db, billNo, profile, next);
+        bookCustomer(db, record, customer,
+                     {change("PaidAmount", paid), change("FreeAmount", waived), change("LeftAmount", -unpaid)});
+    }
+    tx.commit();
+}
+
 bool BillBooking::unbook(Connection &db, const QString &billNo)
 {
     Transaction tx(db);

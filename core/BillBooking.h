@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/db/Money.h"
+
 class Connection;
 
 // What a bill's save books besides the bill itself. The same kind is booked
@@ -48,6 +50,13 @@ QString profileName(BookingProfile profile);
 // row at the bill's site, or a customer without a record, changes nothing and
 // records nothing. Throws DbError, also when the bill is missing or already booked.
 void book(Connection &db, const QString &billNo, BookingProfile profile, double points = 0);
+
+// Books on the bill's customer what a settlement changed in the stored bill's
+// money: PaidAmount and FreeAmount by the change of the paid and the waived
+// amounts, LeftAmount by minus the change of the unpaid amount; never the
+// consumption again. Recorded with the bill's own booking, so that a void
+// takes it back with the rest. Nothing for the walk-in. Throws DbError.
+void bookSettlement(Connection &db, const QString &billNo, Money paid, Money waived, Money unpaid);
 
 // Takes back exactly what book() recorded for the bill and forgets the record.
 // Customer changes go to the customer the bill names now (or the one the entry

@@ -8,6 +8,14 @@ namespace {
 // digits; a follow-up bill adds a letter and a void six characters.
 constexpr int BillNoWidth = 40;
 const QString VS3 = QStringLiteral("VS3");
+
+// The production desks select on "= false": a step not done is never null.
+ColumnDef stepFlag(const char *name)
+{
+    ColumnDef c = withDefault(boolCol(QLatin1String(name)), false);
+    c.notNull = true;
+    return since(VS3, c);
+}
 }
 
 void registerBillSchema()
@@ -34,7 +42,7 @@ void registerBillSchema()
                       textCol("out_s_KP_No", 50), textCol("Position", 50), dateCol("GetTime"),
                       dateCol("HandleTime"), moneyCol("out_s_freepaid", 2), intCol("Sended"),
                       textCol("ScoreCardNo", 50), since(VS3, textCol("out_s_TS_No", 50)),
-                      since(VS3, boolCol("TSState")), since(VS3, boolCol("XPState")), since(VS3, boolCol("KPState")),
+                      stepFlag("TSState"), stepFlag("XPState"), stepFlag("KPState"),
                       since(VS3, textCol("DJState", 50)), since(VS3, textCol("FilePath", 200))},
                      {QStringLiteral("out_s_no")},
                      // A customer's balance, spending and payments as of a bill read
@@ -42,7 +50,10 @@ void registerBillSchema()
                      {{QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
                        QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount"), QStringLiteral("out_s_thispaid")},
                       {QStringLiteral("out_s_time")},
-                      {QStringLiteral("out_s_prepaid_no")}}});
+                      {QStringLiteral("out_s_prepaid_no")},
+                      // The production desks and the settlements list the open
+                      // orders of a period.
+                      {QStringLiteral("DJState"), QStringLiteral("out_s_time")}}});
     // Lines keep the goods code they were sold under: a changed goods code
     // does not rewrite history.
     schema.addTable({QStringLiteral("out_stock_item"),

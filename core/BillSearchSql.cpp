@@ -73,6 +73,6 @@ SqlQuery BillSearchSql::lines(const QString &billNo)
 {
     return {QStringLiteral(" select i.*, g.good_brand, g.good_name, g.good_special, g.good_costprice "
                            " from out_stock_item i left join good_master g on g.good_no = i.out_s_good_no "
-                           " where i.out_s_no = ? order by i.out_s_item_no "),
+                           " where i.out_s_no = ? order by ") + OutStockSql::lineOrder(QStringLiteral("i.")),
             {billNo}};
 }

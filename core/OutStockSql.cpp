@@ -26,6 +26,25 @@ QString OutStockSql::cardPointsBetween(const SqlDialect &dialect, const QString 
              dialect.byteOrder(endExpression), liveFilter());
 }
 
+QString OutStockSql::openPrepaidOrder()
+{
+    // The open filter, asked of the continuations of this one order through
+    // their index rather than of every bill that continues one.
+    return QStringLiteral(" select * from out_stock where out_s_type = '预收' and out_s_no = ? and %1 "
+                          " and not exists (select 1 from out_stock OSC where OSC.out_s_prepaid_no = out_stock.out_s_no "
+                          " and OSC.%1) ")
+        .arg(liveFilter());
+}
+
+bool OutStockSql::prepaidOrderContinued(Connection &db, const QString &orderNo, const QString &self)
+{
+    return db.scalar(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = ? and out_s_no <> ? and %1")
+                         .arg(liveFilter()),
+                     {orderNo, self})
+               .toInt()
+        > 0;
+}
+
 QStringList OutStockSql::memos(Connection &db, const QString &kind, bool blankToo)
 {
     QString sql = QStringLiteral(" Select distinct Out_s_Memo From Out_Stock Where Out_s_type = ? ");

@@ -30,6 +30,15 @@ inline QString openPrepaidFilter()
         .arg(liveFilter());
 }
 
+// The select of an open prepaid order by its number, the one bound value: a
+// live "预收" bill that no live bill continues. A voided order is never open,
+// though its voided pick-up would open it again, since its deposit was taken
+// back with it. Yields the order's row, or none.
+QString openPrepaidOrder();
+// Whether a live bill other than `self` continues the order: its sorting or
+// another pick-up, saved at another counter since the order was found.
+bool prepaidOrderContinued(Connection &db, const QString &orderNo, const QString &self);
+
 // Orders a bill's lines as they were entered: the line number read as a
 // number, whether a window wrote it "7" or "00007", so "10" follows "9".
 // The alias is the line table's, with its dot ("i."), or empty.

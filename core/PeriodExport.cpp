@@ -55,8 +55,25 @@ void copyRows(Connection &live, Connection &copy)
 
 }
 
-std::unique_ptr<Connection> PeriodExport::write(Connection &live, const QString &file, const QDate &first,
-                                                const QDate &last)
+PeriodExport::Kept PeriodExport::kept(const QDate &first, const QDate &last,
+                                      const std::optional<QStringList> &customers)
+{
+    Kept k{QStringLiteral("select out_s_no from Out_stock where out_s_time >= ? and out_s_time < ?"),
+           {QDateTime(first, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0))}};
+    if (customers) {
+        QStringList marks;
+        for (const QString &c : *customers) {
+            marks << QStringLiteral("?");
+            k.params << c;
+        }
+        k.select += marks.isEmpty() ? QStringLiteral(" and 1 = 0")
+                                    : QStringLiteral(" and out_s_cust_no in (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    return k;
+}
+
+namespace {
+std::unique_ptr<Connection> writeKept(Connection &live, const QString &file, const PeriodExport::Kept &kept)
 {
     try {
         QFile::remove(file);
@@ -70,19 +87,26 @@ std::unique_ptr<Connection> PeriodExport::write(Connection &live, const QString 
             copyRows(live, *built);
         }
         auto copy = openCopy(file);
-        const QDateTime from(first, QTime(0, 0));
-        const QDateTime to(last.addDays(1), QTime(0, 0));
         Transaction transaction(*copy);
-        copy->exec(QStringLiteral("delete from Out_Stock_item where Out_s_no not in "
-                                  "(select out_s_no from Out_stock where out_s_time >= ? and out_s_time < ?)"),
-                   {from, to});
-        copy->exec(QStringLiteral("delete from Out_Stock where Out_s_no not in "
-                                  "(select out_s_no from Out_stock where out_s_time >= ? and out_s_time < ?)"),
-                   {from, to});
+        copy->exec(QStringLiteral("delete from Out_Stock_item where Out_s_no not in (%1)").arg(kept.select), kept.params);
+        copy->exec(QStringLiteral("delete from Out_Stock where Out_s_no not in (%1)").arg(kept.select), kept.params);
         transaction.commit();
         return copy;
     } catch (...) {
         QFile::remove(file);
         throw;
     }
+}
+}
+
+std::unique_ptr<Connection> PeriodExport::write(Connection &live, const QString &file, const QDate &first,
+                                                const QDate &last)
+{
+    return writeKept(live, file, kept(first, last, std::nullopt));
+}
+
+std::unique_ptr<Connection> PeriodExport::write(Connection &live, const QString &file, const QDate &first,
+                                                const QDate &last, const QStringList &customers)
+{
+    return writeKept(live, file, kept(first, last, customers));
 }

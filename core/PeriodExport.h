@@ -2,7 +2,10 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 class Connection;
 
@@ -16,5 +19,16 @@ namespace PeriodExport {
 // kept. Returns the open connection on the copy. Throws DbError; the partial
 // copy is removed then.
 std::unique_ptr<Connection> write(Connection &live, const QString &file, const QDate &first, const QDate &last);
+// The same, keeping only the bills of the customers listed (none: no bill).
+std::unique_ptr<Connection> write(Connection &live, const QString &file, const QDate &first, const QDate &last,
+                                  const QStringList &customers);
+
+// The bills a copy keeps, as a select of their numbers with its values.
+struct Kept
+{
+    QString select;
+    QVariantList params;
+};
+Kept kept(const QDate &first, const QDate &last, const std::optional<QStringList> &customers);
 
 }

@@ -114,7 +114,8 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
     }
     for (QWidget *w : {static_cast<QWidget *>(RzDBButtonEdit1), static_cast<QWidget *>(RzDBButtonEdit2),
                        static_cast<QWidget *>(RzDBButtonEdit3), static_cast<QWidget *>(RzDBButtonEdit4),
-                       static_cast<QWidget *>(RzDBButtonEdit5), static_cast<QWidget *>(DBEdit8)})
+                       static_cast<QWidget *>(RzDBButtonEdit5), static_cast<QWidget *>(DBEdit8),
+                       static_cast<QWidget *>(DBEdit16)})
         w->installEventFilter(this);
 
     // The memo list and the presets are read once, when the window is made.
@@ -147,8 +148,11 @@ void TBillFrame::declareFields()
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
     for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime", "DeleteTime", "GetTime"})
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
-    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
+    const Owed owed = m_rules.owed;
+    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [owed](const Dataset &d, int row) {
         auto money = [&](const char *f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f)))); };
+        if (owed == Owed::MinusDeposit)
+            return QVariant::fromValue(-money("out_s_prepaid"));
         return QVariant::fromValue(money("out_s_amount") - money("out_s_thispaid") - money("out_s_freepaid"));
     });
 
@@ -158,8 +162,7 @@ void TBillFrame::declareFields()
         ADOQuery2->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
     // Goods columns shown beside the code are looked up, never stored.
     auto goods = [this](const Dataset &d, int row) -> const Goods * {
-        const auto it = m_goods.constFind(d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_good_no"))).toString());
-        return it == m_goods.constEnd() ? nullptr : &*it;
+        return goodsOf(d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_good_no"))).toString());
     };
     const QMetaType text = QMetaType::fromType<QString>();
     ADOQuery2->addCalculatedField(QStringLiteral("good_brand"), text, [goods](const Dataset &d, int row) {
@@ -209,7 +212,8 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
     RzBitBtn13 = button(keys ? QStringLiteral("打印F11") : QStringLiteral("打印"));
     RzBitBtn14 = button(keys ? QStringLiteral("退出ESC") : QStringLiteral("退出"));
     row->addStretch();
-    RzBitBtn1->setVisible(m_rules.collect);
+    RzBitBtn1->setVisible(m_rules.collect && m_rules.collectPrintButtons);
+    RzBitBtn13->setVisible(m_rules.collectPrintButtons);
     layout->addWidget(bar);
 }
 
@@ -309,7 +313,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     ready->setVisible(m_rules.readyTime);
 
     DBEdit9 = bound("out_s_amount", false);
-    DBEdit8 = bound("out_s_thispaid");
+    DBEdit8 = bound(m_rules.paidField.toLatin1().constData());
     DBEdit7 = bound("out_s_freepaid", false);
     DBEdit6 = bound("Unpaid", false);
     for (DBEdit *money : {DBEdit9, DBEdit8, DBEdit7, DBEdit6}) {
@@ -325,11 +329,25 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     waiver->setVisible(m_rules.waiver);
     grid->addWidget(caption(DBEdit9, QStringLiteral("单据总额"), Panel2), 2, 0);
     grid->addWidget(DBEdit9, 2, 1);
-    grid->addWidget(caption(DBEdit8, QStringLiteral("实际收款"), Panel2), 2, 2);
+    grid->addWidget(caption(DBEdit8, m_rules.paidCaption, Panel2), 2, 2);
     grid->addWidget(DBEdit8, 2, 3);
     grid->addWidget(waiver, 2, 4, 1, 2);
     grid->addWidget(caption(DBEdit6, QStringLiteral("本单欠收"), Panel2), 2, 6);
     grid->addWidget(DBEdit6, 2, 7);
+
+    DBEditPaid = bound("out_s_paid", false);
+    DBEdit16 = bound("out_s_addpaid");
+    for (DBEdit *money : {DBEditPaid, DBEdit16}) {
+        money->setDisplayFormat(QStringLiteral("0.00"));
+        money->setAlignment(Qt::AlignRight);
+    }
+    // A bill that takes its customer from the bill it continues shows the
+    // deposit in the customer's row.
+    const int depositRow = m_rules.customerBox ? 5 : 1;
+    grid->addWidget(caption(DBEditPaid, QStringLiteral("已收金额"), Panel2), depositRow, 0);
+    grid->addWidget(DBEditPaid, depositRow, 1);
+    grid->addWidget(caption(DBEdit16, QStringLiteral("追加收款"), Panel2), depositRow, 2);
+    grid->addWidget(DBEdit16, depositRow, 3);
 
     auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption, int column) {
         code = new DBButtonEdit(Panel2);
@@ -362,6 +380,15 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     for (int c : {1, 3, 5, 7})
         grid->setColumnStretch(c, 1);
     layout->addWidget(Panel2);
+    showHeaderField(DBEditPaid, m_rules.deposit);
+    showHeaderField(DBEdit16, m_rules.deposit);
+    if (m_rules.deposit)
+        DBEdit8->setEnabled(false);   // this payment follows 追加收款
+    if (!m_rules.customerBox) {
+        showHeaderField(RzDBButtonEdit1, false);
+        Label6->setVisible(false);
+        m_customerInfo->setVisible(false);
+    }
 
     setTabOrder(RzDBButtonEdit1, Edit1);
     setTabOrder(Edit1, DBEdit3);
@@ -462,6 +489,12 @@ void TBillFrame::FormShow()
     }
 }
 
+const TBillFrame::Goods *TBillFrame::goodsOf(const QString &code) const
+{
+    const auto it = m_goods.constFind(code);
+    return it == m_goods.constEnd() ? nullptr : &*it;
+}
+
 void TBillFrame::refreshGoods()
 {
     m_goods.clear();
@@ -502,28 +535,15 @@ void TBillFrame::RzBitBtn7Click()
     RzEdit2->setText(QStringLiteral("0"));
     Closing = false;
     m_pending = nullptr;
-    CheckBox1->setChecked(false);
+    if (!m_rules.waiverKept)
+        CheckBox1->setChecked(false);
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
         staffName(staff)->clear();
     try {
-        ADOQuery1->append();
-        const QDateTime now = DataModule1->GetServerTime();
-        const QDateTime time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-        setHeader(QStringLiteral("out_s_type"), m_rules.kind);
-        setHeader(QStringLiteral("Position"), DataModule1->Position);
-        setHeader(QStringLiteral("out_s_time"), time);
-        if (m_rules.handleTime)
-            setHeader(QStringLiteral("HandleTime"), time);
-        // Fewer presets than the default's row leave the ready time empty.
-        if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
-            applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
-        setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
-        setHeader(QStringLiteral("out_s_cust_no"), CustomerCodes::walkIn());
-        for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",
-                              "out_s_unpaid", "out_s_freepaid"})
-            setHeader(QLatin1String(f), QVariant::fromValue(Money()));
-        if (m_rules.numberTiming == NumberTiming::BySetting && DataModule1->NOOrder != 0)
-            setHeader(QStringLiteral("out_s_no"), DataModule1->NewBillNo(m_rules.numberKey));
+        if (m_rules.headerAtContinuation)
+            ADOQuery1->open(QStringLiteral("select * from out_stock where 1= 0 "));
+        else
+            appendHeader();
         if (m_continuedBox) {
             // Job numbers begin with the workstation's letter, "G" and the day:
             // the operator types only the end.
@@ -551,6 +571,28 @@ void TBillFrame::RzBitBtn7Click()
     m_pending = first;
 }
 
+void TBillFrame::appendHeader()
+{
+    ADOQuery1->append();
+    const QDateTime now = DataModule1->GetServerTime();
+    const QDateTime time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    setHeader(QStringLiteral("out_s_type"), m_rules.kind);
+    setHeader(QStringLiteral("Position"), DataModule1->Position);
+    setHeader(QStringLiteral("out_s_time"), time);
+    if (m_rules.handleTime)
+        setHeader(QStringLiteral("HandleTime"), time);
+    // Fewer presets than the default's row leave the ready time empty.
+    if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
+        applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
+    setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
+    setHeader(QStringLiteral("out_s_cust_no"), CustomerCodes::walkIn());
+    for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",
+                          "out_s_unpaid", "out_s_freepaid"})
+        setHeader(QLatin1String(f), QVariant::fromValue(Money()));
+    if (m_rules.numberTiming == NumberTiming::BySetting && DataModule1->NOOrder != 0)
+        setHeader(QStringLiteral("out_s_no"), DataModule1->NewBillNo(m_rules.numberKey));
+}
+
 void TBillFrame::setHeader(const QString &field, const QVariant &value)
 {
     ADOQuery1->setValue(field, value);
@@ -570,6 +612,11 @@ void TBillFrame::closeEvent(QCloseEvent *event)
 }
 
 // --- keys and focus ---
+
+QWidget *TBillFrame::keyFocus() const
+{
+    return m_keyTarget ? m_keyTarget.data() : QApplication::focusWidget();
+}
 
 bool TBillFrame::windowKey(QKeyEvent *event)
 {
@@ -718,19 +765,29 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     const bool checked = widget
-        && (widget == RzDBButtonEdit1 || widget == DBEdit8 || qobject_cast<DBButtonEdit *>(widget)
-            || (m_continuedBox && widget == m_continuedBox));
+        && (widget == RzDBButtonEdit1 || widget == DBEdit8 || widget == DBEdit16
+            || staffFields().contains(qobject_cast<DBButtonEdit *>(widget)) || (m_continuedBox && widget == m_continuedBox));
     if (checked && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (event->type() == QEvent::FocusIn) {
             if (widget == DBEdit8)
                 DBEdit8Enter();
+            else if (widget == DBEdit16)
+                DBEdit16Enter();
+            if (widget == m_continuedBox) {
+                // The preset is completed, never typed over: the caret goes
+                // to its end once the box has taken the focus.
+                QMetaObject::invokeMethod(
+                    m_continuedBox, [box = m_continuedBox] { box->end(false); }, Qt::QueuedConnection);
+            }
             else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 m_pending = widget;
         } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             m_inFocusChange = true;
             if (widget == DBEdit8)
                 paidNowLeft();
+            else if (widget == DBEdit16)
+                DBEdit16Exit();
             else if (m_pending == widget)
                 runPendingCheck();
             m_inFocusChange = false;
@@ -943,6 +1000,13 @@ void TBillFrame::RzDBButtonEdit1Exit()
     }
 }
 
+void TBillFrame::setPaidShown(bool shown)
+{
+    m_paidShown = shown;
+    showHeaderField(DBEdit8, shown);
+    showHeaderField(DBEdit6, shown);
+}
+
 Money TBillFrame::shownBalance() const
 {
     Money balance;
@@ -983,7 +1047,8 @@ void TBillFrame::applyPreset(const PickupPreset &preset)
 void TBillFrame::SpeedButton1MouseUp()
 {
     try {
-        loadPresets();
+        if (m_rules.presetsAtEachClick)
+            loadPresets();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
         return;
@@ -1228,26 +1293,60 @@ void TBillFrame::paidNowDefault()
         break;
     case PaidNow::AsTyped:
         break;
+    case PaidNow::RestAfterDeposit: {
+        // The customer's balance already holds the deposit his order booked.
+        const Money rest = amount - headerMoney(QStringLiteral("out_s_paid"));
+        const Money balance = shownBalance();
+        const Money add = rest < Money() ? rest : rest > balance ? rest - balance : Money();
+        setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(add));
+        setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(add));
+        break;
     }
+    }
+}
+
+void TBillFrame::dropLinesWithoutGoods()
+{
+    if (!m_rules.lines)
+        return;
+    if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
+        ADOQuery2->cancel();
+    else if (ADOQuery2->isEditing())
+        ADOQuery2->post();
+    for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
+        ADOQuery2->setRecNo(row);
+        if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).isEmpty())
+            ADOQuery2->deleteRecord();
+    }
+    sumLines();
 }
 
 void TBillFrame::DBEdit8Enter()
 {
     if (!headerIsNew())
         return;
-    if (m_rules.lines) {
-        if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
-            ADOQuery2->cancel();
-        else if (ADOQuery2->isEditing())
-            ADOQuery2->post();
-        for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
-            ADOQuery2->setRecNo(row);
-            if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).isEmpty())
-                ADOQuery2->deleteRecord();
-        }
-        sumLines();
-    }
+    dropLinesWithoutGoods();
     paidNowDefault();
+}
+
+void TBillFrame::DBEdit16Enter()
+{
+    if (headerIsNew())
+        dropLinesWithoutGoods();
+}
+
+void TBillFrame::DBEdit16Exit()
+{
+    if (headerIsNew())
+        takeAddPaid();
+}
+
+void TBillFrame::takeAddPaid()
+{
+    QString error;
+    DBEdit::firstUntaken(Panel2, &error);
+    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_addpaid"))));
+    CheckBox1Click();
 }
 
 void TBillFrame::CheckBox1Click()
@@ -1256,8 +1355,10 @@ void TBillFrame::CheckBox1Click()
         return;
     QString error;
     DBEdit::firstUntaken(Panel2, &error);
+    // What the deposit carried in and this payment leave is written off.
     const Money waived = CheckBox1->isChecked()
-        ? headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_thispaid"))
+        ? headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"))
+            - headerMoney(QStringLiteral("out_s_thispaid"))
         : Money();
     setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
 }
@@ -1292,21 +1393,46 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
         return;
     }
+    // Without its field the bill takes no money here: it is paid when it is settled.
+    if (!m_paidShown)
+        return;
+    const Money due = collectDue();
     if (DataModule1->UseCashBox) {
-        const Money due = amountDue();
-        if (CashCollect::confirm(due)) {
-            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(due));
+        Money received;
+        if (CashCollect::confirm(due, &received)) {
+            collected(received);
             RzBitBtn12Click(sender);
         }
         return;
     }
-    DBEdit8->setFocus();
+    paymentField()->setFocus();
+}
+
+Money TBillFrame::collectDue()
+{
+    const Money amount = amountDue();
+    if (!m_rules.deposit)
+        return amount;
+    // The whole rest after the deposit, whatever the balance holds.
+    const Money rest = amount - headerMoney(QStringLiteral("out_s_paid"));
+    setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(rest));
+    return rest;
+}
+
+void TBillFrame::collected(Money)
+{
+    // With a deposit the save takes 追加收款 as this payment.
+    if (!m_rules.deposit)
+        setHeader(m_rules.paidField, QVariant::fromValue(amountDue()));
 }
 
 bool TBillFrame::saveChecks(QObject *)
 {
+    // Nothing to save before the continued bill is found.
+    if (m_rules.headerAtContinuation && !headerIsNew())
+        return false;
     auto noCustomer = [this] {
-        if (!RzDBButtonEdit1->text().trimmed().isEmpty())
+        if (!m_rules.customerBox || !RzDBButtonEdit1->text().trimmed().isEmpty())
             return false;
         Dialogs::showMessage(m_rules.noCustomerMessage);
         RzDBButtonEdit1->setFocus();
@@ -1322,7 +1448,7 @@ bool TBillFrame::saveChecks(QObject *)
         return false;
     if (m_continuedBox && !m_continuedOk && (!findContinued() || noCustomer()))
         return false;
-    if (!m_customerOk) {
+    if (m_rules.customerBox && !m_customerOk) {
         if (pending != RzDBButtonEdit1)
             RzDBButtonEdit1Exit();
         if (noCustomer() || !m_customerOk)
@@ -1341,6 +1467,8 @@ bool TBillFrame::saveChecks(QObject *)
     DBEdit4->setFocus();
     if (m_rules.lines)
         cleanLines();
+    if (m_rules.deposit)
+        takeAddPaid();
     if (const QString refused = refusal(); !refused.isEmpty()) {
         Dialogs::showMessage(refused);
         return false;
@@ -1363,10 +1491,12 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     if (billOpen()) {
         const bool isNew = headerIsNew();
         QString failure;
-        if (!saveEntered(&failure)) {
-            Dialogs::showMessage(m_rules.failureText.isEmpty()
-                                     ? QStringLiteral("发生错误在：") + failure + QStringLiteral("，请退出重新输入")
-                                     : m_rules.failureText);
+        bool refused = false;
+        if (!saveEntered(&failure, &refused)) {
+            Dialogs::showMessage(refused                           ? failure
+                                 : m_rules.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
+                                                                      + QStringLiteral("，请退出重新输入")
+                                                                 : m_rules.failureText);
             // A stored bill being changed stays with the changes typed.
             SetBillMode(isNew ? m_rules.failureMode : m_mode);
             return;
@@ -1379,9 +1509,9 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     SetBillMode(SavedMode);
 }
 
-bool TBillFrame::saveEntered(QString *failure)
+bool TBillFrame::saveEntered(QString *failure, bool *refused)
 {
-    if (!writeBill(failure))
+    if (!writeBill(failure, refused))
         return false;
     Saved = 1;
     try {
@@ -1407,7 +1537,7 @@ QString TBillFrame::drawNumber(Connection &db)
     return DataModule1->NewBillNo(m_rules.numberKey);
 }
 
-bool TBillFrame::writeBill(QString *failure)
+bool TBillFrame::writeBill(QString *failure, bool *refused)
 {
     Connection &db = this->db();
     const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
@@ -1416,10 +1546,13 @@ bool TBillFrame::writeBill(QString *failure)
         Transaction tx(db);
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
         setHeader(QStringLiteral("out_s_no"), billNo);
+        beforeWrite();
         for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
                               "out_s_freepaid"})
             if (!ADOQuery1->isNull(QLatin1String(f)))
                 setHeader(QLatin1String(f), QVariant::fromValue(headerMoney(QLatin1String(f)).rounded(2)));
+        if (m_rules.paidField != QStringLiteral("out_s_thispaid"))
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(m_rules.paidField)));
         setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
         ADOQuery1->write();
         if (stored)
@@ -1427,6 +1560,12 @@ bool TBillFrame::writeBill(QString *failure)
         else
             writeBody(db, billNo);
         tx.commit();
+    } catch (const SaveRefused &e) {
+        ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
+        *failure = QString::fromStdString(e.what());
+        if (refused)
+            *refused = true;
+        return false;
     } catch (const std::exception &e) {
         // Nothing of the save is stored: the header is the same unsaved row,
         // without a number drawn in the rolled-back transaction.
@@ -1502,9 +1641,18 @@ void TBillFrame::RzBitBtn13Click(QObject *sender)
     printReceipt();
 }
 
+void TBillFrame::receiptObjects()
+{
+    if (m_rules.receipt == 1)
+        BillReceipt::consumeCustomer(ADOQuery1->asString(QStringLiteral("out_s_cust_no")), Edit1->text(),
+                                     PrintPriceFlag);
+}
+
 void TBillFrame::printReceipt()
 {
-    if (m_rules.receipt <= 0)
+    // A window that makes its header when the continued bill is found has
+    // none to print before.
+    if (m_rules.receipt <= 0 || ADOQuery1->isEmpty())
         return;
     try {
         BillReceipt::open(ADOQuery1->asString(QStringLiteral("out_s_no")), receiptQuery());
@@ -1536,10 +1684,10 @@ bool TBillFrame::findContinued()
     const QString number = m_continuedBox->text();
     Dataset found(&db());
     try {
-        QString sql = QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? ");
         if (c.openOnly)
-            sql += OutStockSql::openPrepaidFilter();
-        found.open(sql, {c.kind, number});
+            found.open(OutStockSql::openPrepaidOrder(), {number});
+        else
+            found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? "), {c.kind, number});
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
         return false;
@@ -1559,6 +1707,16 @@ bool TBillFrame::findContinued()
         SetBillMode(SavedMode);
         Closing = true;
         close();
+        return false;
+    }
+    try {
+        if (m_rules.headerAtContinuation && !headerIsNew()) {
+            appendHeader();
+            ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1= 0 "));
+            LastItemNo = QStringLiteral("00000");
+        }
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
         return false;
     }
     const QString customer = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <stdexcept>
 
 #include "core/BillBooking.h"
 #include "core/ReceiptQuery.h"
@@ -34,11 +35,18 @@ enum class PaidNow {
     BalanceFirst,   // the stored balance pays first, cash only for the rest
     WholeAmount,    // the whole bill amount
     AsTyped,        // left to the operator
+    RestAfterDeposit,   // 追加收款: the rest after the deposit carried in, less what the balance
+                        // holds, or the part of the deposit handed back; it is this payment
 };
 // How the bill stores its line numbers.
 enum class LineNumbers {
     AsEntered,   // the grid's "00001", "00002" ...
     Position,    // the place in the grid: "1", "2" ...
+};
+// What the owed amount (本单欠收) of the header is.
+enum class Owed {
+    AmountLessPaid,   // the amount less what is paid now and what is waived
+    MinusDeposit,     // minus the deposit: the rest is paid when the bill is settled
 };
 // Where Enter in the grid ends a line, and how it prices the line on the way.
 enum class LineEntry {
@@ -57,9 +65,18 @@ enum class BillKeys {
 struct Continuation
 {
     QString kind;          // out_s_type of the continued bill; empty: the bill continues none
-    bool openOnly = false; // only a bill that no live bill continues yet
+    bool openOnly = false; // a "预收" order that is live and that no live bill continues yet
     QString letter;        // NumberTiming::Continuation: appended to the continued number
     QString notFound;      // the question when no such bill: "…,是否继续？"
+};
+
+// Thrown inside a save's transaction when the bill may not be stored after
+// all (another counter got there first): the save rolls back and the
+// operator reads this text rather than the member's failure message.
+class SaveRefused : public std::runtime_error
+{
+public:
+    explicit SaveRefused(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
 // What one member of the bill frame declares about itself. Filled by
@@ -73,6 +90,9 @@ struct BillRules
     NumberTiming numberTiming = NumberTiming::AtSave;
     bool showStartsNew = true;                        // Show performs New; else the window waits in "保存"
     Continuation continues;
+    bool headerAtContinuation = false;                // New only readies the continued box; the header is made
+                                                      // when that bill is found
+    bool customerBox = true;                          // the customer is typed in; else the member sets it
     bool handleTime = true;                           // New stamps HandleTime with the bill time
     BookingProfile profile = BookingProfile::Nothing;
     bool lines = true;                                // a bill of a header only has no grid
@@ -81,11 +101,21 @@ struct BillRules
     bool memberPrices = true;                         // PriceSet price of the customer's class
     LineEntry lineEntry = LineEntry::PriceEnds;
     PaidNow paidNow = PaidNow::WholeAmount;
+    // The money field the operator types and the cash dialog fills; the save
+    // stores it as the paid-now amount.
+    QString paidField = QStringLiteral("out_s_thispaid");
+    QString paidCaption = QStringLiteral("实际收款");
+    Owed owed = Owed::AmountLessPaid;
+    bool collectPrintButtons = true;                  // "收款F9" and "打印F11" shown; their keys work either way
     bool collect = true;                              // "收款F9": the cash dialog takes the bill amount
     bool waiver = false;                              // "优惠" waives the unpaid rest
+    bool waiverKept = false;                          // the "优惠" tick keeps its state from bill to bill
+    bool deposit = false;                             // 已收金额 (out_s_paid) carried in, 追加收款 (out_s_addpaid)
+                                                      // paid on top of it as this payment
     bool readyTime = true;                            // ready time with its presets
     int readyTimePreset = 2;                          // the preset row New applies; 0: none
     bool presetsOnWorkstationDate = false;            // every preset a fixed time on the workstation's date
+    bool presetsAtEachClick = true;                   // the preset list is read again at each click; else once
     bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员
     bool scoreCards = false;                          // customer entry takes points cards; the save awards points
     bool cardPassword = false;                        // ConfirmCode asks members for their card password
@@ -152,10 +182,12 @@ public:
     DBEdit *DBEdit3;                  // 取送日期
     QToolButton *SpeedButton1;        // ready-time presets
     DBEdit *DBEdit9;                  // 单据总额
-    DBEdit *DBEdit8;                  // 实际收款
+    DBEdit *DBEdit8;                  // 实际收款, or the deposit
     QCheckBox *CheckBox1;             // 优惠
     DBEdit *DBEdit7;                  // out_s_freepaid
     DBEdit *DBEdit6;                  // 本单欠收
+    DBEdit *DBEditPaid;               // 已收金额: the deposit carried in (DBEdit3 of the pick-up windows)
+    DBEdit *DBEdit16;                 // 追加收款
     DBButtonEdit *RzDBButtonEdit2;    // 业务员
     QLineEdit *RzEdit3;
     DBButtonEdit *RzDBButtonEdit3;    // 修片员
@@ -202,6 +234,8 @@ public slots:
     void RzDBButtonEdit1ButtonClick();        // customer look-up
     void RzDBButtonEdit1Exit();               // customer entry
     void DBEdit8Enter();                      // paid-now default
+    void DBEdit16Enter();                     // 追加收款 entered: the bill's total
+    void DBEdit16Exit();                      // 追加收款 left: this payment and the waiver
     void CheckBox1Click();                    // waiver
     void SpeedButton1MouseUp();               // ready-time presets
     void DBGrid1KeyPress();                   // line entry
@@ -213,13 +247,19 @@ public:
     // header, lines and bookings in one transaction, the member's after-save
     // step, then the saved mode. False with the failure's text when nothing was stored. The
     // save button runs it; the benchmark times it.
-    bool saveEntered(QString *failure);
+    bool saveEntered(QString *failure, bool *refused = nullptr);
     // The customer's balance as the entry showed it, read from the balance field.
     Money shownBalance() const;
+    // Shows or hides the paid and owed fields with their captions; hidden,
+    // "收款F9" takes nothing.
+    void setPaidShown(bool shown);
+    bool paidShown() const { return m_paidShown; }
 
 protected:
     // --- hooks ---
-    // Header fields of the member's own after the frame's New defaults.
+    // Header fields of the member's own after the frame's New defaults; with
+    // headerAtContinuation New makes no header, and the member readies its
+    // own boxes here.
     virtual void newBillDefaults() {}
     // The balance the customer entry shows: by default the stored one.
     virtual Money customerBalance(const QString &custNo);
@@ -227,14 +267,26 @@ protected:
     virtual void paidNowDefault();
     // Why the bill may not be saved (the credit test); empty: it may.
     virtual QString refusal();
+    // Inside the save's transaction, before the header is written: the
+    // member's header values of the save.
+    virtual void beforeWrite() {}
+    // "收款F9": the amount to pay now (the cash dialog asks for it), and
+    // what a confirmed payment sets before the save; without the cash
+    // dialog the payment field takes the focus.
+    virtual Money collectDue();
+    virtual void collected(Money received);
+    virtual QWidget *paymentField() const { return m_rules.deposit ? DBEdit16 : DBEdit8; }
     // Inside the save's transaction, after the header: the lines, their
     // points and the bookings. Throws to fail the save.
     virtual void writeBody(Connection &db, const QString &billNo);
     // The receipt's data and the template objects a member sets before it prints.
     virtual ReceiptQuery receiptQuery() const { return ReceiptQuery::named(true); }
-    virtual void receiptObjects() {}
-    // Keys beyond the frame's; true when handled.
+    // By default the consumption receipt's customer objects.
+    virtual void receiptObjects();
+    // Keys beyond the frame's; true when handled. keyFocus() is the widget
+    // the key was sent to.
     virtual bool memberKey(QKeyEvent *) { return false; }
+    QWidget *keyFocus() const;
     // Enter in a header field once its check passed, before the frame's
     // chain; true when the member moved on itself.
     virtual bool enterIn(QWidget *) { return false; }
@@ -287,6 +339,14 @@ protected:
     // Line points by the card type's formula, rounded to whole points.
     int linePoints(Connection &db, int row);
     void setHeader(const QString &field, const QVariant &value);
+    // The goods item as the grids show it beside its code; nullptr when unknown.
+    struct Goods
+    {
+        QString brand, name, special;
+        QVariant listPrice;
+        double use = 0;
+    };
+    const Goods *goodsOf(const QString &code) const;
     Money headerMoney(const QString &field) const { return ADOQuery1->asMoney(field); }
     bool headerIsNew() const { return ADOQuery1->state() == Dataset::State::Insert; }
     // A new bill, or a stored one being changed: its lines may be entered.
@@ -325,18 +385,17 @@ private:
     bool runPendingCheck();
     void focusTo(QWidget *field);
     bool saveChecks(QObject *sender);
-    bool writeBill(QString *failure);
+    bool writeBill(QString *failure, bool *refused);
     QString drawNumber(Connection &db);
     void printReceipt();
+    // New's header row and its defaults.
+    void appendHeader();
+    void dropLinesWithoutGoods();
+    // 追加收款 becomes this payment; the waiver follows.
+    void takeAddPaid();
 
     const BillRules &m_rules;
     QString m_mode;
-    struct Goods
-    {
-        QString brand, name, special;
-        QVariant listPrice;
-        double use = 0;
-    };
     QHash<QString, Goods> m_goods;
     QList<PickupPreset> *m_presets;
     QStackedWidget *m_customerInfo = nullptr;
@@ -346,6 +405,7 @@ private:
     QLineEdit *m_continuedBox = nullptr;
     bool m_continuedOk = false;        // the continued number in the box was found
     QWidget *m_pending = nullptr;      // the checked field that has the focus, unchecked yet
+    bool m_paidShown = true;
     bool m_customerOk = false;         // the code in the customer field passed its entry
     bool m_lineTouched = false;        // the new line was typed in
     bool m_checking = false;

@@ -1,5 +1,6 @@
 #include "BillReceipt.h"
 
+#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/ReceiptPrinter.h"
 
@@ -28,4 +29,23 @@ void BillReceipt::setVisible(int templateNo, const QString &objectName, bool vis
 bool BillReceipt::print(int templateNo, int copies)
 {
     return printer().PrintReceipt(templateNo, copies > 0 ? copies : DataModule1->PrintCopies);
+}
+
+void BillReceipt::consumeCustomer(const QString &custNo, const QString &walkInContact, bool showPrices)
+{
+    const int receipt = 1;
+    setText(receipt, QStringLiteral("KHYE"), QString());
+    setText(receipt, QStringLiteral("KHLJ"), QString());
+    setVisible(receipt, QStringLiteral("Memo30"), showPrices);
+    if (!CustomerCodes::isWalkIn(custNo)) {
+        setText(receipt, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
+        // As stored after the bill's booking.
+        setText(receipt, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo, DataModule1->ADOQFree).toString());
+        setText(receipt, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo, DataModule1->ADOQFree).toString());
+    } else {
+        setText(receipt, QStringLiteral("NormalContact"), walkInContact);
+    }
+    setText(receipt, QStringLiteral("Memo20"),
+            DataModule1->UsePF != 0 ? QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]")
+                                    : QStringLiteral("[ADOQuery1.good_special]"));
 }

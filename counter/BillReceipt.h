@@ -12,6 +12,11 @@ namespace BillReceipt {
 void open(const QString &billNo, const ReceiptQuery &query);
 void setText(int templateNo, const QString &objectName, const QString &text);
 void setVisible(int templateNo, const QString &objectName, bool visible);
+// The consumption receipt's objects that follow the bill's customer: a
+// member's name, stored balance and spending, or the walk-in's contact as
+// typed; the unit prices as his class shows them; the size or the goods
+// model by the UsePF setting.
+void consumeCustomer(const QString &custNo, const QString &walkInContact, bool showPrices);
 // False when nothing came out; the printer has said why. Copies 0: the
 // PrintCopies setting.
 bool print(int templateNo, int copies = 0);

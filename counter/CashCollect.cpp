@@ -3,7 +3,7 @@
 #include "CashForm.h"
 #include "platform/ui/Dialogs.h"
 
-bool CashCollect::confirm(Money due)
+bool CashCollect::confirm(Money due, Money *received)
 {
     TCashForm *cash = TCashForm::instance();
     // The texts stay from the last showing: all three are written every time.
@@ -11,5 +11,7 @@ bool CashCollect::confirm(Money due)
     cash->Edit2->setText(due.toString());
     cash->Edit3->setText(QStringLiteral("0.00"));
     Dialogs::execModal(cash);
+    if (received && !Money::tryParse(cash->Edit2->text().trimmed(), received))
+        *received = due;
     return cash->Confirmed;
 }

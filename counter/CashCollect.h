@@ -5,5 +5,6 @@
 // The bill windows' side of the cash dialog: hands it the amount due and
 // tells whether the operator confirmed the payment.
 namespace CashCollect {
-bool confirm(Money due);
+// received: the amount the dialog shows as received, read back.
+bool confirm(Money due, Money *received = nullptr);
 }

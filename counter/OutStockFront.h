@@ -18,9 +18,6 @@ public:
 
     static const BillRules rules;
 
-protected:
-    void receiptObjects() override;
-
 private:
     GlobalInstance<TOutStockFront_FM> m_instance{OutStockFront_FM, this};
 };

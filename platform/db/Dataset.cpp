@@ -115,6 +115,16 @@ void Dataset::fetchMore()
         m_pageSource = std::move(next);
 }
 
+void Dataset::load(QStringList fields, QVector<QMetaType> types, QVector<QVector<QVariant>> rows)
+{
+    close();
+    types.resize(fields.size());
+    m_types = std::move(types);
+    m_sql.clear();
+    m_params.clear();
+    setRows(std::move(fields), std::move(rows));
+}
+
 void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
 {
     m_fields = std::move(fields);

@@ -49,6 +49,9 @@ public:
     void fetchMore();
     // Discards what the dataset held and runs a statement without rows.
     void exec(const QString &sql, const QVariantList &params = {});
+    // Opens on rows worked out in our code (running sums, columns built from
+    // the shop's data) instead of a select: the fields, their types, the rows.
+    void load(QStringList fields, QVector<QMetaType> types, QVector<QVector<QVariant>> rows);
     void close();
     bool isOpen() const { return m_open; }
     // Runs the last select again, keeping the cursor on the same row number where it can.

@@ -1,8 +1,10 @@
 #include "Schema.h"
+
 #include "Connection.h"
 #include "DbError.h"
 #include "Money.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 Schema &Schema::instance()
@@ -152,9 +154,15 @@ void Schema::grow(Connection &db) const
                     db.exec(widen);
             }
         }
-        for (const QStringList &index : t.indexes)
-            if (!containsName(indexes, indexName(t.name, index)))
+        for (const QStringList &index : t.indexes) {
+            // An index over a column a later version adds comes with that
+            // version's upgrade.
+            const bool complete = std::all_of(index.cbegin(), index.cend(), [&](const QString &k) {
+                return columns.contains(k.toLower());
+            });
+            if (complete && !containsName(indexes, indexName(t.name, index)))
                 db.exec(createIndexStatement(dialect, t, index));
+        }
     }
     if (isNew)
         for (const auto &seed : m_seeds)
@@ -185,6 +193,18 @@ QStringList Schema::upgradeStatements(Connection &db, const QString &version) co
         if (!containsName(columns, tc.column.name))
             statements << addColumnStatement(db.dialect(), tc.table, tc.column);
     }
+    // The indexes over the version's columns follow them.
+    const QStringList indexes = db.indexNames();
+    for (const TableDef &t : m_tables)
+        for (const QStringList &index : t.indexes) {
+            const bool usesVersion = std::any_of(index.cbegin(), index.cend(), [&](const QString &k) {
+                return std::any_of(t.columns.cbegin(), t.columns.cend(), [&](const ColumnDef &c) {
+                    return c.since == version && c.name.compare(k, Qt::CaseInsensitive) == 0;
+                });
+            });
+            if (usesVersion && !containsName(indexes, indexName(t.name, index)))
+                statements << createIndexStatement(db.dialect(), t, index);
+        }
     return statements;
 }
 

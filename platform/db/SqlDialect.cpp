@@ -88,6 +88,10 @@ public:
     }
     QString boolLiteral(bool value) const override { return value ? QStringLiteral("1") : QStringLiteral("0"); }
     QString dateText(const QString &e) const override { return QStringLiteral("substr(%1, 1, 10)").arg(e); }
+    QString shiftedDateText(const QString &e) const override
+    {
+        return QStringLiteral("date(%1, cast(? as integer) || ' seconds')").arg(e);
+    }
     QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
     QString byteOrder(const QString &e) const override { return QStringLiteral("%1 collate binary").arg(e); }
     QString columnListQuery() const override { return QStringLiteral("select name, type from pragma_table_info(?)"); }
@@ -147,6 +151,10 @@ public:
     }
     QString boolLiteral(bool value) const override { return value ? QStringLiteral("true") : QStringLiteral("false"); }
     QString dateText(const QString &e) const override { return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(e); }
+    QString shiftedDateText(const QString &e) const override
+    {
+        return QStringLiteral("to_char(%1 + cast(? as integer) * interval '1 second', 'YYYY-MM-DD')").arg(e);
+    }
     QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
     // The "C" collation compares the UTF-8 bytes, as SQLite's binary one does.
     QString byteOrder(const QString &e) const override

@@ -42,6 +42,9 @@ public:
     virtual QString boolLiteral(bool value) const = 0;
     // SQL text: the expression of a date-time column cut to its date ("yyyy-MM-dd" text).
     virtual QString dateText(const QString &expression) const = 0;
+    // SQL text: the date ("yyyy-MM-dd" text) of the date-time expression
+    // moved by a whole number of seconds, bound as the one value it takes.
+    virtual QString shiftedDateText(const QString &expression) const = 0;
     // SQL text: an expression as text, for concatenation and like comparisons.
     virtual QString asText(const QString &expression) const = 0;
     // SQL text: a text expression that compares in byte order, case and

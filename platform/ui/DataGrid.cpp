@@ -135,9 +135,18 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    const bool check = m_columns && index.column() < m_columns->size() && m_columns->at(index.column()).checkBox;
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(index.row(), index.column());
+        return check ? QVariant() : QVariant(cellText(index.row(), index.column()));
+    case Qt::CheckStateRole: {
+        if (!check)
+            return {};
+        const QVariant v = cellValue(index.row(), index.column());
+        const QString text = v.toString().trimmed().toLower();
+        const bool on = !v.isNull() && text != QStringLiteral("0") && text != QStringLiteral("false") && !text.isEmpty();
+        return on ? Qt::Checked : Qt::Unchecked;
+    }
     case SortRole: {
         const QVariant v = cellValue(index.row(), index.column());
         if (v.typeId() == QMetaType::QString) {
@@ -211,11 +220,27 @@ private:
     QTreeView *m_view;
 };
 
+// Sorts by the sort role and hides the rows the grid's filter turns away.
+class DataGridProxy : public QSortFilterProxyModel
+{
+public:
+    explicit DataGridProxy(QObject *parent) : QSortFilterProxyModel(parent) {}
+    std::function<bool(int)> accepts;
+    void refilter() { invalidateFilter(); }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
+    {
+        return !accepts || accepts(sourceRow);
+    }
+};
+
 DataGrid::DataGrid(QWidget *parent)
-    : QWidget(parent), m_model(new DatasetModel(this)), m_proxy(new QSortFilterProxyModel(this)),
+    : QWidget(parent), m_model(new DatasetModel(this)), m_proxy(new DataGridProxy(this)),
       m_groups(new QStandardItemModel(this)), m_view(new QTreeView(this))
 {
     m_proxy->setSourceModel(m_model);
+    m_proxy->accepts = [this](int row) { return passes(row); };
     m_proxy->setSortRole(SortRole);
     m_proxy->setSortLocaleAware(true);
     m_model->setColumns(&m_auto);
@@ -487,6 +512,51 @@ void DataGrid::setGroupField(const QString &field, Qt::SortOrder order)
     rebuild();
 }
 
+bool DataGrid::passes(int datasetRow) const
+{
+    const Dataset *d = dataset();
+    return !m_filter || !d || m_filter(*d, datasetRow);
+}
+
+void DataGrid::setRowFilter(RowFilter filter)
+{
+    m_filter = std::move(filter);
+    m_proxy->refilter();
+    if (!m_groupField.isEmpty())
+        rebuildGroups();
+    syncFromDataset();
+    refreshFooters();
+}
+
+void DataGrid::setMultiSelect(bool on)
+{
+    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> chosen;
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    for (int row : shownRows())
+        for (const QModelIndex &i : selected)
+            if (datasetRowOf(i) == row) {
+                chosen << row;
+                break;
+            }
+    return chosen;
+}
+
+void DataGrid::selectRows(const QList<int> &datasetRows)
+{
+    QItemSelection selection;
+    for (int r = 0; r < m_view->model()->rowCount(); ++r) {
+        const QModelIndex i = m_view->model()->index(r, 0);
+        if (datasetRows.contains(datasetRowOf(i)))
+            selection.select(i, i);
+    }
+    m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 int DataGrid::datasetRowOf(const QModelIndex &viewIndex) const
 {
     if (!viewIndex.isValid())
@@ -587,10 +657,12 @@ void DataGrid::refreshFooters()
 {
     m_footerTexts.clear();
     Dataset *d = dataset();
-    const int rows = d && d->isOpen() ? d->recordCount() : 0;
+    const int total = d && d->isOpen() ? d->recordCount() : 0;
     QList<int> all;
-    for (int r = 0; r < rows; ++r)
-        all << r;
+    for (int r = 0; r < total; ++r)
+        if (passes(r))
+            all << r;
+    const int rows = int(all.size());
     for (int c = 0; c < columnCount(); ++c) {
         const DataGridColumn &col = column(c);
         if (col.footer == Summary::None || !d)

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/base/NumberFormat.h"
 #include "platform/db/Dataset.h"
@@ -29,6 +30,7 @@ struct DataGridColumn
     QString displayFormat;     // numbers in the cells
     Summary footer = Summary::None;
     QString footerFormat;
+    bool checkBox = false;     // a yes/no field shown as a ticked or empty box
     // Editable grids only
     bool readOnly = false;
     QStringList pickList;      // a drop-down of these values
@@ -116,6 +118,18 @@ public:
 
     QTreeView *view() const { return m_view; }
 
+    // Shows only the rows the filter passes (the balance filters of the
+    // account lists); footers, groups and exports follow the rows shown.
+    // An empty filter shows every row again.
+    using RowFilter = std::function<bool(const Dataset &, int row)>;
+    void setRowFilter(RowFilter filter);
+
+    // Rows may be chosen several at once (Ctrl and Shift with a click).
+    void setMultiSelect(bool on);
+    // The dataset rows chosen, in the order shown.
+    QList<int> selectedRows() const;
+    void selectRows(const QList<int> &datasetRows);
+
     // What the grid shows, for printing and export.
     QList<int> visibleColumns() const;
     // Dataset rows in the order shown (sorting and groups applied).
@@ -148,13 +162,16 @@ private:
     QList<DataGridColumn> &shown() { return m_usingAuto ? m_auto : m_columns; }
     const QList<DataGridColumn> &shown() const { return m_usingAuto ? m_auto : m_columns; }
 
+    bool passes(int datasetRow) const;
+
     QList<DataGridColumn> m_columns;
     QList<DataGridColumn> m_auto;
+    RowFilter m_filter;
     bool m_usingAuto = true;
     QString m_groupField;
     Qt::SortOrder m_groupOrder = Qt::AscendingOrder;
     DatasetModel *m_model;
-    QSortFilterProxyModel *m_proxy;
+    class DataGridProxy *m_proxy;
     QStandardItemModel *m_groups;
     QTreeView *m_view;
     DataGridFooter *m_footer;

@@ -80,6 +80,7 @@ void ListWindow::setColumns(DataGrid *grid, const QList<ListColumn> &columns)
         if (c.format)
             column.displayFormat = QString::fromUtf8(c.format);
         column.footer = c.footer;
+        column.checkBox = c.checkBox;
         column.footerFormat = column.displayFormat;
     }
     grid->columnsChanged();

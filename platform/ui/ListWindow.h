@@ -23,6 +23,7 @@ struct ListColumn
     int width = 0;                    // pixels; 0: the grid's default
     const char *format = nullptr;     // numbers and dates in the cells
     Summary footer = Summary::None;   // shown under the column, in the cell format
+    bool checkBox = false;            // a yes/no field as a box
 };
 
 // The base of the windows that list rows of one query: a toolbar, a panel of

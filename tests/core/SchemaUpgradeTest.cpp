@@ -22,8 +22,13 @@ protected:
     void makeVersion(const char *version)
     {
         for (const char *later : {"VS2", "VS3"})
-            for (const TableColumn &c : Schema::instance().columnsSince(QString::fromLatin1(later)))
+            for (const TableColumn &c : Schema::instance().columnsSince(QString::fromLatin1(later))) {
+                // An index over the column goes first, as the older database never had it.
+                for (const QStringList &index : Schema::instance().table(c.table)->indexes)
+                    if (index.contains(c.column.name, Qt::CaseInsensitive))
+                        db().exec(QStringLiteral("drop index if exists %1").arg(Schema::indexName(c.table, index)));
                 db().exec(QStringLiteral("alter table %1 drop column %2").arg(c.table, c.column.name));
+            }
         db().exec(QStringLiteral("delete from UserObject where ObjNo in ('N7', 'ORDER', 'ORDERXP', 'ORDERTS', 'ORDERKP', "
                                  "'ORDERCHECK', 'ORDERYS', 'ORDERYSCHECK')"));
         db().exec(QStringLiteral("delete from AppObject where ObjParentNo = 'N7' or ObjNo = 'N7'"));

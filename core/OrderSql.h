@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "platform/db/Money.h"
+#include "platform/db/SqlConditions.h"
+
+class Connection;
+
+// Statements on the order rows of the bill tables: the lists of the
+// production desks and the settlements, the marks of the steps and the two
+// settlements. Every write is conditional on the state the list showed, so
+// two desks or two counters on one database never overwrite each other.
+namespace OrderSql {
+
+// The production steps in the order an order passes them.
+enum class Step { Retouch, Colour, Enlarge };
+
+// What a list selects among the live orders.
+struct ListFilter
+{
+    QString kind;                   // out_s_type; empty: every kind
+    QString state = QStringLiteral("订单");
+    // The step flags the list requires; unset: either.
+    std::optional<bool> XPState, TSState, KPState;
+    bool openPrepaid = false;       // only prepaid orders no live bill continues
+    QString customer;               // part of the customer code, as typed
+    QDateTime from, to;             // both valid: bounds of the bill time, inclusive
+};
+// The orders with their customer's name (CustName), by number.
+SqlQuery list(const ListFilter &filter);
+// An order's lines in entry order, with their goods' names.
+SqlQuery lines(const QString &billNo);
+
+// The staff column a step's operator goes into.
+QString staffColumn(Step step);
+// Marks (on) or takes back the step of a live open order. A mark needs the
+// earlier steps marked and this one and the later ones not; taking back needs
+// this step marked by the operator and the later ones not. False when the
+// order was not so (another desk or counter was first): nothing is written.
+bool mark(Connection &db, Step step, const QString &billNo, bool on, const QString &operatorCode);
+
+// What the cashier settles a normal order with.
+struct Settlement
+{
+    QString billNo;
+    Money paid;                     // 实际收款
+    Money waived;                   // 优惠
+    QString cashier;
+    QString handleNo, XPNo, TSNo, KPNo;   // staff as the cashier left them
+    QDateTime handleTime;
+};
+// Settles a live, enlarged, open normal order: stores the payment, the waiver
+// and the debt left, and books the change on the customer. False when the
+// order is no longer so: nothing is written. Throws DbError, nothing written.
+bool settle(Connection &db, const Settlement &s);
+
+// What the cashier settles a prepaid order with.
+struct PrepaidSettlement
+{
+    QString orderNo;
+    Money addPaid;                  // 追加收款
+    Money waived;                   // 优惠, of the amount due
+    QString cashier;
+    QString site;
+    QDateTime time;                 // the server's
+};
+// The number of the pick-up bill that settles a prepaid order.
+inline QString followUpNo(const QString &orderNo) { return orderNo + QLatin1Char('A'); }
+// Settles a live, enlarged, open prepaid order: the order becomes "预收已取"
+// and a "取件" bill on the order's customer takes the rest, booked on him, in
+// one transaction. False when the order is no longer so: nothing is written.
+// Throws DbError (the pick-up number taken, for one), nothing written.
+bool settlePrepaid(Connection &db, const PrepaidSettlement &s);
+
+}

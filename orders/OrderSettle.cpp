@@ -1,0 +1,230 @@
+#include "OrderSettle.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/CustomerClass.h"
+#include "core/DataModule.h"
+#include "counter/BillReceipt.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Dialogs.h"
+
+TOrderSettleForm::TOrderSettleForm(const QString &caption, const QString &kind, const QString &payCaption,
+                                   QWidget *parent)
+    : TOrderListForm(parent), m_kind(kind)
+{
+    setWindowTitle(caption);
+    RzBitBtn5 = addToolButton(QStringLiteral("查询F5"), QStyle::SP_FileDialogContentsView);
+    RzBitBtn3 = addToolButton(payCaption, QStyle::SP_DialogApplyButton);
+    RzBitBtn12 = addToolButton(QStringLiteral("保存F10"), QStyle::SP_DialogSaveButton);
+    RzBitBtn13 = addToolButton(QStringLiteral("打印F11"), QStyle::SP_FileIcon);
+    RzBitBtn14 = addToolButton(QStringLiteral("退出ESC"), QStyle::SP_DialogCloseButton);
+
+    const QStringList yesNo{QStringLiteral("是"), QStringLiteral("否")};
+    RadioGroup3 = new RadioGroup(QStringLiteral("是否扩片"), yesNo, this);
+    RadioGroup3->setItemIndex(0);
+    RadioGroup1 = new RadioGroup(QStringLiteral("是否结帐"), yesNo, this);
+    RadioGroup1->setItemIndex(1);
+    for (RadioGroup *g : {RadioGroup3, RadioGroup1}) {
+        g->setEnabled(false);
+        filterLayout()->addWidget(g, 0, filterLayout()->columnCount());
+    }
+
+    setOrderColumns({{"out_s_no", "单据号码", 130},
+                     {"out_s_cust_no", "客户编码", 80},
+                     {"CustName", "姓名", 80},
+                     {"out_s_amount", "业务金额", 80, "0.00", Summary::Sum},
+                     {"out_s_thispaid", "本次实际收款", 90, "0.00", Summary::Sum},
+                     {"out_s_unpaid", "本单欠收", 80, "0.00", Summary::Sum},
+                     {"out_s_empl_no", "开单人员", 70},
+                     {"out_s_KP_No", "扩片员", 60},
+                     {"KPState", "是否扩片", 60, nullptr, Summary::None, true},
+                     {"out_s_time", "单据时间", 140},
+                     {"out_s_SY_No", "收银员", 60},
+                     {"DJState", "单据状态", 60}});
+
+    connect(RzBitBtn5, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn5Click);
+    connect(RzBitBtn3, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn3Click);
+    connect(RzBitBtn12, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn12Click);
+    connect(RzBitBtn13, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn13Click);
+    connect(RzBitBtn14, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn14Click);
+    connect(dxDBGrid1, &DataGrid::doubleClicked, this, &TOrderSettleForm::dxDBGrid1DblClick);
+}
+
+OrderSql::ListFilter TOrderSettleForm::listFilter() const
+{
+    OrderSql::ListFilter f;
+    f.kind = m_kind;
+    f.state = RadioGroup1->ItemIndex() == 1 ? QStringLiteral("订单") : QStringLiteral("结帐");
+    f.KPState = RadioGroup3->ItemIndex() == 0;
+    // A prepaid order picked up elsewhere is settled there.
+    f.openPrepaid = m_kind == QStringLiteral("预收");
+    return f;
+}
+
+void TOrderSettleForm::FormShow()
+{
+    setSettling(false);
+}
+
+void TOrderSettleForm::setSettling(bool on)
+{
+    m_settling = on;
+    settlingPanel()->setEnabled(on);
+    RzBitBtn5->setEnabled(!on);
+    RzBitBtn3->setEnabled(!on);
+    RzBitBtn12->setEnabled(on);
+    RzBitBtn13->setEnabled(on);
+    dxDBGrid1->setEnabled(!on);
+}
+
+void TOrderSettleForm::RzBitBtn5Click()
+{
+    if (!RzBitBtn5->isEnabled())
+        return;
+    runQuery();
+}
+
+void TOrderSettleForm::dxDBGrid1DblClick()
+{
+    PageControl1->setCurrentIndex(1);
+}
+
+void TOrderSettleForm::RzBitBtn3Click()
+{
+    if (!RzBitBtn3->isEnabled() || ADOQuery1->isEmpty())
+        return;
+    setSettling(true);
+    try {
+        beginPayment();
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+    }
+}
+
+void TOrderSettleForm::RzBitBtn12Click()
+{
+    if (!RzBitBtn12->isEnabled())
+        return;
+    QString error;
+    if (DBEdit *bad = DBEdit::firstUntaken(settlingPanel(), &error)) {
+        Dialogs::applicationError(error);
+        bad->setFocus();
+        return;
+    }
+    const Stored stored = storeSettlement();
+    if (stored == Stored::Failed)
+        return;
+    if (stored == Stored::Gone)
+        Dialogs::showMessage(QStringLiteral("该订单已经结帐或退单。"));
+    requery();
+    setSettling(false);
+}
+
+void TOrderSettleForm::RzBitBtn13Click()
+{
+    if (!RzBitBtn13->isEnabled() || ADOQuery1->recNo() < 0)
+        return;
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    try {
+        BillReceipt::open(ADOQuery1->asString(QStringLiteral("out_s_no")), ReceiptQuery::named(true));
+        BillReceipt::consumeCustomer(custNo, QString(), CustomerClass::printsPrices(DataModule1->db(), custNo));
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return;
+    }
+    BillReceipt::print(1);
+}
+
+bool TOrderSettleForm::windowKey(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        RzBitBtn14Click();
+        return true;
+    case Qt::Key_F5:
+        RzBitBtn5Click();
+        return true;
+    case Qt::Key_F9:
+        RzBitBtn3Click();
+        return true;
+    case Qt::Key_F10:
+        RzBitBtn12Click();
+        return true;
+    case Qt::Key_F11:
+        RzBitBtn13Click();
+        return true;
+    default:
+        return TOrderListForm::windowKey(event);
+    }
+}
+
+void TOrderSettleForm::closeEvent(QCloseEvent *event)
+{
+    if (m_settling) {
+        dropPayment();
+        setSettling(false);
+    }
+    TOrderListForm::closeEvent(event);
+}
+
+QGridLayout *TOrderSettleForm::panelGrid(QWidget *panel)
+{
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(6);
+    for (int c = 1; c < 10; c += 2)
+        grid->setColumnStretch(c, 1);
+    return grid;
+}
+
+DBEdit *TOrderSettleForm::boundEdit(QWidget *panel, Dataset *data, const char *field, bool editable, const char *format)
+{
+    auto *e = new DBEdit(panel);
+    e->bind(data, QLatin1String(field));
+    e->setReadOnly(!editable);
+    e->setEnabled(editable);
+    if (format) {
+        e->setDisplayFormat(QLatin1String(format));
+        e->setAlignment(Qt::AlignRight);
+    }
+    return e;
+}
+
+void TOrderSettleForm::placeField(QGridLayout *grid, const QString &caption, QWidget *box, int row, int column, int span)
+{
+    auto *l = new QLabel(caption, box->parentWidget());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(l, row, column * 2);
+    grid->addWidget(box, row, column * 2 + 1, 1, span * 2 - 1);
+}
+
+QWidget *TOrderSettleForm::waiverBox(QWidget *panel, QCheckBox *check, DBEdit *amount)
+{
+    auto *box = new QWidget(panel);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(check);
+    row->addWidget(amount, 1);
+    return box;
+}
+
+void TOrderSettleForm::declareBillFields(Dataset *data)
+{
+    for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_thispaid", "out_s_freepaid",
+                          "out_s_unpaid"})
+        data->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
+    for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime"})
+        data->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
+}
+
+void TOrderSettleForm::addPanel(QWidget *panel)
+{
+    // Panels stack below the filters in the order they are added.
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(layout->indexOf(filterPanel()) + 1 + m_panels++, panel);
+}

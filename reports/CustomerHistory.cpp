@@ -1,0 +1,343 @@
+#include "CustomerHistory.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "FreeReport.h"
+#include "ReportControls.h"
+#include "core/DataModule.h"
+#include "core/OutStockSql.h"
+#include "core/ReceiptPrinter.h"
+#include "platform/db/DbError.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Dialogs.h"
+
+TCustomerHistoryForm *CustomerHistoryForm = nullptr;
+
+namespace {
+const QStringList accountKinds{QStringLiteral("正常"), QStringLiteral("预收"), QStringLiteral("冲片"),
+                               QStringLiteral("冲片取件"), QStringLiteral("取件"), QStringLiteral("收款"),
+                               QStringLiteral("签单结帐")};
+const QStringList billKinds{QStringLiteral("正常"), QStringLiteral("冲片"), QStringLiteral("冲片取件"),
+                            QStringLiteral("取件"), QStringLiteral("赠送"), QStringLiteral("签单结帐")};
+
+// The customer's live bills of the period, of the kinds given.
+QString periodBills(QVariantList &params, const QString &customer, const CustomerHistory::Period &p,
+                    const QStringList &kinds)
+{
+    params << customer << p.start() << p.end();
+    QStringList marks;
+    for (const QString &k : kinds) {
+        params << k;
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
+                          "and o.out_s_type in (%2)")
+        .arg(OutStockSql::liveFilter(), marks.join(QLatin1Char(',')));
+}
+
+QString moneyText(const QVariant &v) { return v.isNull() ? QString() : Money::fromVariant(v).toString(2); }
+}
+
+bool CustomerHistory::openingBalance(Connection &db, const QString &customer, Money *opening)
+{
+    Dataset found(&db);
+    found.open(QStringLiteral("select cust_accounts_st from customer_master where cust_no = ?"), {customer});
+    if (found.isEmpty())
+        return false;
+    *opening = found.asMoney(QStringLiteral("cust_accounts_st"));
+    return true;
+}
+
+QVariant CustomerHistory::owedBefore(Connection &db, const QString &customer, const Period &period)
+{
+    return db.scalar(QStringLiteral("select sum(out_s_unpaid) from out_stock where out_s_cust_no = ? and %1 "
+                                    "and out_s_time < ?")
+                         .arg(OutStockSql::liveFilter()),
+                     {customer, period.start()});
+}
+
+CustomerHistory::Sums CustomerHistory::periodSums(Connection &db, const QString &customer, const Period &period)
+{
+    Dataset sums(&db);
+    sums.open(QStringLiteral("select sum(out_s_amount) as consumed, sum(out_s_thispaid) as paid, "
+                             "sum(out_s_unpaid) as owed from out_stock where out_s_cust_no = ? and %1 "
+                             "and out_s_time >= ? and out_s_time < ?")
+                  .arg(OutStockSql::liveFilter()),
+              {customer, period.start(), period.end()});
+    return {sums.value(QStringLiteral("consumed")), sums.value(QStringLiteral("paid")), sums.value(QStringLiteral("owed"))};
+}
+
+void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const Period &period)
+{
+    Dataset bills(rows.connection());
+    bills.open(QStringLiteral("select o.out_s_cust_no, c.cust_name, c.cust_phone, o.out_s_time, o.out_s_no, "
+                              "o.out_s_type, o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid from out_stock o "
+                              "left join customer_master c on c.cust_no = o.out_s_cust_no "
+                              "where o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
+                              "order by o.out_s_time, o.out_s_no")
+                   .arg(OutStockSql::liveFilter()),
+               {customer, period.start(), period.end()});
+    const QStringList fields{QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_phone"),
+                             QStringLiteral("cust_costtime"), QStringLiteral("out_s_no"), QStringLiteral("cust_cost"),
+                             QStringLiteral("out_s_thispaid"), QStringLiteral("out_s_unpaid"),
+                             QStringLiteral("cust_amount"), QStringLiteral("cust_pamount"), QStringLiteral("cust_unamount")};
+    const QMetaType text = QMetaType::fromType<QString>(), money = QMetaType::fromType<Money>();
+    const QVector<QMetaType> types{text, text, text, QMetaType::fromType<QDateTime>(), text, money, money, money,
+                                   money, money, money};
+    QVector<QVector<QVariant>> out;
+    Money consumed, paid, owed;
+    // Bills of one time share their running sums, which include them all.
+    for (int r = 0; r < bills.recordCount();) {
+        const QDateTime time = Dataset::toDateTime(bills.valueAt(r, bills.fieldIndex(QStringLiteral("out_s_time"))));
+        int end = r;
+        for (; end < bills.recordCount(); ++end) {
+            bills.setRecNo(end);
+            if (bills.asDateTime(QStringLiteral("out_s_time")) != time)
+                break;
+            consumed += bills.asMoney(QStringLiteral("out_s_amount"));
+            paid += bills.asMoney(QStringLiteral("out_s_thispaid"));
+            owed += bills.asMoney(QStringLiteral("out_s_unpaid"));
+        }
+        for (int i = r; i < end; ++i) {
+            bills.setRecNo(i);
+            if (!accountKinds.contains(bills.asString(QStringLiteral("out_s_type")).trimmed()))
+                continue;
+            out << QVector<QVariant>{bills.value(QStringLiteral("out_s_cust_no")), bills.value(QStringLiteral("cust_name")),
+                                     bills.value(QStringLiteral("cust_phone")), time,
+                                     bills.value(QStringLiteral("out_s_no")),
+                                     QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_amount"))),
+                                     QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_thispaid"))),
+                                     QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_unpaid"))),
+                                     QVariant::fromValue(consumed), QVariant::fromValue(paid), QVariant::fromValue(owed)};
+        }
+        r = end;
+    }
+    rows.load(fields, types, out);
+}
+
+SqlQuery CustomerHistory::billLines(const QString &customer, const Period &period)
+{
+    QVariantList params;
+    const QString where = periodBills(params, customer, period, billKinds);
+    return {QStringLiteral("select o.*, i.out_s_num, i.out_s_price, i.out_s_discount, i.out_s_amount as xj, i.Score, "
+                           "i.out_s_good_no, c.cust_name as CustomerName, c.cust_club_name, e.empl_name as EmployeeName, "
+                           "g.good_brand as GoodsBrand, g.good_special as GoodsSpecial from out_stock o "
+                           "left join out_stock_item i on i.out_s_no = o.out_s_no "
+                           "left join customer_master c on c.cust_no = o.out_s_cust_no "
+                           "left join employee_master e on e.empl_no = o.out_s_handle_No "
+                           "left join good_master g on g.good_no = i.out_s_good_no "
+                           "where %1 order by o.out_s_time, o.out_s_no, %2")
+                .arg(where, OutStockSql::lineOrder(QStringLiteral("i."))),
+            params};
+}
+
+SqlQuery CustomerHistory::statementLines(const QString &customer, const Period &period)
+{
+    QVariantList params;
+    const QString where = periodBills(params, customer, period, billKinds);
+    return {QStringLiteral("select o.out_s_no, o.Out_s_type, o.out_s_memo, o.out_s_prepaid_no, o.out_s_time, "
+                           "o.out_s_empl_no, o.out_s_readytime, o.out_s_cust_no, c.cust_name as CustomerName, "
+                           "o.out_s_amount, o.out_s_prepaid, o.out_s_paid, o.out_s_addpaid, o.out_s_thispaid, "
+                           "o.out_s_unpaid, i.out_s_good_no, g.good_Name, g.good_special, i.out_s_num, i.out_s_price, "
+                           "i.out_s_amount, i.Score from out_stock o "
+                           "left join out_stock_item i on i.out_s_no = o.out_s_no "
+                           "left join customer_master c on c.cust_no = o.out_s_cust_no "
+                           "left join good_master g on g.good_no = i.out_s_good_no "
+                           "where %1 order by o.out_s_time, o.out_s_no, %2")
+                .arg(where, OutStockSql::lineOrder(QStringLiteral("i."))),
+            params};
+}
+
+TCustomerHistoryForm::TCustomerHistoryForm(QWidget *parent) : ListForm(true, parent)
+{
+    setWindowTitle(QStringLiteral("消费历史"));
+    ADOQuery1 = listQuery();
+    dxDBGrid2 = listGrid();
+    ADOQuery2 = detailQuery();
+    dxDBGrid1 = detailGrid();
+    SpeedButton1 = addToolButton(QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
+    SpeedButton3 = addToolButton(QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
+    SpeedButton2 = addToolButton(QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView);
+
+    Edit1 = new QLineEdit;
+    Edit2 = new QLineEdit;
+    Edit3 = new QLineEdit;
+    Edit4 = new QLineEdit;
+    Edit1->setFixedWidth(130);
+    for (QLineEdit *e : {Edit2, Edit3, Edit4}) {
+        e->setFixedWidth(110);
+        e->setEnabled(false);
+        e->setAlignment(Qt::AlignRight);
+    }
+    DateTimePicker1 = ReportControls::datePicker();
+    DateTimePicker2 = ReportControls::datePicker();
+    addFilter(0, 0, QStringLiteral("客户编号"), Edit1);
+    addFilter(0, 2, QStringLiteral("客户期初"), Edit2);
+    addFilter(0, 4, QStringLiteral("时间段"), DateTimePicker1);
+    addFilter(0, 6, QStringLiteral("至"), DateTimePicker2);
+    addFilter(0, 8, QStringLiteral("上期累欠"), Edit3);
+    filterLayout()->setColumnStretch(10, 1);
+
+    // The two grids under their group captions, one above the other.
+    auto *account = new QGroupBox(QStringLiteral("客户本期累计消费"));
+    auto *accountLayout = new QVBoxLayout(account);
+    accountLayout->addWidget(dxDBGrid2);
+    auto *billsBox = new QGroupBox(QStringLiteral("业务单据"));
+    auto *billsLayout = new QVBoxLayout(billsBox);
+    billsLayout->addWidget(dxDBGrid1);
+    auto *split = new QSplitter(Qt::Vertical);
+    split->addWidget(account);
+    split->addWidget(billsBox);
+    listArea()->hide();
+    layout()->addWidget(split);
+    auto *panel2 = new QHBoxLayout;
+    panel2->addWidget(new QLabel(QStringLiteral("合计欠收")));
+    panel2->addWidget(Edit4);
+    panel2->addWidget(new QLabel(QStringLiteral("合计欠收 ＝ 客户期初 ＋上期累欠＋本期消费累欠")));
+    panel2->addStretch();
+    static_cast<QVBoxLayout *>(layout())->addLayout(panel2);
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setSizeGripEnabled(false);
+    layout()->addWidget(StatusBar1);
+
+    setColumns(dxDBGrid2, {{"cust_no", "客户编码", 90},          {"cust_name", "客户名称", 100},
+                           {"cust_phone", "客户电话", 100},      {"out_s_no", "单号", 150},
+                           {"cust_costtime", "消费时间", 140, "yyyy-MM-dd HH:mm:ss"},
+                           {"cust_cost", "消费金额", 90, "0.00"}, {"out_s_thispaid", "实际收款", 90, "0.00"},
+                           {"out_s_unpaid", "欠收", 90, "0.00"},  {"cust_amount", "累计金额", 90, "0.00"},
+                           {"cust_pamount", "已收累计", 90, "0.00"}, {"cust_unamount", "欠收累计", 90, "0.00"}});
+    setColumns(dxDBGrid1, {{"out_s_no", "业务单号", 150},         {"out_s_cust_no", "客户卡号", 90},
+                           {"CustomerName", "客户姓名", 90},     {"out_s_prepaid_no", "预收单号", 120},
+                           {"out_s_empl_no", "操作员编号", 80},  {"out_s_good_no", "服务编码", 80},
+                           {"GoodsSpecial", "规格", 90},          {"out_s_num", "数量", 70, "0.####", Summary::Sum},
+                           {"out_s_price", "售价", 70, "0.00"},   {"xj", "小计", 80, "0.00", Summary::Sum},
+                           {"out_s_time", "业务时间", 140, "yyyy-MM-dd HH:mm:ss"},
+                           {"out_s_type", "单据类型", 70},        {"Position", "站点", 70}});
+    dxDBGrid1->setColumnVisible(QStringLiteral("out_s_prepaid_no"), false);
+    dxDBGrid1->column(QStringLiteral("out_s_num"))->footerFormat = QStringLiteral("0.###");
+    dxDBGrid1->columnsChanged();
+    for (DataGrid *g : {dxDBGrid1, dxDBGrid2}) {
+        g->setGroupPanelVisible(true);
+        g->setFooterVisible(true);
+    }
+    resize(1000, 640);
+    setWindowState(Qt::WindowMaximized);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TCustomerHistoryForm::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TCustomerHistoryForm::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TCustomerHistoryForm::SpeedButton3Click);
+    FormCreate();
+}
+
+void TCustomerHistoryForm::FormCreate()
+{
+    const QDate today = QDate::currentDate();
+    DateTimePicker1->setDate(today.addDays(-7));
+    DateTimePicker2->setDate(today);
+}
+
+void TCustomerHistoryForm::FormShow()
+{
+    StatusBar1->showMessage(QStringLiteral("操作员：") + DataModule1->LoginNo);
+}
+
+QString TCustomerHistoryForm::customer() const
+{
+    return Edit1->text().trimmed();
+}
+
+CustomerHistory::Period TCustomerHistoryForm::period() const
+{
+    return {DateTimePicker1->date(), DateTimePicker2->date()};
+}
+
+void TCustomerHistoryForm::SpeedButton1Click()
+{
+    query();
+}
+
+bool TCustomerHistoryForm::query()
+{
+    const QString c = customer();
+    if (c.isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("请输入客户编号。"));
+        Edit1->setFocus();
+        return false;
+    }
+    try {
+        Connection &db = DataModule1->db();
+        Money opening;
+        if (!CustomerHistory::openingBalance(db, c, &opening)) {
+            Dialogs::showMessage(QStringLiteral("不存在该客户编号，请确认"));
+            return false;
+        }
+        const CustomerHistory::Period p = period();
+        const QVariant before = CustomerHistory::owedBefore(db, c, p);
+        const CustomerHistory::Sums sums = CustomerHistory::periodSums(db, c, p);
+        CustomerHistory::openAccount(*ADOQuery1, c, p);
+        ADOQuery1->last();
+        const SqlQuery lines = CustomerHistory::billLines(c, p);
+        openDetail(lines.sql, lines.params);
+        Edit2->setText(opening.toString(2));
+        Edit3->setText(before.isNull() ? QStringLiteral("0") : Money::fromVariant(before).toString(2));
+        // The debt of every live bill of the period, listed or not: a credit
+        // after the last listed bill is part of what the customer owes.
+        const Money total = opening + Money::fromVariant(before) + Money::fromVariant(sums.owed);
+        Edit4->setText(total.toString(2));
+        m_queriedCustomer = c;
+        m_queriedPeriod = p;
+        return true;
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+        return false;
+    }
+}
+
+void TCustomerHistoryForm::SpeedButton2Click()
+{
+    const CustomerHistory::Period p = period();
+    if ((customer() != m_queriedCustomer || p.first != m_queriedPeriod.first || p.last != m_queriedPeriod.last)
+        && !query())
+        return;
+    Report *report = FreeReport::load(QStringLiteral("CustomerHistoryReport.frf"));
+    if (!report)
+        return;
+    try {
+        const QString c = customer();
+        Connection &db = DataModule1->db();
+        const SqlQuery lines = CustomerHistory::statementLines(c, p);
+        DataModule1->OpenQuery(lines.sql, DataModule1->receiptPrinter().ADOQuery1, lines.params);
+        const QVariant name = db.scalar(QStringLiteral("select cust_name from customer_master where cust_no = ?"), {c});
+        const CustomerHistory::Sums sums = CustomerHistory::periodSums(db, c, p);
+        const auto set = [report](const char *memo, const QString &text) {
+            report->content().setText(0, QString::fromLatin1(memo), text);
+        };
+        set("KaHao", c);
+        set("MCH", name.toString());
+        set("BQSJ", p.first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-->>")
+                        + p.last.toString(QStringLiteral("yyyy-MM-dd")));
+        set("SQQK", Edit3->text());
+        set("BQZE", moneyText(sums.consumed));
+        set("BQSK", moneyText(sums.paid));
+        set("BQQK", moneyText(sums.owed));
+        set("QMQK", Edit4->text());
+        report->showReport(this);
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+}
+
+void TCustomerHistoryForm::SpeedButton3Click()
+{
+    DataModule1->ExportGrid(dxDBGrid1);
+    DataModule1->ExportGrid(dxDBGrid2);
+}

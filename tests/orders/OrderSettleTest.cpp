@@ -1,0 +1,227 @@
+#include "core/OutStockSql.h"
+#include "orders/OrderCheck.h"
+#include "orders/OrderYSCheck.h"
+#include "tests/orders/OrderFixture.h"
+
+namespace {
+class OrderSettleTest : public OrderTest
+{
+protected:
+    template <class S>
+    std::unique_ptr<S> settlement()
+    {
+        auto s = std::make_unique<S>();
+        s->show();
+        s->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(s.get()));
+        return s;
+    }
+    static QStringList numbers(const Dataset *list)
+    {
+        QStringList out;
+        for (int r = 0; r < list->recordCount(); ++r)
+            out << list->valueAt(r, list->fieldIndex(QStringLiteral("out_s_no"))).toString();
+        return out;
+    }
+    static void type(DBEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    void markAll(const QString &no)
+    {
+        for (OrderSql::Step s : {OrderSql::Step::Retouch, OrderSql::Step::Colour, OrderSql::Step::Enlarge})
+            ASSERT_TRUE(OrderSql::mark(db(), s, no, true, QStringLiteral("A001")));
+    }
+};
+}
+
+TEST_P(OrderSettleTest, EachListsTheEnlargedLiveOpenOrdersOfItsKind)
+{
+    addOrder(QStringLiteral("N3"), QStringLiteral("正常"), 3);
+    addOrder(QStringLiteral("N2"), QStringLiteral("正常"), 2);
+    addOrder(QStringLiteral("P3"), QStringLiteral("预收"), 3);
+    addOrder(QStringLiteral("P2"), QStringLiteral("预收"), 2);
+    addOrder(QStringLiteral("PX"), QStringLiteral("预收"), 3);   // picked up at the prepaid pick-up window
+    addBill({.no = QStringLiteral("PXA"), .kind = QStringLiteral("取件")});
+    db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = 'PX' where out_s_no = 'PXA'"));
+    addOrder(QStringLiteral("NV"), QStringLiteral("正常"), 3);
+    db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline' where out_s_no = 'NV'"));
+    addOrder(QStringLiteral("NS"), QStringLiteral("正常"), 3);
+    db().exec(QStringLiteral("update out_stock set DJState = '结帐' where out_s_no = 'NS'"));
+
+    auto normal = settlement<TOrderCheckForm>();
+    QTest::keyClick(normal.get(), Qt::Key_F5);
+    EXPECT_EQ(numbers(normal->ADOQuery1), QStringList{QStringLiteral("N3")});
+    auto prepaid = settlement<TOrderYSCheckForm>();
+    QTest::keyClick(prepaid.get(), Qt::Key_F5);
+    EXPECT_EQ(numbers(prepaid->ADOQuery1), QStringList{QStringLiteral("P3")});
+}
+
+TEST_P(OrderSettleTest, NormalSettlementStoresPaymentWaiverAndDebt)
+{
+    addOrder(QStringLiteral("N1"), QStringLiteral("正常"), 3);
+    BillBooking::book(db(), QStringLiteral("N1"), BookingProfile::Sale);
+    auto w = settlement<TOrderCheckForm>();
+    EXPECT_FALSE(w->RzBitBtn12->isEnabled());
+    QTest::keyClick(w.get(), Qt::Key_F10);   // not settling: nothing
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    ASSERT_TRUE(w->settling());
+    EXPECT_FALSE(w->dxDBGrid1->isEnabled());   // the list stays on the order being settled
+    EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("out_s_thispaid")).toString(), QStringLiteral("100.00"));
+
+    type(w->DBEdit8, QStringLiteral("80"));
+    w->CheckBox1->click();
+    EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("out_s_freepaid")).toString(), QStringLiteral("20.00"));
+    EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("0.00"));
+    type(w->DBEdit8, QStringLiteral("90"));
+    w->DBEdit10->setFocus();   // leaving 实际收款 applies the ticked waiver again
+    EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("out_s_freepaid")).toString(), QStringLiteral("10.00"));
+    EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("0.00"));
+    w->CheckBox1->click();   // cleared: the rest stays owed
+    EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("10.00"));
+
+    DataModule1->LoginNo = QStringLiteral("C003");
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    EXPECT_FALSE(w->settling());
+    EXPECT_TRUE(w->ADOQuery1->isEmpty());
+    EXPECT_EQ(stored("DJState", QStringLiteral("N1")), QStringLiteral("结帐"));
+    EXPECT_EQ(stored("out_s_SY_No", QStringLiteral("N1")), QStringLiteral("C003"));
+    EXPECT_EQ(storedMoney("out_s_thispaid", QStringLiteral("N1")), QStringLiteral("90.00"));
+    EXPECT_EQ(storedMoney("out_s_freepaid", QStringLiteral("N1")), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", QStringLiteral("N1")), QStringLiteral("10.00"));
+    // Consumed once at the order; the settlement books what it took and leaves owing.
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("90.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("-10.00"));
+    EXPECT_EQ(OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), QDateTime::currentDateTime().addDays(1)).toString(),
+              QStringLiteral("-10.00"));
+    // A void takes the settlement's booking back with the order's.
+    OutStockSql::voidBill(db(), QStringLiteral("N1"), QStringLiteral("A001"), DataModule1->GetServerTime());
+    for (const char *total : {"ConsumeAmount", "PaidAmount", "LeftAmount"})
+        EXPECT_EQ(amount(total, QStringLiteral("M001")), QStringLiteral("0.00")) << total;
+}
+
+TEST_P(OrderSettleTest, AStaleSettlementWritesNothing)
+{
+    addOrder(QStringLiteral("N1"), QStringLiteral("正常"), 3);
+    BillBooking::book(db(), QStringLiteral("N1"), BookingProfile::Sale);
+    auto w = settlement<TOrderCheckForm>();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    Connection other(folder->params());   // another counter settles it first
+    ASSERT_TRUE(OrderSql::settle(other, {.billNo = QStringLiteral("N1"), .paid = Money::parse(QStringLiteral("100")),
+                                         .cashier = QStringLiteral("B002")}));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该订单已经结帐或退单。")};
+        QTest::keyClick(w.get(), Qt::Key_F10);
+    }
+    EXPECT_FALSE(w->settling());
+    EXPECT_TRUE(w->ADOQuery1->isEmpty());
+    EXPECT_EQ(stored("out_s_SY_No", QStringLiteral("N1")), QStringLiteral("B002"));
+    EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+}
+
+TEST_P(OrderSettleTest, PrepaidOrderIsPickedUpOnTheMemberWithTheRestOwed)
+{
+    DataModule1->LoginNo = QStringLiteral("A001");
+    const QString no = takeOrder(QStringLiteral("预收"), QStringLiteral("M001"),
+                                 {{QStringLiteral("P5"), QStringLiteral("3")}}, QStringLiteral("100"));
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    markAll(no);
+    auto w = settlement<TOrderYSCheckForm>();
+    EXPECT_EQ(w->RzBitBtn3->text(), QStringLiteral("追收款F9"));
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    ASSERT_EQ(numbers(w->ADOQuery1), QStringList{no});
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("out_s_addpaid")).toString(), QStringLiteral("200.00"));
+    type(w->DBEdit20, QStringLiteral("100"));
+    w->CheckBox1->setFocus();
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("out_s_thispaid")).toString(), QStringLiteral("100.00"));
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("100.00"));
+    type(w->DBEdit20, QStringLiteral("200"));
+    w->CheckBox1->setFocus();
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("0.00"));
+
+    DataModule1->LoginNo = QStringLiteral("C003");
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    EXPECT_FALSE(w->settling());
+    EXPECT_TRUE(w->ADOQuery1->isEmpty());
+    EXPECT_EQ(w->ADOQuery3->asString(QStringLiteral("out_s_no")), no + QStringLiteral("A"));   // still on view
+    EXPECT_EQ(stored("out_s_type", no), QStringLiteral("预收已取"));
+    EXPECT_EQ(stored("DJState", no), QStringLiteral("结帐"));
+    const QString pickUp = no + QStringLiteral("A");
+    EXPECT_EQ(stored("out_s_type", pickUp), QStringLiteral("取件"));
+    EXPECT_EQ(stored("out_s_cust_no", pickUp), QStringLiteral("M001"));
+    EXPECT_EQ(stored("out_s_prepaid_no", pickUp), no);
+    EXPECT_EQ(stored("out_s_SY_No", pickUp), QStringLiteral("C003"));
+    EXPECT_EQ(stored("out_s_empl_no", pickUp), QStringLiteral("C003"));
+    EXPECT_EQ(stored("Position", pickUp), site());
+    EXPECT_FALSE(stored("out_s_time", pickUp).isEmpty());
+    EXPECT_EQ(storedMoney("out_s_amount", pickUp), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_thispaid", pickUp), QStringLiteral("200.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", pickUp), QStringLiteral("100.00"));
+    // The deposit is spent once: 300 consumed, 300 paid, the balance back to none.
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("300.00"));
+    EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("300.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    EXPECT_EQ(OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), QDateTime::currentDateTime().addDays(1)).toString(),
+              QStringLiteral("0.00"));
+    // Voiding the pick-up takes its payment back and opens the order's pick-up again.
+    OutStockSql::voidBill(db(), pickUp, QStringLiteral("A001"), DataModule1->GetServerTime());
+    EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+}
+
+TEST_P(OrderSettleTest, ATakenPickUpNumberLeavesTheOrderOpen)
+{
+    addOrder(QStringLiteral("P1"), QStringLiteral("预收"), 3);
+    auto w = settlement<TOrderYSCheckForm>();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    addBill({.no = QStringLiteral("P1A"), .kind = QStringLiteral("正常")});   // not continuing it
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "数据库发生错误，请重新输入")};
+        QTest::keyClick(w.get(), Qt::Key_F10);
+    }
+    EXPECT_TRUE(w->settling());
+    EXPECT_EQ(stored("DJState", QStringLiteral("P1")), QStringLiteral("订单"));
+    EXPECT_EQ(stored("out_s_type", QStringLiteral("P1")), QStringLiteral("预收"));
+
+    w->close();   // closing drops the pick-up begun
+    w->show();
+    EXPECT_FALSE(w->settling());
+    EXPECT_TRUE(w->ADOQuery3->isEmpty());
+}
+
+TEST_P(OrderSettleTest, ReceiptShowsTheMemberTotalsAndNothingForTheWalkIn)
+{
+    receiptPrinter();
+    addOrder(QStringLiteral("N1"), QStringLiteral("正常"), 3);
+    addOrder(QStringLiteral("N2"), QStringLiteral("正常"), 3, QStringLiteral("999999999"));
+    addLine(QStringLiteral("N1"), QStringLiteral("1"), QStringLiteral("P5"), 1);
+    db().exec(QStringLiteral("update customer_master set LeftAmount = 25, ConsumeAmount = 300 where cust_no = 'M001'"));
+    auto w = settlement<TOrderCheckForm>();
+    QTest::keyClick(w.get(), Qt::Key_F11);   // not settling: nothing
+    EXPECT_TRUE(printed.empty());
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    for (const char *no : {"N1", "N2"}) {
+        SCOPED_TRACE(no);
+        if (w->settling())
+            w->close(), w->show();
+        w->ADOQuery1->setRecNo(numbers(w->ADOQuery1).indexOf(QString::fromLatin1(no)));
+        QTest::keyClick(w.get(), Qt::Key_F9);
+        QTest::keyClick(w.get(), Qt::Key_F11);
+    }
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("25.00")});
+    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("300.00")});
+    EXPECT_EQ(texts(printed[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
+    EXPECT_EQ(texts(printed[1].model, "KHYE"), QStringList{QString()});
+    EXPECT_EQ(texts(printed[1].model, "KHLJ"), QStringList{QString()});
+}
+
+QUOM_INSTANTIATE_ENGINES(OrderSettleTest);

@@ -1,0 +1,475 @@
+#include <QCheckBox>
+
+#include "core/OutStockSql.h"
+#include "counter/CashForm.h"
+#include "photojobs/OutStockFrontCheck.h"
+#include "photojobs/OutStockFrontPrepaid.h"
+#include "photojobs/PrepaidItemSql.h"
+#include "platform/db/Connection.h"
+#include "tests/photojobs/PrepaidFixture.h"
+
+namespace {
+
+// Orders of today's series: the number box holds all but their end.
+QString series()
+{
+    return QStringLiteral("DG") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+class OutStockFrontCheckTest : public PrepaidTest
+{
+protected:
+    void SetUp() override
+    {
+        PrepaidTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A: film with a member price for the class 金卡, B: film at list price, P: prints.
+        for (const char *goods : {"A", "B", "P"})
+            addGoods(QLatin1String(goods));
+        db().exec(QStringLiteral("update good_master set good_costprice = 15 where good_no = 'A'"));
+        db().exec(QStringLiteral("update good_master set good_costprice = 8 where good_no = 'B'"));
+        db().exec(QStringLiteral("update good_master set good_costprice = 1.5 where good_no = 'P'"));
+        db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('A', '金卡', 12)"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PrepaidTest::TearDown();
+    }
+
+    // A prepaid order as the order window stores it: rolls, the print row, the deposit.
+    QString addOrder(const QString &end, const QString &customer, const char *deposit,
+                     const QList<PrepaidItemSql::Roll> &rolls = {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 1}},
+                     const QString &card = QString())
+    {
+        const QString no = series() + end;
+        addBill({.no = no, .kind = QStringLiteral("预收"), .customer = customer, .thisPaid = deposit,
+                 .time = QDateTime::currentDateTime().addSecs(-3600)});
+        db().exec(QStringLiteral("update out_stock set out_s_prepaid = out_s_thispaid, out_s_unpaid = -out_s_thispaid, "
+                                 "Sended = 1, ScoreCardNo = ? where out_s_no = ?"),
+                  {card.isEmpty() ? QVariant() : QVariant(card), no});
+        PrepaidItemSql::replace(db(), no, rolls, QStringLiteral("P"));
+        return no;
+    }
+
+    TOutStockFrontCheck_FM &open()
+    {
+        if (!window)
+            window = std::make_unique<TOutStockFrontCheck_FM>();
+        show(*window);
+        return *window;
+    }
+
+    // Completes the preset number and leaves the box with Enter.
+    void find(const QString &end)
+    {
+        TOutStockFrontCheck_FM &w = *window;
+        ASSERT_EQ(QApplication::focusWidget(), w.OrderNoBox);
+        ASSERT_EQ(w.OrderNoBox->text(), series());
+        QApplication::processEvents();
+        ASSERT_FALSE(w.OrderNoBox->hasSelectedText());
+        QTest::keyClicks(w.OrderNoBox, end);
+        key(Qt::Key_Return);
+    }
+
+    void cell(int column, const QString &text)
+    {
+        QAbstractItemModel *m = window->DBGrid1->model();
+        ASSERT_TRUE(m->setData(m->index(window->ADOQuery2->recNo(), column), text));
+    }
+    // The open print line: quantity and Enter through to the end of the line.
+    void prints(const QString &quantity, const QString &price)
+    {
+        TOutStockFrontCheck_FM &w = *window;
+        w.DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(TBillFrame::ColNum, quantity);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(TBillFrame::ColPrice, price);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+
+    QString header(const char *field) { return window->ADOQuery1->asString(QLatin1String(field)); }
+    QString money(const char *field) { return window->ADOQuery1->asMoney(QLatin1String(field)).toString(); }
+    QString line(int row, int column) { return window->DBGrid1->cellText(row, column); }
+
+    void setBalance(const char *left)
+    {
+        db().exec(QStringLiteral("update customer_master set LeftAmount = ? where cust_no = 'M001'"),
+                  {QString::fromLatin1(left)});
+    }
+
+    std::unique_ptr<TOutStockFrontCheck_FM> window;
+};
+
+}
+
+TEST_P(OutStockFrontCheckTest, TheOrderFoundBuildsTheBillFromItsRolls)
+{
+    const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M001"), "60");
+    TOutStockFrontCheck_FM &w = open();
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_TRUE(w.ADOQuery1->isEmpty());   // nothing until the order is found
+    {
+        ScriptedDialogs none;
+        key(Qt::Key_F10);   // Save and Print before: nothing
+        key(Qt::Key_F11);
+    }
+    find(QStringLiteral("001"));
+    EXPECT_FALSE(w.OrderNoBox->isEnabled());
+    EXPECT_EQ(w.Label15->text(), QStringLiteral("金卡客户"));
+    EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(header("out_s_type"), QStringLiteral("取件"));
+    EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("M001"));
+    EXPECT_EQ(header("out_s_prepaid_no"), order);
+    EXPECT_EQ(money("out_s_paid"), QStringLiteral("60.00"));
+    EXPECT_EQ(header("HandleTime"), header("out_s_time"));
+    EXPECT_TRUE(header("out_s_memo").isEmpty());
+
+    ASSERT_EQ(w.ADOQuery2->recordCount(), 3);
+    const struct { const char *goods, *num, *price, *amount; } lines[] = {
+        {"A", "2", "12.00", "24.00"}, {"B", "1", "8.00", "8.00"}, {"P", "1", "0.00", ""}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(line(row, TBillFrame::ColGoodsNo), QLatin1String(lines[row].goods));
+        EXPECT_EQ(line(row, TBillFrame::ColNum), QLatin1String(lines[row].num));
+        EXPECT_EQ(line(row, TBillFrame::ColPrice), QLatin1String(lines[row].price));
+        if (*lines[row].amount)
+            EXPECT_EQ(line(row, TBillFrame::ColAmount), QLatin1String(lines[row].amount));
+    }
+    EXPECT_EQ(w.ADOQuery2->state(), Dataset::State::Insert);   // the prints, open for their number
+    EXPECT_TRUE(w.DBGrid1->owns(QApplication::focusWidget()));
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+}
+
+TEST_P(OutStockFrontCheckTest, AnOrderIsFoundOnlyWhileNoLiveBillContinuesIt)
+{
+    addMember(QStringLiteral("M002"));
+    const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M002"), "20");
+    TOutStockFrontCheck_FM &w = open();
+    auto notFound = [](QMessageBox::StandardButton answer) {
+        return ExpectedDialog(QMessageBox::Critical, "错误", "查无此预收款单,是否继续？", answer);
+    };
+    for (const char *kind : {"取件", "待取"}) {
+        SCOPED_TRACE(kind);
+        const QString next = order + (QString::fromUtf8(kind) == QStringLiteral("取件") ? QStringLiteral("A") : QStringLiteral("H"));
+        addBill({.no = next, .kind = QString::fromUtf8(kind), .customer = QStringLiteral("M002")});
+        db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = ? where out_s_no = ?"), {order, next});
+        {
+            ScriptedDialogs boxes{notFound(QMessageBox::Ok)};
+            find(QStringLiteral("001"));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), w.OrderNoBox);   // back in the box
+        EXPECT_TRUE(w.ADOQuery1->isEmpty());
+        ASSERT_FALSE(OutStockSql::voidBill(db(), next, QStringLiteral("E01"), DataModule1->GetServerTime()).isEmpty());
+        w.OrderNoBox->setText(series());
+    }
+    find(QStringLiteral("001"));   // both continuations voided: open again
+    EXPECT_EQ(header("out_s_prepaid_no"), order);
+
+    // A voided order is not found, whatever continued it; Cancel closes the window.
+    const QString voided = addOrder(QStringLiteral("002"), QStringLiteral("M002"), "20");
+    OutStockSql::voidBill(db(), voided, QStringLiteral("E01"), DataModule1->GetServerTime().addSecs(7));
+    addBill({.no = voided, .kind = QStringLiteral("预收"), .customer = QStringLiteral("M002"), .live = QStringLiteral("Offline")});
+    w.ADOQuery1->cancel();
+    w.SetBillMode(QStringLiteral("保存"));
+    key(Qt::Key_F8);
+    {
+        ScriptedDialogs boxes{notFound(QMessageBox::Cancel)};
+        find(QStringLiteral("002"));
+    }
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_type = '取件' and [Delete] = 'Online'")), 0);
+}
+
+TEST_P(OutStockFrontCheckTest, TheDefaultAddedPaymentSetsTheRestAgainstTheBalance)
+{
+    const struct { const char *customer, *balance, *deposit, *price, *addPaid; } cases[] = {
+        {"999999999", "0", "50", "30", "-20.00"},   // the deposit's surplus handed back
+        {"M001", "80", "50", "100", "0.00"},        // the balance holds the deposit and the rest
+        {"M001", "10", "50", "100", "40.00"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.balance);
+        setBalance(c.balance);
+        const QString end = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
+        addOrder(end, QString::fromLatin1(c.customer), c.deposit, {});
+        TOutStockFrontCheck_FM &w = open();
+        find(end);
+        prints(QStringLiteral("1"), QString::fromLatin1(c.price));
+        EXPECT_EQ(money("out_s_amount"), Money::parse(QString::fromLatin1(c.price)).toString());
+        EXPECT_EQ(money("out_s_addpaid"), QLatin1String(c.addPaid));
+        EXPECT_EQ(money("out_s_thispaid"), QLatin1String(c.addPaid));
+        w.close();
+    }
+}
+
+TEST_P(OutStockFrontCheckTest, TheWaiverWritesOffWhatDepositAndPaymentLeave)
+{
+    setBalance("1000");
+    addOrder(QStringLiteral("001"), QStringLiteral("M001"), "30", {});
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("001"));
+    prints(QStringLiteral("1"), QStringLiteral("100"));
+    const struct { bool ticked; const char *freePaid, *unpaid; } cases[] = {{true, "20.00", "30.00"}, {false, "0.00", "50.00"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ticked);
+        w.CheckBox1->setChecked(c.ticked);
+        w.DBEdit16->setFocus();
+        w.DBEdit16->selectAll();
+        QTest::keyClicks(w.DBEdit16, QStringLiteral("50"));
+        key(Qt::Key_Return);   // on to 业务员: 追加收款 is this payment
+        EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit2);
+        EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("50.00"));
+        EXPECT_EQ(money("out_s_freepaid"), QLatin1String(c.freePaid));
+        EXPECT_EQ(money("Unpaid"), QLatin1String(c.unpaid));
+    }
+    // The tick stays for the next bill.
+    w.CheckBox1->setChecked(true);
+    w.ADOQuery1->cancel();
+    w.SetBillMode(QStringLiteral("保存"));
+    key(Qt::Key_F8);
+    EXPECT_TRUE(w.CheckBox1->isChecked());
+}
+
+TEST_P(OutStockFrontCheckTest, TheCreditLimitBoundsWhatIsLeftUnpaid)
+{
+    const struct { const char *rate; bool saved; } cases[] = {{"50", true}, {"49.99", false}};
+    setBalance("10");
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        db().exec(QStringLiteral("update customer_master set rate = ? where cust_no = 'M001'"), {QString::fromLatin1(c.rate)});
+        const QString end = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
+        addOrder(end, QStringLiteral("M001"), "0", {});
+        TOutStockFrontCheck_FM &w = open();
+        find(end);
+        prints(QStringLiteral("1"), QStringLiteral("100"));
+        w.DBEdit16->setFocus();
+        w.DBEdit16->selectAll();
+        QTest::keyClicks(w.DBEdit16, QStringLiteral("40"));   // Unpaid 60 against the balance 10
+        if (c.saved) {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+            EXPECT_EQ(w.Saved, 1);
+        } else {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+            key(Qt::Key_F10);
+            EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+        }
+        w.close();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_type = '取件'")), 1);
+}
+
+TEST_P(OutStockFrontCheckTest, SaveStoresTheLinesByPositionClosesTheOrderAndBooksPoints)
+{
+    const QDateTime now = DataModule1->GetServerTime();
+    db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "
+                             "values ('K100', 'K199', '积分', ?, ?)"),
+              {now.addDays(-30), now.addDays(30)});
+    db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('A', '积分', 'out_s_amount/4')"));
+    setBalance("100");
+    const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M001"), "30",
+                                   {{QStringLiteral("A"), 2}}, QStringLiteral("K150"));
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("001"));
+    prints(QStringLiteral("10"), QStringLiteral("1.5"));   // P: 15.00
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("NOPE"));   // a line the save drops
+    w.RzBitBtn5Click();
+    cell(TBillFrame::ColGoodsNo, QString());              // and an empty one
+    w.RzBitBtn5Click();
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("B"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);   // its list price
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);   // its amount
+    {
+        ScriptedDialogs boxes{printQuestion()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = order + QStringLiteral("A");
+    EXPECT_EQ(header("out_s_no"), no);
+    EXPECT_EQ(stored("out_s_prepaid_no", no), order);
+    EXPECT_EQ(stored("Sended", order), QStringLiteral("2"));
+    // A 2 x 12 + P 15 + B at its list price 8, less the deposit: the balance pays the rest.
+    EXPECT_EQ(storedMoney("out_s_amount", no), QStringLiteral("47.00"));
+    EXPECT_EQ(storedMoney("out_s_thispaid", no), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("47.00"));
+    Dataset lines(&db());
+    lines.open(QStringLiteral("select out_s_item_no, out_s_good_no, Score from out_stock_item where out_s_no = ? "
+                              "order by out_s_item_no"),
+               {no});
+    const struct { const char *item, *goods; int score; } expected[] = {{"1", "A", 6}, {"2", "P", 0}, {"3", "B", 0}};
+    ASSERT_EQ(lines.recordCount(), 3);
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.item);
+        EXPECT_EQ(lines.asString(QStringLiteral("out_s_item_no")), QLatin1String(e.item));
+        EXPECT_EQ(lines.asString(QStringLiteral("out_s_good_no")), QLatin1String(e.goods));
+        EXPECT_EQ(lines.isNull(QStringLiteral("Score")) ? 0 : lines.asInteger(QStringLiteral("Score")), e.score);
+        lines.next();
+    }
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("A")), 12);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P")), 20);
+    // The six totals: consumed, paid, waived, balance and the points twice.
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("147.00"));
+    EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("80.00"));
+    EXPECT_EQ(amount("FreeAmount", QStringLiteral("M001")), QStringLiteral("3.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("53.00"));
+    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 26);
+    EXPECT_EQ(number(QStringLiteral("select LeftScore from customer_master where cust_no = 'M001'")), 26);
+
+    // The order is no longer found.
+    key(Qt::Key_F8);
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, "错误", "查无此预收款单,是否继续？", QMessageBox::Ok)};
+        find(QStringLiteral("001"));
+    }
+}
+
+TEST_P(OutStockFrontCheckTest, AnExpiredCardEarnsNothingAndAWalkInKeepsTheDepositAgainstTheBill)
+{
+    const QDateTime now = DataModule1->GetServerTime();
+    db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "
+                             "values ('K100', 'K199', '积分', ?, ?)"),
+              {now.addDays(-30), now.addDays(-2)});
+    db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('A', '积分', 'out_s_amount/4')"));
+    const double walkInScore = number(QStringLiteral("select GetScore from customer_master where cust_no = '999999999'"));
+    addOrder(QStringLiteral("001"), QStringLiteral("999999999"), "50", {{QStringLiteral("A"), 2}}, QStringLiteral("K150"));
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("001"));
+    prints(QStringLiteral("1"), QStringLiteral("0"));   // 2 x 15 = 30 at list price
+    ScriptedDialogs boxes{printQuestion()};
+    key(Qt::Key_F10);
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header("out_s_no");
+    EXPECT_EQ(storedMoney("out_s_thispaid", no), QStringLiteral("-20.00"));   // handed back
+    EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("50.00"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ? and Score <> 0"), {no}), 0);
+    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = '999999999'")), walkInScore);
+}
+
+TEST_P(OutStockFrontCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
+{
+    DataModule1->UseCashBox = true;
+    const auto previousDrawer = TCashForm::startDrawer;
+    TCashForm::startDrawer = [](const QString &) {};
+    setBalance("1000");
+    addOrder(QStringLiteral("001"), QStringLiteral("M001"), "50", {});
+    TOutStockFrontCheck_FM &w = open();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "请先新增帐单（F9）！")};
+        key(Qt::Key_F9);   // no order yet
+    }
+    find(QStringLiteral("001"));
+    prints(QStringLiteral("1"), QStringLiteral("100"));
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("0.00"));   // the balance would hold it
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("收款"), [](QDialog *d) {
+                              auto *form = static_cast<TCashForm *>(d);
+                              form->show();
+                              EXPECT_EQ(form->Edit2->text(), QStringLiteral("50.00"));
+                              form->Edit1->setText(QStringLiteral("50"));
+                              form->Button1->click();
+                              return 0;
+                          }),
+                          printQuestion()};
+    key(Qt::Key_F9);
+    TCashForm::startDrawer = previousDrawer;
+    ASSERT_EQ(w.Saved, 1);
+    EXPECT_EQ(storedMoney("out_s_thispaid", header("out_s_no")), QStringLiteral("50.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", header("out_s_no")), QStringLiteral("50.00"));
+}
+
+TEST_P(OutStockFrontCheckTest, InchesAreBroughtToSquareMetres)
+{
+    DataModule1->UsePF = 1;
+    addOrder(QStringLiteral("001"), QStringLiteral("M001"), "0", {});
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("001"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColLength);
+    cell(TBillFrame::ColLength, QStringLiteral("20"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(TBillFrame::ColWidth, QStringLiteral("30"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(TBillFrame::ColUnit, QStringLiteral("英寸"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 0.3870967741935484);
+}
+
+TEST_P(OutStockFrontCheckTest, APickUpRefusedWhenTheOrderWasSortedMeanwhile)
+{
+    const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20");
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("001"));
+    prints(QStringLiteral("1"), QStringLiteral("5"));
+    // Another counter sorts the order while this one is entering the pick-up.
+    addBill({.no = order + QStringLiteral("H"), .kind = QStringLiteral("待取")});
+    db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = ? where out_s_no = ?"), {order, order + QStringLiteral("H")});
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该预收款单已经整理或取件！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(w.Saved, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_type = '取件'")), 0);
+    EXPECT_EQ(stored("Sended", order), QStringLiteral("1"));
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+}
+
+TEST_P(OutStockFrontCheckTest, TheReceiptShowsPricesByClassAndTheMembersBalance)
+{
+    receiptPrinter();
+    db().exec(QStringLiteral("insert into Club_master(club_name, PrintPrice) values ('金卡', ?)"), {false});
+    setBalance("1000");
+    addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20");
+    addOrder(QStringLiteral("002"), QStringLiteral("999999999"), "20", {});
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("001"));
+    prints(QStringLiteral("1"), QStringLiteral("5"));
+    key(Qt::Key_F11);   // saved without a question, printed once
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(texts(printed[0].model, "Memo30").isEmpty());
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{DataModule1->GetUnpaidAmount(QStringLiteral("M001"), w.ADOQFree).toString()});
+    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("137.00")});
+    key(Qt::Key_F8);
+    find(QStringLiteral("002"));
+    prints(QStringLiteral("1"), QStringLiteral("5"));
+    key(Qt::Key_F11);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_FALSE(texts(printed[1].model, "Memo30").isEmpty());
+    EXPECT_EQ(texts(printed[1].model, "KHYE"), QStringList{QString()});
+    EXPECT_EQ(texts(printed[1].model, "KHLJ"), QStringList{QString()});
+}
+
+TEST_P(OutStockFrontCheckTest, AMembersStoredBalanceFollowsHisBillsThroughOrderAndPickUp)
+{
+    addMember(QStringLiteral("M009"), "0", "0");
+    db().exec(QStringLiteral("update customer_master set PaidAmount = 0, FreeAmount = 0, rate = 1000 where cust_no = 'M009'"));
+    {
+        TOutStockFrontPrepaid_FM order;
+        show(order);
+        order.RzDBButtonEdit1->setFocus();
+        QTest::keyClicks(order.RzDBButtonEdit1, QStringLiteral("M009"));
+        ScriptedDialogs boxes{printQuestion()};
+        key(Qt::Key_F10);   // one roll, 20.00
+        ASSERT_EQ(order.Saved, 1);
+        db().exec(QStringLiteral("update out_stock set out_s_no = ? where out_s_no = ?"),
+                  {series() + QStringLiteral("777"), order.ADOQuery1->asString(QStringLiteral("out_s_no"))});
+        db().exec(QStringLiteral("update PrepaidItem set Out_s_no = ?"), {series() + QStringLiteral("777")});
+    }
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("777"));
+    prints(QStringLiteral("4"), QStringLiteral("12.5"));   // 135: 12 + prints 50, less the deposit 20 in the balance: 22 now
+    {
+        ScriptedDialogs boxes{printQuestion()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const Money stored = Money::fromVariant(db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M009'")));
+    EXPECT_EQ(stored, OutStockSql::balanceAsOf(db(), QStringLiteral("M009"), QDateTime::currentDateTime().addDays(1)));
+    EXPECT_EQ(stored.toString(), QStringLiteral("-20.00"));
+}
+
+QUOM_INSTANTIATE_ENGINES(OutStockFrontCheckTest);

@@ -1,0 +1,196 @@
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "ReportsFixture.h"
+#include "reports/CustomerAnylysis.h"
+#include "reports/CustomerHistory.h"
+#include "reports/GroupStatic.h"
+
+namespace {
+using AccountsTest = ReportsTest;
+
+TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
+{
+    goods("G1", QStringLiteral("器材"));
+    goods("G2", QStringLiteral("O'Brien 型"));   // a quote and a blank
+    goods("G3", QString(""));
+    goods("G4", QVariant());                     // no type
+    goods("G5", QStringLiteral("新类"));          // no bill uses it
+    bill({.no = "B1", .time = at(11, 29, "23:59:59"), .amount = "12"});
+    line("B1", "1", "G1", 2, "5");
+    line("B1", "2", "G2", 1, "3");
+    line("B1", "3", "G4", 4, "4");
+    line("B1", "4", "G1", 1, "2");
+    bill({.no = "B2", .kind = "车间", .time = at(11, 29, "08:00:00")});
+    line("B2", "1", "G3", 1, "1");
+    bill({.no = "B3", .live = "Offline"});
+
+    TGroupStaticForm w;
+    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(w.ADOQuery1->fieldNames(),
+              (QStringList{"单号", "预收单号", "客户卡号", "姓名", "单据类型", "数量", "金额", "O'Brien 型数量",
+                           "O'Brien 型金额", "器材数量", "器材金额", "新类数量", "新类金额", "总数", "总额", "本单收款",
+                           "欠收", "业务时间", "操作员"}));
+    EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "单据类型", "数量", "O'Brien 型数量", "器材数量", "器材金额", "新类数量", "总数", "总额"}),
+              (QStringList{"B1 正常 - 1.00 3.00 7.00 - 8.00 12.00", "B2 车间 1.00 - - - - 1.00 0.00"}));
+    EXPECT_EQ(w.dxDBGrid1->columnCount(), 19);
+    EXPECT_EQ(w.dxDBGrid1->footerText(9), QStringLiteral("3"));
+    EXPECT_EQ(w.dxDBGrid1->footerText(10), QStringLiteral("7"));
+    EXPECT_TRUE(w.dxDBGrid1->footerText(4).isEmpty());
+}
+
+TEST_P(AccountsTest, AnalysisListsEveryCustomerButTheWalkInWithPointsAndBalanceFilters)
+{
+    customer("A", "甲");
+    customer("B", "乙");
+    customer("C", "丙");
+    db().exec(QStringLiteral("update customer_master set ConsumeAmount = 250.5, LeftAmount = 10 where cust_no = 'A'"));
+    db().exec(QStringLiteral("update customer_master set ConsumeAmount = 299.5, LeftAmount = -80 where cust_no = 'B'"));
+    bill({.no = "1", .customer = "A", .time = at(11, 1, "00:00:00"), .amount = "99.99", .thisPaid = "99.99"});
+    bill({.no = "2", .customer = "B", .time = at(11, 30, "23:59:59"), .amount = "80", .unpaid = "80"});
+    bill({.no = "3", .customer = "B", .time = at(12, 1, "00:00:00"), .amount = "500"});
+    bill({.no = "4", .customer = "A", .time = at(11, 5), .amount = "1000", .live = "Offline"});
+    bill({.no = "5", .customer = "999999999", .time = at(11, 5), .amount = "7"});
+
+    TCustomerAnylysisForm w;
+    w.show();
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery2, {"cust_no", "ConsumeAmount", "LeftAmount", "JF"}),
+              (QStringList{"A 250.50 10.00 2.00", "B 299.50 -80.00 3.00", "C 0.00 0.00 0.00"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    w.DateTimePicker1->setDate(QDate(2005, 11, 30));
+    w.DateTimePicker2->setDate(QDate(2005, 11, 1));
+    QTest::mouseClick(w.RadioGroup1->button(2), Qt::LeftButton);   // before any query: nothing
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"cust_no", "ConsumeAmount", "PaidAmount", "LeftAmount", "JF"}),
+              (QStringList{"A 99.99 99.99 0.00 1.00", "B 80.00 0.00 -80.00 0.00", "C 0.00 0.00 0.00 0.00"}));
+    // "<0" was chosen before the query and applies now; the footers follow the rows shown.
+    EXPECT_EQ(w.dxDBGrid1->shownRows(), QList<int>{1});
+    EXPECT_EQ(w.dxDBGrid1->footerText(0), QStringLiteral("1"));
+    EXPECT_EQ(w.dxDBGrid1->footerText(6), QStringLiteral("-80.00"));
+    QTest::mouseClick(w.RadioGroup1->button(1), Qt::LeftButton);
+    EXPECT_EQ(w.dxDBGrid1->shownRows(), (QList<int>{0, 2}));
+    EXPECT_EQ(w.dxDBGrid1->footerText(3), QStringLiteral("99.99"));
+    QTest::mouseClick(w.RadioGroup1->button(3), Qt::LeftButton);
+    EXPECT_EQ(w.dxDBGrid1->footerText(0), QStringLiteral("3"));
+}
+
+TEST(CustomerAccounts, PointsRoundHalvesToEvenThenDropTheRest)
+{
+    const struct { const char *consumed; int perPoint, points; } cases[] = {
+        {"250.50", 100, 2}, {"299.50", 100, 3}, {"99.99", 100, 1}, {"49.50", 100, 0}, {"250.50", 0, 0},
+        {"250.50", -5, 0}, {"350.49", 50, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.consumed) + " / " + std::to_string(c.perPoint));
+        EXPECT_EQ(CustomerAccounts::points(Money::parse(QString::fromLatin1(c.consumed)), c.perPoint), c.points);
+    }
+}
+
+class CustomerHistoryTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        customer("M001", "张三", "100");
+        customer("M002", "李四");
+        goods("G1", QStringLiteral("服务"));
+        bill({.no = "OLD", .time = at(10, 31, "23:59:59"), .amount = "30", .unpaid = "30"});
+        bill({.no = "B1", .time = at(11, 1, "00:00:00"), .amount = "50", .thisPaid = "20", .unpaid = "30"});
+        line("B1", "1", "G1", 2, "50");
+        bill({.no = "P1", .kind = "预收", .time = at(11, 1, "00:00:00"), .amount = "10", .thisPaid = "15", .unpaid = "-5"});
+        bill({.no = "F1", .kind = "优惠", .time = at(11, 2), .unpaid = "-50"});
+        bill({.no = "Z1", .kind = "赠送", .time = at(11, 3)});
+        bill({.no = "B2", .kind = "收款", .time = at(11, 4), .thisPaid = "10", .unpaid = "-10"});
+        bill({.no = "F2", .kind = "优惠", .time = at(11, 30, "23:59:59"), .unpaid = "-7"});
+        bill({.no = "NEXT", .time = at(12, 1, "00:00:00"), .amount = "99", .unpaid = "99"});
+        bill({.no = "V", .time = at(11, 5), .amount = "99", .unpaid = "99", .live = "Offline"});
+        bill({.no = "L1", .customer = "M002", .time = at(11, 5), .amount = "5", .unpaid = "5"});
+    }
+    void setPeriod(TCustomerHistoryForm &w, QDate first, QDate last)
+    {
+        w.DateTimePicker1->setDate(first);
+        w.DateTimePicker2->setDate(last);
+    }
+};
+
+TEST_P(CustomerHistoryTest, AccountRowsRunningSumsAndTotalDebt)
+{
+    TCustomerHistoryForm w;
+    w.Edit1->setText(QStringLiteral("M001 "));
+    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    // Equal times share sums that include both; the 优惠 between lowers the later debt unlisted.
+    EXPECT_EQ(rows(*w.ADOQuery1, {"out_s_no", "cust_name", "cust_amount", "cust_pamount", "cust_unamount"}),
+              (QStringList{"B1 张三 60.00 35.00 25.00", "P1 张三 60.00 35.00 25.00", "B2 张三 60.00 45.00 -35.00"}));
+    EXPECT_EQ(rows(*w.ADOQuery2, {"out_s_no", "xj", "GoodsSpecial"}), (QStringList{"B1 50.00 规格", "Z1 - -"}));
+    EXPECT_EQ(w.Edit2->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(w.Edit3->text(), QStringLiteral("30.00"));
+    // 100 + 30 + (30 - 5 - 50 - 10 - 7): the 优惠 after the last listed bill counts too.
+    EXPECT_EQ(w.Edit4->text(), QStringLiteral("88.00"));
+
+    w.Edit1->setText(QStringLiteral("M002"));
+    setPeriod(w, QDate(2005, 11, 6), QDate(2005, 10, 31));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(w.ADOQuery1->recordCount(), 0);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 0);
+    EXPECT_EQ(w.Edit3->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(w.Edit4->text(), QStringLiteral("5.00"));
+}
+
+TEST_P(CustomerHistoryTest, RefusesBlankAndUnknownCustomersAndCustomersWithoutBills)
+{
+    TCustomerHistoryForm w;
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "请输入客户编号。"}};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    w.Edit1->setText(QStringLiteral("NONE"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "不存在该客户编号，请确认"},
+                              {QMessageBox::NoIcon, AppTitle, "不存在该客户编号，请确认"}};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    }
+    customer("M003", "王五", "12.5");
+    w.Edit1->setText(QStringLiteral("M003"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(w.Edit2->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(w.Edit3->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.Edit4->text(), QStringLiteral("12.50"));
+}
+
+TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
+{
+    TCustomerHistoryForm w;
+    w.Edit1->setText(QStringLiteral("M002"));
+    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    w.Edit1->setText(QStringLiteral("M001"));   // no new 查询
+    QStringList lines, memos;
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
+        lines = rows(*printer().ADOQuery1, {"out_s_no", "good_Name"});
+        for (const char *m : {"KaHao", "MCH", "BQSJ", "SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
+            memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
+        return 0;
+    })};
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(lines, (QStringList{"B1 G1品", "Z1 -"}));
+    EXPECT_EQ(memos, (QStringList{"M001", "张三", "2005-11-01-->>2005-11-30", "30.00", "60.00", "45.00", "-42.00",
+                                  "88.00"}));
+}
+
+QUOM_INSTANTIATE_ENGINES(AccountsTest);
+QUOM_INSTANTIATE_ENGINES(CustomerHistoryTest);
+}

@@ -1,0 +1,112 @@
+#include "ReportsFixture.h"
+#include "reports/BillReportRows.h"
+
+namespace {
+class BillReportRowsTest : public ReportsTest
+{
+protected:
+    QStringList open(const SqlQuery &q, const QStringList &fields)
+    {
+        Dataset d(&db());
+        d.open(q.sql, q.params);
+        return rows(d, fields);
+    }
+    static BillReportRows::Filter wholeNovember()
+    {
+        BillReportRows::Filter f;
+        f.from = at(11, 1, "00:00:00");
+        f.to = at(11, 30, "23:59:59");
+        return f;
+    }
+};
+
+TEST_P(BillReportRowsTest, SplitsEachLiveBillOverTheFiveGroups)
+{
+    customer("M001", "张三");
+    const char *types[] = {"数码冲印", "传统冲印", "照相", "器材", "服务", "其他"};
+    const char *codes[] = {"G1", "G2", "G3", "G4", "G5", "G6"};
+    for (int i = 0; i < 6; ++i)
+        goods(codes[i], QString::fromUtf8(types[i]));
+    bill({.no = "B1", .amount = "60"});
+    line("B1", "1", "G1", 2, "20");
+    line("B1", "2", "G1", 1, "4.5");
+    line("B1", "3", "G3", 1, "10");
+    line("B1", "4", "G4", 3, "30");
+    line("B1", "5", "G6", 4, "8");
+    bill({.no = "B2", .customer = "NOBODY"});
+    line("B2", "1", "G6", 4, "8");
+    bill({.no = "B3", .kind = "收款", .thisPaid = "50", .unpaid = "-50"});
+    for (const char *kind : {"车间", "优惠", "废片", "调出", "待取"})
+        bill({.no = kind, .kind = kind});
+    bill({.no = "B9", .live = "Offline"});
+    line("B9", "1", "G1", 1, "1");
+
+    const QStringList fields{"out_s_no", "out_s_cust_name", "num1", "amount1", "num2", "amount2", "num3", "amount3",
+                             "num4", "amount4", "num5", "amount5", "num", "out_s_unpaid", "OperatorNo"};
+    EXPECT_EQ(open(BillReportRows::dayRows(wholeNovember()), fields),
+              (QStringList{"B1 张三 3.00 24.50 - - 1.00 10.00 3.00 30.00 - - 11.00 0.00 E01",
+                           "B2 - - - - - - - - - - - 4.00 0.00 E01",
+                           "B3 张三 - - - - - - - - - - - -50.00 E01"}));
+}
+
+TEST_P(BillReportRowsTest, BusinessDayEndsAtTheHandOverTime)
+{
+    const struct { const char *time; const char *handOver; const char *day; } cases[] = {
+        {"16:00:00", "16:00:00", "2005-11-29"}, {"16:00:01", "16:00:00", "2005-11-30"},
+        {"00:00:00", "16:00:00", "2005-11-29"}, {"00:00:00", "00:00:00", "2005-11-29"},
+        {"00:00:01", "00:00:00", "2005-11-30"}, {"23:59:59", "23:59:59", "2005-11-29"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.time) + " / " + c.handOver);
+        db().exec(QStringLiteral("delete from out_stock"));
+        bill({.no = "B1", .time = at(11, 29, c.time)});
+        const QTime handOver = QTime::fromString(QString::fromLatin1(c.handOver), QStringLiteral("HH:mm:ss"));
+        EXPECT_EQ(open(BillReportRows::businessDayRows(db().dialect(), wholeNovember(), handOver), {"GroupColumn"}),
+                  QStringList{QString::fromLatin1(c.day)});
+    }
+}
+
+TEST_P(BillReportRowsTest, ConsecutiveBusinessDayRangesCountTheBoundaryBillOnce)
+{
+    goods("G1", QStringLiteral("照相"));
+    bill({.no = "A", .time = at(11, 28, "16:00:00"), .amount = "1"});
+    bill({.no = "B", .time = at(11, 29, "09:00:00"), .amount = "2"});
+    bill({.no = "C", .time = at(11, 29, "16:00:00"), .amount = "4"});
+    bill({.no = "D", .time = at(11, 29, "16:00:01"), .amount = "8"});
+    line("D", "1", "G1", 2, "8");
+    const QTime h(16, 0);
+    BillReportRows::Filter day29{.from = BillReportRows::businessDayStart(QDate(2005, 11, 29), h),
+                                 .to = BillReportRows::businessDayEnd(QDate(2005, 11, 29), h), .fromExclusive = true};
+    BillReportRows::Filter day30 = day29;
+    day30.from = BillReportRows::businessDayStart(QDate(2005, 11, 30), h);
+    day30.to = BillReportRows::businessDayEnd(QDate(2005, 11, 30), h);
+    EXPECT_EQ(open(BillReportRows::businessDayRows(db().dialect(), day29, h), {"out_s_no", "GroupColumn"}),
+              (QStringList{"B 2005-11-29", "C 2005-11-29"}));
+    EXPECT_EQ(open(BillReportRows::businessDayRows(db().dialect(), day30, h), {"out_s_no", "GroupColumn"}),
+              QStringList{"D 2005-11-30"});
+
+    BillReportRows::Filter both = day29;
+    both.to = day30.to;
+    EXPECT_EQ(open(BillReportRows::businessDaySums(db().dialect(), both, h),
+                   {"GroupColumn", "Snum3", "Samount3", "SNum", "Sout_s_amount"}),
+              (QStringList{"2005-11-29 - - - 6.00", "2005-11-30 2.00 8.00 2.00 8.00"}));
+}
+
+TEST_P(BillReportRowsTest, TwoCountersReportingAtOnceEachGetTheirOwnRows)
+{
+    bill({.no = "B1", .time = at(11, 1)});
+    bill({.no = "B2", .time = at(11, 2)});
+    Connection other(folder->params());
+    BillReportRows::Filter first = wholeNovember(), second = wholeNovember();
+    first.to = at(11, 1, "23:59:59");
+    second.from = at(11, 2, "00:00:00");
+    Dataset mine(&db()), theirs(&other);
+    const SqlQuery a = BillReportRows::dayRows(first), b = BillReportRows::dayRows(second);
+    mine.open(a.sql, a.params);
+    theirs.open(b.sql, b.params);
+    EXPECT_EQ(rows(mine, {"out_s_no"}), QStringList{"B1"});
+    EXPECT_EQ(rows(theirs, {"out_s_no"}), QStringList{"B2"});
+}
+
+QUOM_INSTANTIATE_ENGINES(BillReportRowsTest);
+}

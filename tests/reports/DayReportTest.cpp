@@ -1,0 +1,157 @@
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "ReportsFixture.h"
+#include "reports/DayReport.h"
+#include "reports/MonthReport.h"
+
+namespace {
+class DayReportTest : public ReportsTest
+{
+protected:
+    // Clicks 打印 and answers the preview titled caption; the rows of the
+    // dataset as the preview saw them.
+    QStringList print(TDayReportForm &w, const char *caption, Dataset *data, const QStringList &fields)
+    {
+        QStringList seen;
+        ScriptedDialogs boxes{ExpectedDialog::modal(QString::fromUtf8(caption), [&](QDialog *) {
+            seen = rows(*data, fields);
+            return 0;
+        })};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+        return seen;
+    }
+    static QString box(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+};
+
+TEST_P(DayReportTest, OrdinaryOperatorsReachBackTenDaysBeforeTheNewestBill)
+{
+    const QDateTime newest = at(11, 30, "15:20:07");
+    const struct { const char *login; bool bills; const char *newestLive; QDateTime expected; } cases[] = {
+        {"E01", true, "Online", newest.addDays(-10)},
+        {"E01", true, "Offline", newest.addDays(-10)},   // a void bill counts for the limit
+        {"KWEZ", true, "Online", newest.addDays(-30)},
+        {"E01", false, "Online", newest.addDays(-30)},
+    };
+    TDayReportForm w;
+    w.RadioGroup3->setItemIndex(2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.login) + (c.bills ? " bills " : " no bills ") + c.newestLive);
+        db().exec(QStringLiteral("delete from out_stock"));
+        if (c.bills) {
+            bill({.no = "OLD", .time = newest.addDays(-40)});
+            bill({.no = "NEW", .time = newest, .live = c.newestLive});
+        }
+        DataModule1->LoginNo = QString::fromLatin1(c.login);
+        w.RzMaskEdit1->setText(box(newest.addDays(-30)));
+        print(w, "预收未取件", printer().ADOQuery1, {});
+        EXPECT_EQ(w.RzMaskEdit1->text(), box(c.expected));
+    }
+}
+
+TEST_P(DayReportTest, ClosingReportChoosesBillsAndOperatorPage)
+{
+    DataModule1->LoginNo = QStringLiteral("O'Neil");
+    goods("Q1", QStringLiteral("器材"));
+    bill({.no = "B1", .time = at(11, 29, "09:00:00"), .unpaid = "0.01", .clerk = "O'Neil"});
+    line("B1", "1", "Q1", 1, "5");
+    bill({.no = "B2", .time = at(11, 29, "10:00:00"), .unpaid = "0"});
+    bill({.no = "B3", .kind = "收款", .time = at(11, 29, "11:00:00"), .unpaid = "-20", .clerk = "O'Neil"});
+    bill({.no = "B4", .time = at(11, 29, "12:00:00"), .unpaid = "3"});   // at the end time
+    line("B4", "1", "Q1", 2, "9");
+    bill({.no = "B5", .time = at(11, 29, "12:00:01")});
+
+    TDayReportForm w;
+    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 12:00:00"));
+    DataModule1->LoginNo = QStringLiteral("KWEZ");
+    const struct { int which, operatorPage; QStringList expected; } cases[] = {
+        {0, 1, {"B1", "B2", "B3", "B4"}}, {1, 1, {"B1", "B4"}}, {2, 1, {"B3"}}, {0, 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.which * 10 + c.operatorPage);
+        w.RadioGroup1->setItemIndex(c.which);
+        w.RadioGroup2->setItemIndex(c.operatorPage);
+        EXPECT_EQ(print(w, "日结报表", printer().ADOQuery2, {"out_s_no"}), c.expected);
+        EXPECT_EQ(freeReport().page(0).visible, c.operatorPage == 0);
+        EXPECT_EQ(freeReport().page(1).visible, c.operatorPage == 1);
+    }
+
+    // The operator's own bills, whatever his code holds.
+    DataModule1->LoginNo = QStringLiteral("O'Neil");
+    w.RadioGroup1->setItemIndex(0);
+    w.RadioGroup2->setItemIndex(0);
+    EXPECT_EQ(print(w, "日结报表", printer().ADOQuery2, {"out_s_no"}), (QStringList{"B1", "B3"}));
+
+    // The equipment list ends before the end time and follows 欠帐 but not the operator.
+    w.RadioGroup3->setItemIndex(1);
+    EXPECT_EQ(print(w, "器材销售", printer().ADOQuery1, {"out_s_no", "good_name", "out_s_num"}),
+              QStringList{"B1 Q1品 1.00"});
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 12:00:01"));
+    w.RadioGroup1->setItemIndex(1);
+    EXPECT_EQ(print(w, "器材销售", printer().ADOQuery1, {"out_s_no"}), (QStringList{"B1", "B4"}));
+}
+
+TEST_P(DayReportTest, OpenPrepaidOrdersWhateverTheirDateAndAMissingTemplateIsTold)
+{
+    bill({.no = "P1", .kind = "预收", .time = at(1, 3), .sended = 1});
+    bill({.no = "P2", .kind = "预收", .live = "Offline", .sended = 1});
+    bill({.no = "P3", .kind = "预收", .sended = 0});
+    TDayReportForm w;
+    w.RadioGroup3->setItemIndex(2);
+    EXPECT_EQ(print(w, "预收未取件", printer().ADOQuery1, {"out_s_no"}), QStringList{"P1"});
+
+    QFile::remove(DataModule1->programFolder().path(QStringLiteral("Report/DayReport.frf")));
+    w.RadioGroup3->setItemIndex(0);
+    ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "报表模板不存在：DayReport.frf"}};
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+}
+
+TEST_P(DayReportTest, BusinessDayReportsCoverWholeDaysAndMonths)
+{
+    bill({.no = "A", .time = QDateTime(QDate(2008, 1, 31), QTime(16, 0, 0))});
+    bill({.no = "B", .time = QDateTime(QDate(2008, 1, 31), QTime(16, 0, 1)), .amount = "3"});
+    bill({.no = "C", .time = QDateTime(QDate(2008, 2, 29), QTime(16, 0, 0)), .amount = "4"});
+    bill({.no = "D", .time = QDateTime(QDate(2008, 2, 29), QTime(16, 0, 1))});
+    TMonthReportForm w;
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
+    w.RzDateTimePicker3->setDate(QDate(2008, 2, 17));
+    w.RzDateTimePicker4->setDate(QDate(2008, 2, 3));
+    QStringList seen;
+    {
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("营业报表"), [&](QDialog *) {
+            seen = rows(*printer().ADOQuery3, {"GroupColumn", "Sout_s_amount"});
+            return 0;
+        })};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(seen, (QStringList{"2008-02-01 3.00", "2008-02-29 4.00"}));
+    EXPECT_FALSE(freeReport().page(0).visible);
+    EXPECT_TRUE(freeReport().page(1).visible);
+
+    // 日报表 with its own hand-over time; the other tab's box plays no part.
+    w.PageControl1->setCurrentWidget(w.TabSheet1);
+    w.RzMaskEdit3->setText(QStringLiteral("  :  :  "));
+    w.RzMaskEdit1->setText(QStringLiteral("00:00:00"));
+    w.RzDateTimePicker1->setDate(QDate(2008, 2, 1));
+    w.RzDateTimePicker2->setDate(QDate(2008, 2, 29));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("营业报表"), [&](QDialog *) {
+            seen = rows(*printer().ADOQuery2, {"out_s_no", "GroupColumn"});
+            return 0;
+        })};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(seen, (QStringList{"A 2008-02-01", "B 2008-02-01"}));
+
+    // A hand-over time left blank is no time: nothing is shown.
+    w.RzMaskEdit1->setText(QStringLiteral("  :  :  "));
+    ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "“")};
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+}
+
+QUOM_INSTANTIATE_ENGINES(DayReportTest);
+}

@@ -1,0 +1,168 @@
+#include <QApplication>
+#include <QDateEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "ReportsFixture.h"
+#include "reports/Static.h"
+
+namespace {
+class StaticTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        customer("A", "甲");
+        customer("B", "乙");
+        goods("G1", QStringLiteral("服务"));
+        bill({.no = "A1", .customer = "A", .time = at(11, 1, "00:00:00"), .amount = "5"});
+        line("A1", "1", "G1", 1, "2");
+        line("A1", "2", "G1", 3, "3");
+        bill({.no = "A2", .kind = "优惠", .customer = "A", .time = at(11, 2), .unpaid = "-4"});
+        bill({.no = "A3", .customer = "A", .time = at(11, 2), .live = "Offline"});
+        bill({.no = "A4", .customer = "A", .time = at(11, 3, "00:00:00")});   // after the period
+        bill({.no = "B1", .customer = "B", .time = at(11, 2, "23:59:59"), .amount = "7", .thisPaid = "7"});
+        bill({.no = "B2", .kind = "收款", .customer = "B", .time = at(11, 2), .thisPaid = "9", .unpaid = "-9"});
+    }
+    void period(TStaticForm &w)
+    {
+        w.DateTimePicker1->setDate(QDate(2005, 11, 1));
+        w.DateTimePicker2->setDate(QDate(2005, 11, 2));
+    }
+    QString copyPath() { return folder->file(QStringLiteral("moved")); }
+    QStringList billsIn(Connection &c)
+    {
+        Dataset d(&c);
+        d.open(QStringLiteral("select out_s_no from out_stock order by out_s_no"));
+        return rows(d, {"out_s_no"});
+    }
+    std::unique_ptr<Connection> openCopy()
+    {
+        ConnectionParams p;
+        p.file = copyPath() + QStringLiteral(".mdb");
+        return std::make_unique<Connection>(p);
+    }
+};
+
+TEST_P(StaticTest, BrowsesThePeriodsConsumptionLinesAndCollections)
+{
+    TStaticForm w;
+    EXPECT_FALSE(w.SpeedButton3->isVisibleTo(&w));
+    EXPECT_FALSE(w.SpeedButton7->isVisibleTo(&w));
+    period(w);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"out_s_no", "CustomerName", "xj", "good_Type"}),
+              (QStringList{"A1 甲 2.00 服务", "A1 甲 3.00 服务", "B1 乙 - -"}));
+    EXPECT_EQ(w.dxDBGrid1->footerText(10), QStringLiteral("5.00"));
+    EXPECT_FALSE(w.ADOQuery2->isOpen());
+    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery2, {"out_s_no", "out_s_thispaid"}),
+              (QStringList{"A1 0.00", "A2 0.00", "B2 9.00", "B1 7.00"}));
+    w.DateTimePicker2->setDate(QDate(2005, 10, 31));
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 0);
+    EXPECT_EQ(w.ADOQuery1->recordCount(), 3);
+}
+
+TEST_P(StaticTest, BackupWritesACompleteCopyOrSaysItFailed)
+{
+    TStaticForm w;
+    {
+        ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 备份数据库... "), QString())};
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    }
+    const QString name = folder->file(QStringLiteral("backup.mdb"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 备份数据库... "), name),
+                              {QMessageBox::NoIcon, AppTitle, "备份数据库成功！"}};
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    }
+    EXPECT_TRUE(QFile::exists(name + QStringLiteral(".mdb")));
+    if (engine() == Engine::Sqlite) {
+        ConnectionParams p;
+        p.file = name + QStringLiteral(".mdb");
+        Connection copy(p);
+        EXPECT_EQ(billsIn(copy), billsIn(db()));
+    }
+    ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 备份数据库... "), folder->file("no/such/dir/x")),
+                          {QMessageBox::NoIcon, AppTitle, "备份出错。"}};
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+}
+
+TEST_P(StaticTest, MoveOutTakesExactlyTheChosenCustomersBillsOfThePeriod)
+{
+    TStaticForm w;
+    period(w);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    w.dxDBGrid1->selectRows({0, 1});   // both lines of A1
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
+                              ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
+                              {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
+        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    }
+    // Void bills and kinds the grid does not show go too; A4 lies after the period.
+    EXPECT_EQ(billsIn(*openCopy()), (QStringList{"A1", "A2", "A3"}));
+    EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 0);
+
+    // Nothing chosen: an empty copy, nothing moved.
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    w.dxDBGrid1->selectRows({});
+    ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
+                          ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
+                          {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
+    QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    EXPECT_TRUE(billsIn(*openCopy()).isEmpty());
+    EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
+}
+
+TEST_P(StaticTest, ImportMergesListedTablesKeyByKeyWithColumnsByName)
+{
+    // Another shop's file, its customer table in a column order of its own.
+    const QString file = folder->file(QStringLiteral("source.mdb"));
+    {
+        ConnectionParams p;
+        p.file = file;
+        Connection source(p);
+        source.exec(QStringLiteral("create table customer_master(cust_phone text, cust_name text, cust_no text)"));
+        source.exec(QStringLiteral("insert into customer_master values (null, '甲新', 'A'), ('777', '丙', 'C')"));
+    }
+    const auto names = [this] {
+        Dataset d(&db());
+        d.open(QStringLiteral("select cust_no, cust_name, cust_phone from customer_master where cust_no <> '999999999' "
+                              "order by cust_no"));
+        return rows(d, {"cust_no", "cust_name", "cust_phone"});
+    };
+    const QStringList before = names();
+    TStaticForm w;
+    EXPECT_FALSE(w.SpeedButton4->isVisibleTo(&w));
+
+    // A listed table our schema does not hold: nothing changes.
+    db().exec(QStringLiteral("insert into Contact(TableName, DeleteIndex) values ('customer_master', 'cust_no'), "
+                             "('NoSuch', 'x')"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::openFile(QStringLiteral("导入的源数据库..."), file),
+                              {QMessageBox::NoIcon, AppTitle, "导入失败，请重试。"}};
+        QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
+    }
+    EXPECT_EQ(names(), before);
+
+    db().exec(QStringLiteral("delete from Contact where TableName = 'NoSuch'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::openFile(QStringLiteral("导入的源数据库..."), file),
+                              {QMessageBox::NoIcon, AppTitle, "导入成功！"}};
+        QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
+    }
+    // The source wins key by key; B, which it lacks, stays; a null takes the default.
+    EXPECT_EQ(names(), (QStringList{"A 甲新 -", "B 乙 555", "C 丙 777"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+QUOM_INSTANTIATE_ENGINES(StaticTest);
+}
