@@ -19,7 +19,7 @@ struct Goods
     QString code;
     Money price;   // per roll
 };
-// The goods of a film type: of the goods whose specification is the type's
+// The goods of a film type: of the goods whose 规格 (good_special) is the type's
 // text, the lowest code.
 std::optional<Goods> goodsOf(Connection &db, const QString &filmType);
 // Writes the "冲片" bill with its one line and books it, in one transaction;

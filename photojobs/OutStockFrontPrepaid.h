@@ -34,7 +34,7 @@ public:
     // group 冲洗照片
     QGroupBox *GroupBox2;
     DBButtonEdit *RzButtonEdit1;   // 冲洗编号
-    QLineEdit *Edit2;              // the print goods' name and specification
+    QLineEdit *Edit2;              // the print goods' name and 规格
     // group 其他要求: one tab per requirement type, a radio group on each
     QGroupBox *GroupBox3;
     QTabWidget *RzPageControl1;

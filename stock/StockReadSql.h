@@ -32,7 +32,7 @@ SqlQuery goods(const QString &code, const QString &name, const QString &type);
 
 // One goods item's documents at the matching sites from start (included) to
 // end (excluded), oldest first: one row per document with what it moved of
-// the item, and the item's name, specification and list price (null when
+// the item, and the item's name, 规格 and list price (null when
 // the goods table lacks it). Source is "R" for a receipt, "B" for a bill.
 SqlQuery ledger(const QString &goodsNo, const QString &sitePattern, const QDateTime &start, const QDateTime &end);
 

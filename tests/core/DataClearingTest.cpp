@@ -63,11 +63,11 @@ TEST_P(DataClearingTest, ListsEveryTableUpperCasedInTheOrderOfTableNames)
 
 TEST_P(DataClearingTest, EmptiesTheTickedTablesAfterTheBackupAndKeepsTheOperator)
 {
-    db().exec(QStringLiteral("create table \"bill notes\" (note varchar(20))"));
-    db().exec(QStringLiteral("insert into \"bill notes\" values ('x')"));
+    // A mixed-case name: found by its real name on the server, which keeps it lower case.
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position]) values ('G1', '门市1')"));
     makeForm();
     const int settings = rows("SysSet");
-    tick({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM"), QStringLiteral("BILL NOTES"),
+    tick({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM"), QStringLiteral("GOODSCHECK"),
           QStringLiteral("EMPLOYEE_MASTER"), QStringLiteral("USEROBJECT")});
     const QString backup = folder->file(QStringLiteral("before.bak"));
     ScriptedDialogs boxes{ask(), backupTo(backup), {QMessageBox::NoIcon, AppTitle, "数据库备份成功"},
@@ -76,7 +76,7 @@ TEST_P(DataClearingTest, EmptiesTheTickedTablesAfterTheBackupAndKeepsTheOperator
     EXPECT_TRUE(QFile::exists(backup));
     EXPECT_EQ(rows("out_stock"), 0);
     EXPECT_EQ(rows("out_stock_item"), 0);
-    EXPECT_EQ(rows("\"bill notes\""), 0);
+    EXPECT_EQ(rows("GoodsCheck"), 0);
     EXPECT_EQ(rows("SysSet"), settings);
     EXPECT_EQ(count(QStringLiteral("select count(*) from employee_master where empl_no <> 'admin'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from employee_master where empl_no = 'admin'")), 1);

@@ -138,11 +138,10 @@ TEST_P(DataModuleGridTest, SummaryGridShowsEveryFieldAndSumsTheNumbers)
     EXPECT_EQ(grid->cellText(2, 2), QStringLiteral("10"));   // "#.##"
     EXPECT_EQ(grid->dataset(), &stats);
 
-    // A scratch table of whole amounts and counts comes back as large integers: still summed.
-    db().exec(QStringLiteral("create table TempSums as select name, price, qty from Sample where code <> '008'"));
-    db().exec(QStringLiteral("update TempSums set price = 10, qty = 2"));
+    // Whole amounts and counts come back as large integers: still summed.
     Dataset whole(&db());
-    whole.open(QStringLiteral("select name, price, qty, (select count(*) from Sample) as lines from TempSums"));
+    whole.open(QStringLiteral("select name, cast(10 as bigint) as price, cast(2 as bigint) as qty, "
+                              "(select count(*) from Sample) as lines from Sample where code <> '008'"));
     DataModule1->SetupGridSummary(grid.get(), &whole);
     EXPECT_EQ(grid->footerText(0), QString());
     EXPECT_EQ(grid->footerText(1), QStringLiteral("20"));

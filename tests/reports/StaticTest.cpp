@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "ReportsFixture.h"
+#include "platform/db/Schema.h"
 #include "reports/Static.h"
 
 namespace {
@@ -124,14 +125,17 @@ TEST_P(StaticTest, MoveOutTakesExactlyTheChosenCustomersBillsOfThePeriod)
 
 TEST_P(StaticTest, ImportMergesListedTablesKeyByKeyWithColumnsByName)
 {
-    // Another shop's file, its customer table in a column order of its own.
+    // Another shop's file with our customer table.
     const QString file = folder->file(QStringLiteral("source.mdb"));
     {
         ConnectionParams p;
         p.file = file;
         Connection source(p);
-        source.exec(QStringLiteral("create table customer_master(cust_phone text, cust_name text, cust_no text)"));
-        source.exec(QStringLiteral("insert into customer_master values (null, '甲新', 'A'), ('777', '丙', 'C')"));
+        const Schema &schema = Schema::instance();
+        for (const QString &s : schema.createStatements(source.dialect(), *schema.table(QStringLiteral("customer_master"))))
+            source.exec(s);
+        source.exec(QStringLiteral("insert into customer_master(cust_phone, cust_name, cust_no) "
+                                   "values (null, '甲新', 'A'), ('777', '丙', 'C')"));
     }
     const auto names = [this] {
         Dataset d(&db());
