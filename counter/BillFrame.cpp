@@ -83,7 +83,7 @@ QList<LineColumn> counterLineColumns()
     const auto s = [](const char *text) { return QString::fromUtf8(text); };
     return {
         {.field = s("out_s_no"), .caption = s("单据号"), .shown = false},
-        {.field = s("out_s_item_no"), .caption = s("服务项目序号"), .width = 50, .shown = false},
+        {.field = s("out_s_item_no"), .caption = s("服务项目序号"), .width = 84, .shown = false},
         {.field = s("out_s_good_no"), .caption = s("商品编码"), .width = 69, .enter = s("Length")},
         {.field = s("good_brand"), .caption = s("品牌"), .width = 90},
         {.field = s("good_name"), .caption = s("商品名称"), .width = 160},
