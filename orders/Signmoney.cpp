@@ -8,25 +8,14 @@ TSignMoneyForm *SignMoneyForm = nullptr;
 
 namespace {
 
+// The counter's grid without the unit, its line numbers shown.
 QList<LineColumn> signMoneyColumns()
 {
-    const auto s = [](const char *text) { return QString::fromUtf8(text); };
-    return {
-        {.field = s("out_s_no"), .caption = s("单据号"), .shown = false},
-        {.field = s("out_s_item_no"), .caption = s("服务项目序号"), .width = 84, .editable = false},
-        {.field = s("out_s_good_no"), .caption = s("商品编码"), .width = 69, .enter = s("Length")},
-        {.field = s("good_brand"), .caption = s("品牌"), .width = 90},
-        {.field = s("good_name"), .caption = s("商品名称"), .width = 160},
-        {.field = s("goodspecial"), .caption = s("规格型号"), .width = 100},
-        {.field = s("gooduse"), .caption = s("耗纸"), .width = 60, .shown = false, .format = s("0.0000")},
-        {.field = s("out_good_price"), .caption = s("定价"), .width = 70, .format = s("0.00")},
-        {.field = s("Length"), .caption = s("长"), .width = 60, .format = s("0.###")},
-        {.field = s("Width"), .caption = s("宽"), .width = 60, .format = s("0.###")},
-        {.field = s("out_s_num"), .caption = s("数量"), .width = 70, .format = s("0.###"), .enter = s("out_s_price")},
-        {.field = s("out_s_discount"), .caption = s("折扣"), .width = 60, .shown = false, .format = s("0.00")},
-        {.field = s("out_s_price"), .caption = s("实际单价"), .width = 80, .format = s("0.00"), .enter = s("out_s_price")},
-        {.field = s("out_s_amount"), .caption = s("小计"), .width = 90, .editable = false, .format = s("0.00")},
-    };
+    QList<LineColumn> columns = counterLineColumns();
+    columns.removeIf([](const LineColumn &c) { return c.field == QLatin1String("Unit"); });
+    columns[1].shown = true;   // out_s_item_no
+    columns[1].editable = false;
+    return columns;
 }
 
 }
