@@ -29,6 +29,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Dialogs.h"
 #include "stock/StockReadSql.h"
 
 namespace {
@@ -419,6 +420,17 @@ private:
     {
         Dataset goods(&DataModule1->db());
         goods.open(QStringLiteral("select good_no, good_costprice from good_master order by good_no"));
+        // The gift reminder would wait for a person: it is answered as staff
+        // answer it. Any other box stops the benchmark with its text.
+        struct Answering
+        {
+            Dialogs::Handler previous = Dialogs::setHandler([](const Dialogs::Request &r) -> Dialogs::Answer {
+                if (r.kind != Dialogs::Kind::Information)
+                    throw DbError(r.text);
+                return {};
+            });
+            ~Answering() { Dialogs::setHandler(previous); }
+        } answering;
         w.show();
         QString billNo;
         OperationTimings t = measure(
