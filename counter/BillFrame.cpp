@@ -456,7 +456,7 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
     for (int c = 0; c < DBGrid1->columnCount(); ++c)
         DBGrid1->setColumnVisible(c, DBGrid1->column(c).visible);
     layout->addWidget(DBGrid1, 1);
-    bar->setVisible(m_rules.lines);
+    bar->setVisible(m_rules.lines && m_rules.lineButtons);
     DBGrid1->setVisible(m_rules.lines);
     if (!m_rules.lines)
         layout->addStretch(1);
@@ -662,11 +662,16 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         RzBitBtn13Click(RzBitBtn13);
         return true;
     case Qt::Key_Insert:
+        if (!m_rules.lineButtons)
+            return inGrid;
         if (inGrid)
             DBGrid1->commitEditor();
         RzBitBtn5Click();
         return true;
     case Qt::Key_Delete:
+        // Without line buttons a line goes only when its code is cleared.
+        if (!m_rules.lineButtons)
+            return inGrid;
         if (inGrid && !lineEditing && !DBGrid1->isEditorOpen()) {
             RzBitBtn6Click();
             return true;
@@ -995,6 +1000,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
         } else {
             RzEdit2->setText(QStringLiteral("0"));
         }
+        customerEntered(custNo);
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));
     }
@@ -1397,7 +1403,7 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
     if (!m_paidShown)
         return;
     const Money due = collectDue();
-    if (DataModule1->UseCashBox) {
+    if (DataModule1->UseCashBox && m_rules.cashDialog) {
         Money received;
         if (CashCollect::confirm(due, &received)) {
             collected(received);
@@ -1760,6 +1766,19 @@ void TBillFrame::setHeaderCaption(QWidget *field, const QString &caption)
 {
     if (QLabel *l = m_captions.value(field))
         l->setText(caption);
+}
+
+void TBillFrame::receiptBalance(int secondsAfter)
+{
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    QString balance, spending;
+    if (!CustomerCodes::isWalkIn(custNo)) {
+        const QDateTime asOf = ADOQuery1->asDateTime(QStringLiteral("out_s_time")).addSecs(secondsAfter);
+        balance = OutStockSql::balanceAsOf(db(), custNo, asOf).toString();
+        spending = OutStockSql::consumptionAsOf(db(), custNo, asOf).toString();
+    }
+    BillReceipt::setText(m_rules.receipt, QStringLiteral("KHYE"), balance);
+    BillReceipt::setText(m_rules.receipt, QStringLiteral("KHLJ"), spending);
 }
 
 void TBillFrame::receiptContact()
