@@ -31,6 +31,7 @@
 #include "orders/OrderForm.h"
 #include "orders/OrderSteps.h"
 #include "orders/OrderYSCheck.h"
+#include "orders/Signmoney.h"
 #include "photojobs/CPKJ.h"
 #include "photojobs/CPQJ.h"
 #include "photojobs/CPYW.h"
@@ -72,7 +73,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("WASH"), windowOf(CPYWForm));
     d.addWindow(QStringLiteral("CPKJ"), windowOf(CPKJForm));
     d.addWindow(QStringLiteral("WASHCHECK"), windowOf(CPQJForm));
-    d.addPending(QStringLiteral("SIGNMONEY"));          // TSignMoneyForm
+    d.addWindow(QStringLiteral("SIGNMONEY"), windowOf(SignMoneyForm));
     d.addPending(QStringLiteral("SIGN"));               // TSIGNForm
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm
     d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm

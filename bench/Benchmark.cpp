@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "counter/OutStockFront.h"
+#include "orders/Signmoney.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/ResetTotals.h"
 #include "photojobs/CPKJ.h"
@@ -207,7 +209,12 @@ public:
             const SqlQuery shown = BillSearchSql::lines(list.asString(QStringLiteral("out_s_no")));
             lines.open(shown.sql, shown.params);
         });
-        out.operations << pickupSave(samples);
+        if (const QString card = pointsCard(db, samples); !card.isEmpty())
+            out.operations << pickupSave(card);
+        else
+            std::fprintf(stderr, "%s: no member of the last month holds a points card; no pick-up save\n",
+                         qPrintable(label));
+        out.operations << accountSave(samples);
         // A production desk's query: the open orders of its period, the first one's lines.
         out.operations << measure(QStringLiteral("a desk's open orders"), [&](int) {
             Connection &db = DataModule1->db();
@@ -370,36 +377,55 @@ private:
         out.operations << t;
     }
 
-    // A direct pick-up of three lines for a member who earns points, entered
-    // in the window as at the counter and saved by the window's own save.
-    // The bare engine writes the same bill under a number of its own.
-    OperationTimings pickupSave(const QList<Sample> &samples)
+    // A member of the samples who holds a single-number points card; empty
+    // in a shop of an older generator, which has none.
+    static QString pointsCard(Connection &db, const QList<Sample> &samples)
     {
-        Connection &db = DataModule1->db();
-        QString card;
         for (const Sample &s : samples) {
-            card = db.scalar(QStringLiteral("select c.card_no from customer_master c join ScoreCard s on "
-                                            "s.CardStartNo = c.card_no and s.CardEndNo = c.card_no where c.cust_no = ?"),
-                             {s.customer})
-                       .toString();
+            const QString card =
+                db.scalar(QStringLiteral("select c.card_no from customer_master c join ScoreCard s on "
+                                         "s.CardStartNo = c.card_no and s.CardEndNo = c.card_no where c.cust_no = ?"),
+                          {s.customer})
+                    .toString();
             if (!card.isEmpty())
-                break;
+                return card;
         }
-        if (card.isEmpty())
-            throw DbError(QStringLiteral("no member of the last month holds a points card"));
-        Dataset goods(&db);
-        goods.open(QStringLiteral("select good_no, good_costprice from good_master order by good_no"));
+        return {};
+    }
+
+    // A direct pick-up of three lines for a member who earns points, paid in full.
+    OperationTimings pickupSave(const QString &card)
+    {
         // The card password prompt and the cash drawer would wait for a person.
         DataModule1->ConfirmCode = false;
         DataModule1->UseCashBox = false;
         TOutStockFront_FM w;
+        return billSave(QStringLiteral("direct pick-up save, 3 lines"), w, card, true);
+    }
+
+    // A bill of three lines on account for the first sample's member: the
+    // money window books nothing, so this is the bill's own writing.
+    OperationTimings accountSave(const QList<Sample> &samples)
+    {
+        DataModule1->ConfirmCode = false;
+        TSignMoneyForm w;
+        return billSave(QStringLiteral("bill on account save, 3 lines"), w, samples.first().customer, false);
+    }
+
+    // Three lines entered in the window as at the counter, the customer by
+    // the code given, saved by the window's own save step. The bare engine
+    // writes the same bill under a number of its own.
+    OperationTimings billSave(const QString &name, TBillFrame &w, const QString &customer, bool paidInFull)
+    {
+        Dataset goods(&DataModule1->db());
+        goods.open(QStringLiteral("select good_no, good_costprice from good_master order by good_no"));
         w.show();
         QString billNo;
         OperationTimings t = measure(
-            QStringLiteral("direct pick-up save, 3 lines"),
+            name,
             [&](int i) {
                 w.RzBitBtn7Click();   // nothing while a new bill is open
-                w.RzDBButtonEdit1->setText(card);
+                w.RzDBButtonEdit1->setText(customer);
                 w.RzDBButtonEdit1Exit();
                 Money total;
                 for (int line = 0; line < 3; ++line) {
@@ -415,7 +441,8 @@ private:
                     total += amount;
                 }
                 w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
-                w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
+                if (paidInFull)
+                    w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
             },
             [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
             [&](int) {

@@ -52,10 +52,56 @@ QLabel *label(const QString &text, QWidget *parent)
     return l;
 }
 
+// The counter's grid as an older member declares it in short: without
+// prices the quantity completes the line; where the amount does, the price
+// leads to it.
+QList<LineColumn> lineColumnsOf(const BillRules &rules)
+{
+    if (!rules.columns.isEmpty())
+        return rules.columns;
+    QList<LineColumn> columns = counterLineColumns();
+    columns[1].shown = rules.itemNoColumn;   // out_s_item_no
+    if (!rules.prices) {
+        for (int c : {TBillFrame::ColListPrice, TBillFrame::ColPrice, TBillFrame::ColAmount})
+            columns[c].shown = false;
+        columns[TBillFrame::ColNum].enter = columns[TBillFrame::ColNum].field;
+    } else if (rules.lineEntry != LineEntry::PriceEnds) {
+        columns[TBillFrame::ColPrice].enter = columns[TBillFrame::ColAmount].field;
+    }
+    return columns;
+}
+
+bool isSizeField(const QString &field)
+{
+    return field == QLatin1String("Length") || field == QLatin1String("Width") || field == QLatin1String("Unit");
+}
+
+}
+
+QList<LineColumn> counterLineColumns()
+{
+    const auto s = [](const char *text) { return QString::fromUtf8(text); };
+    return {
+        {.field = s("out_s_no"), .caption = s("单据号"), .shown = false},
+        {.field = s("out_s_item_no"), .caption = s("服务项目序号"), .width = 84, .shown = false},
+        {.field = s("out_s_good_no"), .caption = s("商品编码"), .width = 69, .enter = s("Length")},
+        {.field = s("good_brand"), .caption = s("品牌"), .width = 90},
+        {.field = s("good_name"), .caption = s("商品名称"), .width = 160},
+        {.field = s("goodspecial"), .caption = s("规格型号"), .width = 100},
+        {.field = s("gooduse"), .caption = s("耗纸"), .width = 60, .shown = false, .format = s("0.0000")},
+        {.field = s("out_good_price"), .caption = s("定价"), .width = 70, .format = s("0.00")},
+        {.field = s("Length"), .caption = s("长"), .width = 60, .format = s("0.###")},
+        {.field = s("Width"), .caption = s("宽"), .width = 60, .format = s("0.###")},
+        {.field = s("Unit"), .caption = s("单位"), .width = 60, .enter = s("out_s_num")},
+        {.field = s("out_s_num"), .caption = s("数量"), .width = 70, .format = s("0.###"), .enter = s("out_s_price")},
+        {.field = s("out_s_discount"), .caption = s("折扣"), .width = 60, .shown = false, .format = s("0.00")},
+        {.field = s("out_s_price"), .caption = s("实际单价"), .width = 80, .format = s("0.00"), .enter = s("out_s_price")},
+        {.field = s("out_s_amount"), .caption = s("小计"), .width = 90, .editable = false, .format = s("0.00")},
+    };
 }
 
 TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
-    : WindowBase(parent), m_rules(rules), m_presets(new QList<PickupPreset>)
+    : WindowBase(parent), m_rules(rules), m_columns(lineColumnsOf(rules)), m_presets(new QList<PickupPreset>)
 {
     setFont(QFont(QStringLiteral("宋体"), 9));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -349,7 +395,13 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     grid->addWidget(caption(DBEdit16, QStringLiteral("追加收款"), Panel2), depositRow, 2);
     grid->addWidget(DBEdit16, depositRow, 3);
 
-    auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption, int column) {
+    int staffColumn = 0;   // the shown ones side by side
+    auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption) {
+        const bool shown = m_rules.staffFields
+            && (m_rules.staffOnly.isEmpty() || m_rules.staffOnly.contains(QLatin1String(field)));
+        const int column = shown ? staffColumn : 6;
+        if (shown)
+            staffColumn += 2;
         code = new DBButtonEdit(Panel2);
         code->bind(ADOQuery1, QLatin1String(field));
         name = off(new QLineEdit(Panel2));
@@ -363,13 +415,13 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
         m_captions.insert(code, l);
         grid->addWidget(l, 3, column);
         grid->addWidget(box, 3, column + 1);
-        l->setVisible(m_rules.staffFields);
-        box->setVisible(m_rules.staffFields);
+        l->setVisible(shown);
+        box->setVisible(shown);
     };
-    staff(RzDBButtonEdit2, RzEdit3, "out_s_handle_No", QStringLiteral("业务员"), 0);
-    staff(RzDBButtonEdit3, RzEdit4, "out_s_XP_No", QStringLiteral("修片员"), 2);
-    staff(RzDBButtonEdit4, RzEdit5, "out_s_TS_No", QStringLiteral("调色员"), 4);
-    staff(RzDBButtonEdit5, RzEdit6, "out_s_KP_No", QStringLiteral("扩片员"), 6);
+    staff(RzDBButtonEdit2, RzEdit3, "out_s_handle_No", QStringLiteral("业务员"));
+    staff(RzDBButtonEdit3, RzEdit4, "out_s_XP_No", QStringLiteral("修片员"));
+    staff(RzDBButtonEdit4, RzEdit5, "out_s_TS_No", QStringLiteral("调色员"));
+    staff(RzDBButtonEdit5, RzEdit6, "out_s_KP_No", QStringLiteral("扩片员"));
 
     DBEdit4 = new DBComboBox(Panel2);
     DBEdit4->bind(ADOQuery1, QStringLiteral("out_s_memo"));
@@ -417,42 +469,16 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
 
     DBGrid1 = new DBGrid(TabSheet1);
     DBGrid1->setDataset(ADOQuery2);
-    struct ColumnDef
-    {
-        const char *field, *caption;
-        int width;
-        bool visible;
-        const char *format;
-    };
-    const ColumnDef columns[] = {
-        {"out_s_no", "单据号", 0, false, ""},
-        {"out_s_item_no", "服务项目序号", 0, false, ""},
-        {"out_s_good_no", "商品编码", 69, true, ""},
-        {"good_brand", "品牌", 90, true, ""},
-        {"good_name", "商品名称", 160, true, ""},
-        {"goodspecial", "规格型号", 100, true, ""},
-        {"gooduse", "耗纸", 60, false, "0.0000"},
-        {"out_good_price", "定价", 70, true, "0.00"},
-        {"Length", "长", 60, false, "0.###"},
-        {"Width", "宽", 60, false, "0.###"},
-        {"Unit", "单位", 60, false, ""},
-        {"out_s_num", "数量", 70, true, "0.###"},
-        {"out_s_discount", "折扣", 60, false, "0.00"},
-        {"out_s_price", "实际单价", 80, true, "0.00"},
-        {"out_s_amount", "小计", 90, true, "0.00"},
-    };
-    for (const ColumnDef &c : columns) {
-        DataGridColumn &column = DBGrid1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
-        column.visible = c.visible;
-        column.displayFormat = QLatin1String(c.format);
+    for (const LineColumn &c : m_columns) {
+        DataGridColumn &column = DBGrid1->addColumn(c.field, c.caption, c.width);
+        column.visible = c.shown && !isSizeField(c.field);
+        column.displayFormat = c.format;
+        column.readOnly = !c.editable;
+        if (c.field == QLatin1String("out_s_good_no"))
+            column.editButton = true;
+        if (c.field == QLatin1String("Unit"))
+            column.pickList = {QStringLiteral("米"), QStringLiteral("英寸")};
     }
-    DBGrid1->column(1).visible = m_rules.itemNoColumn;
-    if (!m_rules.prices)
-        for (int c : {ColListPrice, ColPrice, ColAmount})
-            DBGrid1->column(c).visible = false;
-    DBGrid1->column(ColGoodsNo).editButton = true;
-    DBGrid1->column(ColUnit).pickList = {QStringLiteral("米"), QStringLiteral("英寸")};
-    DBGrid1->setColumnReadOnly(ColAmount, true);
     for (int c = 0; c < DBGrid1->columnCount(); ++c)
         DBGrid1->setColumnVisible(c, DBGrid1->column(c).visible);
     layout->addWidget(DBGrid1, 1);
@@ -470,9 +496,9 @@ void TBillFrame::FormShow()
     RzEdit3->clear();
     RzEdit2->setText(QStringLiteral("0"));
     Closing = false;
-    const bool area = m_rules.areaPricing && DataModule1->UsePF != 0;
-    for (int c : {ColLength, ColWidth, ColUnit})
-        DBGrid1->setColumnVisible(c, area);
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (isSizeField(m_columns[c].field))
+            DBGrid1->setColumnVisible(c, m_columns[c].shown && areaShown());
     try {
         refreshGoods();
         ADOQuery1->open(QStringLiteral("select * from out_stock where 1 = 0 "));
@@ -631,6 +657,15 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         return true;
     const bool inGrid = focus && DBGrid1->owns(focus);
     const bool lineEditing = ADOQuery2->isEditing();
+    if (key == Qt::Key_F4 && m_rules.f4FindsCustomer && mods == Qt::NoModifier) {
+        if (RzDBButtonEdit1->isEnabled() && !RzDBButtonEdit1->isHidden())
+            RzDBButtonEdit1ButtonClick();
+        return true;
+    }
+    // The key goes on into the line it opened.
+    if (m_rules.firstLineByTyping && inGrid && ADOQuery2->isEmpty() && billOpen() && !event->text().isEmpty()
+        && event->text().at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+        startLine();
     if (m_rules.keys == BillKeys::EscOnly) {
         switch (key) {
         case Qt::Key_F8:
@@ -756,7 +791,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         }
         return false;
     }
-    if (key == Qt::Key_Right && m_rules.lines) {
+    if (key == Qt::Key_Right && m_rules.lines && m_rules.rightStartsLine) {
         const int at = staff.indexOf(qobject_cast<DBButtonEdit *>(focus));
         if (focus == DBEdit3 || (at >= 0 && at < 3)) {
             startLine();
@@ -839,7 +874,11 @@ QList<DBButtonEdit *> TBillFrame::staffFields() const
 {
     if (!m_rules.staffFields)
         return {};
-    return {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5};
+    QList<DBButtonEdit *> shown;
+    for (DBButtonEdit *field : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
+        if (m_rules.staffOnly.isEmpty() || m_rules.staffOnly.contains(field->link().field()))
+            shown << field;
+    return shown;
 }
 
 QLineEdit *TBillFrame::staffName(DBButtonEdit *field) const
@@ -997,7 +1036,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
             Edit1->setVisible(true);
             focusTo(Edit1);
             RzEdit2->setText(QStringLiteral("0"));
-        } else {
+        } else if (m_rules.walkInZeroBalance) {
             RzEdit2->setText(QStringLiteral("0"));
         }
         customerEntered(custNo);
@@ -1069,7 +1108,8 @@ void TBillFrame::ADOQuery2NewRecord()
 {
     LastItemNo = padItemNo(LastItemNo);
     ADOQuery2->setValue(QStringLiteral("out_s_item_no"), LastItemNo);
-    ADOQuery2->setValue(QStringLiteral("Unit"), QStringLiteral("米"));
+    if (lineColumnOf(QStringLiteral("Unit")) >= 0)
+        ADOQuery2->setValue(QStringLiteral("Unit"), QStringLiteral("米"));
     ADOQuery2->setValue(QStringLiteral("out_s_discount"), m_rules.lineDiscount);
     ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(Money()));
     ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.0);
@@ -1077,7 +1117,36 @@ void TBillFrame::ADOQuery2NewRecord()
         ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money()));
     m_lineTouched = false;
     DBGrid1->setFocus();
-    DBGrid1->setSelectedIndex(ColGoodsNo);
+    toLineColumn(QStringLiteral("out_s_good_no"));
+}
+
+int TBillFrame::lineColumnOf(const QString &field) const
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].field == field)
+            return c;
+    return -1;
+}
+
+void TBillFrame::toLineColumn(const QString &field)
+{
+    DBGrid1->setSelectedIndex(lineColumnOf(field));
+}
+
+bool TBillFrame::areaShown() const
+{
+    return m_rules.areaPricing && DataModule1->UsePF != 0;
+}
+
+int TBillFrame::enterTarget(int column) const
+{
+    const LineColumn &c = m_columns[column];
+    int target = c.enter.isEmpty() ? column + 1 : lineColumnOf(c.enter);
+    if (target < 0 || target == column)
+        return column;
+    while (target < m_columns.size() && DBGrid1->isColumnHidden(target))
+        ++target;
+    return target < m_columns.size() ? target : column;
 }
 
 void TBillFrame::startLine()
@@ -1142,9 +1211,10 @@ void TBillFrame::DBGrid1KeyPress()
 
 void TBillFrame::lineColumn(int column)
 {
+    const QString field = m_columns[column].field;
+    const QString price = QStringLiteral("out_s_price");
     ADOQuery2->edit();
-    const bool amountEnds = m_rules.lineEntry != LineEntry::PriceEnds;
-    if (m_rules.lineEntry == LineEntry::ListPriceAmountEnds && column != ColPrice && column != ColAmount) {
+    if (m_rules.lineEntry == LineEntry::ListPriceAmountEnds && field != price && field != QLatin1String("out_s_amount")) {
         // Only a price typed into the price column outlives the next Enter.
         const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no"));
         if (!code.isEmpty() && !m_goods.contains(code))
@@ -1152,92 +1222,77 @@ void TBillFrame::lineColumn(int column)
         const auto it = m_goods.constFind(code);
         const Money list = it == m_goods.constEnd() ? Money() : Money::fromVariant(it->listPrice);
         const Money discount = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_discount")));
-        ADOQuery2->setValue(QStringLiteral("out_s_price"),
-                            QVariant::fromValue(Money::fromUnits(list.units() * discount.units() / Money::Scale)));
+        ADOQuery2->setValue(price, QVariant::fromValue(Money::fromUnits(list.units() * discount.units() / Money::Scale)));
     }
-    if (!amountEnds || column != ColAmount) {
-        // The amount is brought up to date with the values as Enter found them;
-        // the Enter that ends the line always leaves it right.
-        const Money price = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
-        const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
-        const Money product = Money::fromUnits(price.units() * quantity.units() / Money::Scale);
-        ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
-    }
+    // The amount is brought up to date with the values as Enter found them;
+    // the Enter that completes the line always leaves it right.
+    const Money unitPrice = ADOQuery2->asMoney(price);
+    const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
+    const Money product = Money::fromUnits(unitPrice.units() * quantity.units() / Money::Scale);
+    ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
+    if (areaShown())
+        sizeQuantity(field);
 
-    const bool area = m_rules.areaPricing && DataModule1->UsePF != 0;
-    switch (column) {
-    case ColGoodsNo: {
-        const QString code = DBGrid1->cellText(ADOQuery2->recNo(), ColGoodsNo);
+    if (field == QLatin1String("out_s_good_no")) {
+        const QString code = DBGrid1->cellText(ADOQuery2->recNo(), column);
         try {
             DataModule1->OpenQuery(QStringLiteral(" select good_no,good_costprice from good_master where good_no = ? "),
                                    Publicquery, {code});
             if (Publicquery->isEmpty()) {
                 Dialogs::showMessage(QStringLiteral("没有此编码的商品，请重新输入编码！"));
-                DBGrid1->setSelectedIndex(ColGoodsNo);
+                DBGrid1->setSelectedIndex(column);
                 return;
             }
             if (!m_goods.contains(code))
                 refreshGoods();
             if (m_rules.prices) {
-                Money price = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
+                Money listPrice = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
                 if (m_rules.memberPrices)
                     if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
-                        price = *member;
-                ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price.rounded(3)));
+                        listPrice = *member;
+                ADOQuery2->setValue(price, QVariant::fromValue(listPrice.rounded(3)));
             }
         } catch (const DbError &e) {
             Dialogs::applicationError(e.message());
             return;
         }
-        DBGrid1->setSelectedIndex(area ? ColLength : ColNum);
-        break;
     }
-    case ColLength:
-    case ColWidth:
-    case ColUnit: {
-        const QString unit = ADOQuery2->asString(QStringLiteral("Unit"));
-        const double length = ADOQuery2->asFloat(QStringLiteral("Length"));
-        const double width = ADOQuery2->asFloat(QStringLiteral("Width"));
-        if (unit == QStringLiteral("英寸"))
-            ADOQuery2->setValue(QStringLiteral("out_s_num"), double(length * width * (1.0L / 1550.0L)));
-        else if (unit == QStringLiteral("米"))
-            ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
-        DBGrid1->setSelectedIndex(column == ColUnit ? ColNum : column + 1);
-        break;
-    }
-    case ColNum:
-        // Without prices the quantity is the line's last column.
-        if (m_rules.prices)
-            DBGrid1->setSelectedIndex(ColPrice);
-        else
-            endLine();
-        break;
-    case ColPrice:
-        if (amountEnds)
-            DBGrid1->setSelectedIndex(ColAmount);
-        else
-            endLine();
-        break;
-    case ColAmount:
+    const int next = enterTarget(column);
+    if (next == column)
         endLine();
-        break;
-    default:
-        DBGrid1->setSelectedIndex(column + 1);
-        break;
+    else
+        DBGrid1->setSelectedIndex(next);
+}
+
+void TBillFrame::sizeQuantity(const QString &field)
+{
+    const double length = ADOQuery2->asFloat(QStringLiteral("Length"));
+    const double width = ADOQuery2->asFloat(QStringLiteral("Width"));
+    if (m_rules.areaRule == AreaRule::EveryEnter) {
+        // The quantity is the area whatever was typed into it.
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
+        return;
     }
+    if (!isSizeField(field))
+        return;
+    const QString unit = ADOQuery2->asString(QStringLiteral("Unit"));
+    if (unit == QStringLiteral("英寸"))
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), double(length * width * (1.0L / 1550.0L)));
+    else if (unit == QStringLiteral("米"))
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
 }
 
 void TBillFrame::endLine()
 {
     if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed().isEmpty()) {
         Dialogs::showMessage(QStringLiteral("请输入商品编码！"));
-        DBGrid1->setSelectedIndex(ColGoodsNo);
+        toLineColumn(QStringLiteral("out_s_good_no"));
         return;
     }
     if (ADOQuery2->isNull(QStringLiteral("out_s_num"))
         || (m_rules.positiveQuantity && std::lround(ADOQuery2->asFloat(QStringLiteral("out_s_num"))) <= 0)) {
         Dialogs::showMessage(QStringLiteral("请输入商品数量！"));
-        DBGrid1->setSelectedIndex(ColNum);
+        toLineColumn(QStringLiteral("out_s_num"));
         return;
     }
     ADOQuery2->post();
@@ -1611,7 +1666,9 @@ void TBillFrame::writeBody(Connection &db, const QString &billNo)
     double points = 0;
     if (m_rules.lines) {
         db.exec(QStringLiteral(" delete from out_stock_item where out_s_no = ? "), {billNo});
-        for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+        const int count = ADOQuery2->recordCount();
+        for (int i = 0; i < count; ++i) {
+            const int row = m_rules.linesLastToFirst ? count - 1 - i : i;
             const int score = linePoints(db, row);
             points += score;
             insertLine(db, billNo, row, CardType.isEmpty() ? QVariant() : QVariant(score));

@@ -54,10 +54,35 @@ enum class LineEntry {
     ListPriceAmountEnds,   // Enter anywhere but price and amount sets the list price; the amount ends the line
     CodePriceAmountEnds,   // the goods code sets the (member) price; the amount ends the line
 };
+// How the sizes of a line make its quantity, with the UsePF setting on.
+enum class AreaRule {
+    ByUnit,       // Enter in length, width or unit: "米" length × width, "英寸" in square metres, other units leave it
+    EveryEnter,   // every Enter in the line: length × width, an empty size counting 0; no unit
+};
 enum class BillKeys {
     Full,      // F8 to F11, Esc, Insert, Delete
     EscOnly,   // worked with the buttons; only Esc closes
 };
+
+// One column of the line grid, at the index the grid shows it. The line
+// entry steers by field, so each window lays its columns out as its own.
+struct LineColumn
+{
+    QString field;
+    QString caption;
+    int width = 0;
+    bool shown = true;     // length, width and unit show only with area pricing and UsePF
+    bool editable = true;
+    QString format;        // numbers in the cells
+    // Where Enter takes the entry: empty, the next shown column (the last
+    // stays); the column's own field, it stays and the line is complete.
+    // A column the grid hides passes the entry on to the next shown one.
+    QString enter;
+};
+
+// The counter's line grid: goods, sizes, quantity, price, amount; Enter in
+// the price completes the line.
+QList<LineColumn> counterLineColumns();
 
 // A bill that continues another (a pick-up of a job): the continued bill's
 // number is typed into a box of the member's, preset to the workstation's
@@ -97,7 +122,12 @@ struct BillRules
     BookingProfile profile = BookingProfile::Nothing;
     bool lines = true;                                // a bill of a header only has no grid
     LineNumbers lineNumbers = LineNumbers::AsEntered;
+    bool linesLastToFirst = false;                    // the save writes the lines from the last to the first
     bool areaPricing = false;                         // length, width and unit columns when UsePF is on
+    AreaRule areaRule = AreaRule::ByUnit;
+    // The line grid; empty: the counter's, shaped by prices, lineEntry and itemNoColumn.
+    QList<LineColumn> columns;
+    bool firstLineByTyping = false;                   // typing into the empty grid opens the first line
     bool memberPrices = true;                         // PriceSet price of the customer's class
     LineEntry lineEntry = LineEntry::PriceEnds;
     PaidNow paidNow = PaidNow::WholeAmount;
@@ -118,10 +148,13 @@ struct BillRules
     bool presetsOnWorkstationDate = false;            // every preset a fixed time on the workstation's date
     bool presetsAtEachClick = true;                   // the preset list is read again at each click; else once
     bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员
+    QStringList staffOnly;                            // the staff fields shown, by header field; empty: all four
     bool scoreCards = false;                          // customer entry takes points cards; the save awards points
     bool cardPassword = false;                        // ConfirmCode asks members for their card password
     bool customerLookup = true;                       // the customer field's find button
+    bool f4FindsCustomer = false;                     // F4 opens the customer look-up as the button does
     bool walkInName = true;                           // the walk-in customer's name is typed for the receipt
+    bool walkInZeroBalance = true;                    // the walk-in shows balance "0"; else the last one stays
     bool giftRemind = false;
     bool creditTest = false;                          // refuse what the credit limit does not cover
     bool printQuestion = true;                        // ask to print after a committed save
@@ -137,6 +170,7 @@ struct BillRules
     QString unknownCustomer = QStringLiteral("该会员编码不存在或者被禁止，请管理员开通！");
     bool classCaption = true;                         // the name's caption becomes the member class + "客户"
     bool customerEnterStartsLine = false;             // Enter in the customer field starts a line
+    bool rightStartsLine = true;                      // Right in the ready time and the first staff fields starts a line
     bool memoList = true;                             // the memo offers the memos of earlier bills of the kind
     int memoLength = 200;
     bool prices = true;                               // lines carry prices; without, the quantity ends a line
@@ -218,7 +252,7 @@ public:
     QString CardType;
     int Saved = 0;
 
-    // Grid column indexes the line entry steers by.
+    // Column indexes of the counter's line grid (counterLineColumns).
     enum Column {
         ColGoodsNo = 2, ColBrand = 3, ColName = 4, ColSpecial = 5, ColUse = 6, ColListPrice = 7, ColLength = 8,
         ColWidth = 9, ColUnit = 10, ColNum = 11, ColDiscount = 12, ColPrice = 13, ColAmount = 14
@@ -368,6 +402,12 @@ protected:
     // (after the message, with the focus back in the field).
     bool staffCodeCheck(DBButtonEdit *field);
     void refreshGoods();
+    // The line grid as this window lays it out; the index of a field in it,
+    // -1 when the grid has no such column.
+    const QList<LineColumn> &lineColumns() const { return m_columns; }
+    int lineColumnOf(const QString &field) const;
+    // Puts the line entry into the column of the field.
+    void toLineColumn(const QString &field);
 
     void FormShow() override;
     bool windowKey(QKeyEvent *event) override;
@@ -384,6 +424,10 @@ private:
     void ADOQuery2NewRecord();
     // Line entry by column.
     void lineColumn(int column);
+    // The column Enter in a column moves to; the column itself when the line is complete.
+    int enterTarget(int column) const;
+    bool areaShown() const;
+    void sizeQuantity(const QString &field);
     void endLine();
     // The card type of a points card valid now; empty: none.
     QString scoreCardType(const QString &code, bool range);
@@ -403,6 +447,7 @@ private:
     void takeAddPaid();
 
     const BillRules &m_rules;
+    QList<LineColumn> m_columns;
     QString m_mode;
     QHash<QString, Goods> m_goods;
     QList<PickupPreset> *m_presets;

@@ -1,0 +1,59 @@
+#include "Signmoney.h"
+
+#include "counter/BillReceipt.h"
+
+TSignMoneyForm *SignMoneyForm = nullptr;
+
+namespace {
+
+// The counter's grid without the unit, its line numbers shown.
+QList<LineColumn> signMoneyColumns()
+{
+    QList<LineColumn> columns = counterLineColumns();
+    columns.removeIf([](const LineColumn &c) { return c.field == QLatin1String("Unit"); });
+    columns[1].shown = true;   // out_s_item_no
+    columns[1].editable = false;
+    return columns;
+}
+
+}
+
+const BillRules TSignMoneyForm::rules{
+    .caption = QStringLiteral("签单业务"),
+    .page = QStringLiteral("签单业务"),
+    .kind = QStringLiteral("正常"),
+    .numberTiming = NumberTiming::BySetting,
+    .profile = BookingProfile::Nothing,
+    .lineNumbers = LineNumbers::Position,
+    .areaPricing = true,
+    .areaRule = AreaRule::EveryEnter,
+    .columns = signMoneyColumns(),
+    // Nothing is paid: the whole amount stays owed.
+    .paidNow = PaidNow::AsTyped,
+    .collect = false,
+    .staffFields = true,
+    .staffOnly = {QStringLiteral("out_s_handle_No"), QStringLiteral("out_s_XP_No"), QStringLiteral("out_s_KP_No")},
+    .cardPassword = true,
+    .giftRemind = true,
+    .receipt = 1,
+    .rightStartsLine = false,
+};
+
+TSignMoneyForm::TSignMoneyForm(QWidget *parent)
+    : TBillFrame(rules, parent), RzDBButtonEdit4(TBillFrame::RzDBButtonEdit5), RzEdit5(TBillFrame::RzEdit6)
+{
+    showHeaderField(DBEdit10, false);
+    DBEdit8->setEnabled(false);
+}
+
+void TSignMoneyForm::receiptObjects()
+{
+    const int receipt = rules.receipt;
+    receiptContact();
+    // Summed from the bills up to a second after this one, which they include:
+    // the stored totals know nothing of a bill on account.
+    receiptBalance(1);
+    // Set at every print: another window's print may have left its own.
+    BillReceipt::setText(receipt, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
+    BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), true);
+}
