@@ -1682,10 +1682,13 @@ void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, cons
     auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
     const QString itemNo = m_rules.lineNumbers == LineNumbers::Position ? QString::number(row + 1)
                                                                         : field("out_s_item_no").toString();
+    // A grid without sizes leaves them unset.
+    const bool sizes = lineColumnOf(QStringLiteral("Length")) >= 0;
+    const auto size = [&](const char *f) { return sizes ? QVariant(field(f).toDouble()) : QVariant(); };
     db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
                            "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {billNo, itemNo, field("out_s_good_no").toString(), field("Length").toDouble(), field("Width").toDouble(),
+            {billNo, itemNo, field("out_s_good_no").toString(), size("Length"), size("Width"),
              field("out_s_num").toDouble(), field("out_s_discount").toDouble(),
              QVariant::fromValue(Money::fromVariant(field("out_s_price")).rounded(3)),
              QVariant::fromValue(Money::fromVariant(field("out_s_amount")).rounded(2)), score});
