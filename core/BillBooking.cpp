@@ -153,26 +153,6 @@ struct Bill
     Money amount, thisPaid, freePaid, unpaid;
 };
 
-void bookBillLines(Connection &db, Recorder &record, const Bill &bill, const char *column, double sign)
-{
-    const Counter &c = counter(column);
-    Dataset lines(&db);
-    // Goods code first, then line: every save and void takes the row locks of
-    // the counters in this one order, so two of them never wait for each other.
-    lines.open(QStringLiteral("select out_s_good_no, out_s_num from out_stock_item where out_s_no = ? "
-                              "order by out_s_good_no, ")
-                   + OutStockSql::lineOrder(),
-               {bill.no});
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const Change line{&c, {}, sign * (lines.isNull(QStringLiteral("out_s_num")) ? 0.0 : lines.asFloat(QStringLiteral("out_s_num")))};
-        if (line.isZero())
-            continue;
-        const QString goodNo = lines.asString(QStringLiteral("out_s_good_no"));
-        if (apply(db, line, goodNo, bill.site) > 0)
-            record.add(line, goodNo, c.target == Target::GoodsCounter ? bill.site : QString());
-    }
-}
-
 // A slip line on the customer's open quantities of the goods. The row is made
 // when the customer has none yet; one that another counter makes at that moment
 // is no failure, and both slips then add in place, so neither is lost. A
@@ -194,13 +174,15 @@ void bookSlipQuantity(Connection &db, Recorder &record, const QString &customer,
     record.add(change("UnCheckSignNum", quantity), goodNo);
 }
 
-// The slip's lines, goods by goods: the site's sold counter, then the
-// customer's open quantity of the same goods, so a void takes the locks in
+// A slip's lines book the customer's open quantity of each goods item right
+// after its counter, so a void, which goes goods by goods, takes the locks in
 // the same order.
-void bookSlipLines(Connection &db, Recorder &record, const Bill &bill)
+void bookBillLines(Connection &db, Recorder &record, const Bill &bill, const char *column, double sign, bool slip = false)
 {
-    const Counter &sold = counter("PosNum");
+    const Counter &c = counter(column);
     Dataset lines(&db);
+    // Goods code first, then line: every save and void takes the row locks of
+    // the counters in this one order, so two of them never wait for each other.
     lines.open(QStringLiteral("select out_s_good_no, out_s_num from out_stock_item where out_s_no = ? "
                               "order by out_s_good_no, ")
                    + OutStockSql::lineOrder(),
@@ -208,10 +190,11 @@ void bookSlipLines(Connection &db, Recorder &record, const Bill &bill)
     for (lines.first(); !lines.eof(); lines.next()) {
         const double quantity = lines.isNull(QStringLiteral("out_s_num")) ? 0.0 : lines.asFloat(QStringLiteral("out_s_num"));
         const QString goodNo = lines.asString(QStringLiteral("out_s_good_no"));
-        const Change line{&sold, {}, quantity};
+        const Change line{&c, {}, sign * quantity};
         if (!line.isZero() && apply(db, line, goodNo, bill.site) > 0)
-            record.add(line, goodNo, bill.site);
-        bookSlipQuantity(db, record, bill.customer, goodNo, quantity);
+            record.add(line, goodNo, c.target == Target::GoodsCounter ? bill.site : QString());
+        if (slip)
+            bookSlipQuantity(db, record, bill.customer, goodNo, quantity);
     }
 }
 
@@ -314,7 +297,7 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
         bookBillLines(db, record, bill, "PosNum", 1);
         break;
     case BookingProfile::Slip:
-        bookSlipLines(db, record, bill);
+        bookBillLines(db, record, bill, "PosNum", 1, true);
         break;
     case BookingProfile::Spoiled:
         bookBillLines(db, record, bill, "BadNum", 1);

@@ -45,6 +45,11 @@ int wholePoints(double value)
     return int(std::lround(value));
 }
 
+QDateTime toTheSecond(const QDateTime &t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
 QLabel *label(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -600,8 +605,7 @@ void TBillFrame::RzBitBtn7Click()
 void TBillFrame::appendHeader()
 {
     ADOQuery1->append();
-    const QDateTime now = DataModule1->GetServerTime();
-    const QDateTime time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QDateTime time = toTheSecond(DataModule1->GetServerTime());
     setHeader(QStringLiteral("out_s_type"), m_rules.kind);
     setHeader(QStringLiteral("Position"), DataModule1->Position);
     setHeader(QStringLiteral("out_s_time"), time);
@@ -610,6 +614,8 @@ void TBillFrame::appendHeader()
     // Fewer presets than the default's row leave the ready time empty.
     if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
         applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
+    if (m_rules.readyTimeNow)
+        setHeader(QStringLiteral("out_s_readytime"), toTheSecond(DataModule1->GetServerTime()));
     setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
     setHeader(QStringLiteral("out_s_cust_no"), CustomerCodes::walkIn());
     for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",

@@ -145,6 +145,7 @@ struct BillRules
                                                       // paid on top of it as this payment
     bool readyTime = true;                            // ready time with its presets
     int readyTimePreset = 2;                          // the preset row New applies; 0: none
+    bool readyTimeNow = false;                        // New reads the server clock anew for the ready time
     bool presetsOnWorkstationDate = false;            // every preset a fixed time on the workstation's date
     bool presetsAtEachClick = true;                   // the preset list is read again at each click; else once
     bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员

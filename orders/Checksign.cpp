@@ -7,36 +7,31 @@
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
+#include "orders/Sign.h"
 
 TCheckSignForm *CheckSignForm = nullptr;
 
 namespace {
 
-// The settlement's grid: goods, quantity and a price the operator may type
-// over; Enter in the quantity passes the price, and the amount completes the line.
+// The slip's grid with prices: the member's or a typed one. Enter in the
+// quantity passes the price, and the amount completes the line.
 QList<LineColumn> settlementColumns()
 {
-    const auto s = [](const char *text) { return QString::fromUtf8(text); };
-    return {
-        {.field = s("out_s_no"), .caption = s("单据号"), .shown = false},
-        {.field = s("out_s_item_no"), .caption = s("服务项目序号"), .width = 80, .editable = false},
-        {.field = s("out_s_good_no"), .caption = s("商品编码"), .width = 80, .enter = s("out_s_num")},
-        {.field = s("good_brand"), .caption = s("品牌"), .width = 90, .editable = false},
-        {.field = s("good_name"), .caption = s("商品名称"), .width = 180, .editable = false},
-        {.field = s("goodspecial"), .caption = s("规格型号"), .width = 110, .editable = false},
-        {.field = s("gooduse"), .caption = s("耗纸"), .shown = false, .format = s("0.0000")},
-        {.field = s("out_good_price"), .caption = s("定价"), .shown = false, .format = s("0.00")},
-        {.field = s("out_s_num"), .caption = s("数量"), .width = 70, .format = s("0.####"), .enter = s("out_s_amount")},
-        {.field = s("out_s_discount"), .caption = s("折扣"), .shown = false},
-        {.field = s("out_s_price"), .caption = s("实际单价"), .width = 80, .format = s("0.00")},
-        {.field = s("out_s_amount"), .caption = s("小计"), .width = 90, .editable = false, .format = s("0.00"),
-         .enter = s("out_s_amount")},
-    };
-}
-
-QDateTime wholeSeconds(const QDateTime &t)
-{
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    QList<LineColumn> columns = TSIGNForm::columns();
+    for (LineColumn &c : columns) {
+        if (c.field == QLatin1String("out_good_price")) {
+            c.shown = false;
+        } else if (c.field == QLatin1String("out_s_num")) {
+            c.format = QStringLiteral("0.####");
+            c.enter = QStringLiteral("out_s_amount");
+        } else if (c.field == QLatin1String("out_s_price")) {
+            c = {.field = c.field, .caption = c.caption, .width = 80, .format = QStringLiteral("0.00")};
+        } else if (c.field == QLatin1String("out_s_amount")) {
+            c = {.field = c.field, .caption = c.caption, .width = 90, .editable = false,
+                 .format = QStringLiteral("0.00"), .enter = c.field};
+        }
+    }
+    return columns;
 }
 
 }
@@ -55,6 +50,7 @@ const BillRules TCheckSignForm::rules{
     .paidNow = PaidNow::WholeAmount,
     .cashDialog = false,
     .readyTime = false,
+    .readyTimeNow = true,
     .f4FindsCustomer = true,
     .walkInName = false,
     .walkInZeroBalance = false,
@@ -110,8 +106,6 @@ void TCheckSignForm::FormShow()
 
 void TCheckSignForm::newBillDefaults()
 {
-    // Read apart from the bill time, as the header's own value.
-    setHeader(QStringLiteral("out_s_readytime"), wholeSeconds(DataModule1->GetServerTime()));
     ADOQuery3->close();
 }
 

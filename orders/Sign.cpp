@@ -2,14 +2,10 @@
 
 #include <QToolButton>
 
-#include "core/DataModule.h"
 
 TSIGNForm *SIGNForm = nullptr;
 
-namespace {
-
-// The slip's grid: goods and quantity; the quantity completes the line.
-QList<LineColumn> slipColumns()
+QList<LineColumn> TSIGNForm::columns()
 {
     const auto s = [](const char *text) { return QString::fromUtf8(text); };
     return {
@@ -28,13 +24,6 @@ QList<LineColumn> slipColumns()
     };
 }
 
-QDateTime wholeSeconds(const QDateTime &t)
-{
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
-}
-
-}
-
 const BillRules TSIGNForm::rules{
     .caption = QStringLiteral("签单业务"),
     .page = QStringLiteral("签单数量"),
@@ -43,11 +32,12 @@ const BillRules TSIGNForm::rules{
     .showStartsNew = false,
     .profile = BookingProfile::Slip,
     .linesLastToFirst = true,
-    .columns = slipColumns(),
+    .columns = columns(),
     .memberPrices = false,
     .paidNow = PaidNow::AsTyped,
     .collect = false,
     .readyTimePreset = 0,
+    .readyTimeNow = true,
     .staffFields = true,
     .staffOnly = {QStringLiteral("out_s_handle_No")},
     .f4FindsCustomer = true,
@@ -70,9 +60,4 @@ TSIGNForm::TSIGNForm(QWidget *parent) : TBillFrame(rules, parent)
         showHeaderField(field, false);
     SpeedButton1->setVisible(false);
     setHeaderCaption(RzDBButtonEdit2, QStringLiteral("业务员号"));
-}
-
-void TSIGNForm::newBillDefaults()
-{
-    setHeader(QStringLiteral("out_s_readytime"), wholeSeconds(DataModule1->GetServerTime()));
 }

@@ -16,9 +16,10 @@ class TSIGNForm : public TBillFrame
 public:
     explicit TSIGNForm(QWidget *parent = nullptr);
     static const BillRules rules;
+    // The slip's grid: goods and quantity; the quantity completes the line.
+    static QList<LineColumn> columns();
 
 protected:
-    void newBillDefaults() override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
     void receiptObjects() override { receiptBalance(0); }
 

@@ -3,6 +3,22 @@
 #include "orders/OrdersSchema.h"
 #include "tests/counter/BillFrameFixture.h"
 
+// The customer's open slip quantities of the goods,
+// "SignNum/CheckSignNum/UnCheckSignNum", "-" without a row.
+inline QString slipQuantities(Connection &db, const QString &customer, const char *goods)
+{
+    Dataset row(&db);
+    row.open(QStringLiteral("select SignNum, CheckSignNum, UnCheckSignNum from CustomerSign "
+                            "where CustomerNo = ? and GoodsNo = ?"),
+             {customer, QString::fromLatin1(goods)});
+    if (row.isEmpty())
+        return QStringLiteral("-");
+    QStringList parts;
+    for (const char *f : {"SignNum", "CheckSignNum", "UnCheckSignNum"})
+        parts << (row.isNull(QLatin1String(f)) ? QStringLiteral("null") : QString::number(row.asFloat(QLatin1String(f))));
+    return parts.join(QLatin1Char('/'));
+}
+
 // A shop for the credit windows: prints "P5" at 100.00 (40.00 for the gold
 // class), film "F7" at 2.50, the gold member M001 王芳 with a credit limit
 // of 300.00 and no bills yet.
@@ -28,22 +44,7 @@ protected:
         db.exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('P5', '金卡', 40)"));
     }
 
-    // The customer's open slip quantities of the goods, "SignNum/CheckSignNum/UnCheckSignNum",
-    // "-" without a row.
-    QString slipRow(const QString &customer, const char *goods)
-    {
-        Dataset row(&this->db());
-        row.open(QStringLiteral("select SignNum, CheckSignNum, UnCheckSignNum from CustomerSign "
-                                "where CustomerNo = ? and GoodsNo = ?"),
-                 {customer, QString::fromLatin1(goods)});
-        if (row.isEmpty())
-            return QStringLiteral("-");
-        QStringList parts;
-        for (const char *f : {"SignNum", "CheckSignNum", "UnCheckSignNum"})
-            parts << (row.isNull(QLatin1String(f)) ? QStringLiteral("null")
-                                                   : QString::number(row.asFloat(QLatin1String(f))));
-        return parts.join(QLatin1Char('/'));
-    }
+    QString slipRow(const QString &customer, const char *goods) { return slipQuantities(this->db(), customer, goods); }
 
     static ExpectedDialog printQuestion(QMessageBox::StandardButton answer = QMessageBox::No)
     {

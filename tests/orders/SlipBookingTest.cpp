@@ -4,8 +4,7 @@
 
 #include "core/BillBooking.h"
 #include "core/OutStockSql.h"
-#include "orders/OrdersSchema.h"
-#include "tests/core/BillStoreFixture.h"
+#include "tests/orders/CreditFixture.h"
 
 namespace {
 
@@ -41,21 +40,7 @@ protected:
         tx.commit();
     }
 
-    // "SignNum/CheckSignNum/UnCheckSignNum" of the customer's row, "-" for none.
-    QString open(const QString &customer, const char *goods)
-    {
-        Dataset row(&db());
-        row.open(QStringLiteral("select SignNum, CheckSignNum, UnCheckSignNum from CustomerSign "
-                                "where CustomerNo = ? and GoodsNo = ?"),
-                 {customer, QString::fromLatin1(goods)});
-        if (row.isEmpty())
-            return QStringLiteral("-");
-        QStringList parts;
-        for (const char *f : {"SignNum", "CheckSignNum", "UnCheckSignNum"})
-            parts << (row.isNull(QLatin1String(f)) ? QStringLiteral("null")
-                                                   : QString::number(row.asFloat(QLatin1String(f))));
-        return parts.join(QLatin1Char('/'));
-    }
+    QString open(const QString &customer, const char *goods) { return slipQuantities(db(), customer, goods); }
 };
 
 }
