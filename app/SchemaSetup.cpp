@@ -4,6 +4,7 @@
 #include "counter/CounterSchema.h"
 #include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
+#include "orders/OrdersSchema.h"
 #include "stock/StockSchema.h"
 #include "photojobs/PrepaidSchema.h"
 #include "reports/ReportsSchema.h"
@@ -15,6 +16,7 @@ void registerProgramSchema()
     registerMembershipSchema();
     registerCounterSchema();
     registerStockSchema();
+    registerOrdersSchema();
     registerPrepaidSchema();
     registerReportsSchema();
 }

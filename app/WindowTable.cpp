@@ -27,10 +27,12 @@
 #include "membership/ResetForm.h"
 #include "membership/ScoreCard.h"
 #include "membership/StaticScore.h"
+#include "orders/Checksign.h"
 #include "orders/OrderCheck.h"
 #include "orders/OrderForm.h"
 #include "orders/OrderSteps.h"
 #include "orders/OrderYSCheck.h"
+#include "orders/Sign.h"
 #include "orders/Signmoney.h"
 #include "photojobs/CPKJ.h"
 #include "photojobs/CPQJ.h"
@@ -74,8 +76,8 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("CPKJ"), windowOf(CPKJForm));
     d.addWindow(QStringLiteral("WASHCHECK"), windowOf(CPQJForm));
     d.addWindow(QStringLiteral("SIGNMONEY"), windowOf(SignMoneyForm));
-    d.addPending(QStringLiteral("SIGN"));               // TSIGNForm
-    d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm
+    d.addWindow(QStringLiteral("SIGN"), windowOf(SIGNForm));
+    d.addWindow(QStringLiteral("CHECKSIGN"), windowOf(CheckSignForm));
     d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm
     d.addPending(QStringLiteral("BAD"));                // TBadForm
     d.addWindow(QStringLiteral("GET"), windowOf(OutStockFrontGet_FM));

@@ -19,6 +19,7 @@
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "counter/OutStockFront.h"
+#include "orders/Sign.h"
 #include "orders/Signmoney.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/ResetTotals.h"
@@ -216,6 +217,7 @@ public:
             std::fprintf(stderr, "%s: no member of the last month holds a points card; no pick-up save\n",
                          qPrintable(label));
         out.operations << accountSave(samples);
+        out.operations << slipSave(samples);
         // A production desk's query: the open orders of its period, the first one's lines.
         out.operations << measure(QStringLiteral("a desk's open orders"), [&](int) {
             Connection &db = DataModule1->db();
@@ -411,6 +413,14 @@ private:
         DataModule1->ConfirmCode = false;
         TSignMoneyForm w;
         return billSave(QStringLiteral("bill on account save, 3 lines"), w, samples.first().customer, false);
+    }
+
+    // A credit slip of three lines for the first sample's member: besides the
+    // bill, the site's sold counters and the member's open quantities, in place.
+    OperationTimings slipSave(const QList<Sample> &samples)
+    {
+        TSIGNForm w;
+        return billSave(QStringLiteral("credit slip save, 3 lines"), w, samples.first().customer, false);
     }
 
     // Three lines entered in the window as at the counter, the customer by

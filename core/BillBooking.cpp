@@ -15,7 +15,7 @@ namespace {
 
 // Every column a booking may change, with the row it lives in. Names read
 // back from the record are looked up here, so no stored text becomes SQL.
-enum class Target { GoodsCounter, GoodsItem, Customer };
+enum class Target { GoodsCounter, GoodsItem, Customer, SlipQuantity };
 
 struct Counter
 {
@@ -32,6 +32,7 @@ constexpr Counter Counters[] = {
     {"FreeAmount", Target::Customer, true},      {"LeftAmount", Target::Customer, true},
     {"cust_accounts", Target::Customer, true},   {"GetScore", Target::Customer, false},
     {"LeftScore", Target::Customer, false},
+    {"SignNum", Target::SlipQuantity, false},    {"UnCheckSignNum", Target::SlipQuantity, false},
 };
 
 const Counter *findCounter(const QString &column)
@@ -98,8 +99,9 @@ private:
     int m_next = 0;
 };
 
-// One change on one row, in place.
-int apply(Connection &db, const Change &c, const QString &key, const QString &site)
+// One change on one row, in place. The key is the goods code, or the
+// customer's code for his totals; a slip quantity is the customer's of the goods.
+int apply(Connection &db, const Change &c, const QString &key, const QString &site, const QString &customer = QString())
 {
     const QString column = QLatin1String(c.counter->column);
     switch (c.counter->target) {
@@ -113,6 +115,10 @@ int apply(Connection &db, const Change &c, const QString &key, const QString &si
     case Target::Customer:
         return db.exec(QStringLiteral("update customer_master set %1 = coalesce(%1, 0) + ? where cust_no = ?").arg(column),
                        {c.value(), key});
+    case Target::SlipQuantity:
+        return db.exec(QStringLiteral("update CustomerSign set %1 = coalesce(%1, 0) + ? where CustomerNo = ? and GoodsNo = ?")
+                           .arg(column),
+                       {c.value(), customer, key});
     }
     return 0;
 }
@@ -126,6 +132,8 @@ QString missingRow(const Counter &c, const QString &billNo, const QString &key, 
         return QStringLiteral("单据 %1 无法冲回记帐：商品 %2 不存在").arg(billNo, key);
     case Target::Customer:
         break;
+    case Target::SlipQuantity:
+        return QStringLiteral("单据 %1 无法冲回记帐：客户的商品 %2 没有签单记录").arg(billNo, key);
     }
     return QStringLiteral("单据 %1 无法冲回记帐：客户 %2 不存在").arg(billNo, key);
 }
@@ -145,7 +153,31 @@ struct Bill
     Money amount, thisPaid, freePaid, unpaid;
 };
 
-void bookBillLines(Connection &db, Recorder &record, const Bill &bill, const char *column, double sign)
+// A slip line on the customer's open quantities of the goods. The row is made
+// when the customer has none yet; one that another counter makes at that moment
+// is no failure, and both slips then add in place, so neither is lost. A
+// line of no quantity still makes the row, as the slip lists the goods.
+void bookSlipQuantity(Connection &db, Recorder &record, const QString &customer, const QString &goodNo, double quantity)
+{
+    const QString add = QStringLiteral("update CustomerSign set SignNum = coalesce(SignNum, 0) + ?, "
+                                       "UnCheckSignNum = coalesce(UnCheckSignNum, 0) + ? where CustomerNo = ? and GoodsNo = ?");
+    const QVariantList params{quantity, quantity, customer, goodNo};
+    if (db.exec(add, params) == 0) {
+        db.exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) values (?, ?, 0, 0) "
+                               "on conflict (CustomerNo, GoodsNo) do nothing"),
+                {customer, goodNo});
+        db.exec(add, params);
+    }
+    if (quantity == 0)
+        return;
+    record.add(change("SignNum", quantity), goodNo);
+    record.add(change("UnCheckSignNum", quantity), goodNo);
+}
+
+// A slip's lines book the customer's open quantity of each goods item right
+// after its counter, so a void, which goes goods by goods, takes the locks in
+// the same order.
+void bookBillLines(Connection &db, Recorder &record, const Bill &bill, const char *column, double sign, bool slip = false)
 {
     const Counter &c = counter(column);
     Dataset lines(&db);
@@ -156,12 +188,13 @@ void bookBillLines(Connection &db, Recorder &record, const Bill &bill, const cha
                    + OutStockSql::lineOrder(),
                {bill.no});
     for (lines.first(); !lines.eof(); lines.next()) {
-        const Change line{&c, {}, sign * (lines.isNull(QStringLiteral("out_s_num")) ? 0.0 : lines.asFloat(QStringLiteral("out_s_num")))};
-        if (line.isZero())
-            continue;
+        const double quantity = lines.isNull(QStringLiteral("out_s_num")) ? 0.0 : lines.asFloat(QStringLiteral("out_s_num"));
         const QString goodNo = lines.asString(QStringLiteral("out_s_good_no"));
-        if (apply(db, line, goodNo, bill.site) > 0)
+        const Change line{&c, {}, sign * quantity};
+        if (!line.isZero() && apply(db, line, goodNo, bill.site) > 0)
             record.add(line, goodNo, c.target == Target::GoodsCounter ? bill.site : QString());
+        if (slip)
+            bookSlipQuantity(db, record, bill.customer, goodNo, quantity);
     }
 }
 
@@ -216,6 +249,7 @@ QString BillBooking::profileName(BookingProfile profile)
     case BookingProfile::Totals: return QStringLiteral("Totals");
     case BookingProfile::MoneyIn: return QStringLiteral("MoneyIn");
     case BookingProfile::Stock: return QStringLiteral("Stock");
+    case BookingProfile::Slip: return QStringLiteral("Slip");
     case BookingProfile::Spoiled: return QStringLiteral("Spoiled");
     case BookingProfile::Workshop: return QStringLiteral("Workshop");
     case BookingProfile::PointOfSale: return QStringLiteral("PointOfSale");
@@ -261,6 +295,9 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
         break;
     case BookingProfile::Stock:
         bookBillLines(db, record, bill, "PosNum", 1);
+        break;
+    case BookingProfile::Slip:
+        bookBillLines(db, record, bill, "PosNum", 1, true);
         break;
     case BookingProfile::Spoiled:
         bookBillLines(db, record, bill, "BadNum", 1);
@@ -337,12 +374,12 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
         const Change booked{c, entries.asMoney(QStringLiteral("Amount")),
                             entries.isNull(QStringLiteral("Quantity")) ? 0.0 : entries.asFloat(QStringLiteral("Quantity"))};
         const QString holder = entries.asString(QStringLiteral("Cust_no"));
-        const QString key = c->target != Target::Customer ? entries.asString(QStringLiteral("Good_no"))
-            : holder.isEmpty()                            ? customerOfBill()
-                                                          : holder;
+        const bool ofCustomer = c->target == Target::Customer || c->target == Target::SlipQuantity;
+        const QString customer = !ofCustomer ? QString() : holder.isEmpty() ? customerOfBill() : holder;
+        const QString key = c->target == Target::Customer ? customer : entries.asString(QStringLiteral("Good_no"));
         const QString site = entries.asString(QStringLiteral("Position"));
         // A row that is gone would keep what the bill booked for ever.
-        if (apply(db, negated(booked), key, site) == 0)
+        if (apply(db, negated(booked), key, site, customer) == 0)
             throw DbError(missingRow(*c, billNo, key, site));
     }
     db.exec(QStringLiteral("delete from out_stock_booking where out_s_no = ?"), {billNo});
@@ -393,6 +430,9 @@ void BillBooking::bookLine(Connection &db, const QString &billNo, BookingProfile
     case BookingProfile::Received:
         // Bills never raise the received counter.
         throw DbError(QStringLiteral("单据 %1 不能按入库记帐").arg(billNo));
+    case BookingProfile::Slip:
+        // A stored slip is never changed: its quantities are booked with it.
+        throw DbError(QStringLiteral("单据 %1 是签单，不能追加明细记帐").arg(billNo));
     }
     Transaction tx(db);
     Dataset header(&db);

@@ -19,7 +19,10 @@ class Connection;
 //   Totals       customer totals without points: credit settlement "签单结帐"
 //   MoneyIn      PaidAmount and LeftAmount + the cash: "收款", "优惠" and the
 //                prepaid window's "预收"
-//   Stock        PosNum + quantity per line: "赠送", "签单", "调出"
+//   Stock        PosNum + quantity per line: "赠送", "调出"
+//   Slip         PosNum + quantity per line, and the customer's open slip
+//                quantities (SignNum, UnCheckSignNum of CustomerSign), the
+//                walk-in included: the credit slip "签单"
 //   Spoiled      BadNum + quantity per line: "废片"
 //   Workshop     WorkShopNum + quantity per line: "车间"
 //   PointOfSale  good_stock of good_master - quantity per line and
@@ -28,7 +31,7 @@ class Connection;
 //                stock receipts "购入" and "调入" (bookLines())
 //   Nothing      credit-slip money "正常", "预收已取", "待取", the sorted and
 //                the settlement "取件"
-enum class BookingProfile { Nothing, Sale, Totals, MoneyIn, Stock, Spoiled, Workshop, PointOfSale, Received };
+enum class BookingProfile { Nothing, Sale, Totals, MoneyIn, Stock, Slip, Spoiled, Workshop, PointOfSale, Received };
 
 // One line handed to bookLines(): what moved, and how much.
 struct BookedLine
@@ -79,7 +82,8 @@ void bookLines(Connection &db, const QString &docNo, BookingProfile profile, con
 // Books a line added to a stored bill (a negative quantity: a line taken off
 // it) on the goods counter the profile books lines on, at the bill's site, and
 // records it with the bill's bookings, so that a void takes back what the bill
-// holds now. Profiles that book no lines change nothing. Throws DbError when
+// holds now. Profiles that book no lines change nothing; a slip, whose
+// quantities go with the slip alone, is refused. Throws DbError when
 // the bill is missing.
 void bookLine(Connection &db, const QString &billNo, BookingProfile profile, const QString &goodNo, double quantity);
 

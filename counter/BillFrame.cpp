@@ -45,6 +45,11 @@ int wholePoints(double value)
     return int(std::lround(value));
 }
 
+QDateTime toTheSecond(const QDateTime &t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
 QLabel *label(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -482,7 +487,7 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
     for (int c = 0; c < DBGrid1->columnCount(); ++c)
         DBGrid1->setColumnVisible(c, DBGrid1->column(c).visible);
     layout->addWidget(DBGrid1, 1);
-    bar->setVisible(m_rules.lines);
+    bar->setVisible(m_rules.lines && m_rules.lineButtons);
     DBGrid1->setVisible(m_rules.lines);
     if (!m_rules.lines)
         layout->addStretch(1);
@@ -600,8 +605,7 @@ void TBillFrame::RzBitBtn7Click()
 void TBillFrame::appendHeader()
 {
     ADOQuery1->append();
-    const QDateTime now = DataModule1->GetServerTime();
-    const QDateTime time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QDateTime time = toTheSecond(DataModule1->GetServerTime());
     setHeader(QStringLiteral("out_s_type"), m_rules.kind);
     setHeader(QStringLiteral("Position"), DataModule1->Position);
     setHeader(QStringLiteral("out_s_time"), time);
@@ -610,6 +614,8 @@ void TBillFrame::appendHeader()
     // Fewer presets than the default's row leave the ready time empty.
     if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
         applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
+    if (m_rules.readyTimeNow)
+        setHeader(QStringLiteral("out_s_readytime"), toTheSecond(DataModule1->GetServerTime()));
     setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
     setHeader(QStringLiteral("out_s_cust_no"), CustomerCodes::walkIn());
     for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",
@@ -697,11 +703,16 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         RzBitBtn13Click(RzBitBtn13);
         return true;
     case Qt::Key_Insert:
+        if (!m_rules.lineButtons)
+            return inGrid;
         if (inGrid)
             DBGrid1->commitEditor();
         RzBitBtn5Click();
         return true;
     case Qt::Key_Delete:
+        // Without line buttons a line goes only when its code is cleared.
+        if (!m_rules.lineButtons)
+            return inGrid;
         if (inGrid && !lineEditing && !DBGrid1->isEditorOpen()) {
             RzBitBtn6Click();
             return true;
@@ -1034,6 +1045,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
         } else if (m_rules.walkInZeroBalance) {
             RzEdit2->setText(QStringLiteral("0"));
         }
+        customerEntered(custNo);
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));
     }
@@ -1452,7 +1464,7 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
     if (!m_paidShown)
         return;
     const Money due = collectDue();
-    if (DataModule1->UseCashBox) {
+    if (DataModule1->UseCashBox && m_rules.cashDialog) {
         Money received;
         if (CashCollect::confirm(due, &received)) {
             collected(received);
@@ -1676,10 +1688,13 @@ void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, cons
     auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
     const QString itemNo = m_rules.lineNumbers == LineNumbers::Position ? QString::number(row + 1)
                                                                         : field("out_s_item_no").toString();
+    // A grid without sizes leaves them unset.
+    const bool sizes = lineColumnOf(QStringLiteral("Length")) >= 0;
+    const auto size = [&](const char *f) { return sizes ? QVariant(field(f).toDouble()) : QVariant(); };
     db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
                            "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {billNo, itemNo, field("out_s_good_no").toString(), field("Length").toDouble(), field("Width").toDouble(),
+            {billNo, itemNo, field("out_s_good_no").toString(), size("Length"), size("Width"),
              field("out_s_num").toDouble(), field("out_s_discount").toDouble(),
              QVariant::fromValue(Money::fromVariant(field("out_s_price")).rounded(3)),
              QVariant::fromValue(Money::fromVariant(field("out_s_amount")).rounded(2)), score});
@@ -1817,6 +1832,19 @@ void TBillFrame::setHeaderCaption(QWidget *field, const QString &caption)
 {
     if (QLabel *l = m_captions.value(field))
         l->setText(caption);
+}
+
+void TBillFrame::receiptBalance(int secondsAfter)
+{
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    QString balance, spending;
+    if (!CustomerCodes::isWalkIn(custNo)) {
+        const QDateTime asOf = ADOQuery1->asDateTime(QStringLiteral("out_s_time")).addSecs(secondsAfter);
+        balance = OutStockSql::balanceAsOf(db(), custNo, asOf).toString();
+        spending = OutStockSql::consumptionAsOf(db(), custNo, asOf).toString();
+    }
+    BillReceipt::setText(m_rules.receipt, QStringLiteral("KHYE"), balance);
+    BillReceipt::setText(m_rules.receipt, QStringLiteral("KHLJ"), spending);
 }
 
 void TBillFrame::receiptContact()

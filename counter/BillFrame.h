@@ -138,12 +138,14 @@ struct BillRules
     Owed owed = Owed::AmountLessPaid;
     bool collectPrintButtons = true;                  // "收款F9" and "打印F11" shown; their keys work either way
     bool collect = true;                              // "收款F9": the cash dialog takes the bill amount
+    bool cashDialog = true;                           // with UseCashBox on; else "收款F9" only goes to the paid field
     bool waiver = false;                              // "优惠" waives the unpaid rest
     bool waiverKept = false;                          // the "优惠" tick keeps its state from bill to bill
     bool deposit = false;                             // 已收金额 (out_s_paid) carried in, 追加收款 (out_s_addpaid)
                                                       // paid on top of it as this payment
     bool readyTime = true;                            // ready time with its presets
     int readyTimePreset = 2;                          // the preset row New applies; 0: none
+    bool readyTimeNow = false;                        // New reads the server clock anew for the ready time
     bool presetsOnWorkstationDate = false;            // every preset a fixed time on the workstation's date
     bool presetsAtEachClick = true;                   // the preset list is read again at each click; else once
     bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员
@@ -176,6 +178,7 @@ struct BillRules
     bool positiveQuantity = false;                    // a quantity that rounds to 0 or less ends no line
     double lineDiscount = 1.0;                        // out_s_discount of a new line
     bool itemNoColumn = false;                        // the grid shows the line number
+    bool lineButtons = true;                          // "新增明细", "删除明细" and their keys Insert and Delete
     QString noLineToDelete;                           // told when Delete finds no line; empty: nothing
     // Modes besides "新增帐单" and "保存" in which the bill is entered or at rest.
     QStringList entryModes;
@@ -327,6 +330,8 @@ protected:
     // The continued bill was found (its out_stock row); the frame then puts
     // its number into out_s_prepaid_no of a new header.
     virtual void continuedFound(const Dataset &) {}
+    // A customer passed the customer entry (the walk-in too).
+    virtual void customerEntered(const QString &) {}
     // The balance the credit test counts on: by default the one the customer
     // entry showed.
     virtual Money creditBalance(const QString &custNo);
@@ -356,6 +361,10 @@ protected:
     // "NormalContact" of the receipt: the customer's name, or the name typed
     // for the walk-in customer.
     void receiptContact();
+    // "KHYE" and "KHLJ" of the receipt: a member's balance and spending over
+    // his live bills up to the bill's time and the seconds after it; empty
+    // for the walk-in.
+    void receiptBalance(int secondsAfter);
     // Header layout: a field's caption beside it, and both shown or hidden.
     QGridLayout *headerGrid() const { return m_headerGrid; }
     void placeHeaderField(QWidget *field, const QString &caption, int row, int column, int columnSpan = 1);

@@ -13,11 +13,6 @@ TSendForm *SendForm = nullptr;
 namespace {
 const QString ChangeMode = QStringLiteral("修改");
 const QString NewMode = QStringLiteral("新增帐单");
-
-QDateTime wholeSeconds(const QDateTime &t)
-{
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
-}
 }
 
 const BillRules TSendForm::rules{
@@ -31,6 +26,7 @@ const BillRules TSendForm::rules{
     .paidNow = PaidNow::AsTyped,
     .collect = false,
     .readyTime = false,
+    .readyTimeNow = true,
     .walkInName = false,
     .printQuestion = false,
     .receipt = 7,
@@ -73,7 +69,6 @@ void TSendForm::FormShow()
 void TSendForm::newBillDefaults()
 {
     m_highestStored = 0;
-    setHeader(QStringLiteral("out_s_readytime"), wholeSeconds(DataModule1->GetServerTime()));
 }
 
 void TSendForm::modeSet(const QString &mode)

@@ -1,7 +1,5 @@
 #include "Signmoney.h"
 
-#include "core/CustomerCodes.h"
-#include "core/OutStockSql.h"
 #include "counter/BillReceipt.h"
 
 TSignMoneyForm *SignMoneyForm = nullptr;
@@ -52,15 +50,9 @@ void TSignMoneyForm::receiptObjects()
 {
     const int receipt = rules.receipt;
     receiptContact();
-    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    const bool walkIn = CustomerCodes::isWalkIn(custNo);
     // Summed from the bills up to a second after this one, which they include:
     // the stored totals know nothing of a bill on account.
-    const QDateTime until = ADOQuery1->asDateTime(QStringLiteral("out_s_time")).addSecs(1);
-    BillReceipt::setText(receipt, QStringLiteral("KHYE"),
-                         walkIn ? QString() : OutStockSql::balanceAsOf(db(), custNo, until).toString());
-    BillReceipt::setText(receipt, QStringLiteral("KHLJ"),
-                         walkIn ? QString() : OutStockSql::consumptionAsOf(db(), custNo, until).toString());
+    receiptBalance(1);
     // Set at every print: another window's print may have left its own.
     BillReceipt::setText(receipt, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
     BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), true);

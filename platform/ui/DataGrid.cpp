@@ -160,8 +160,11 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     }
     case DatasetRowRole:
         return index.row();
-    case Qt::ForegroundRole:
-        return m_textColor.isValid() ? QVariant(QBrush(m_textColor)) : QVariant();
+    case Qt::ForegroundRole: {
+        const QColor own = m_columns ? (*m_columns)[index.column()].textColor : QColor();
+        const QColor color = own.isValid() ? own : m_textColor;
+        return color.isValid() ? QVariant(QBrush(color)) : QVariant();
+    }
     case Qt::TextAlignmentRole: {
         const QVariant v = cellValue(index.row(), index.column());
         if (Dataset::isNumberType(v.metaType()))

@@ -31,6 +31,7 @@ struct DataGridColumn
     Summary footer = Summary::None;
     QString footerFormat;
     bool checkBox = false;     // a yes/no field shown as a ticked or empty box
+    QColor textColor;          // the column's text; invalid: the grid's own
     // Editable grids only
     bool readOnly = false;
     QStringList pickList;      // a drop-down of these values
