@@ -367,6 +367,16 @@ QStringList Connection::indexNames()
     return names;
 }
 
+QStringList Connection::triggerNames()
+{
+    QSqlQuery query(database());
+    run(query, m_dialect->triggerListQuery(), {});
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
 QDateTime Connection::serverTime()
 {
     const QVariant v = scalar(m_dialect->serverTimeQuery());
