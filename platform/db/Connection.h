@@ -84,6 +84,7 @@ public:
     static void setNewConnectionObserver(StatementObserver observer);
 
 private:
+    QStringList firstColumn(const QString &sql);
     void setUpSession();
     // A server connection that ended (server restarted, session terminated)
     // makes the operation that meets it fail with lostError(); the next

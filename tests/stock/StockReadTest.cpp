@@ -250,44 +250,38 @@ TEST_P(StockReadTest, LedgerOfAPeriodInTheMiddleOfTheHistory)
 TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
 {
     const auto text = [](const QVariant &v) { return QString::number(v.toDouble(), 'f', 4); };
-    const auto kept = [&] {
+    // Rows of the select, sorted, as texts of the ten columns that name a
+    // document and item and what it moved.
+    const auto texts = [&](const QString &sql) {
         Dataset d(&db());
-        d.open(QStringLiteral("select * from goods_ledger"));
+        d.open(sql);
         QStringList out;
-        for (d.first(); !d.eof(); d.next())
-            out << QStringList{d.asString(QStringLiteral("Source")), d.asString(QStringLiteral("InvoiceNo")),
-                               d.asString(QStringLiteral("GoodsNo")),
-                               Dataset::toDateTime(d.value(QStringLiteral("OccurTime"))).toString(Qt::ISODate),
-                               d.asString(QStringLiteral("Position")), d.asString(QStringLiteral("LineCount")),
-                               text(d.value(QStringLiteral("InNum"))), text(d.value(QStringLiteral("InAmount"))),
-                               text(d.value(QStringLiteral("OutNum"))), text(d.value(QStringLiteral("OutAmount")))}
-                       .join(QLatin1Char(' '));
+        for (d.first(); !d.eof(); d.next()) {
+            QStringList cells;
+            for (int c = 0; c < 10; ++c) {
+                const QVariant v = d.valueAt(d.recNo(), c);
+                cells << (c == 3 ? Dataset::toDateTime(v).toString(Qt::ISODate) : c >= 6 ? text(v) : v.toString());
+            }
+            out << cells.join(QLatin1Char(' '));
+        }
         out.sort();
         return out;
     };
+    const auto kept = [&] {
+        return texts(QStringLiteral("select Source, InvoiceNo, GoodsNo, OccurTime, [Position], LineCount, InNum, "
+                                    "InAmount, OutNum, OutAmount from goods_ledger"));
+    };
     // What the documents give, read from them alone.
     const auto given = [&] {
-        Dataset d(&db());
-        d.open(QStringLiteral(
-            " select 'R' as src, s.in_s_no as no, i.in_s_good_no as goods, s.in_s_time as t, s.[Position] as site, "
-            " count(*) as n, sum(i.in_s_num) as qin, sum(i.in_s_num * i.in_s_price) as ain, 0 as qout, 0 as aout "
+        return texts(QStringLiteral(
+            " select 'R', s.in_s_no, i.in_s_good_no, s.in_s_time, s.[Position], count(*), sum(i.in_s_num), "
+            " sum(i.in_s_num * i.in_s_price), 0, 0 "
             " from in_stock s join in_stock_item i on i.in_s_no = s.in_s_no where s.[Delete] = 'Online' "
             " group by s.in_s_no, i.in_s_good_no, s.in_s_time, s.[Position] union all "
             " select 'B', o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position], count(*), 0, 0, "
             " sum(i.out_s_num), sum(i.out_s_num * i.out_s_price) "
             " from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no where o.[Delete] = 'Online' "
             " and o.out_s_type not in ('车间', '废片') group by o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position] "));
-        QStringList out;
-        for (d.first(); !d.eof(); d.next())
-            out << QStringList{d.asString(QStringLiteral("src")), d.asString(QStringLiteral("no")),
-                               d.asString(QStringLiteral("goods")),
-                               Dataset::toDateTime(d.value(QStringLiteral("t"))).toString(Qt::ISODate),
-                               d.asString(QStringLiteral("site")), d.asString(QStringLiteral("n")),
-                               text(d.value(QStringLiteral("qin"))), text(d.value(QStringLiteral("ain"))),
-                               text(d.value(QStringLiteral("qout"))), text(d.value(QStringLiteral("aout")))}
-                       .join(QLatin1Char(' '));
-        out.sort();
-        return out;
     };
     // Month sums of what the documents give, per goods, site and month; a
     // month whose sums came back to nothing may be kept or not.
