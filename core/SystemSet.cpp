@@ -20,6 +20,7 @@
 #include "SystemSettings.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
 #include "platform/report/ReportEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TableEditModel.h"
@@ -323,8 +324,11 @@ void TSystemSetForm::FormCreate()
             QStringList names;
             const QSqlDatabase database = DataModule1->db().database();
             for (const QString &name : database.tables(QSql::Tables) + database.tables(QSql::Views)) {
-                // The embedded engine lists its own bookkeeping as a table.
-                if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                // The embedded engine lists its own bookkeeping as a table. Tables
+                // the program computes from others are no test data: emptied
+                // alone, they would no longer match what they are computed from.
+                if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+                    && !Schema::instance().isKept(name))
                     names << name;
             }
             DataModule1->TableNames = names;

@@ -73,48 +73,37 @@ SqlQuery StockReadSql::goods(const QString &code, const QString &name, const QSt
 
 SqlQuery StockReadSql::ledger(const QString &goodsNo, const QString &site, const QDateTime &start, const QDateTime &end)
 {
-    return {QStringLiteral(
-                " select GT.InvoiceNo, GT.GoodsNo, g.good_name as Name, g.good_special as Special, GT.OccurTime, "
-                " GT.ThisInNum, GT.ThisInAmount, GT.ThisOutNum, GT.ThisOutAmount, g.good_costprice as AvgPrice, "
-                " GT.Source from ( "
-                " select s.in_s_no as InvoiceNo, i.in_s_good_no as GoodsNo, s.in_s_time as OccurTime, "
-                " sum(i.in_s_num) as ThisInNum, sum(i.in_s_num * i.in_s_price) as ThisInAmount, "
-                " 0.0 as ThisOutNum, 0.0 as ThisOutAmount, 'R' as Source "
-                " from in_stock s join in_stock_item i on i.in_s_no = s.in_s_no "
-                " where i.in_s_good_no = ? and %1 and s.[Position] like ? and s.in_s_time >= ? and s.in_s_time < ? "
-                " group by s.in_s_no, i.in_s_good_no, s.in_s_time "
-                " union all "
-                " select o.out_s_no, i.out_s_good_no, o.out_s_time, 0.0, 0.0, "
-                " sum(i.out_s_num), sum(i.out_s_num * i.out_s_price), 'B' "
-                " from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
-                " where i.out_s_good_no = ? and %2 and %3 and o.[Position] like ? and o.out_s_time >= ? "
-                " and o.out_s_time < ? "
-                " group by o.out_s_no, i.out_s_good_no, o.out_s_time "
-                " ) GT left join good_master g on g.good_no = GT.GoodsNo "
-                " order by GT.OccurTime ")
-                .arg(receiptLive(), billLive(), IssuedBill),
-            {goodsNo, site, start, end, goodsNo, site, start, end}};
+    return {QStringLiteral(" select GT.InvoiceNo, GT.GoodsNo, g.good_name as Name, g.good_special as Special, "
+                           " GT.OccurTime, GT.InNum as ThisInNum, GT.InAmount as ThisInAmount, GT.OutNum as ThisOutNum, "
+                           " GT.OutAmount as ThisOutAmount, g.good_costprice as AvgPrice, GT.Source "
+                           " from goods_ledger GT left join good_master g on g.good_no = GT.GoodsNo "
+                           " where GT.GoodsNo = ? and GT.OccurTime >= ? and GT.OccurTime < ? and GT.[Position] like ? "
+                           " order by GT.OccurTime "),
+            {goodsNo, start, end, site}};
 }
 
 StockReadSql::Totals StockReadSql::totalsBefore(Connection &db, const QString &goodsNo, const QString &site,
                                                 const QDateTime &time)
 {
-    Totals t;
+    // Whole months from their sums, the rest of the time's month row by row.
+    const QDateTime month(QDate(time.date().year(), time.date().month(), 1), QTime(0, 0));
     Dataset rows(&db);
-    rows.open(QStringLiteral(" select sum(i.in_s_num) as n, sum(i.in_s_num * i.in_s_price) as a from in_stock s "
-                             " join in_stock_item i on i.in_s_no = s.in_s_no "
-                             " where i.in_s_good_no = ? and %1 and s.[Position] like ? and s.in_s_time < ? ")
-                  .arg(receiptLive()),
-              {goodsNo, site, time});
-    t.inNum = rows.isNull(QStringLiteral("n")) ? 0 : rows.asFloat(QStringLiteral("n"));
-    t.inAmount = Money::fromVariant(rows.value(QStringLiteral("a")));
-    rows.open(QStringLiteral(" select sum(i.out_s_num) as n, sum(i.out_s_num * i.out_s_price) as a from out_stock o "
-                             " join out_stock_item i on i.out_s_no = o.out_s_no "
-                             " where i.out_s_good_no = ? and %1 and %2 and o.[Position] like ? and o.out_s_time < ? ")
-                  .arg(billLive(), IssuedBill),
-              {goodsNo, site, time});
-    t.outNum = rows.isNull(QStringLiteral("n")) ? 0 : rows.asFloat(QStringLiteral("n"));
-    t.outAmount = Money::fromVariant(rows.value(QStringLiteral("a")));
+    rows.open(QStringLiteral(" select sum(InNum) as InNum, sum(InAmount) as InAmount, sum(OutNum) as OutNum, "
+                             " sum(OutAmount) as OutAmount from ( "
+                             " select InNum, InAmount, OutNum, OutAmount from goods_ledger_month "
+                             " where GoodsNo = ? and MonthStart < ? and [Position] like ? "
+                             " union all "
+                             " select InNum, InAmount, OutNum, OutAmount from goods_ledger "
+                             " where GoodsNo = ? and OccurTime >= ? and OccurTime < ? and [Position] like ? ) t "),
+              {goodsNo, month, site, goodsNo, month, time, site});
+    const auto number = [&rows](const char *field) {
+        return rows.isNull(QLatin1String(field)) ? 0.0 : rows.asFloat(QLatin1String(field));
+    };
+    Totals t;
+    t.inNum = number("InNum");
+    t.inAmount = Money::fromVariant(rows.value(QStringLiteral("InAmount")));
+    t.outNum = number("OutNum");
+    t.outAmount = Money::fromVariant(rows.value(QStringLiteral("OutAmount")));
     return t;
 }
 

@@ -1,11 +1,193 @@
 #include "StockSchema.h"
 
+#include "core/OutStockSql.h"
 #include "masterdata/MasterSchema.h"
 #include "platform/db/Schema.h"
 
 namespace {
 // As wide as the bill numbers: a transfer's receipt names its bill's number.
 constexpr int DocumentNoWidth = 40;
+
+// One kind of document the goods ledger counts, as its tables name things.
+struct Documents
+{
+    const char *source;     // the ledger's Source: "R" receipts, "B" bills
+    QString header, lines, number, time, goods, quantity, price;
+    QString counted;        // what else makes a header count, "%1" its row
+    bool received;          // quantities received, else issued
+};
+
+const Documents Receipts{"R", QStringLiteral("in_stock"), QStringLiteral("in_stock_item"), QStringLiteral("in_s_no"),
+                         QStringLiteral("in_s_time"), QStringLiteral("in_s_good_no"), QStringLiteral("in_s_num"),
+                         QStringLiteral("in_s_price"), QString(), true};
+const Documents Bills{"B", QStringLiteral("out_stock"), QStringLiteral("out_stock_item"), QStringLiteral("out_s_no"),
+                      QStringLiteral("out_s_time"), QStringLiteral("out_s_good_no"), QStringLiteral("out_s_num"),
+                      QStringLiteral("out_s_price"), QStringLiteral(" and %1.out_s_type not in ('车间', '废片')"), false};
+
+// A header counts when it is live, of a counted kind, and has the time and
+// site every ledger read asks for.
+QString counted(const Documents &d, const QString &row)
+{
+    return QStringLiteral("%1.%2 and %1.%3 is not null and %1.[Position] is not null").arg(row, OutStockSql::liveFilter(), d.time)
+        + (d.counted.isEmpty() ? QString() : d.counted.arg(row));
+}
+
+const QString LedgerColumns = QStringLiteral(
+    "goods_ledger (Source, InvoiceNo, GoodsNo, OccurTime, [Position], LineCount, InNum, InAmount, OutNum, OutAmount)");
+
+// Adds what the selected rows bring to those already kept.
+QString addingTo(const QString &table, const QString &key, const QStringList &columns)
+{
+    QStringList sets;
+    for (const QString &c : columns)
+        sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(c, table);
+    return QStringLiteral(" on conflict (%1) do update set %2").arg(key, sets.join(QStringLiteral(", ")));
+}
+const QStringList Sums{QStringLiteral("InNum"), QStringLiteral("InAmount"), QStringLiteral("OutNum"),
+                       QStringLiteral("OutAmount")};
+QString addingToLedger()
+{
+    return addingTo(QStringLiteral("goods_ledger"), QStringLiteral("Source, InvoiceNo, GoodsNo"),
+                    QStringList{QStringLiteral("LineCount")} + Sums);
+}
+
+// The four sums of lines, received or issued, times the sign.
+QString moved(const Documents &d, const QString &quantity, const QString &amount, const QString &sign)
+{
+    const QString q = sign + quantity, a = sign + amount;
+    return d.received ? QStringLiteral("%1, %2, 0, 0").arg(q, a) : QStringLiteral("0, 0, %1, %2").arg(q, a);
+}
+
+// What a header's lines bring to the ledger, added or (sign "-") taken off.
+QString headerLines(const Documents &d, const QString &row, const QString &sign)
+{
+    return QStringLiteral("insert into %1 select '%2', %3.%4, i.%5, %3.%6, %3.[Position], %7count(*), %8 "
+                          "from %9 i where i.%4 = %3.%4 and i.%5 is not null and %10 group by i.%5")
+               .arg(LedgerColumns, QLatin1String(d.source), row, d.number, d.goods, d.time, sign,
+                    moved(d, QStringLiteral("sum(coalesce(i.%1, 0))").arg(d.quantity),
+                          QStringLiteral("sum(coalesce(i.%1 * i.%2, 0))").arg(d.quantity, d.price), sign),
+                    d.lines, counted(d, row))
+        + addingToLedger();
+}
+
+// What one line brings to the ledger through its header.
+QString oneLine(const Documents &d, const QString &row, const QString &sign)
+{
+    return QStringLiteral("insert into %1 select '%2', h.%3, %4.%5, h.%6, h.[Position], %7 1, %8 "
+                          "from %9 h where h.%3 = %4.%3 and %4.%5 is not null and %10")
+               .arg(LedgerColumns, QLatin1String(d.source), d.number, row, d.goods, d.time, sign,
+                    moved(d, QStringLiteral("coalesce(%1.%2, 0)").arg(row, d.quantity),
+                          QStringLiteral("coalesce(%1.%2 * %1.%3, 0)").arg(row, d.quantity, d.price), sign),
+                    d.header, counted(d, QStringLiteral("h")))
+        + addingToLedger();
+}
+
+// A document and item without lines left has no ledger row.
+QString forgetEmpty(const Documents &d, const QString &row, bool oneGoods)
+{
+    return QStringLiteral("delete from goods_ledger where Source = '%1' and InvoiceNo = %2.%3 and LineCount <= 0")
+               .arg(QLatin1String(d.source), row, d.number)
+        + (oneGoods ? QStringLiteral(" and GoodsNo = %1.%2").arg(row, d.goods) : QString());
+}
+
+QString ledgerFill(const Documents &d)
+{
+    return QStringLiteral("insert into %1 select '%2', h.%3, i.%4, h.%5, h.[Position], count(*), %6 "
+                          "from %7 h join %8 i on i.%3 = h.%3 where i.%4 is not null and %9 group by h.%3, i.%4")
+        .arg(LedgerColumns, QLatin1String(d.source), d.number, d.goods, d.time,
+             moved(d, QStringLiteral("sum(coalesce(i.%1, 0))").arg(d.quantity),
+                   QStringLiteral("sum(coalesce(i.%1 * i.%2, 0))").arg(d.quantity, d.price), QString()),
+             d.header, d.lines, counted(d, QStringLiteral("h")));
+}
+
+QString monthColumns() { return QStringLiteral("goods_ledger_month (GoodsNo, [Position], MonthStart, InNum, InAmount, OutNum, OutAmount)"); }
+
+// A ledger row's sums added to (sign "-": taken off) its month.
+QString monthOf(const SqlDialect &dialect, const QString &row, const QString &sign)
+{
+    QStringList values{row + QStringLiteral(".GoodsNo"), row + QStringLiteral(".[Position]"),
+                       dialect.monthStart(row + QStringLiteral(".OccurTime"))};
+    for (const QString &c : Sums)
+        values << sign + row + QLatin1Char('.') + c;
+    return QStringLiteral("insert into %1 values (%2)").arg(monthColumns(), values.join(QStringLiteral(", ")))
+        + addingTo(QStringLiteral("goods_ledger_month"), QStringLiteral("GoodsNo, MonthStart, [Position]"), Sums);
+}
+
+void addLedgerTriggers(Schema &schema, const Documents &d)
+{
+    const QString h = d.header, l = d.lines;
+    const QString n = QStringLiteral("new"), o = QStringLiteral("old"), minus = QStringLiteral("-");
+    const auto fixed = [](QStringList statements) {
+        return [statements](const SqlDialect &) { return statements; };
+    };
+    schema.addTrigger({QStringLiteral("tr_%1_ledger_insert").arg(h), h, TriggerEvent::Insert, {},
+                       fixed({headerLines(d, n, QString())})});
+    schema.addTrigger({QStringLiteral("tr_%1_ledger_delete").arg(h), h, TriggerEvent::Delete, {},
+                       fixed({headerLines(d, o, minus), forgetEmpty(d, o, false)})});
+    schema.addTrigger({QStringLiteral("tr_%1_ledger_update").arg(h), h, TriggerEvent::Update,
+                       QStringList{d.number, d.time, QStringLiteral("Delete"), QStringLiteral("Position")}
+                           + (d.received ? QStringList() : QStringList{QStringLiteral("out_s_type")}),
+                       fixed({headerLines(d, o, minus), forgetEmpty(d, o, false), headerLines(d, n, QString())})});
+    schema.addTrigger({QStringLiteral("tr_%1_ledger_insert").arg(l), l, TriggerEvent::Insert, {},
+                       fixed({oneLine(d, n, QString())})});
+    schema.addTrigger({QStringLiteral("tr_%1_ledger_delete").arg(l), l, TriggerEvent::Delete, {},
+                       fixed({oneLine(d, o, minus), forgetEmpty(d, o, true)})});
+    schema.addTrigger({QStringLiteral("tr_%1_ledger_update").arg(l), l, TriggerEvent::Update,
+                       {d.number, d.goods, d.quantity, d.price},
+                       fixed({oneLine(d, o, minus), forgetEmpty(d, o, true), oneLine(d, n, QString())})});
+}
+
+// The goods ledger reads one item's documents of a period and what came
+// before it. Lines carry no time, so both would walk the item's whole history
+// of lines: these two tables, kept by triggers in the transaction of every
+// change to the documents, hold one row per counted document and item (with
+// its time) and the month sums of those rows per item and site.
+void addGoodsLedger(Schema &schema)
+{
+    const QList<ColumnDef> sums{floatCol(QStringLiteral("InNum")), floatCol(QStringLiteral("InAmount")),
+                                floatCol(QStringLiteral("OutNum")), floatCol(QStringLiteral("OutAmount"))};
+    TableDef ledger{QStringLiteral("goods_ledger"),
+                    QList<ColumnDef>{textCol("Source", 1), textCol("InvoiceNo", DocumentNoWidth),
+                                     textCol("GoodsNo", 10), dateCol("OccurTime"), textCol("Position", 50),
+                                     intCol("LineCount")}
+                        + sums,
+                    {QStringLiteral("Source"), QStringLiteral("InvoiceNo"), QStringLiteral("GoodsNo")},
+                    {{QStringLiteral("GoodsNo"), QStringLiteral("OccurTime")}}};
+    ledger.fill = [](const SqlDialect &) { return QStringList{ledgerFill(Receipts), ledgerFill(Bills)}; };
+    schema.addTable(ledger);
+    // Read whole by one index: an item has a row per site and month.
+    TableDef months{QStringLiteral("goods_ledger_month"),
+                    QList<ColumnDef>{textCol("GoodsNo", 10), textCol("Position", 50), dateCol("MonthStart")} + sums,
+                    {QStringLiteral("GoodsNo"), QStringLiteral("MonthStart"), QStringLiteral("Position")},
+                    {{QStringLiteral("GoodsNo"), QStringLiteral("MonthStart"), QStringLiteral("Position"),
+                      QStringLiteral("InNum"), QStringLiteral("InAmount"), QStringLiteral("OutNum"),
+                      QStringLiteral("OutAmount")}}};
+    months.fill = [](const SqlDialect &dialect) {
+        const QString month = dialect.monthStart(QStringLiteral("OccurTime"));
+        return QStringList{QStringLiteral("insert into %1 select GoodsNo, min([Position]), %2, sum(InNum), "
+                                          "sum(InAmount), sum(OutNum), sum(OutAmount) from goods_ledger "
+                                          "group by GoodsNo, [Position], %2")
+                               .arg(monthColumns(), month)};
+    };
+    schema.addTable(months);
+
+    addLedgerTriggers(schema, Receipts);
+    addLedgerTriggers(schema, Bills);
+    // Documents of one site and month share a month row. Its changes wait for
+    // the commit, when a save holds its counters' locks, taken in goods
+    // order: two saves never wait for each other's month rows in turn.
+    const QString n = QStringLiteral("new"), o = QStringLiteral("old"), minus = QStringLiteral("-");
+    schema.addTrigger({QStringLiteral("tr_goods_ledger_insert"), QStringLiteral("goods_ledger"), TriggerEvent::Insert,
+                       {}, [n](const SqlDialect &dialect) { return QStringList{monthOf(dialect, n, QString())}; },
+                       true});
+    schema.addTrigger({QStringLiteral("tr_goods_ledger_delete"), QStringLiteral("goods_ledger"), TriggerEvent::Delete,
+                       {}, [o, minus](const SqlDialect &dialect) { return QStringList{monthOf(dialect, o, minus)}; },
+                       true});
+    schema.addTrigger({QStringLiteral("tr_goods_ledger_update"), QStringLiteral("goods_ledger"), TriggerEvent::Update,
+                       {}, [n, o, minus](const SqlDialect &dialect) {
+                           return QStringList{monthOf(dialect, o, minus), monthOf(dialect, n, QString())};
+                       }, true});
+}
 }
 
 void registerStockSchema()
@@ -36,4 +218,5 @@ void registerStockSchema()
                      {QStringLiteral("in_s_no"), QStringLiteral("in_s_item_no")},
                      // The ledger and the period sums read one goods item's lines.
                      {{QStringLiteral("in_s_good_no")}}});
+    addGoodsLedger(schema);
 }

@@ -357,14 +357,24 @@ QHash<QString, QString> Connection::columnTypes(const QString &table)
     return types;
 }
 
-QStringList Connection::indexNames()
+QStringList Connection::firstColumn(const QString &sql)
 {
     QSqlQuery query(database());
-    run(query, m_dialect->indexListQuery(), {});
-    QStringList names;
+    run(query, sql, {});
+    QStringList values;
     while (query.next())
-        names << query.value(0).toString();
-    return names;
+        values << query.value(0).toString();
+    return values;
+}
+
+QStringList Connection::indexNames()
+{
+    return firstColumn(m_dialect->indexListQuery());
+}
+
+QStringList Connection::triggerNames()
+{
+    return firstColumn(m_dialect->triggerListQuery());
 }
 
 QDateTime Connection::serverTime()

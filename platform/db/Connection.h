@@ -62,6 +62,7 @@ public:
     // The engine's type of each column, both in lower case, by column name.
     QHash<QString, QString> columnTypes(const QString &table);
     QStringList indexNames();
+    QStringList triggerNames();
     QDateTime serverTime();
 
     // Runs a statement on a query: the engine's SQL text with its values bound.
@@ -83,6 +84,7 @@ public:
     static void setNewConnectionObserver(StatementObserver observer);
 
 private:
+    QStringList firstColumn(const QString &sql);
     void setUpSession();
     // A server connection that ended (server restarted, session terminated)
     // makes the operation that meets it fail with lostError(); the next

@@ -34,12 +34,23 @@ void Schema::addSeed(std::function<void(Connection &)> seed)
     m_seeds << std::move(seed);
 }
 
+void Schema::addTrigger(TriggerDef trigger)
+{
+    m_triggers << std::move(trigger);
+}
+
 const TableDef *Schema::table(const QString &name) const
 {
     for (const TableDef &t : m_tables)
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
+}
+
+bool Schema::isKept(const QString &name) const
+{
+    const TableDef *t = table(name);
+    return t && t->fill;
 }
 
 QString Schema::columnSql(const SqlDialect &dialect, const ColumnDef &c) const
@@ -133,10 +144,13 @@ void Schema::grow(Connection &db) const
         if (containsName(present, t.name))
             isNew = false;
     const QStringList indexes = isNew ? QStringList() : db.indexNames();
+    const QStringList triggers = isNew ? QStringList() : db.triggerNames();
+    bool refill = false;
     for (const TableDef &t : m_tables) {
         if (!containsName(present, t.name)) {
             for (const QString &statement : createStatements(dialect, t))
                 db.exec(statement);
+            refill = refill || bool(t.fill);
             continue;
         }
         const QHash<QString, QString> columns = db.columnTypes(t.name);
@@ -164,6 +178,27 @@ void Schema::grow(Connection &db) const
                 db.exec(createIndexStatement(dialect, t, index));
         }
     }
+    for (const TriggerDef &t : m_triggers)
+        refill = refill || !containsName(triggers, t.name);
+    if (refill && !isNew) {
+        // A kept table that missed changes is wrong as a whole: none of them
+        // may follow another while it is computed again.
+        for (const TriggerDef &t : m_triggers)
+            if (containsName(triggers, t.name))
+                db.exec(dialect.dropTriggerStatement(t.name, t.table));
+        for (const TableDef &t : m_tables) {
+            if (!t.fill)
+                continue;
+            db.exec(QStringLiteral("delete from %1").arg(dialect.quoteIdentifier(t.name)));
+            for (const QString &statement : t.fill(dialect))
+                db.exec(statement);
+        }
+    }
+    for (const TriggerDef &t : m_triggers)
+        if (refill || !containsName(triggers, t.name))
+            for (const QString &statement :
+                 dialect.createTriggerStatements(t.name, t.table, t.event, t.columns, t.statements(dialect), t.deferred))
+                db.exec(statement);
     if (isNew)
         for (const auto &seed : m_seeds)
             seed(db);

@@ -40,6 +40,22 @@ struct TableDef
     QList<ColumnDef> columns;
     QStringList primaryKey;
     QList<QStringList> indexes;
+    // A table kept by triggers from other tables: the statements that compute
+    // its rows from theirs, for a database that had rows before the triggers.
+    std::function<QStringList(const SqlDialect &)> fill;
+};
+
+// Keeps a table that TableDef::fill computes in step with a change of the
+// rows of `table`: the statements run after each changed row, "new." and
+// "old." naming it, in the transaction that changed it.
+struct TriggerDef
+{
+    QString name;
+    QString table;
+    TriggerEvent event = TriggerEvent::Insert;
+    QStringList columns;    // an update fires only when one of them is set (none: any)
+    std::function<QStringList(const SqlDialect &)> statements;
+    bool deferred = false;  // see SqlDialect::createTriggerStatements
 };
 
 // The tables and seed rows of the program. Each folder of the program declares
@@ -56,19 +72,26 @@ public:
     bool claim(const QString &folder);
     void addTable(TableDef table);
     void addSeed(std::function<void(Connection &)> seed);
+    void addTrigger(TriggerDef trigger);
 
     const QList<TableDef> &tables() const { return m_tables; }
     const TableDef *table(const QString &name) const;
+    // True for a table kept by triggers (TableDef::fill): its rows are computed,
+    // never entered.
+    bool isKept(const QString &name) const;
     QStringList createStatements(const SqlDialect &dialect, const TableDef &table) const;
     QString addColumnStatement(const SqlDialect &dialect, const QString &table, const ColumnDef &column) const;
     // Named after its table and columns, so that a database lacking it can be told.
     static QString indexName(const QString &table, const QStringList &columns);
 
     // Creates what the database lacks, in one transaction and never touching
-    // a row: missing tables, columns without a version, indexes, and whole
-    // number columns widened where they are now declared floating. A database
-    // without any declared table is new: it gets every table whole and then
-    // the seed rows. Throws DbError; nothing is changed then.
+    // a row: missing tables, columns without a version, indexes, triggers, and
+    // whole number columns widened where they are now declared floating. A
+    // database without any declared table is new: it gets every table whole
+    // and then the seed rows. Tables kept by triggers are the exception: when
+    // one is new to the database or a trigger was missing, every such table is
+    // computed afresh from its sources before the triggers come back. Throws
+    // DbError; nothing is changed then.
     void grow(Connection &db) const;
 
     // The columns declared with the version, in declaration order.
@@ -90,6 +113,7 @@ private:
     QStringList m_folders;
     QList<TableDef> m_tables;
     QList<std::function<void(Connection &)>> m_seeds;
+    QList<TriggerDef> m_triggers;
 };
 
 // Short builders for table definitions.

@@ -37,6 +37,19 @@ QString rewriteBrackets(const QString &sql, Quote quote)
     return out;
 }
 
+QString triggerEvent(const SqlDialect &dialect, TriggerEvent event, const QStringList &columns)
+{
+    switch (event) {
+    case TriggerEvent::Insert: return QStringLiteral("insert");
+    case TriggerEvent::Delete: return QStringLiteral("delete");
+    case TriggerEvent::Update: break;
+    }
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << dialect.quoteIdentifier(c);
+    return quoted.isEmpty() ? QStringLiteral("update") : QStringLiteral("update of ") + quoted.join(QStringLiteral(", "));
+}
+
 QVariant commonBind(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -96,6 +109,27 @@ public:
     QString byteOrder(const QString &e) const override { return QStringLiteral("%1 collate binary").arg(e); }
     QString columnListQuery() const override { return QStringLiteral("select name, type from pragma_table_info(?)"); }
     QString widenColumnStatement(const QString &, const QString &, const QString &) const override { return {}; }
+    QString monthStart(const QString &e) const override
+    {
+        return QStringLiteral("(substr(%1, 1, 7) || '-01 00:00:00')").arg(e);
+    }
+    QString triggerListQuery() const override
+    {
+        return QStringLiteral("select name from sqlite_master where type = 'trigger'");
+    }
+    QStringList createTriggerStatements(const QString &name, const QString &table, TriggerEvent event,
+                                        const QStringList &columns, const QStringList &statements,
+                                        bool) const override
+    {
+        // One writer at a time: nothing to wait for, nothing to defer.
+        return {QStringLiteral("create trigger %1 after %2 on %3 for each row begin %4; end")
+                    .arg(quoteIdentifier(name), triggerEvent(*this, event, columns), quoteIdentifier(table),
+                         statements.join(QStringLiteral("; ")))};
+    }
+    QString dropTriggerStatement(const QString &name, const QString &) const override
+    {
+        return QStringLiteral("drop trigger if exists %1").arg(quoteIdentifier(name));
+    }
     QString indexListQuery() const override
     {
         return QStringLiteral("select name from sqlite_master where type = 'index'");
@@ -171,6 +205,30 @@ public:
     {
         return QStringLiteral("alter table %1 alter column %2 type %3")
             .arg(quoteIdentifier(table), quoteIdentifier(column), type);
+    }
+    QString monthStart(const QString &e) const override { return QStringLiteral("date_trunc('month', %1)").arg(e); }
+    QString triggerListQuery() const override
+    {
+        return QStringLiteral("select t.tgname as name from pg_trigger t join pg_class c on c.oid = t.tgrelid "
+                              "join pg_namespace n on n.oid = c.relnamespace "
+                              "where not t.tgisinternal and n.nspname = current_schema()");
+    }
+    // The server runs a trigger's statements as a function of the same name.
+    QStringList createTriggerStatements(const QString &name, const QString &table, TriggerEvent event,
+                                        const QStringList &columns, const QStringList &statements,
+                                        bool deferred) const override
+    {
+        return {QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$ begin %2; "
+                               "return null; end $$")
+                    .arg(quoteIdentifier(name), statements.join(QStringLiteral("; "))),
+                QStringLiteral("create %1trigger %2 after %3 on %4 %5for each row execute function %2()")
+                    .arg(deferred ? QStringLiteral("constraint ") : QString(), quoteIdentifier(name),
+                         triggerEvent(*this, event, columns), quoteIdentifier(table),
+                         deferred ? QStringLiteral("deferrable initially deferred ") : QString())};
+    }
+    QString dropTriggerStatement(const QString &name, const QString &table) const override
+    {
+        return QStringLiteral("drop trigger if exists %1 on %2").arg(quoteIdentifier(name), quoteIdentifier(table));
     }
     QString indexListQuery() const override
     {

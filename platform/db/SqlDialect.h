@@ -7,6 +7,9 @@
 
 enum class Engine { Sqlite, Postgres };
 
+// The change of a row that a trigger follows.
+enum class TriggerEvent { Insert, Update, Delete };
+
 enum class ColumnType {
     Text,       // short text, compared without regard to case
     Memo,       // long text, compared without regard to case
@@ -61,6 +64,20 @@ public:
     // sessions still read them, but their writes wait until it ends. Empty
     // where the transaction already holds the engine's write lock.
     virtual QString lockForWriting(const QStringList &tables) const = 0;
+    // SQL text: the first moment of the month of a date-time expression, as
+    // the engine keeps date-times.
+    virtual QString monthStart(const QString &expression) const = 0;
+    // Every trigger of the database: one column "name".
+    virtual QString triggerListQuery() const = 0;
+    // The statements that make a trigger run the statements (the program's
+    // SQL, with "new." and "old." naming the changed row) after each row the
+    // event changes; an update trigger fires only for the columns given.
+    // Deferred, it runs at the commit where the engine can, so that the rows
+    // it changes stay unlocked until the transaction's other locks are held.
+    virtual QStringList createTriggerStatements(const QString &name, const QString &table, TriggerEvent event,
+                                                const QStringList &columns, const QStringList &statements,
+                                                bool deferred) const = 0;
+    virtual QString dropTriggerStatement(const QString &name, const QString &table) const = 0;
     // "select ... limit 1" form for the first row only.
     QString firstRowOnly(const QString &select) const { return select + QStringLiteral(" limit 1"); }
     // The stored form of a date-time value: always this text on the embedded

@@ -1,6 +1,14 @@
 #include <QFile>
+#include <QListWidget>
+#include <QMap>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
 
 #include "StockFixture.h"
+#include "core/SystemSet.h"
+#include "platform/db/Schema.h"
 #include "stock/GoodsStock.h"
 #include "stock/InStock.h"
 #include "stock/StockStatic.h"
@@ -201,6 +209,233 @@ TEST_P(StockReadTest, LedgerRowsCarryTheTotalsOfEverythingUpToTheirTime)
     w.SpeedButton1Click();
     EXPECT_EQ(rows(nullptr, w.ADOQuery1, {"InvoiceNo", "Name", "StockNum", "AvgPrice", "StockAmount"}, w.dxDBGrid1),
               (QStringList{"B6  -1.00  "}));
+}
+
+TEST_P(StockReadTest, LedgerOfAPeriodInTheMiddleOfTheHistory)
+{
+    // Whole months before the period, its own month before its start, the
+    // period, and after it.
+    receipt("R1", "2025-11-20 09:00:00", "门市1", 20, "2");
+    bill("B1", "2025-12-31 23:59:59", "门市1", 4);
+    bill("B2", "2026-01-15 10:00:00", "门市2", 2);
+    receipt("R2", "2026-03-01 00:00:00", "门市2", 6, "3");
+    bill("B3", "2026-03-09 23:59:59", "门市1", 1);
+    bill("B4", "2026-03-09 12:00:00", "门市1", 7, "车间");
+    bill("B5", "2026-03-10 00:00:00", "门市1", 3);                   // the start: inside
+    receipt("R3", "2026-03-31 23:00:00", "门市1", 5, "2");
+    bill("B6", "2026-04-02 08:00:00", "门市2", 2);
+    bill("B7", "2026-04-10 00:00:00", "门市1", 1);                   // the end: outside
+    receipt("R4", "2026-05-01 09:00:00", "门市1", 50, "2");
+
+    TStockStaticForm &w = openLedger();
+    w.Edit1->setText(QStringLiteral("G1"));
+    w.RzMaskEdit1->setText(QStringLiteral("2026-03-10 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2026-04-10 00:00:00"));
+    const QStringList fields{"InvoiceNo", "TotalInNum", "TotalInAmount", "TotalOutNum", "TotalOutAmount", "StockNum"};
+    const struct { const char *site; QStringList shown; } cases[] = {
+        {"", {"B5 26.00 58.0000 10.00 30.0000 16.00", "R3 31.00 68.0000 10.00 30.0000 21.00",
+              "B6 31.00 68.0000 12.00 36.0000 19.00"}},
+        {"门市1", {"B5 20.00 40.0000 8.00 24.0000 12.00", "R3 25.00 50.0000 8.00 24.0000 17.00"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.site);
+        w.ComboBox1->setCurrentText(QString::fromUtf8(c.site));
+        w.SpeedButton1Click();
+        EXPECT_EQ(rows(nullptr, w.ADOQuery1, fields, w.dxDBGrid1), c.shown);
+    }
+}
+
+// The ledger's rows are kept beside the documents: whatever changes them, by
+// whichever statement, the kept rows are those the documents give.
+TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
+{
+    const auto text = [](const QVariant &v) { return QString::number(v.toDouble(), 'f', 4); };
+    // Rows of the select, sorted, as texts of the ten columns that name a
+    // document and item and what it moved.
+    const auto texts = [&](const QString &sql) {
+        Dataset d(&db());
+        d.open(sql);
+        QStringList out;
+        for (d.first(); !d.eof(); d.next()) {
+            QStringList cells;
+            for (int c = 0; c < 10; ++c) {
+                const QVariant v = d.valueAt(d.recNo(), c);
+                cells << (c == 3 ? Dataset::toDateTime(v).toString(Qt::ISODate) : c >= 6 ? text(v) : v.toString());
+            }
+            out << cells.join(QLatin1Char(' '));
+        }
+        out.sort();
+        return out;
+    };
+    const auto kept = [&] {
+        return texts(QStringLiteral("select Source, InvoiceNo, GoodsNo, OccurTime, [Position], LineCount, InNum, "
+                                    "InAmount, OutNum, OutAmount from goods_ledger"));
+    };
+    // What the documents give, read from them alone.
+    const auto given = [&] {
+        return texts(QStringLiteral(
+            " select 'R', s.in_s_no, i.in_s_good_no, s.in_s_time, s.[Position], count(*), sum(i.in_s_num), "
+            " sum(i.in_s_num * i.in_s_price), 0, 0 "
+            " from in_stock s join in_stock_item i on i.in_s_no = s.in_s_no where s.[Delete] = 'Online' "
+            " group by s.in_s_no, i.in_s_good_no, s.in_s_time, s.[Position] union all "
+            " select 'B', o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position], count(*), 0, 0, "
+            " sum(i.out_s_num), sum(i.out_s_num * i.out_s_price) "
+            " from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no where o.[Delete] = 'Online' "
+            " and o.out_s_type not in ('车间', '废片') group by o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position] "));
+    };
+    // Month sums of what the documents give, per goods, site and month; a
+    // month whose sums came back to nothing may be kept or not.
+    const auto monthText = [&](const QString &key, const std::array<double, 4> &sums) {
+        QStringList out{key};
+        for (double v : sums)
+            out << text(v);
+        return std::all_of(sums.cbegin(), sums.cend(), [](double v) { return std::abs(v) < 1e-6; })
+            ? QString() : out.join(QLatin1Char(' '));
+    };
+    const auto monthsGiven = [&] {
+        QMap<QString, std::array<double, 4>> sums;
+        for (const QString &row : given()) {
+            const QStringList f = row.split(QLatin1Char(' '));
+            auto &m = sums[QStringList{f[2], f[4], f[3].left(7)}.join(QLatin1Char(' '))];
+            for (int i = 0; i < 4; ++i)
+                m[i] += f[6 + i].toDouble();
+        }
+        QStringList out;
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            if (const QString t = monthText(it.key(), it.value()); !t.isEmpty())
+                out << t;
+        return out;
+    };
+    const auto monthsKept = [&] {
+        Dataset d(&db());
+        d.open(QStringLiteral("select * from goods_ledger_month"));
+        QStringList out;
+        for (d.first(); !d.eof(); d.next()) {
+            const QString key = QStringList{d.asString(QStringLiteral("GoodsNo")), d.asString(QStringLiteral("Position")),
+                                            Dataset::toDateTime(d.value(QStringLiteral("MonthStart")))
+                                                .toString(QStringLiteral("yyyy-MM"))}
+                                    .join(QLatin1Char(' '));
+            std::array<double, 4> sums{};
+            for (int i = 0; const char *f : {"InNum", "InAmount", "OutNum", "OutAmount"})
+                sums[i++] = d.value(QLatin1String(f)).toDouble();
+            if (const QString t = monthText(key, sums); !t.isEmpty())
+                out << t;
+        }
+        out.sort();
+        return out;
+    };
+    const auto line = [&](const char *no, const char *item, const char *goods, double n, double price) {
+        db().exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, out_s_num, "
+                                 "out_s_price) values (?, ?, ?, ?, ?)"),
+                  {QString::fromLatin1(no), QString::fromLatin1(item), QString::fromLatin1(goods), n, price});
+    };
+    const struct { const char *step; std::function<void()> change; } steps[] = {
+        {"a bill with two lines of one goods item", [&] {
+             bill("B1", "2026-01-10 10:00:00", "门市1", 2);
+             line("B1", "00002", "G1", 1, 3);
+             line("B1", "00003", "G2", 1, 10);
+         }},
+        {"lines before their bill", [&] {
+             line("B2", "00001", "G1", 5, 3);
+             db().exec(QStringLiteral("insert into out_stock(out_s_no, out_s_time, out_s_type, [Position]) "
+                                      "values ('B2', ?, '正常', '门市2')"),
+                       {at("2026-02-10 10:00:00")});
+         }},
+        {"a receipt", [&] { receipt("R1", "2026-01-05 09:00:00", "门市1", 10, "2"); }},
+        {"a price, a goods code and a quantity changed", [&] {
+             db().exec(QStringLiteral("update out_stock_item set out_s_price = 4 where out_s_no = 'B1' and out_s_item_no = '00001'"));
+             db().exec(QStringLiteral("update out_stock_item set out_s_good_no = 'G1' where out_s_no = 'B1' and out_s_item_no = '00003'"));
+             db().exec(QStringLiteral("update in_stock_item set in_s_num = 12 where in_s_no = 'R1'"));
+         }},
+        {"a line moved to another bill", [&] {
+             db().exec(QStringLiteral("update out_stock_item set out_s_no = 'B2', out_s_item_no = '00009' "
+                                      "where out_s_no = 'B1' and out_s_item_no = '00002'"));
+         }},
+        {"a bill moved to another month and site", [&] {
+             db().exec(QStringLiteral("update out_stock set out_s_time = ?, [Position] = '门市1' where out_s_no = 'B2'"),
+                       {at("2026-03-01 00:00:00")});
+         }},
+        {"a void renaming the bill and its lines", [&] {
+             db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline' where out_s_no = 'B1'"));
+             db().exec(QStringLiteral("update out_stock set out_s_no = 'B1-X' where out_s_no = 'B1'"));
+             db().exec(QStringLiteral("update out_stock_item set out_s_no = 'B1-X' where out_s_no = 'B1'"));
+         }},
+        {"a workshop bill, then its kind changed", [&] {
+             bill("B3", "2026-02-11 10:00:00", "门市1", 3, "车间");
+             bill("B4", "2026-02-12 10:00:00", "门市2", 4, "车间");
+             db().exec(QStringLiteral("update out_stock set out_s_type = '正常' where out_s_no = 'B4'"));
+         }},
+        {"a bill written in one transaction: lines added, changed and taken off", [&] {
+             Transaction tx(db());
+             bill("B6", "2026-02-20 10:00:00", "门市1", 2);
+             line("B6", "00002", "G1", 3, 3);
+             line("B6", "00003", "G2", 1, 10);
+             db().exec(QStringLiteral("update out_stock_item set out_s_num = 4 where out_s_no = 'B6' and out_s_item_no = '00001'"));
+             db().exec(QStringLiteral("delete from out_stock_item where out_s_no = 'B6' and out_s_item_no <> '00001'"));
+             line("B6", "00004", "G2", 2, 10);
+             tx.commit();
+         }},
+        {"live written in other letters", [&] { bill("B5", "2026-02-13 10:00:00", "门市1", 1, "正常", "online"); }},
+        {"a receipt voided, back, and voided", [&] {
+             for (const char *live : {"Offline", "Online", "OFFLINE"})
+                 db().exec(QStringLiteral("update in_stock set [Delete] = ? where in_s_no = 'R1'"), {QString::fromLatin1(live)});
+         }},
+        {"lines and bills deleted, a bill before its lines", [&] {
+             db().exec(QStringLiteral("delete from out_stock_item where out_s_no = 'B2' and out_s_item_no = '00009'"));
+             db().exec(QStringLiteral("delete from out_stock where out_s_no = 'B4'"));
+             db().exec(QStringLiteral("delete from out_stock_item where out_s_no = 'B4'"));
+             db().exec(QStringLiteral("delete from in_stock_item"));
+             db().exec(QStringLiteral("delete from in_stock"));
+         }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        EXPECT_EQ(kept(), given());
+        EXPECT_EQ(monthsKept(), monthsGiven());
+    }
+    EXPECT_FALSE(kept().isEmpty());
+
+    // A trigger gone missing lets the kept rows fall behind; the next start
+    // computes them again. A database of an earlier build, with documents and
+    // without the kept rows, gets them at its next start. Either way they
+    // follow changes again afterwards.
+    const struct { const char *step; std::function<void()> change; } starts[] = {
+        {"a trigger missing", [&] {
+             db().exec(db().dialect().dropTriggerStatement(QStringLiteral("tr_out_stock_item_ledger_insert"),
+                                                           QStringLiteral("out_stock_item")));
+             line("B5", "00002", "G2", 2, 10);
+         }},
+        {"an earlier build", [&] {
+             db().exec(QStringLiteral("drop table goods_ledger_month"));
+             db().exec(QStringLiteral("drop table goods_ledger"));
+         }},
+    };
+    for (const auto &s : starts) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        Schema::instance().grow(db());
+        EXPECT_EQ(kept(), given());
+        EXPECT_EQ(monthsKept(), monthsGiven());
+        bill("B9", "2026-04-01 10:00:00", "门市2", 1);
+        EXPECT_EQ(kept(), given());
+        EXPECT_EQ(monthsKept(), monthsGiven());
+        db().exec(QStringLiteral("delete from out_stock_item where out_s_no = 'B9'"));
+        db().exec(QStringLiteral("delete from out_stock where out_s_no = 'B9'"));
+    }
+}
+
+TEST_P(StockReadTest, TestDataClearingListsTheReceiptTablesAndNotTheLedgerRows)
+{
+    TSystemSetForm settings;
+    const auto listed = [&](const char *name) {
+        return !settings.CheckListBox1->findItems(QLatin1String(name), Qt::MatchExactly).isEmpty();
+    };
+    EXPECT_TRUE(listed("IN_STOCK"));
+    EXPECT_TRUE(listed("IN_STOCK_ITEM"));
+    EXPECT_TRUE(listed("OUT_STOCK_ITEM"));
+    EXPECT_FALSE(listed("GOODS_LEDGER"));
+    EXPECT_FALSE(listed("GOODS_LEDGER_MONTH"));
 }
 
 TEST_P(StockReadTest, LedgerTellsWhatItLacks)
