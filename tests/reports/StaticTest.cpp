@@ -43,6 +43,18 @@ protected:
         d.open(QStringLiteral("select out_s_no from out_stock order by out_s_no"));
         return rows(d, {"out_s_no"});
     }
+    // A database file of our schema, as another shop keeps one, changed by the statements.
+    QString shopFile(const char *name, const QStringList &statements)
+    {
+        const QString file = folder->file(QString::fromLatin1(name));
+        ConnectionParams p;
+        p.file = file;
+        Connection shop(p);
+        Schema::instance().grow(shop);
+        for (const QString &statement : statements)
+            shop.exec(statement);
+        return file;
+    }
     std::unique_ptr<Connection> openCopy()
     {
         ConnectionParams p;
@@ -189,16 +201,10 @@ TEST_P(StaticTest, AFailedTrimOrRemovalLosesNothing)
 TEST_P(StaticTest, SwitchMovesTheProgramToAnotherShopsFile)
 {
     // Another shop's file of an older build: it lacks a table we declare now.
-    const QString file = folder->file(QStringLiteral("other.mdb"));
-    {
-        ConnectionParams p;
-        p.file = file;
-        Connection other(p);
-        Schema::instance().grow(other);
-        other.exec(QStringLiteral("insert into customer_master(cust_no, cust_name) values ('Z', '他店')"));
-        other.exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '250')"));
-        other.exec(QStringLiteral("drop table Contact"));
-    }
+    const QString file =
+        shopFile("other.mdb", {QStringLiteral("insert into customer_master(cust_no, cust_name) values ('Z', '他店')"),
+                               QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '250')"),
+                               QStringLiteral("drop table Contact")});
     TStaticForm w;
     EXPECT_FALSE(w.SpeedButton5->isVisibleTo(&w));
     period(w);
@@ -215,7 +221,7 @@ TEST_P(StaticTest, SwitchMovesTheProgramToAnotherShopsFile)
     EXPECT_EQ(db().engine(), Engine::Sqlite);
     EXPECT_EQ(db().params().file, file);
     EXPECT_FALSE(w.ADOQuery1->isOpen());
-    EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no in ('A', 'Z')")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no = 'A'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no = 'Z'")), 1);
     EXPECT_TRUE(db().hasTable(QStringLiteral("Contact")));
     EXPECT_EQ(DataModule1->JF, 250);
@@ -239,16 +245,10 @@ TEST_P(StaticTest, SwitchToAnUnusableFileKeepsTheDatabaseInUse)
         p.file = foreign;
         Connection(p).exec(QStringLiteral("create table notes(line text)"));
     }
-    const QString badSettings = folder->file(QStringLiteral("bad.mdb"));
-    {
-        ConnectionParams p;
-        p.file = badSettings;
-        Connection bad(p);
-        Schema::instance().grow(bad);
-        // Read before the bad one: the failed switch must not leave it behind.
-        bad.exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('DefaultJJ', '246')"));
-        bad.exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', 'abc')"));
-    }
+    // A setting read before the bad one: the failed switch must not leave it behind.
+    const QString badSettings =
+        shopFile("bad.mdb", {QStringLiteral("insert into SysSet(SysNo, [Value]) values ('DefaultJJ', '246')"),
+                             QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', 'abc')")});
     const struct
     {
         QString file;
