@@ -93,6 +93,14 @@ void Connection::setUpSession()
         exec(QStringLiteral("pragma foreign_keys = on"));
     } else {
         exec(QStringLiteral("set client_min_messages = warning"));
+        // The server's defaults suppose a disk that seeks: a month's report on
+        // ten years of bills then reads every bill line of the ten years
+        // instead of the month's lines through their key. A shop's database
+        // is served from memory or SSD, where reading by index costs about
+        // as much as reading in order. Compiling statements pays only for
+        // long analytic queries; ours are short, and lose the compile time.
+        exec(QStringLiteral("set random_page_cost = 1.1"));
+        exec(QStringLiteral("set jit = off"));
     }
 }
 
