@@ -3,9 +3,11 @@
 #include "CoreSchema.h"
 #include "GoodsCheckSql.h"
 #include "ReceiptPrinter.h"
+#include "SchemaUpgrade.h"
 #include "SettingsKeys.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -99,8 +101,17 @@ void TDataModule1::DataModuleCreate()
 
     if (!ADOConnection1)
         openConnection(params);
-    LoadTableInfo();
     ComputerNo = computerIdentifier();
+    LoadDatabase();
+
+    LoginNo = m_install.ServiceCode;
+    UseHead = true;
+    m_started = true;
+}
+
+void TDataModule1::LoadDatabase()
+{
+    LoadTableInfo();
     LoadSettings();
 
     OpenQuery(QStringLiteral(" Select * From Register Where ComputerNo = ? "), ADOQFree, {ComputerNo});
@@ -114,14 +125,42 @@ void TDataModule1::DataModuleCreate()
         Position = ADOQFree->asString(QStringLiteral("Position"));
     }
 
-    LoginNo = m_install.ServiceCode;
-    UseHead = true;
-
     OpenQuery(QStringLiteral(" Select distinct [Position] From Register "), ADOQPub);
     for (ADOQPub->first(); !ADOQPub->eof(); ADOQPub->next()) {
         GoodsCheckSql::addMissing(db(), ADOQPub->asString(QStringLiteral("Position")));
     }
-    m_started = true;
+}
+
+void TDataModule1::SwitchDatabase(const QString &file)
+{
+    // The embedded engine would make an empty database of a missing file.
+    if (!QFileInfo(file).isFile())
+        throw DbError(QStringLiteral("无法打开数据库：文件 %1 不存在。").arg(file));
+    ConnectionParams params;
+    params.engine = Engine::Sqlite;
+    params.file = file;
+    auto target = std::make_unique<Connection>(params);
+    // Growing takes a database without our tables for a new one and seeds it:
+    // another program's file, or an empty one, is refused untouched instead.
+    for (const char *table : {"TableInfo", "SysSet", "Register", "out_stock"}) {
+        if (!target->hasTable(QLatin1String(table)))
+            throw DbError(QStringLiteral("文件 %1 不是本系统的数据库。").arg(file));
+    }
+    Schema::instance().grow(*target);
+    try {
+        // What start-up and the login read from the database, read again from
+        // the new one, so numbers, settings and the site are that database's.
+        ADOConnection1->switchTo(std::move(target), [this] {
+            LoadDatabase();
+            SchemaUpgrade::run(*this);
+        });
+    } catch (...) {
+        try {
+            LoadDatabase();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 ConnectionParams TDataModule1::connectionParams(const IniFile &boot) const

@@ -112,6 +112,13 @@ public:
     // Called inside a save's transaction, the number is reserved until the
     // commit: see BillNumber::next().
     QString NewBillNo(const QString &key);
+    // Moves the program to the database file, as start-up would have opened
+    // it: the file must hold our tables; it grows to the current schema, and
+    // the numbering table, settings and this workstation's site are read from
+    // it. Every window's datasets close. The start-up settings are not
+    // changed, so the next start opens the former database again. Throws
+    // DbError with the former database still in use.
+    void SwitchDatabase(const QString &file);
     // The TableInfo node of a key, compared in upper case; nullptr when missing.
     TableInfoStruct *FindTableInfo(const QString &key);
 
@@ -177,6 +184,9 @@ private:
     void DataModuleCreate();
     ConnectionParams connectionParams(const IniFile &boot) const;
     void openConnection(const ConnectionParams &params);
+    // The numbering table, the settings and this workstation's row, read at
+    // start-up and again after a switch of database.
+    void LoadDatabase();
     void LoadTableInfo();
     void LoadSettings();
     void clearTableInfo();

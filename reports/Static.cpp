@@ -24,6 +24,7 @@ TStaticForm *StaticForm = nullptr;
 namespace {
 const QString gridFilter = QStringLiteral("Execel(*.xls)|*.xls|HTML(*.html)|*.html;*.htm");
 const QString copyFilter = QStringLiteral("MDB(*.mdb)|*.mdb");
+const QString sourceFilter = QStringLiteral("MDB|*.mdb");
 
 QString periodBills(QVariantList &params, const QDate &first, const QDate &last, const QStringList &kinds)
 {
@@ -164,8 +165,9 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
     SpeedButton3 = addToolButton(QStringLiteral("移出数据"), QStyle::SP_ArrowRight);
     SpeedButton7 = addToolButton(QStringLiteral("导出数据"), QStyle::SP_ArrowForward);
     SpeedButton4 = addToolButton(QStringLiteral("导入数据"), QStyle::SP_ArrowBack);
+    SpeedButton5 = addToolButton(QStringLiteral("设定当前数据库"), QStyle::SP_DirOpenIcon);
     // Maintenance the shop reaches only through its service staff.
-    for (QToolButton *hidden : {SpeedButton3, SpeedButton7, SpeedButton4})
+    for (QToolButton *hidden : {SpeedButton3, SpeedButton7, SpeedButton4, SpeedButton5})
         hidden->setVisible(false);
 
     PageControl1 = new QTabWidget(this);
@@ -213,6 +215,7 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
     connect(SpeedButton3, &QToolButton::clicked, this, &TStaticForm::SpeedButton3Click);
     connect(SpeedButton7, &QToolButton::clicked, this, &TStaticForm::SpeedButton7Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TStaticForm::SpeedButton4Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TStaticForm::SpeedButton5Click);
     FormCreate();
 }
 
@@ -316,7 +319,7 @@ void TStaticForm::SpeedButton7Click()
 
 void TStaticForm::SpeedButton4Click()
 {
-    const QString name = Dialogs::getOpenFileName(this, QStringLiteral("导入的源数据库..."), QStringLiteral("MDB|*.mdb"));
+    const QString name = Dialogs::getOpenFileName(this, QStringLiteral("导入的源数据库..."), sourceFilter);
     if (name.isEmpty())
         return;
     bool merged = false;
@@ -330,4 +333,20 @@ void TStaticForm::SpeedButton4Click()
         }
     }
     Dialogs::showMessage(merged ? QStringLiteral("导入成功！") : QStringLiteral("导入失败，请重试。"));
+}
+
+void TStaticForm::SpeedButton5Click()
+{
+    const QString name = Dialogs::getOpenFileName(this, QString(), sourceFilter);
+    if (name.isEmpty())
+        return;
+    // The file is checked before the database in use is left: on any error
+    // the program goes on with the former one.
+    try {
+        DataModule1->SwitchDatabase(name);
+    } catch (const std::exception &e) {
+        Dialogs::showMessage(errorText(e));
+        return;
+    }
+    Dialogs::showMessage(QStringLiteral("设定数据库成功！"));
 }

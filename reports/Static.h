@@ -49,6 +49,7 @@ public:
     QToolButton *SpeedButton3;      // 移出数据 (hidden)
     QToolButton *SpeedButton7;      // 导出数据 (hidden)
     QToolButton *SpeedButton4;      // 导入数据 (hidden)
+    QToolButton *SpeedButton5;      // 设定当前数据库 (hidden)
     QTabWidget *PageControl1;
     QWidget *TabSheet1;             // 消费单据
     DataGrid *dxDBGrid1;
@@ -64,6 +65,7 @@ public slots:
     void SpeedButton3Click();
     void SpeedButton7Click();
     void SpeedButton4Click();
+    void SpeedButton5Click();
 
 private:
     void FormCreate();

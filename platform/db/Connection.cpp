@@ -68,7 +68,16 @@ Connection::Connection(const ConnectionParams &params)
         QSqlDatabase::removeDatabase(m_name);
         throw DbError(QStringLiteral("无法打开数据库：%1").arg(text));
     }
-    setUpSession();
+    try {
+        // A file that is no database opens, and fails at its first statement.
+        setUpSession();
+    } catch (const DbError &e) {
+        forgetPrepared();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw DbError(QStringLiteral("无法打开数据库：%1").arg(e.message()));
+    }
     if (params.engine == Engine::Sqlite) {
         // Files an earlier build made readable by every account.
         for (const char *suffix : {"", "-wal", "-shm"})
@@ -84,6 +93,14 @@ void Connection::setUpSession()
         exec(QStringLiteral("pragma foreign_keys = on"));
     } else {
         exec(QStringLiteral("set client_min_messages = warning"));
+        // The server's defaults suppose a disk that seeks: a month's report on
+        // ten years of bills then reads every bill line of the ten years
+        // instead of the month's lines through their key. A shop's database
+        // is served from memory or SSD, where reading by index costs about
+        // as much as reading in order. Compiling statements pays only for
+        // long analytic queries; ours are short, and lose the compile time.
+        exec(QStringLiteral("set random_page_cost = 1.1"));
+        exec(QStringLiteral("set jit = off"));
     }
 }
 
@@ -375,6 +392,33 @@ QStringList Connection::indexNames()
 QStringList Connection::triggerNames()
 {
     return firstColumn(m_dialect->triggerListQuery());
+}
+
+void Connection::swapTarget(Connection &other)
+{
+    // The observer and the datasets' link stay with the object, not the target.
+    std::swap(m_params, other.m_params);
+    std::swap(m_dialect, other.m_dialect);
+    std::swap(m_name, other.m_name);
+    std::swap(m_failed, other.m_failed);
+    std::swap(m_lost, other.m_lost);
+    std::swap(m_prepared, other.m_prepared);
+    std::swap(m_preparedByText, other.m_preparedByText);
+}
+
+void Connection::switchTo(std::unique_ptr<Connection> target, const std::function<void()> &check)
+{
+    if (m_depth > 0 || target->m_depth > 0)
+        throw DbError(QStringLiteral("保存尚未完成，不能切换数据库。"));
+    swapTarget(*target);
+    try {
+        check();
+    } catch (...) {
+        swapTarget(*target);
+        throw;
+    }
+    emit m_events.targetSwitched();
+    target.reset();
 }
 
 QDateTime Connection::serverTime()

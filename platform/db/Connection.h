@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -23,6 +24,15 @@ struct ConnectionParams
     QString user;
     QString password;
     QString applicationName;   // shown in the server's list of sessions
+};
+
+// Tells the datasets reading through a connection that it now reads another
+// database.
+class ConnectionEvents : public QObject
+{
+    Q_OBJECT
+signals:
+    void targetSwitched();
 };
 
 // The one database connection of the program, with its dialect and its
@@ -65,6 +75,16 @@ public:
     QStringList triggerNames();
     QDateTime serverTime();
 
+    // Moves this connection to the target's database in place, so whatever
+    // holds it (the data module, every window's datasets) reads the new
+    // database from now on. The check runs on the new database first; when
+    // it throws, the connection stays on its former database and the error
+    // passes on. After a switch the datasets that read through the connection
+    // are closed, as their rows came from the former database, and the former
+    // database is closed. Not inside a transaction: throws DbError then.
+    void switchTo(std::unique_ptr<Connection> target, const std::function<void()> &check);
+    ConnectionEvents *events() { return &m_events; }
+
     // Runs a statement on a query: the engine's SQL text with its values bound.
     // Throws DbError.
     void run(class QSqlQuery &query, const QString &sql, const QVariantList &params);
@@ -105,6 +125,8 @@ private:
     std::list<std::pair<QString, std::unique_ptr<class QSqlQuery>>> m_prepared;
     QHash<QString, decltype(m_prepared)::iterator> m_preparedByText;
     void forgetPrepared();
+    void swapTarget(Connection &other);
+    ConnectionEvents m_events;
 };
 
 // A save: rolls back unless commit() is reached, so an error anywhere in the

@@ -8,7 +8,22 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-Dataset::Dataset(Connection *db, QObject *parent) : QObject(parent), m_db(db) {}
+Dataset::Dataset(Connection *db, QObject *parent) : QObject(parent)
+{
+    setConnection(db);
+}
+
+void Dataset::setConnection(Connection *db)
+{
+    if (db == m_db && m_switchLink)
+        return;
+    // Through the link only: the former connection may be gone already.
+    disconnect(m_switchLink);
+    m_switchLink = {};
+    m_db = db;
+    if (db)
+        m_switchLink = connect(db->events(), &ConnectionEvents::targetSwitched, this, &Dataset::close);
+}
 
 namespace {
 // Runs a select and reads its rows; the types are the engine's, or on the

@@ -32,7 +32,8 @@ public:
 
     explicit Dataset(Connection *db = nullptr, QObject *parent = nullptr);
 
-    void setConnection(Connection *db) { m_db = db; }
+    // A dataset closes when its connection switches to another database.
+    void setConnection(Connection *db);
     Connection *connection() const { return m_db; }
 
     // Discards what the dataset held, then runs the select and keeps its rows.
@@ -171,6 +172,7 @@ protected:
     void setRows(QStringList fields, QVector<QVector<QVariant>> rows);
 
     Connection *m_db = nullptr;
+    QMetaObject::Connection m_switchLink;
     QString m_sql;
     QVariantList m_params;
     QStringList m_fields;

@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QScopeGuard>
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include "ReportsFixture.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "reports/Static.h"
 
@@ -40,6 +42,18 @@ protected:
         Dataset d(&c);
         d.open(QStringLiteral("select out_s_no from out_stock order by out_s_no"));
         return rows(d, {"out_s_no"});
+    }
+    // A database file of our schema, as another shop keeps one, changed by the statements.
+    QString shopFile(const char *name, const QStringList &statements)
+    {
+        const QString file = folder->file(QString::fromLatin1(name));
+        ConnectionParams p;
+        p.file = file;
+        Connection shop(p);
+        Schema::instance().grow(shop);
+        for (const QString &statement : statements)
+            shop.exec(statement);
+        return file;
     }
     std::unique_ptr<Connection> openCopy()
     {
@@ -121,6 +135,158 @@ TEST_P(StaticTest, MoveOutTakesExactlyTheChosenCustomersBillsOfThePeriod)
     QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
     EXPECT_TRUE(billsIn(*openCopy()).isEmpty());
     EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
+}
+
+TEST_P(StaticTest, AFailedTrimOrRemovalLosesNothing)
+{
+    // A statement that fails the way a full disk or a dropped file would,
+    // after the copy's lines are gone and before its bills are.
+    const auto failingAt = [](const char *statement) {
+        return [statement](const QString &sql, const QVariantList &) {
+            if (sql.simplified().startsWith(QLatin1String(statement), Qt::CaseInsensitive))
+                throw DbError(QStringLiteral("磁盘已满"));
+        };
+    };
+    const struct
+    {
+        const char *what;
+        bool moveOut;
+        bool onCopy;   // else on the live database
+        const char *statement;
+        const char *message;
+        QStringList copied;   // empty: no copy left
+    } cases[] = {
+        {"move-out, trimming the copy", true, true, "delete from Out_Stock where Out_s_no not in", "数据移出出错，请再试。", {}},
+        {"move-out, removing the moved bills", true, false, "delete from Out_Stock where Out_s_no in", "磁盘已满",
+         {"A1", "A2", "A3"}},
+        {"period export, trimming the copy", false, true, "delete from Out_Stock where Out_s_no not in",
+         "数据导出出错，请再试。", {}},
+    };
+    const QStringList live = billsIn(db());
+    const int lines = count(QStringLiteral("select count(*) from out_stock_item"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(copyPath() + QStringLiteral(".mdb"));
+        TStaticForm w;
+        period(w);
+        QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+        w.dxDBGrid1->selectRows({0, 1});
+        if (c.onCopy)
+            Connection::setNewConnectionObserver(failingAt(c.statement));
+        else
+            db().setStatementObserver(failingAt(c.statement));
+        const auto restore = qScopeGuard([this] {
+            Connection::setNewConnectionObserver({});
+            db().setStatementObserver({});
+        });
+        if (c.moveOut) {
+            ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
+                                  ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
+                                  {QMessageBox::NoIcon, AppTitle, QString::fromUtf8(c.message)}};
+            QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+        } else {
+            ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 数据导出数据库... "), copyPath()),
+                                  {QMessageBox::NoIcon, AppTitle, QString::fromUtf8(c.message)}};
+            QTest::mouseClick(w.SpeedButton7, Qt::LeftButton);
+        }
+        Connection::setNewConnectionObserver({});
+        EXPECT_EQ(billsIn(db()), live);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), lines);
+        EXPECT_EQ(QFile::exists(copyPath() + QStringLiteral(".mdb")), !c.copied.isEmpty());
+        if (!c.copied.isEmpty())
+            EXPECT_EQ(billsIn(*openCopy()), c.copied);
+    }
+}
+
+TEST_P(StaticTest, SwitchMovesTheProgramToAnotherShopsFile)
+{
+    // Another shop's file of an older build: it lacks a table we declare now.
+    const QString file =
+        shopFile("other.mdb", {QStringLiteral("insert into customer_master(cust_no, cust_name) values ('Z', '他店')"),
+                               QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '250')"),
+                               QStringLiteral("drop table Contact")});
+    TStaticForm w;
+    EXPECT_FALSE(w.SpeedButton5->isVisibleTo(&w));
+    period(w);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    ASSERT_TRUE(w.ADOQuery1->isOpen());
+    Connection *const held = &db();
+    {
+        ScriptedDialogs boxes{ExpectedDialog::openFile(QString(), file),
+                              {QMessageBox::NoIcon, AppTitle, "设定数据库成功！"}};
+        QTest::mouseClick(w.SpeedButton5, Qt::LeftButton);
+    }
+    // The same connection, which every window holds, now reads the other file.
+    EXPECT_EQ(&db(), held);
+    EXPECT_EQ(db().engine(), Engine::Sqlite);
+    EXPECT_EQ(db().params().file, file);
+    EXPECT_FALSE(w.ADOQuery1->isOpen());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no = 'A'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no = 'Z'")), 1);
+    EXPECT_TRUE(db().hasTable(QStringLiteral("Contact")));
+    EXPECT_EQ(DataModule1->JF, 250);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Register where ComputerNo = 'TEST-PC'")), 1);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(w.ADOQuery1->recordCount(), 0);
+}
+
+TEST_P(StaticTest, SwitchToAnUnusableFileKeepsTheDatabaseInUse)
+{
+    const QString missing = folder->file(QStringLiteral("missing.mdb"));
+    const QString text = folder->file(QStringLiteral("notes.mdb"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QString foreign = folder->file(QStringLiteral("foreign.mdb"));
+    {
+        ConnectionParams p;
+        p.file = foreign;
+        Connection(p).exec(QStringLiteral("create table notes(line text)"));
+    }
+    // A setting read before the bad one: the failed switch must not leave it behind.
+    const QString badSettings =
+        shopFile("bad.mdb", {QStringLiteral("insert into SysSet(SysNo, [Value]) values ('DefaultJJ', '246')"),
+                             QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', 'abc')")});
+    const struct
+    {
+        QString file;
+        QString message;
+        bool prefix;   // the rest is the engine's wording
+    } cases[] = {
+        {missing, QStringLiteral("无法打开数据库：文件 %1 不存在。").arg(missing), false},
+        {text, QStringLiteral("无法打开数据库："), true},
+        {foreign, QStringLiteral("文件 %1 不是本系统的数据库。").arg(foreign), false},
+        {badSettings, QStringLiteral("设置 JF 的值 'abc' 不是有效的整数"), false},
+    };
+    const QString defaultJJ = DataModule1->DefaultJJ;
+    TStaticForm w;
+    period(w);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        {
+            ScriptedDialogs boxes{ExpectedDialog::openFile(QString(), c.file),
+                                  c.prefix ? ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, c.message)
+                                           : ExpectedDialog(QMessageBox::NoIcon, AppTitle, c.message)};
+            QTest::mouseClick(w.SpeedButton5, Qt::LeftButton);
+        }
+        EXPECT_EQ(db().engine(), engine());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no = 'A'")), 1);
+        EXPECT_EQ(w.ADOQuery1->recordCount(), 3);
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    {
+        ConnectionParams p;
+        p.file = foreign;
+        EXPECT_EQ(Connection(p).tableNames(), QStringList{QStringLiteral("notes")});
+    }
+    EXPECT_EQ(DataModule1->DefaultJJ, defaultJJ);
+
+    ScriptedDialogs cancel{ExpectedDialog::openFile(QString(), QString())};
+    QTest::mouseClick(w.SpeedButton5, Qt::LeftButton);
+    EXPECT_TRUE(w.ADOQuery1->isOpen());
 }
 
 TEST_P(StaticTest, ImportMergesListedTablesKeyByKeyWithColumnsByName)
