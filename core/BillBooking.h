@@ -14,8 +14,11 @@ class Connection;
 //   Sale         sold counter PosNum + quantity per line; customer totals,
 //                with the points the window computed (0 where a window keeps
 //                points unchanged): direct pick-up, order and prepaid-order
-//                "正常"/"预收", prepaid pick-up "取件", film job and film
-//                pick-up "冲片"/"冲片取件", the quick film ticket's "冲片"
+//                "正常"/"预收", prepaid pick-up and sorted pick-up "取件" (the
+//                sorted one books its stock, totals and points as the direct
+//                one does, so that its void and the totals rebuild agree with
+//                it), film job and film pick-up "冲片"/"冲片取件", the quick
+//                film ticket's "冲片"
 //   Totals       customer totals without points: credit settlement "签单结帐"
 //   MoneyIn      PaidAmount and LeftAmount + the cash: "收款", "优惠" and the
 //                prepaid window's "预收"
@@ -26,8 +29,8 @@ class Connection;
 //                cust_accounts + the unpaid amount, walk-in included
 //   Received     received counter InNum + quantity per line, at a site:
 //                stock receipts "购入" and "调入" (bookLines())
-//   Nothing      credit-slip money "正常", "预收已取", "待取", the sorted and
-//                the settlement "取件"
+//   Nothing      credit-slip money "正常", "预收已取", "待取", the
+//                settlement "取件"
 enum class BookingProfile { Nothing, Sale, Totals, MoneyIn, Stock, Spoiled, Workshop, PointOfSale, Received };
 
 // One line handed to bookLines(): what moved, and how much.

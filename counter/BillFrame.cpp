@@ -16,6 +16,7 @@
 #include "BillReceipt.h"
 #include "CashCollect.h"
 #include "core/CodeConfirm.h"
+#include "core/CustomerClass.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
@@ -363,8 +364,9 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
         m_captions.insert(code, l);
         grid->addWidget(l, 3, column);
         grid->addWidget(box, 3, column + 1);
-        l->setVisible(m_rules.staffFields);
-        box->setVisible(m_rules.staffFields);
+        const bool shown = m_rules.staffFields && (m_rules.colourStaff || qstrcmp(field, "out_s_TS_No") != 0);
+        l->setVisible(shown);
+        box->setVisible(shown);
     };
     staff(RzDBButtonEdit2, RzEdit3, "out_s_handle_No", QStringLiteral("业务员"), 0);
     staff(RzDBButtonEdit3, RzEdit4, "out_s_XP_No", QStringLiteral("修片员"), 2);
@@ -540,7 +542,7 @@ void TBillFrame::RzBitBtn7Click()
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
         staffName(staff)->clear();
     try {
-        if (m_rules.headerAtContinuation)
+        if (m_rules.headerAtContinuation || m_rules.headerLoaded)
             ADOQuery1->open(QStringLiteral("select * from out_stock where 1= 0 "));
         else
             appendHeader();
@@ -745,6 +747,13 @@ bool TBillFrame::windowKey(QKeyEvent *event)
             DBEdit4->setFocus();
             return true;
         }
+        if (focus == DBEdit16) {
+            if (!staff.isEmpty())
+                staff.first()->setFocus();
+            else
+                DBEdit4->setFocus();
+            return true;
+        }
         if (focus && (focus == DBEdit4 || DBEdit4->isAncestorOf(focus))) {
             RzBitBtn12Click(DBEdit4);
             return true;
@@ -809,7 +818,7 @@ bool TBillFrame::runPendingCheck()
         return true;
     if (m_continuedBox && field == m_continuedBox)
         return findContinued();
-    if (!headerIsNew())
+    if (!billEntered())
         return true;
     if (field == RzDBButtonEdit1) {
         RzDBButtonEdit1Exit();
@@ -834,6 +843,8 @@ QList<DBButtonEdit *> TBillFrame::staffFields() const
 {
     if (!m_rules.staffFields)
         return {};
+    if (!m_rules.colourStaff)
+        return {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit5};
     return {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5};
 }
 
@@ -1323,7 +1334,7 @@ void TBillFrame::dropLinesWithoutGoods()
 
 void TBillFrame::DBEdit8Enter()
 {
-    if (!headerIsNew())
+    if (!billEntered())
         return;
     dropLinesWithoutGoods();
     paidNowDefault();
@@ -1331,13 +1342,13 @@ void TBillFrame::DBEdit8Enter()
 
 void TBillFrame::DBEdit16Enter()
 {
-    if (headerIsNew())
+    if (billEntered())
         dropLinesWithoutGoods();
 }
 
 void TBillFrame::DBEdit16Exit()
 {
-    if (headerIsNew())
+    if (billEntered())
         takeAddPaid();
 }
 
@@ -1351,7 +1362,7 @@ void TBillFrame::takeAddPaid()
 
 void TBillFrame::CheckBox1Click()
 {
-    if (!m_rules.waiver || !headerIsNew())
+    if (!m_rules.waiver || !billEntered())
         return;
     QString error;
     DBEdit::firstUntaken(Panel2, &error);
@@ -1389,7 +1400,7 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
 {
     if (!RzBitBtn1->isEnabled() || !m_rules.collect)
         return;
-    if (!headerIsNew()) {
+    if (!billEntered()) {
         Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
         return;
     }
@@ -1429,7 +1440,7 @@ void TBillFrame::collected(Money)
 bool TBillFrame::saveChecks(QObject *)
 {
     // Nothing to save before the continued bill is found.
-    if (m_rules.headerAtContinuation && !headerIsNew())
+    if ((m_rules.headerAtContinuation || m_rules.headerLoaded) && !billEntered())
         return false;
     auto noCustomer = [this] {
         if (!m_rules.customerBox || !RzDBButtonEdit1->text().trimmed().isEmpty())
@@ -1489,7 +1500,7 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         return;
     }
     if (billOpen()) {
-        const bool isNew = headerIsNew();
+        const bool isNew = billEntered();
         QString failure;
         bool refused = false;
         if (!saveEntered(&failure, &refused)) {
@@ -1542,6 +1553,9 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
     Connection &db = this->db();
     const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
     const bool stored = !headerIsNew();
+    // A loaded bill is written whole, as a new one is; a saved one being
+    // changed writes only its changes.
+    const bool changes = stored && !m_rules.headerLoaded;
     try {
         Transaction tx(db);
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
@@ -1555,7 +1569,7 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
             setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(m_rules.paidField)));
         setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
         ADOQuery1->write();
-        if (stored)
+        if (changes)
             writeChanges(db, billNo);
         else
             writeBody(db, billNo);
@@ -1685,9 +1699,11 @@ bool TBillFrame::findContinued()
     Dataset found(&db());
     try {
         if (c.openOnly)
-            found.open(OutStockSql::openPrepaidOrder(), {number});
+            found.open(OutStockSql::openPrepaidOrder(), {number + c.sought});
         else
-            found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? "), {c.kind, number});
+            found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? ")
+                           + (c.liveOnly ? QStringLiteral(" and ") + OutStockSql::liveFilter() : QString()),
+                       {c.kind, number + c.sought});
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
         return false;
@@ -1713,6 +1729,14 @@ bool TBillFrame::findContinued()
         if (m_rules.headerAtContinuation && !headerIsNew()) {
             appendHeader();
             ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1= 0 "));
+            LastItemNo = QStringLiteral("00000");
+        } else if (m_rules.headerLoaded) {
+            const QString billNo = found.asString(QStringLiteral("out_s_no"));
+            ADOQuery1->open(QStringLiteral(" select * from out_stock where out_s_no = ? "), {billNo});
+            ADOQuery1->edit();
+            ADOQuery2->open(QStringLiteral(" select * from out_stock_item where out_s_no = ? order by ")
+                                + OutStockSql::lineOrder(),
+                            {billNo});
             LastItemNo = QStringLiteral("00000");
         }
     } catch (const std::exception &e) {
@@ -1760,6 +1784,17 @@ void TBillFrame::setHeaderCaption(QWidget *field, const QString &caption)
 {
     if (QLabel *l = m_captions.value(field))
         l->setText(caption);
+}
+
+void TBillFrame::showContinuedCustomer(const QString &custNo, QLabel *classLabel)
+{
+    Dataset customer(&db());
+    customer.open(QStringLiteral(" select cust_name, cust_club_name from customer_master where cust_no = ? "), {custNo});
+    ClubName = customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_club_name"));
+    PrintPriceFlag = CustomerClass::printsPrices(db(), custNo);
+    classLabel->setText(ClubName + QStringLiteral("客户"));
+    RzEdit1->setText(customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_name")));
+    RzEdit2->setText(DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString());
 }
 
 void TBillFrame::receiptContact()
