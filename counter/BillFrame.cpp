@@ -371,7 +371,8 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     staff(RzDBButtonEdit2, RzEdit3, "out_s_handle_No", QStringLiteral("业务员"), 0);
     staff(RzDBButtonEdit3, RzEdit4, "out_s_XP_No", QStringLiteral("修片员"), 2);
     staff(RzDBButtonEdit4, RzEdit5, "out_s_TS_No", QStringLiteral("调色员"), 4);
-    staff(RzDBButtonEdit5, RzEdit6, "out_s_KP_No", QStringLiteral("扩片员"), 6);
+    // Without 调色员 the 扩片员 takes its place.
+    staff(RzDBButtonEdit5, RzEdit6, "out_s_KP_No", QStringLiteral("扩片员"), m_rules.colourStaff ? 6 : 4);
 
     DBEdit4 = new DBComboBox(Panel2);
     DBEdit4->bind(ADOQuery1, QStringLiteral("out_s_memo"));
@@ -1769,6 +1770,9 @@ void TBillFrame::placeHeaderField(QWidget *field, const QString &caption, int ro
         m_captions.insert(field, l);
     }
     l->setText(caption);
+    // A field placed before is moved, not laid twice.
+    m_headerGrid->removeWidget(l);
+    m_headerGrid->removeWidget(field);
     m_headerGrid->addWidget(l, row, column);
     m_headerGrid->addWidget(field, row, column + 1, 1, columnSpan);
 }

@@ -62,7 +62,7 @@ TGetHandleForm::TGetHandleForm(QWidget *parent) : TBillFrame(rules, parent)
         showHeaderField(field, false);
     setPaidShown(false);
     setHeaderCaption(DBEdit1, QStringLiteral("待取单号"));
-    setHeaderCaption(DBEdit10, QStringLiteral("整理时间"));
+    placeHeaderField(DBEdit10, QStringLiteral("整理时间"), 0, 2);
     DBEdit10->setEnabled(false);
     // The list price is shown for information; the work is priced at the pick-up.
     DBGrid1->setColumnVisible(ColListPrice, true);

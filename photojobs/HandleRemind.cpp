@@ -33,13 +33,13 @@ THandleRemindForm::THandleRemindForm(QWidget *parent) : ListForm(false, parent)
                           "out_s_unpaid"})
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
     const char *const time = "yyyy-MM-dd HH:mm";
-    setColumns(dxDBGrid2, {{"out_s_no", "单据号码", 94},
+    setColumns(dxDBGrid2, {{"out_s_no", "单据号码", 130},
                            {"out_s_prepaid_no", "原预收款单号", 0},
                            {"out_s_type", "单据类型", 80},
                            {"out_s_cust_no", "客户编码", 74},
-                           {"CustName", "姓名", 60},
-                           {"out_s_readytime", "取件时间", 110, time},
-                           {"HandleTime", "整理时间", 110, time},
+                           {"CustName", "姓名", 70},
+                           {"out_s_readytime", "取件时间", 125, time},
+                           {"HandleTime", "整理时间", 125, time},
                            {"out_s_amount", "业务金额", 77, "0.00", Summary::Sum},
                            {"out_s_prepaid", "本单预收款", 82, "0.00", Summary::Sum},
                            {"out_s_paid", "已收款", 0, "0.00", Summary::Sum},
@@ -56,7 +56,7 @@ THandleRemindForm::THandleRemindForm(QWidget *parent) : ListForm(false, parent)
     dxDBGrid2->columnsChanged();
     dxDBGrid2->setGroupPanelVisible(true);
     dxDBGrid2->sortBy(QStringLiteral("out_s_no"));
-    resize(900, 460);
+    resize(1000, 460);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &THandleRemindForm::SpeedButton1Click);
     connect(dxDBGrid2, &DataGrid::doubleClicked, this, &THandleRemindForm::dxDBGrid2DblClick);
