@@ -601,6 +601,15 @@ void TBillFrame::setHeader(const QString &field, const QVariant &value)
     ADOQuery1->setValue(field, value);
 }
 
+Money TBillFrame::classPrice(const QString &goodsNo)
+{
+    if (const std::optional<Money> member = MemberPrice::of(db(), goodsNo, ClubName))
+        return member->rounded(3);
+    return Money::fromVariant(
+               db().scalar(QStringLiteral(" select good_costprice from good_master where good_no = ? "), {goodsNo}))
+        .rounded(3);
+}
+
 void TBillFrame::RzBitBtn14Click()
 {
     Closing = true;

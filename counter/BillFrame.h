@@ -349,6 +349,9 @@ protected:
     // Line points by the card type's formula, rounded to whole points.
     int linePoints(Connection &db, int row);
     void setHeader(const QString &field, const QVariant &value);
+    // The unit price of a goods item for the customer's class (ClubName): the
+    // member price, else the list price, 0 for a code no goods item has.
+    Money classPrice(const QString &goodsNo);
     // The goods item as the grids show it beside its code; nullptr when unknown.
     struct Goods
     {

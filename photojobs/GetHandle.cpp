@@ -2,9 +2,7 @@
 
 #include <QGroupBox>
 #include <QVBoxLayout>
-#include <cmath>
 
-#include "PrepaidItemSql.h"
 #include "counter/BillReceipt.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
@@ -94,26 +92,9 @@ void TGetHandleForm::continuedFound(const Dataset &order)
     setHeader(QStringLiteral("out_s_readytime"), order.value(QStringLiteral("out_s_readytime")));
     setHeader(QStringLiteral("out_s_cust_no"), custNo);
     setHeader(QStringLiteral("out_s_paid"), QVariant::fromValue(order.asMoney(QStringLiteral("out_s_prepaid"))));
-    buildLines(orderNo);
-}
-
-void TGetHandleForm::buildLines(const QString &orderNo)
-{
-    for (const PrepaidItemSql::Roll &roll : PrepaidItemSql::rolls(db(), orderNo)) {
-        ADOQuery2->append();
-        ADOQuery2->setValue(QStringLiteral("out_s_good_no"), roll.goodsNo);
-        ADOQuery2->setValue(QStringLiteral("out_s_num"), std::nearbyint(roll.num));
-        ADOQuery2->post();
-    }
-    // The prints: their number is counted at the sorting.
-    if (const std::optional<QString> prints = PrepaidItemSql::printCode(db(), orderNo)) {
-        ADOQuery2->append();
-        ADOQuery2->setValue(QStringLiteral("out_s_good_no"), *prints);
-        DBGrid1->setFocus();
-        DBGrid1->setSelectedIndex(ColGoodsNo);
-    } else {
+    // The prints' number is counted at the sorting; without prints the staff come next.
+    if (!PrepaidOrderGroup::appendWork(*this, orderNo))
         RzDBButtonEdit2->setFocus();
-    }
 }
 
 void TGetHandleForm::beforeWrite()

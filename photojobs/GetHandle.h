@@ -48,7 +48,6 @@ protected:
     bool enterIn(QWidget *field) override;
 
 private:
-    void buildLines(const QString &orderNo);
     std::optional<QString> m_preset;
 
     GlobalInstance<TGetHandleForm> m_instance{GetHandleForm, this};

@@ -5,7 +5,6 @@
 #include "counter/BillReceipt.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
-#include "membership/MemberPrice.h"
 #include "membership/ScoreCards.h"
 #include "platform/db/Connection.h"
 
@@ -128,12 +127,7 @@ void THandleCheckForm::priceLines()
     // The prices the sorting stored (none) give way to the customer's.
     for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
         ADOQuery2->setRecNo(row);
-        const QString goods = ADOQuery2->asString(QStringLiteral("out_s_good_no"));
-        Money price = Money::fromVariant(
-            db().scalar(QStringLiteral(" select good_costprice from good_master where good_no = ? "), {goods}));
-        if (const std::optional<Money> member = MemberPrice::of(db(), goods, ClubName))
-            price = *member;
-        price = price.rounded(3);
+        const Money price = classPrice(ADOQuery2->asString(QStringLiteral("out_s_good_no")));
         const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
         ADOQuery2->edit();
         ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));

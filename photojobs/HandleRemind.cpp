@@ -2,7 +2,6 @@
 
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "GetHandle.h"
 #include "core/DataModule.h"
@@ -20,14 +19,7 @@ THandleRemindForm::THandleRemindForm(QWidget *parent) : ListForm(false, parent)
     dxDBGrid2 = listGrid();
     filterPanel()->hide();
     SpeedButton1 = addToolButton(QStringLiteral("刷新"), QStyle::SP_BrowserReload);
-    PageControl1 = new QTabWidget(this);
-    auto *page = new QWidget;
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(2, 2, 2, 2);
-    listArea()->setParent(page);
-    pageLayout->addWidget(listArea());
-    PageControl1->addTab(page, QStringLiteral("整理提醒"));
-    layout()->addWidget(PageControl1);
+    PageControl1 = listOnPage(QStringLiteral("整理提醒"));
 
     for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_paid", "out_s_addpaid", "out_s_thispaid",
                           "out_s_unpaid"})

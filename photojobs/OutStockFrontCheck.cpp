@@ -1,14 +1,11 @@
 #include "OutStockFrontCheck.h"
 
 #include <QVBoxLayout>
-#include <cmath>
 
-#include "PrepaidItemSql.h"
 #include "counter/BillReceipt.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
-#include "membership/MemberPrice.h"
 #include "membership/ScoreCards.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -76,30 +73,7 @@ void TOutStockFrontCheck_FM::continuedFound(const Dataset &order)
         setHeader(QLatin1String(f), time);
     setHeader(QStringLiteral("out_s_cust_no"), custNo);
     setHeader(QStringLiteral("out_s_paid"), QVariant::fromValue(order.asMoney(QStringLiteral("out_s_prepaid"))));
-    buildLines(orderNo);
-}
-
-void TOutStockFrontCheck_FM::buildLines(const QString &orderNo)
-{
-    for (const PrepaidItemSql::Roll &roll : PrepaidItemSql::rolls(db(), orderNo)) {
-        ADOQuery2->append();
-        ADOQuery2->setValue(QStringLiteral("out_s_good_no"), roll.goodsNo);
-        ADOQuery2->setValue(QStringLiteral("out_s_num"), std::nearbyint(roll.num));
-        Money price = Money::fromVariant(
-            db().scalar(QStringLiteral(" select good_costprice from good_master where good_no = ? "), {roll.goodsNo}));
-        if (const std::optional<Money> member = MemberPrice::of(db(), roll.goodsNo, ClubName))
-            price = *member;
-        ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price.rounded(3)));
-        ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(price.rounded(3) * std::nearbyint(roll.num)));
-        ADOQuery2->post();
-    }
-    // The prints: their number is entered at the counter.
-    if (const std::optional<QString> prints = PrepaidItemSql::printCode(db(), orderNo)) {
-        ADOQuery2->append();
-        ADOQuery2->setValue(QStringLiteral("out_s_good_no"), *prints);
-        DBGrid1->setFocus();
-        DBGrid1->setSelectedIndex(ColGoodsNo);
-    }
+    PrepaidOrderGroup::appendWork(*this, orderNo, [this](const QString &goods) { return classPrice(goods); });
 }
 
 void TOutStockFrontCheck_FM::beforeWrite()

@@ -44,7 +44,6 @@ protected:
     bool enterIn(QWidget *field) override;
 
 private:
-    void buildLines(const QString &orderNo);
     QString m_orderCard;   // the order's ScoreCardNo
 
     GlobalInstance<TOutStockFrontCheck_FM> m_instance{OutStockFrontCheck_FM, this};

@@ -3,6 +3,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <cmath>
+
+#include "PrepaidItemSql.h"
+#include "counter/BillFrame.h"
 
 #include "platform/db/Dataset.h"
 #include "platform/db/Money.h"
@@ -79,4 +83,30 @@ void PrepaidOrderGroup::showOrder(const QString &orderNo)
 {
     OrderNoBox->setEnabled(false);
     ADOQuery3->open(QStringLiteral(" select * from out_stock where out_s_no = ? "), {orderNo});
+}
+
+bool PrepaidOrderGroup::appendWork(TBillFrame &bill, const QString &orderNo,
+                                   const std::function<Money(const QString &)> &price)
+{
+    Connection &db = *bill.ADOQuery2->connection();
+    Dataset &lines = *bill.ADOQuery2;
+    for (const PrepaidItemSql::Roll &roll : PrepaidItemSql::rolls(db, orderNo)) {
+        lines.append();
+        lines.setValue(QStringLiteral("out_s_good_no"), roll.goodsNo);
+        lines.setValue(QStringLiteral("out_s_num"), std::nearbyint(roll.num));
+        if (price) {
+            const Money unit = price(roll.goodsNo);
+            lines.setValue(QStringLiteral("out_s_price"), QVariant::fromValue(unit));
+            lines.setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(unit * std::nearbyint(roll.num)));
+        }
+        lines.post();
+    }
+    const std::optional<QString> prints = PrepaidItemSql::printCode(db, orderNo);
+    if (!prints)
+        return false;
+    lines.append();
+    lines.setValue(QStringLiteral("out_s_good_no"), *prints);
+    bill.DBGrid1->setFocus();
+    bill.DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
+    return true;
 }

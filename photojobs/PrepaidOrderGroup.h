@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QGroupBox>
+#include <functional>
+
+#include "platform/db/Money.h"
 
 class Connection;
+class TBillFrame;
 class Dataset;
 class QLabel;
 class QLineEdit;
@@ -30,4 +34,10 @@ public:
     void clear();
     // Shows the order of that number.
     void showOrder(const QString &orderNo);
+
+    // Appends the order's work to the bill's lines: each roll posted, priced
+    // by the function when there is one, then the line of its prints left
+    // open in the grid's goods column. False when the order asks for no prints.
+    static bool appendWork(TBillFrame &bill, const QString &orderNo,
+                           const std::function<Money(const QString &goods)> &price = {});
 };

@@ -296,15 +296,7 @@ TEST_P(HandleCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     find(QStringLiteral("001"));
     addLineOf(QStringLiteral("B"), QStringLiteral("1"));
     EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("0.00"));   // the balance would hold it
-    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("收款"), [](QDialog *d) {
-                              auto *form = static_cast<TCashForm *>(d);
-                              form->show();
-                              EXPECT_EQ(form->Edit2->text(), QStringLiteral("38.00"));
-                              form->Edit1->setText(QStringLiteral("50"));
-                              form->Button1->click();
-                              return 0;
-                          }),
-                          printQuestion()};
+    ScriptedDialogs boxes{cashDialog("38.00", "50"), printQuestion()};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;
     ASSERT_EQ(w.Saved, 1);

@@ -338,15 +338,7 @@ TEST_P(OutStockFrontCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("100"));
     EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("0.00"));   // the balance would hold it
-    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("收款"), [](QDialog *d) {
-                              auto *form = static_cast<TCashForm *>(d);
-                              form->show();
-                              EXPECT_EQ(form->Edit2->text(), QStringLiteral("50.00"));
-                              form->Edit1->setText(QStringLiteral("50"));
-                              form->Button1->click();
-                              return 0;
-                          }),
-                          printQuestion()};
+    ScriptedDialogs boxes{cashDialog("50.00", "50"), printQuestion()};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;
     ASSERT_EQ(w.Saved, 1);

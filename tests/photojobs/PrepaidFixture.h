@@ -1,5 +1,6 @@
 #pragma once
 
+#include "counter/CashForm.h"
 #include "photojobs/PrepaidItemSql.h"
 #include "photojobs/PrepaidSchema.h"
 #include "tests/counter/BillFrameFixture.h"
@@ -79,6 +80,19 @@ protected:
                                       QStringLiteral("select %1 from out_stock where out_s_no = ?").arg(QLatin1String(column)),
                                       {billNo}))
             .toString();
+    }
+
+    // The cash dialog: it shows the amount due, takes the cash tendered and confirms.
+    static ExpectedDialog cashDialog(const char *due, const char *tendered)
+    {
+        return ExpectedDialog::modal(QStringLiteral("收款"), [due, tendered](QDialog *d) {
+            auto *form = static_cast<TCashForm *>(d);
+            form->show();
+            EXPECT_EQ(form->Edit2->text(), QLatin1String(due));
+            form->Edit1->setText(QLatin1String(tendered));
+            form->Button1->click();
+            return 0;
+        });
     }
 
     static ExpectedDialog printQuestion(QMessageBox::StandardButton answer = QMessageBox::No)
