@@ -24,7 +24,6 @@ const BillRules THandleCheckForm::rules{
                   .liveOnly = true},
     .headerLoaded = true,
     .customerBox = false,
-    .handleTime = false,
     .profile = BookingProfile::Sale,
     .paidNow = PaidNow::RestAfterDeposit,
     .waiver = true,
