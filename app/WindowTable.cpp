@@ -37,6 +37,9 @@
 #include "photojobs/CPKJ.h"
 #include "photojobs/CPQJ.h"
 #include "photojobs/CPYW.h"
+#include "photojobs/GetHandle.h"
+#include "photojobs/HandleCheck.h"
+#include "photojobs/HandleRemind.h"
 #include "stock/DistributeStock.h"
 #include "stock/GoodsStock.h"
 #include "stock/InStock.h"
@@ -70,8 +73,8 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("NORMAL"), windowOf(OutStockFront_FM));
     d.addWindow(QStringLiteral("ORDERPRICE"), windowOf(OutStockFrontPrepaid_FM));
     d.addWindow(QStringLiteral("ORDERPRICECHECK"), windowOf(OutStockFrontCheck_FM));
-    d.addPending(QStringLiteral("GETHANDLE"));          // TGetHandleForm
-    d.addPending(QStringLiteral("HANDLECHECK"));        // THandleCheckForm
+    d.addWindow(QStringLiteral("GETHANDLE"), windowOf(GetHandleForm));
+    d.addWindow(QStringLiteral("HANDLECHECK"), windowOf(HandleCheckForm));
     d.addWindow(QStringLiteral("WASH"), windowOf(CPYWForm));
     d.addWindow(QStringLiteral("CPKJ"), windowOf(CPKJForm));
     d.addWindow(QStringLiteral("WASHCHECK"), windowOf(CPQJForm));
@@ -97,7 +100,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("ORDERCHECK"), windowOf(OrderCheckForm));
     d.addWindow(QStringLiteral("ORDERYSCHECK"), windowOf(OrderYSCheckForm));
     d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
-    d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
+    d.addWindow(QStringLiteral("HANDLEREMIND"), windowOf(HandleRemindForm));
     d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
     d.addWindow(QStringLiteral("GROUPSTATIC"), windowOf(GroupStaticForm));
     d.addWindow(QStringLiteral("DAYREPORT"), windowOf(DayReportForm));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QHash>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -18,12 +19,14 @@
 #include "core/OrderSql.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
+#include "core/BillBooking.h"
 #include "counter/OutStockFront.h"
 #include "orders/Sign.h"
 #include "orders/Signmoney.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/ResetTotals.h"
 #include "photojobs/CPKJ.h"
+#include "photojobs/HandleCheck.h"
 #include "reports/BillReportRows.h"
 #include "reports/CustomerAnylysis.h"
 #include "reports/CustomerHistory.h"
@@ -218,6 +221,12 @@ public:
                          qPrintable(label));
         out.operations << accountSave(samples);
         out.operations << slipSave(samples);
+        out.operations << sortedPickupSave(samples);
+        // The sorting reminder's list: the open orders not sorted yet, due within a month.
+        out.operations << measure(QStringLiteral("sorting reminder list"), [&](int) {
+            Dataset list(&DataModule1->db());
+            list.open(OutStockSql::unsortedPrepaidOrdersBefore(), {newest.addDays(30)});
+        });
         // A production desk's query: the open orders of its period, the first one's lines.
         out.operations << measure(QStringLiteral("a desk's open orders"), [&](int) {
             Connection &db = DataModule1->db();
@@ -465,6 +474,61 @@ private:
                 w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
                 if (paidInFull)
                     w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
+            },
+            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
+            [&](int) {
+                QString failure;
+                if (!w.saveEntered(&failure))
+                    throw DbError(failure);
+                billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
+            });
+        w.hide();
+        return t;
+    }
+
+    // A sorted pick-up of three lines for a member, found by its order's
+    // number in the window and saved by the window's own save: the sorting
+    // bill turned in place, re-priced and booked as a sale. Each run sorts an
+    // order of its own first, untimed; the bare engine writes the same under
+    // a number of its own.
+    OperationTimings sortedPickupSave(const QList<Sample> &samples)
+    {
+        Connection &db = DataModule1->db();
+        Dataset goods(&db);
+        goods.open(QStringLiteral("select good_no from good_master order by good_no"));
+        DataModule1->UseCashBox = false;
+        THandleCheckForm w;
+        w.show();
+        // Numbers of their own on every run of the benchmark against the same shop.
+        const QString series = QStringLiteral("SB%1").arg(QDateTime::currentSecsSinceEpoch() % 100000000);
+        QString billNo;
+        OperationTimings t = measure(
+            QStringLiteral("sorted pick-up save, 3 lines"),
+            [&](int i) {
+                const QString order = series + QString::number(i);
+                const QString sorted = order + QStringLiteral("H");
+                const QString customer = samples[i % samples.size()].customer;
+                const QDateTime now = DataModule1->GetServerTime();
+                for (const QString &no : {order, sorted})
+                    db.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type, out_s_cust_no, out_s_time, "
+                                           "[Position], out_s_amount, out_s_paid, out_s_thispaid, out_s_unpaid, "
+                                           "out_s_prepaid_no, HandleTime) values (?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?)"),
+                            {no, no == order ? QStringLiteral("预收") : QStringLiteral("待取"), customer, now,
+                             DataModule1->Position, no == order ? QVariant() : QVariant(order), now});
+                for (int line = 0; line < 3; ++line) {
+                    goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
+                    db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, out_s_num, "
+                                           "out_s_discount, out_s_price, out_s_amount) values (?, ?, ?, 2, 1, 0, 0)"),
+                            {sorted, QStringLiteral("0000%1").arg(line + 1), goods.asString(QStringLiteral("good_no"))});
+                }
+                BillBooking::book(db, sorted, BookingProfile::Nothing);
+                w.RzBitBtn7Click();
+                w.OrderNoBox->setText(order);
+                w.OrderNoBox->setFocus();
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(w.OrderNoBox, &enter);
+                if (w.ADOQuery1->isEmpty())
+                    throw DbError(QStringLiteral("the sorted pick-up did not find %1").arg(sorted));
             },
             [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
             [&](int) {

@@ -14,8 +14,11 @@ class Connection;
 //   Sale         sold counter PosNum + quantity per line; customer totals,
 //                with the points the window computed (0 where a window keeps
 //                points unchanged): direct pick-up, order and prepaid-order
-//                "正常"/"预收", prepaid pick-up "取件", film job and film
-//                pick-up "冲片"/"冲片取件", the quick film ticket's "冲片"
+//                "正常"/"预收", prepaid pick-up and sorted pick-up "取件" (the
+//                sorted one books its stock, totals and points as the direct
+//                one does, so that its void and the totals rebuild agree with
+//                it), film job and film pick-up "冲片"/"冲片取件", the quick
+//                film ticket's "冲片"
 //   Totals       customer totals without points: credit settlement "签单结帐"
 //   MoneyIn      PaidAmount and LeftAmount + the cash: "收款", "优惠" and the
 //                prepaid window's "预收"

@@ -26,14 +26,29 @@ QString OutStockSql::cardPointsBetween(const SqlDialect &dialect, const QString 
              dialect.byteOrder(endExpression), liveFilter());
 }
 
-QString OutStockSql::openPrepaidOrder()
+namespace {
+// Of a live "预收" row named out_stock: no live bill continues it. Asked of
+// the continuations of this one order through their index rather than of
+// every bill that continues one.
+QString openOrderCondition()
 {
-    // The open filter, asked of the continuations of this one order through
-    // their index rather than of every bill that continues one.
-    return QStringLiteral(" select * from out_stock where out_s_type = '预收' and out_s_no = ? and %1 "
+    return QStringLiteral(" out_stock.out_s_type = '预收' and out_stock.%1 "
                           " and not exists (select 1 from out_stock OSC where OSC.out_s_prepaid_no = out_stock.out_s_no "
                           " and OSC.%1) ")
-        .arg(liveFilter());
+        .arg(OutStockSql::liveFilter());
+}
+}
+
+QString OutStockSql::openPrepaidOrder()
+{
+    return QStringLiteral(" select * from out_stock where out_s_no = ? and ") + openOrderCondition();
+}
+
+QString OutStockSql::unsortedPrepaidOrdersBefore()
+{
+    return QStringLiteral(" select out_stock.*, (select cust_name from customer_master where cust_no = out_stock.out_s_cust_no) "
+                          " as CustName from out_stock where out_stock.HandleTime is null and out_stock.out_s_readytime < ? and ")
+        + openOrderCondition() + QStringLiteral(" order by out_stock.out_s_no ");
 }
 
 bool OutStockSql::prepaidOrderContinued(Connection &db, const QString &orderNo, const QString &self)

@@ -35,6 +35,9 @@ inline QString openPrepaidFilter()
 // though its voided pick-up would open it again, since its deposit was taken
 // back with it. Yields the order's row, or none.
 QString openPrepaidOrder();
+// The select of the open prepaid orders not sorted yet whose ready time lies
+// before the one bound value, each with its customer's name (CustName).
+QString unsortedPrepaidOrdersBefore();
 // Whether a live bill other than `self` continues the order: its sorting or
 // another pick-up, saved at another counter since the order was found.
 bool prepaidOrderContinued(Connection &db, const QString &orderNo, const QString &self);

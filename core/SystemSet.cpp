@@ -196,7 +196,7 @@ void TSystemSetForm::buildTabSheet3(QWidget *page)
     };
     auto *left = new QVBoxLayout;
     left->addWidget(group(QStringLiteral("生日提醒"), &RzNumericEdit3, 10, QStringLiteral("天数")));
-    left->addWidget(group(QStringLiteral("预收未整理提醒"), &RzNumericEdit4, 20, QStringLiteral("分钟")));
+    left->addWidget(group(QStringLiteral("预收未整理提醒"), &RzNumericEdit4, 20, QStringLiteral("天")));
     left->addWidget(group(QStringLiteral("提醒频率"), &RzNumericEdit2, 30, QStringLiteral("分钟")));
     left->addStretch();
     RadioGroup5 = new RadioGroup(QStringLiteral("是否提醒"), yesNo(), page);

@@ -51,7 +51,7 @@ public:
     QPushButton *Button1;               // 报表设置
     // TabSheet3 "提醒设置"
     QSpinBox *RzNumericEdit3;           // 生日提醒 天数
-    QSpinBox *RzNumericEdit4;           // 预收未整理提醒 分钟
+    QSpinBox *RzNumericEdit4;           // 预收未整理提醒 天
     QSpinBox *RzNumericEdit2;           // 提醒频率 分钟
     RadioGroup *RadioGroup5;            // 是否提醒
     RadioGroup *RadioGroup7;            // 是否自动刷新

@@ -16,6 +16,7 @@
 #include "BillReceipt.h"
 #include "CashCollect.h"
 #include "core/CodeConfirm.h"
+#include "core/CustomerClass.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
@@ -571,7 +572,7 @@ void TBillFrame::RzBitBtn7Click()
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
         staffName(staff)->clear();
     try {
-        if (m_rules.headerAtContinuation)
+        if (m_rules.headerAtContinuation || m_rules.headerLoaded)
             ADOQuery1->open(QStringLiteral("select * from out_stock where 1= 0 "));
         else
             appendHeader();
@@ -628,6 +629,15 @@ void TBillFrame::appendHeader()
 void TBillFrame::setHeader(const QString &field, const QVariant &value)
 {
     ADOQuery1->setValue(field, value);
+}
+
+Money TBillFrame::classPrice(const QString &goodsNo)
+{
+    if (const std::optional<Money> member = MemberPrice::of(db(), goodsNo, ClubName))
+        return member->rounded(3);
+    return Money::fromVariant(
+               db().scalar(QStringLiteral(" select good_costprice from good_master where good_no = ? "), {goodsNo}))
+        .rounded(3);
 }
 
 void TBillFrame::RzBitBtn14Click()
@@ -791,6 +801,13 @@ bool TBillFrame::windowKey(QKeyEvent *event)
             DBEdit4->setFocus();
             return true;
         }
+        if (focus == DBEdit16) {
+            if (!staff.isEmpty())
+                staff.first()->setFocus();
+            else
+                DBEdit4->setFocus();
+            return true;
+        }
         if (focus && (focus == DBEdit4 || DBEdit4->isAncestorOf(focus))) {
             RzBitBtn12Click(DBEdit4);
             return true;
@@ -855,7 +872,7 @@ bool TBillFrame::runPendingCheck()
         return true;
     if (m_continuedBox && field == m_continuedBox)
         return findContinued();
-    if (!headerIsNew())
+    if (!billEntered())
         return true;
     if (field == RzDBButtonEdit1) {
         RzDBButtonEdit1Exit();
@@ -1390,7 +1407,7 @@ void TBillFrame::dropLinesWithoutGoods()
 
 void TBillFrame::DBEdit8Enter()
 {
-    if (!headerIsNew())
+    if (!billEntered())
         return;
     dropLinesWithoutGoods();
     paidNowDefault();
@@ -1398,13 +1415,13 @@ void TBillFrame::DBEdit8Enter()
 
 void TBillFrame::DBEdit16Enter()
 {
-    if (headerIsNew())
+    if (billEntered())
         dropLinesWithoutGoods();
 }
 
 void TBillFrame::DBEdit16Exit()
 {
-    if (headerIsNew())
+    if (billEntered())
         takeAddPaid();
 }
 
@@ -1418,7 +1435,7 @@ void TBillFrame::takeAddPaid()
 
 void TBillFrame::CheckBox1Click()
 {
-    if (!m_rules.waiver || !headerIsNew())
+    if (!m_rules.waiver || !billEntered())
         return;
     QString error;
     DBEdit::firstUntaken(Panel2, &error);
@@ -1456,7 +1473,7 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
 {
     if (!RzBitBtn1->isEnabled() || !m_rules.collect)
         return;
-    if (!headerIsNew()) {
+    if (!billEntered()) {
         Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
         return;
     }
@@ -1496,7 +1513,7 @@ void TBillFrame::collected(Money)
 bool TBillFrame::saveChecks(QObject *)
 {
     // Nothing to save before the continued bill is found.
-    if (m_rules.headerAtContinuation && !headerIsNew())
+    if ((m_rules.headerAtContinuation || m_rules.headerLoaded) && !billEntered())
         return false;
     auto noCustomer = [this] {
         if (!m_rules.customerBox || !RzDBButtonEdit1->text().trimmed().isEmpty())
@@ -1556,7 +1573,7 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         return;
     }
     if (billOpen()) {
-        const bool isNew = headerIsNew();
+        const bool isNew = billEntered();
         QString failure;
         bool refused = false;
         if (!saveEntered(&failure, &refused)) {
@@ -1609,6 +1626,9 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
     Connection &db = this->db();
     const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
     const bool stored = !headerIsNew();
+    // A loaded bill is written whole, as a new one is; a saved one being
+    // changed writes only its changes.
+    const bool changes = stored && !m_rules.headerLoaded;
     try {
         Transaction tx(db);
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
@@ -1622,7 +1642,7 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
             setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(m_rules.paidField)));
         setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
         ADOQuery1->write();
-        if (stored)
+        if (changes)
             writeChanges(db, billNo);
         else
             writeBody(db, billNo);
@@ -1757,9 +1777,11 @@ bool TBillFrame::findContinued()
     Dataset found(&db());
     try {
         if (c.openOnly)
-            found.open(OutStockSql::openPrepaidOrder(), {number});
+            found.open(OutStockSql::openPrepaidOrder(), {number + c.sought});
         else
-            found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? "), {c.kind, number});
+            found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? ")
+                           + (c.liveOnly ? QStringLiteral(" and ") + OutStockSql::liveFilter() : QString()),
+                       {c.kind, number + c.sought});
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
         return false;
@@ -1785,6 +1807,14 @@ bool TBillFrame::findContinued()
         if (m_rules.headerAtContinuation && !headerIsNew()) {
             appendHeader();
             ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1= 0 "));
+            LastItemNo = QStringLiteral("00000");
+        } else if (m_rules.headerLoaded) {
+            const QString billNo = found.asString(QStringLiteral("out_s_no"));
+            ADOQuery1->open(QStringLiteral(" select * from out_stock where out_s_no = ? "), {billNo});
+            ADOQuery1->edit();
+            ADOQuery2->open(QStringLiteral(" select * from out_stock_item where out_s_no = ? order by ")
+                                + OutStockSql::lineOrder(),
+                            {billNo});
             LastItemNo = QStringLiteral("00000");
         }
     } catch (const std::exception &e) {
@@ -1817,6 +1847,9 @@ void TBillFrame::placeHeaderField(QWidget *field, const QString &caption, int ro
         m_captions.insert(field, l);
     }
     l->setText(caption);
+    // A field placed before is moved, not laid twice.
+    m_headerGrid->removeWidget(l);
+    m_headerGrid->removeWidget(field);
     m_headerGrid->addWidget(l, row, column);
     m_headerGrid->addWidget(field, row, column + 1, 1, columnSpan);
 }
@@ -1845,6 +1878,17 @@ void TBillFrame::receiptBalance(int secondsAfter)
     }
     BillReceipt::setText(m_rules.receipt, QStringLiteral("KHYE"), balance);
     BillReceipt::setText(m_rules.receipt, QStringLiteral("KHLJ"), spending);
+}
+
+void TBillFrame::showContinuedCustomer(const QString &custNo, QLabel *classLabel)
+{
+    Dataset customer(&db());
+    customer.open(QStringLiteral(" select cust_name, cust_club_name from customer_master where cust_no = ? "), {custNo});
+    ClubName = customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_club_name"));
+    PrintPriceFlag = CustomerClass::printsPrices(db(), custNo);
+    classLabel->setText(ClubName + QStringLiteral("客户"));
+    RzEdit1->setText(customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_name")));
+    RzEdit2->setText(DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString());
 }
 
 void TBillFrame::receiptContact()

@@ -93,6 +93,8 @@ struct Continuation
     bool openOnly = false; // a "预收" order that is live and that no live bill continues yet
     QString letter;        // NumberTiming::Continuation: appended to the continued number
     QString notFound;      // the question when no such bill: "…,是否继续？"
+    QString sought;        // appended to the typed number before it is looked up
+    bool liveOnly = false; // a voided bill is not found
 };
 
 // Thrown inside a save's transaction when the bill may not be stored after
@@ -117,6 +119,9 @@ struct BillRules
     Continuation continues;
     bool headerAtContinuation = false;                // New only readies the continued box; the header is made
                                                       // when that bill is found
+    // The bill found is itself the header: loaded in the edit state, its
+    // lines entered while it is open, and written back under its number.
+    bool headerLoaded = false;
     bool customerBox = true;                          // the customer is typed in; else the member sets it
     bool handleTime = true;                           // New stamps HandleTime with the bill time
     BookingProfile profile = BookingProfile::Nothing;
@@ -365,6 +370,10 @@ protected:
     // his live bills up to the bill's time and the seconds after it; empty
     // for the walk-in.
     void receiptBalance(int secondsAfter);
+    // The customer a continued bill names: his name, his class before
+    // "客户" on the label and his stored balance; his class prices the
+    // lines and says whether receipts show prices.
+    void showContinuedCustomer(const QString &custNo, QLabel *classLabel);
     // Header layout: a field's caption beside it, and both shown or hidden.
     QGridLayout *headerGrid() const { return m_headerGrid; }
     void placeHeaderField(QWidget *field, const QString &caption, int row, int column, int columnSpan = 1);
@@ -382,6 +391,9 @@ protected:
     // Line points by the card type's formula, rounded to whole points.
     int linePoints(Connection &db, int row);
     void setHeader(const QString &field, const QVariant &value);
+    // The unit price of a goods item for the customer's class (ClubName): the
+    // member price, else the list price, 0 for a code no goods item has.
+    Money classPrice(const QString &goodsNo);
     // The goods item as the grids show it beside its code; nullptr when unknown.
     struct Goods
     {
@@ -394,6 +406,11 @@ protected:
     bool headerIsNew() const { return ADOQuery1->state() == Dataset::State::Insert; }
     // A new bill, or a stored one being changed: its lines may be entered.
     bool billOpen() const { return ADOQuery1->isEditing(); }
+    // A bill being entered: a new one, or one loaded to be completed in place.
+    bool billEntered() const
+    {
+        return headerIsNew() || (m_rules.headerLoaded && ADOQuery1->state() == Dataset::State::Edit);
+    }
     // Adds a button to the tool bar before another.
     QPushButton *addToolButton(const QString &caption, QPushButton *before);
     // The staff code fields that are shown, in Enter order.

@@ -49,3 +49,14 @@ void BillReceipt::consumeCustomer(const QString &custNo, const QString &walkInCo
             DataModule1->UsePF != 0 ? QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]")
                                     : QStringLiteral("[ADOQuery1.good_special]"));
 }
+
+void BillReceipt::pickupCustomer(int templateNo, const QString &custNo, bool showPrices)
+{
+    setVisible(templateNo, QStringLiteral("Memo30"), showPrices);
+    setText(templateNo, QStringLiteral("KHYE"), QString());
+    setText(templateNo, QStringLiteral("KHLJ"), QString());
+    if (CustomerCodes::isWalkIn(custNo))
+        return;
+    setText(templateNo, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo, DataModule1->ADOQFree).toString());
+    setText(templateNo, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo, DataModule1->ADOQFree).toString());
+}

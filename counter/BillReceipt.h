@@ -17,6 +17,10 @@ void setVisible(int templateNo, const QString &objectName, bool visible);
 // typed; the unit prices as his class shows them; the size or the goods
 // model by the UsePF setting.
 void consumeCustomer(const QString &custNo, const QString &walkInContact, bool showPrices);
+// The pick-up receipt's objects that follow the bill's customer: his stored
+// balance and spending as his record holds them now (none for the walk-in),
+// the unit prices as his class shows them.
+void pickupCustomer(int templateNo, const QString &custNo, bool showPrices);
 // False when nothing came out; the printer has said why. Copies 0: the
 // PrintCopies setting.
 bool print(int templateNo, int copies = 0);

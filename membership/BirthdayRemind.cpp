@@ -1,7 +1,6 @@
 #include "BirthdayRemind.h"
 
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "core/DataModule.h"
 #include "platform/db/Connection.h"
@@ -43,14 +42,7 @@ TBirthdayRemindForm::TBirthdayRemindForm(QWidget *parent) : ListForm(false, pare
     toolBar()->hide();
     filterPanel()->hide();
     // The list on its one page.
-    PageControl1 = new QTabWidget(this);
-    auto *page = new QWidget;
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(2, 2, 2, 2);
-    listArea()->setParent(page);
-    pageLayout->addWidget(listArea());
-    PageControl1->addTab(page, QStringLiteral("生日提醒"));
-    layout()->addWidget(PageControl1);
+    PageControl1 = listOnPage(QStringLiteral("生日提醒"));
 
     setColumns(dxDBGrid1, {{"cust_no", "客户编号", 90, nullptr, Summary::Count},
                            {"cust_name", "姓名", 80},

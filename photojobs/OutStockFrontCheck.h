@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QGroupBox>
-
+#include "PrepaidOrderGroup.h"
 #include "counter/BillFrame.h"
 #include "platform/ui/GlobalInstance.h"
 
@@ -30,7 +29,7 @@ public:
     static const BillRules rules;
 
     // GroupBox1 "预收单据信息": the order found, read-only
-    QGroupBox *GroupBox1;
+    PrepaidOrderGroup *GroupBox1;
     QLineEdit *OrderNoBox;   // 单据号: the order's number is typed here
     QLabel *Label15;         // the member class + "客户"
     Dataset *ADOQuery3;      // the order
@@ -42,12 +41,9 @@ protected:
     void writeBody(Connection &db, const QString &billNo) override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::named(); }
     void receiptObjects() override;
-    bool memberKey(QKeyEvent *event) override;
     bool enterIn(QWidget *field) override;
 
 private:
-    void buildOrderGroup();
-    void buildLines(const QString &orderNo);
     QString m_orderCard;   // the order's ScoreCardNo
 
     GlobalInstance<TOutStockFrontCheck_FM> m_instance{OutStockFrontCheck_FM, this};

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,19 @@ ListWindow::ListWindow(Connection *db, bool withDetail, QWidget *parent) : Windo
         if (m_follow)
             listRowChanged();
     });
+}
+
+QTabWidget *ListWindow::listOnPage(const QString &caption)
+{
+    auto *pages = new QTabWidget(this);
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(2, 2, 2, 2);
+    m_listArea->setParent(page);
+    pageLayout->addWidget(m_listArea);
+    pages->addTab(page, caption);
+    layout()->addWidget(pages);
+    return pages;
 }
 
 QToolButton *ListWindow::addToolButton(const QString &text, QStyle::StandardPixmap icon)

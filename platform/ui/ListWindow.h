@@ -12,6 +12,7 @@ class Connection;
 class QGridLayout;
 class QLabel;
 class QSplitter;
+class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -70,6 +71,9 @@ protected:
     QGridLayout *filterLayout() const { return m_filterLayout; }
     // The place of the list and the detail; the member may put them in a page of its own.
     QWidget *listArea() const { return m_listArea; }
+    // Puts the list area on the one page of a page control of its own,
+    // under the window's other controls.
+    QTabWidget *listOnPage(const QString &caption);
     static void setColumns(DataGrid *grid, const QList<ListColumn> &columns);
 
     // The list's current row changed while the detail follows it.

@@ -23,6 +23,6 @@ TEST(WindowTable, EveryMenuItemHasItsLineAndEveryLineItsMenuItem)
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("CODESET")));
     EXPECT_TRUE(dispatch.opensSomething(QStringLiteral("BFSJK")));
     for (const char *key : {"SCORECARD", "CARDPUBLISH", "FORMULA", "PRICESET", "PAYSCORE", "STATICSCORE", "CARDMANAGE",
-                            "SEARCH", "RETURN", "UP"})
+                            "SEARCH", "RETURN", "UP", "GETHANDLE", "HANDLECHECK", "HANDLEREMIND"})
         EXPECT_TRUE(dispatch.opensSomething(QString::fromLatin1(key))) << key;
 }

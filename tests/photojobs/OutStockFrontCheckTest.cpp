@@ -4,17 +4,10 @@
 #include "counter/CashForm.h"
 #include "photojobs/OutStockFrontCheck.h"
 #include "photojobs/OutStockFrontPrepaid.h"
-#include "photojobs/PrepaidItemSql.h"
 #include "platform/db/Connection.h"
 #include "tests/photojobs/PrepaidFixture.h"
 
 namespace {
-
-// Orders of today's series: the number box holds all but their end.
-QString series()
-{
-    return QStringLiteral("DG") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-}
 
 class OutStockFrontCheckTest : public PrepaidTest
 {
@@ -24,33 +17,12 @@ protected:
         PrepaidTest::SetUp();
         if (HasFatalFailure())
             return;
-        // A: film with a member price for the class 金卡, B: film at list price, P: prints.
-        for (const char *goods : {"A", "B", "P"})
-            addGoods(QLatin1String(goods));
-        db().exec(QStringLiteral("update good_master set good_costprice = 15 where good_no = 'A'"));
-        db().exec(QStringLiteral("update good_master set good_costprice = 8 where good_no = 'B'"));
-        db().exec(QStringLiteral("update good_master set good_costprice = 1.5 where good_no = 'P'"));
-        db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('A', '金卡', 12)"));
+        addPickupGoods();
     }
     void TearDown() override
     {
         window.reset();
         PrepaidTest::TearDown();
-    }
-
-    // A prepaid order as the order window stores it: rolls, the print row, the deposit.
-    QString addOrder(const QString &end, const QString &customer, const char *deposit,
-                     const QList<PrepaidItemSql::Roll> &rolls = {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 1}},
-                     const QString &card = QString())
-    {
-        const QString no = series() + end;
-        addBill({.no = no, .kind = QStringLiteral("预收"), .customer = customer, .thisPaid = deposit,
-                 .time = QDateTime::currentDateTime().addSecs(-3600)});
-        db().exec(QStringLiteral("update out_stock set out_s_prepaid = out_s_thispaid, out_s_unpaid = -out_s_thispaid, "
-                                 "Sended = 1, ScoreCardNo = ? where out_s_no = ?"),
-                  {card.isEmpty() ? QVariant() : QVariant(card), no});
-        PrepaidItemSql::replace(db(), no, rolls, QStringLiteral("P"));
-        return no;
     }
 
     TOutStockFrontCheck_FM &open()
@@ -366,15 +338,7 @@ TEST_P(OutStockFrontCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("100"));
     EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("0.00"));   // the balance would hold it
-    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("收款"), [](QDialog *d) {
-                              auto *form = static_cast<TCashForm *>(d);
-                              form->show();
-                              EXPECT_EQ(form->Edit2->text(), QStringLiteral("50.00"));
-                              form->Edit1->setText(QStringLiteral("50"));
-                              form->Button1->click();
-                              return 0;
-                          }),
-                          printQuestion()};
+    ScriptedDialogs boxes{cashDialog("50.00", "50"), printQuestion()};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;
     ASSERT_EQ(w.Saved, 1);

@@ -1,0 +1,178 @@
+#include "HandleCheck.h"
+
+#include <QHBoxLayout>
+
+#include "counter/BillReceipt.h"
+#include "core/DataModule.h"
+#include "core/OutStockSql.h"
+#include "membership/ScoreCards.h"
+#include "platform/db/Connection.h"
+
+THandleCheckForm *HandleCheckForm = nullptr;
+
+namespace {
+const QString Sorted = QStringLiteral("待取");
+}
+
+const BillRules THandleCheckForm::rules{
+    .caption = QStringLiteral("整理取件"),
+    .page = QStringLiteral("整理取件"),
+    .kind = QStringLiteral("取件"),
+    .continues = {.kind = Sorted,
+                  .notFound = QStringLiteral("查无此待取整理单,是否继续？"),
+                  .sought = QStringLiteral("H"),
+                  .liveOnly = true},
+    .headerLoaded = true,
+    .customerBox = false,
+    .profile = BookingProfile::Sale,
+    .paidNow = PaidNow::RestAfterDeposit,
+    .waiver = true,
+    .waiverKept = true,
+    .deposit = true,
+    .readyTime = false,
+    .readyTimePreset = 0,
+    .staffFields = true,
+    .staffOnly = {QStringLiteral("out_s_handle_No"), QStringLiteral("out_s_XP_No"), QStringLiteral("out_s_KP_No")},
+    .walkInName = false,
+    .creditTest = true,
+    .receipt = 3,
+    .memoList = false,
+};
+
+THandleCheckForm::THandleCheckForm(QWidget *parent) : TBillFrame(rules, parent)
+{
+    RzBitBtn1->setText(QStringLiteral("追收款F9"));
+    // The number typed lies over the bill's own.
+    OrderNoBox = new QLineEdit(Panel2);
+    OrderNoBox->setMaxLength(40);
+    showHeaderField(DBEdit1, false);
+    placeHeaderField(OrderNoBox, QStringLiteral("单据号"), 0, 0);
+    setHeaderCaption(DBEdit10, QStringLiteral("整理时间"));
+    DBEdit10->setEnabled(false);
+
+    // The customer comes with the bill: shown, never typed.
+    CustomerView = new DBEdit(Panel2);
+    CustomerView->bind(ADOQuery1, QStringLiteral("out_s_cust_no"));
+    CustomerView->setEnabled(false);
+    placeHeaderField(CustomerView, QStringLiteral("客户编码"), 1, 4);
+    Label15 = new QLabel(QStringLiteral("客户名称"), Panel2);
+    Label15->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *customer = new QWidget(Panel2);
+    auto *row = new QHBoxLayout(customer);
+    row->setContentsMargins(0, 0, 0, 0);
+    RzEdit1->setParent(customer);
+    RzEdit2->setParent(customer);
+    auto *balance = new QLabel(QStringLiteral("余额"), customer);
+    row->addWidget(RzEdit1, 2);
+    row->addWidget(balance);
+    row->addWidget(RzEdit2, 1);
+    RzEdit1->show();
+    RzEdit2->show();
+    headerGrid()->addWidget(Label15, 1, 6);
+    headerGrid()->addWidget(customer, 1, 7);
+
+    // 本单欠收 as the counter reads it: the deposit taken off too. The stored
+    // unpaid amount leaves the deposit in the balance, where the order put it.
+    ADOQuery1->addCalculatedField(QStringLiteral("ShownUnpaid"), QMetaType::fromType<Money>(),
+                                  [](const Dataset &d, int row) {
+                                      auto money = [&](const char *f) {
+                                          return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f))));
+                                      };
+                                      return QVariant::fromValue(money("out_s_amount") - money("out_s_paid")
+                                                                 - money("out_s_thispaid") - money("out_s_freepaid"));
+                                  });
+    DBEdit6->bind(ADOQuery1, QStringLiteral("ShownUnpaid"));
+    continueIn(OrderNoBox);
+}
+
+void THandleCheckForm::newBillDefaults()
+{
+    OrderNoBox->setEnabled(true);
+    Label15->setText(QStringLiteral("客户名称"));
+}
+
+void THandleCheckForm::continuedFound(const Dataset &)
+{
+    OrderNoBox->setEnabled(false);
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    showContinuedCustomer(custNo, Label15);
+    for (DBButtonEdit *staff : staffFields()) {
+        const QString code = staff->text().trimmed();
+        staffName(staff)->setText(
+            code.isEmpty() ? QString()
+                           : db().scalar(QStringLiteral(" select empl_name from employee_master where empl_no = ? "), {code})
+                                 .toString());
+    }
+    m_orderCard = db().scalar(QStringLiteral(" select ScoreCardNo from out_stock where out_s_no = ? "),
+                              {ADOQuery1->asString(QStringLiteral("out_s_prepaid_no"))})
+                      .toString();
+
+    const QDateTime now = DataModule1->GetServerTime();
+    setHeader(QStringLiteral("out_s_type"), rules.kind);
+    setHeader(QStringLiteral("Position"), DataModule1->Position);
+    setHeader(QStringLiteral("out_s_time"),
+              QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
+    priceLines();
+    // After the look-up the whole rest is proposed, whatever the balance holds.
+    const Money rest = headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"));
+    setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(rest));
+    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(rest));
+    DBEdit16->setFocus();
+}
+
+void THandleCheckForm::priceLines()
+{
+    // The prices the sorting stored (none) give way to the customer's.
+    for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+        ADOQuery2->setRecNo(row);
+        const Money price = classPrice(ADOQuery2->asString(QStringLiteral("out_s_good_no")));
+        const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
+        ADOQuery2->edit();
+        ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));
+        ADOQuery2->setValue(QStringLiteral("out_s_amount"),
+                            QVariant::fromValue(Money::fromUnits(price.units() * quantity.units() / Money::Scale).rounded(2)));
+        ADOQuery2->post();
+    }
+    sumLines();
+}
+
+void THandleCheckForm::beforeWrite()
+{
+    // Turned only while it is the live sorting bill loaded: a pick-up saved
+    // at another counter since, or a void, leaves nothing to turn.
+    const int turned = db().exec(QStringLiteral(" update out_stock set out_s_type = ? where out_s_no = ? "
+                                                " and out_s_type = ? and %1 ")
+                                     .arg(OutStockSql::liveFilter()),
+                                 {rules.kind, ADOQuery1->asString(QStringLiteral("out_s_no")), Sorted});
+    if (turned != 1)
+        throw SaveRefused(QStringLiteral("该待取整理单已经取件！"));
+    // The order's card, valid now, earns the points of the goods' formulas.
+    CardType = m_orderCard.isEmpty()
+        ? QString()
+        : ScoreCards::typeOfCardInRange(db(), m_orderCard, DataModule1->GetServerTime());
+}
+
+void THandleCheckForm::writeBody(Connection &db, const QString &billNo)
+{
+    db.exec(QStringLiteral(" update out_stock set Sended = 2 where out_s_no = ? "),
+            {ADOQuery1->asString(QStringLiteral("out_s_prepaid_no"))});
+    // The sorting booked nothing; the pick-up books as the direct one does.
+    BillBooking::unbook(db, billNo);
+    TBillFrame::writeBody(db, billNo);
+}
+
+void THandleCheckForm::receiptObjects()
+{
+    BillReceipt::pickupCustomer(rules.receipt, ADOQuery1->asString(QStringLiteral("out_s_cust_no")), PrintPriceFlag);
+}
+
+bool THandleCheckForm::enterIn(QWidget *field)
+{
+    if (field == OrderNoBox)
+        return true;   // found: the focus is in 追加收款
+    if (field != RzDBButtonEdit5)
+        return false;
+    DBEdit4->setFocus();
+    return true;
+}
