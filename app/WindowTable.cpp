@@ -33,7 +33,10 @@
 #include "orders/OrderYSCheck.h"
 #include "photojobs/CPKJ.h"
 #include "photojobs/CPQJ.h"
+#include "photojobs/Bad.h"
 #include "photojobs/CPYW.h"
+#include "photojobs/PhotoNum.h"
+#include "photojobs/WorkShop.h"
 #include "stock/DistributeStock.h"
 #include "stock/GoodsStock.h"
 #include "stock/InStock.h"
@@ -75,8 +78,8 @@ void registerProgramWindows()
     d.addPending(QStringLiteral("SIGNMONEY"));          // TSignMoneyForm
     d.addPending(QStringLiteral("SIGN"));               // TSIGNForm
     d.addPending(QStringLiteral("CHECKSIGN"));          // TCheckSignForm
-    d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm
-    d.addPending(QStringLiteral("BAD"));                // TBadForm
+    d.addWindow(QStringLiteral("WORKSHOP"), windowOf(WorkShopForm));
+    d.addWindow(QStringLiteral("BAD"), windowOf(BadForm));
     d.addWindow(QStringLiteral("GET"), windowOf(OutStockFrontGet_FM));
     d.addWindow(QStringLiteral("GETSEND"), windowOf(OutStockFrontGetSendForm));
     d.addWindow(QStringLiteral("SEND"), windowOf(SendForm));
@@ -95,7 +98,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("ORDERYSCHECK"), windowOf(OrderYSCheckForm));
     d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addPending(QStringLiteral("HANDLEREMIND"));       // THandleRemindForm
-    d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
+    d.addWindow(QStringLiteral("PHOTONUM"), windowOf(PhotoNumForm));
     d.addWindow(QStringLiteral("GROUPSTATIC"), windowOf(GroupStaticForm));
     d.addWindow(QStringLiteral("DAYREPORT"), windowOf(DayReportForm));
     d.addWindow(QStringLiteral("MONTHREPORT"), windowOf(MonthReportForm));
