@@ -20,7 +20,9 @@
 #include "counter/OutStockFront.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/ResetTotals.h"
+#include "photojobs/Bad.h"
 #include "photojobs/CPKJ.h"
+#include "photojobs/PhotoNum.h"
 #include "reports/BillReportRows.h"
 #include "reports/CustomerAnylysis.h"
 #include "reports/CustomerHistory.h"
@@ -233,6 +235,14 @@ public:
             QStringLiteral("quick film ticket"),
             [&](int) { ticket = FilmTicket::issue(DataModule1->db(), film, 2, QString()); },
             [&](Script script, int) { return substitute(script, ticket, ticket + QStringLiteral("R")); });
+        out.operations << spoiledSave();
+        // The print counts of the newest month, every goods type ticked.
+        out.operations << measure(QStringLiteral("a month's print counts"), [&](int) {
+            Connection &db = DataModule1->db();
+            Dataset rows(&db);
+            const SqlQuery q = PrintCounts::query(db.dialect(), monthAgo.date(), newest.date(), PrintCounts::goodsTypes(db));
+            rows.open(q.sql, q.params);
+        });
         // The goods ledger of the month's busiest goods item at every site: the
         // totals before the month, then the month's documents.
         const QString busiest = db.scalar(db.dialect().firstRowOnly(QStringLiteral(
@@ -416,6 +426,39 @@ private:
                 }
                 w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
                 w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
+            },
+            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
+            [&](int) {
+                QString failure;
+                if (!w.saveEntered(&failure))
+                    throw DbError(failure);
+                billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
+            });
+        w.hide();
+        return t;
+    }
+
+    // Spoiled prints of three lines entered in their window and saved by its
+    // own save: a number of the workshop sequence, the lines, the counters.
+    // The bare engine writes the same bill under a number of its own.
+    OperationTimings spoiledSave()
+    {
+        Dataset goods(&DataModule1->db());
+        goods.open(QStringLiteral("select good_no from good_master order by good_no"));
+        TBadForm w;
+        w.show();
+        QString billNo;
+        OperationTimings t = measure(
+            QStringLiteral("spoiled-print save, 3 lines"),
+            [&](int i) {
+                w.RzBitBtn7Click();
+                for (int line = 0; line < 3; ++line) {
+                    goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
+                    w.ADOQuery2->append();
+                    w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), goods.asString(QStringLiteral("good_no")));
+                    w.ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.5);
+                    w.ADOQuery2->post();
+                }
             },
             [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
             [&](int) {
