@@ -404,9 +404,8 @@ private:
         DataModule1->UseCashBox = false;
         TOutStockFront_FM w;
         w.show();
-        QString billNo;
-        OperationTimings t = measure(
-            QStringLiteral("direct pick-up save, 3 lines"),
+        OperationTimings t = windowSave(
+            QStringLiteral("direct pick-up save, 3 lines"), w,
             [&](int i) {
                 w.RzBitBtn7Click();   // nothing while a new bill is open
                 w.RzDBButtonEdit1->setText(card);
@@ -426,30 +425,36 @@ private:
                 }
                 w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
                 w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
-            },
-            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
+            });
+        w.hide();
+        return t;
+    }
+
+    // A bill entered untimed by the step, then saved by its window's own
+    // save, timed; the bare engine writes the same bill under a number of its own.
+    OperationTimings windowSave(const QString &name, TBillFrame &w, const std::function<void(int)> &enter)
+    {
+        QString billNo;
+        return measure(
+            name, enter, [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
             [&](int) {
                 QString failure;
                 if (!w.saveEntered(&failure))
                     throw DbError(failure);
                 billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
             });
-        w.hide();
-        return t;
     }
 
     // Spoiled prints of three lines entered in their window and saved by its
     // own save: a number of the workshop sequence, the lines, the counters.
-    // The bare engine writes the same bill under a number of its own.
     OperationTimings spoiledSave()
     {
         Dataset goods(&DataModule1->db());
         goods.open(QStringLiteral("select good_no from good_master order by good_no"));
         TBadForm w;
         w.show();
-        QString billNo;
-        OperationTimings t = measure(
-            QStringLiteral("spoiled-print save, 3 lines"),
+        OperationTimings t = windowSave(
+            QStringLiteral("spoiled-print save, 3 lines"), w,
             [&](int i) {
                 w.RzBitBtn7Click();
                 for (int line = 0; line < 3; ++line) {
@@ -459,13 +464,6 @@ private:
                     w.ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.5);
                     w.ADOQuery2->post();
                 }
-            },
-            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
-            [&](int) {
-                QString failure;
-                if (!w.saveEntered(&failure))
-                    throw DbError(failure);
-                billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
             });
         w.hide();
         return t;
