@@ -36,10 +36,13 @@
 #include "orders/Signmoney.h"
 #include "photojobs/CPKJ.h"
 #include "photojobs/CPQJ.h"
+#include "photojobs/Bad.h"
 #include "photojobs/CPYW.h"
 #include "photojobs/GetHandle.h"
 #include "photojobs/HandleCheck.h"
 #include "photojobs/HandleRemind.h"
+#include "photojobs/PhotoNum.h"
+#include "photojobs/WorkShop.h"
 #include "stock/DistributeStock.h"
 #include "stock/GoodsStock.h"
 #include "stock/InStock.h"
@@ -81,8 +84,8 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("SIGNMONEY"), windowOf(SignMoneyForm));
     d.addWindow(QStringLiteral("SIGN"), windowOf(SIGNForm));
     d.addWindow(QStringLiteral("CHECKSIGN"), windowOf(CheckSignForm));
-    d.addPending(QStringLiteral("WORKSHOP"));           // TWorkShopForm
-    d.addPending(QStringLiteral("BAD"));                // TBadForm
+    d.addWindow(QStringLiteral("WORKSHOP"), windowOf(WorkShopForm));
+    d.addWindow(QStringLiteral("BAD"), windowOf(BadForm));
     d.addWindow(QStringLiteral("GET"), windowOf(OutStockFrontGet_FM));
     d.addWindow(QStringLiteral("GETSEND"), windowOf(OutStockFrontGetSendForm));
     d.addWindow(QStringLiteral("SEND"), windowOf(SendForm));
@@ -101,7 +104,7 @@ void registerProgramWindows()
     d.addWindow(QStringLiteral("ORDERYSCHECK"), windowOf(OrderYSCheckForm));
     d.addWindow(QStringLiteral("SEARCH"), windowOf(SearchForm));
     d.addWindow(QStringLiteral("HANDLEREMIND"), windowOf(HandleRemindForm));
-    d.addPending(QStringLiteral("PHOTONUM"));           // TPhotoNumForm
+    d.addWindow(QStringLiteral("PHOTONUM"), windowOf(PhotoNumForm));
     d.addWindow(QStringLiteral("GROUPSTATIC"), windowOf(GroupStaticForm));
     d.addWindow(QStringLiteral("DAYREPORT"), windowOf(DayReportForm));
     d.addWindow(QStringLiteral("MONTHREPORT"), windowOf(MonthReportForm));

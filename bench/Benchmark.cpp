@@ -25,8 +25,10 @@
 #include "orders/Signmoney.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/ResetTotals.h"
+#include "photojobs/Bad.h"
 #include "photojobs/CPKJ.h"
 #include "photojobs/HandleCheck.h"
+#include "photojobs/PhotoNum.h"
 #include "reports/BillReportRows.h"
 #include "reports/CustomerAnylysis.h"
 #include "reports/CustomerHistory.h"
@@ -252,6 +254,14 @@ public:
             QStringLiteral("quick film ticket"),
             [&](int) { ticket = FilmTicket::issue(DataModule1->db(), film, 2, QString()); },
             [&](Script script, int) { return substitute(script, ticket, ticket + QStringLiteral("R")); });
+        out.operations << spoiledSave();
+        // The print counts of the newest month, every goods type ticked.
+        out.operations << measure(QStringLiteral("a month's print counts"), [&](int) {
+            Connection &db = DataModule1->db();
+            Dataset rows(&db);
+            const SqlQuery q = PrintCounts::query(db.dialect(), monthAgo.date(), newest.date(), PrintCounts::goodsTypes(db));
+            rows.open(q.sql, q.params);
+        });
         // The goods ledger of the month's busiest goods item at every site: the
         // totals before the month, then the month's documents.
         const QString busiest = db.scalar(db.dialect().firstRowOnly(QStringLiteral(
@@ -451,9 +461,8 @@ private:
             ~Answering() { Dialogs::setHandler(previous); }
         } answering;
         w.show();
-        QString billNo;
-        OperationTimings t = measure(
-            name,
+        OperationTimings t = windowSave(
+            name, w,
             [&](int i) {
                 w.RzBitBtn7Click();   // nothing while a new bill is open
                 w.RzDBButtonEdit1->setText(customer);
@@ -474,13 +483,6 @@ private:
                 w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
                 if (paidInFull)
                     w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
-            },
-            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
-            [&](int) {
-                QString failure;
-                if (!w.saveEntered(&failure))
-                    throw DbError(failure);
-                billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
             });
         w.hide();
         return t;
@@ -501,9 +503,8 @@ private:
         w.show();
         // Numbers of their own on every run of the benchmark against the same shop.
         const QString series = QStringLiteral("SB%1").arg(QDateTime::currentSecsSinceEpoch() % 100000000);
-        QString billNo;
-        OperationTimings t = measure(
-            QStringLiteral("sorted pick-up save, 3 lines"),
+        OperationTimings t = windowSave(
+            QStringLiteral("sorted pick-up save, 3 lines"), w,
             [&](int i) {
                 const QString order = series + QString::number(i);
                 const QString sorted = order + QStringLiteral("H");
@@ -529,13 +530,45 @@ private:
                 QApplication::sendEvent(w.OrderNoBox, &enter);
                 if (w.ADOQuery1->isEmpty())
                     throw DbError(QStringLiteral("the sorted pick-up did not find %1").arg(sorted));
-            },
-            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
+            });
+        w.hide();
+        return t;
+    }
+
+    // A bill entered untimed by the step, then saved by its window's own
+    // save, timed; the bare engine writes the same bill under a number of its own.
+    OperationTimings windowSave(const QString &name, TBillFrame &w, const std::function<void(int)> &enter)
+    {
+        QString billNo;
+        return measure(
+            name, enter, [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
             [&](int) {
                 QString failure;
                 if (!w.saveEntered(&failure))
                     throw DbError(failure);
                 billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
+            });
+    }
+
+    // Spoiled prints of three lines entered in their window and saved by its
+    // own save: a number of the workshop sequence, the lines, the counters.
+    OperationTimings spoiledSave()
+    {
+        Dataset goods(&DataModule1->db());
+        goods.open(QStringLiteral("select good_no from good_master order by good_no"));
+        TBadForm w;
+        w.show();
+        OperationTimings t = windowSave(
+            QStringLiteral("spoiled-print save, 3 lines"), w,
+            [&](int i) {
+                w.RzBitBtn7Click();
+                for (int line = 0; line < 3; ++line) {
+                    goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
+                    w.ADOQuery2->append();
+                    w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), goods.asString(QStringLiteral("good_no")));
+                    w.ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.5);
+                    w.ADOQuery2->post();
+                }
             });
         w.hide();
         return t;

@@ -50,6 +50,8 @@ void registerBillSchema()
                      {{QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
                        QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount"), QStringLiteral("out_s_thispaid")},
                       {QStringLiteral("out_s_time")},
+                      // The print counts read a range of work times.
+                      {QStringLiteral("HandleTime")},
                       {QStringLiteral("out_s_prepaid_no")},
                       // The production desks and the settlements list the open
                       // orders of a period.

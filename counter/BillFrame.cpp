@@ -310,7 +310,8 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     DBEdit2 = bound("out_s_time", false);
     DBEdit2->setReadOnly(true);
     DBEdit10 = bound("HandleTime");
-    DBEdit10->setInputMask(QStringLiteral("9999-99-99 99:99:00;_"));
+    // Seconds are a fixed zero: a typed work time is to the minute.
+    DBEdit10->setInputMask(QStringLiteral("9999-99-99 99:99:\\0\\0;_"));
     grid->addWidget(caption(DBEdit1, QStringLiteral("单据号"), Panel2), 0, 0);
     grid->addWidget(DBEdit1, 0, 1);
     grid->addWidget(caption(DBEdit5, QStringLiteral("操作员编码"), Panel2), 0, 2);
@@ -597,6 +598,10 @@ void TBillFrame::RzBitBtn7Click()
     m_continuedOk = false;
     LastItemNo = QStringLiteral("00000");
     SetBillMode(NewMode);
+    if (m_rules.newStartsLine) {
+        startLine();
+        return;
+    }
     QLineEdit *first = m_continuedBox ? m_continuedBox : RzDBButtonEdit1;
     first->setFocus();
     first->setCursorPosition(first->text().size());

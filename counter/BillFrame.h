@@ -188,6 +188,9 @@ struct BillRules
     // Modes besides "新增帐单" and "保存" in which the bill is entered or at rest.
     QStringList entryModes;
     QStringList restModes;
+    // New starts the first line, its goods code in focus: a bill without a
+    // customer begins with its goods.
+    bool newStartsLine = false;
 };
 
 // The counter bill window: one new bill at a time, entered in a header and a

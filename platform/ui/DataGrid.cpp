@@ -442,10 +442,17 @@ void DataGrid::rebuildGroups()
         QString title = QStringLiteral("%1：%2（%3）")
                             .arg(column(groupColumn).caption, key.isEmpty() ? QStringLiteral("（空）") : key)
                             .arg(members.size());
-        // A column summed in the footer is summed per group as well.
-        for (int c = 0; c < columnCount(); ++c)
-            if (column(c).visible && column(c).footer == Summary::Sum)
-                title += QStringLiteral("  %1：%2").arg(column(c).caption, sumText(column(c), members));
+        if (!m_groupSummaries.isEmpty()) {
+            QStringList sums;
+            for (const GroupSummary &g : m_groupSummaries)
+                sums << g.label + QLatin1Char('=') + sumText(g.field, g.format, members);
+            title += QStringLiteral("  ") + sums.join(QStringLiteral(", "));
+        } else {
+            // A column summed in the footer is summed per group as well.
+            for (int c = 0; c < columnCount(); ++c)
+                if (column(c).visible && column(c).footer == Summary::Sum)
+                    title += QStringLiteral("  %1：%2").arg(column(c).caption, sumText(column(c), members));
+        }
         auto *head = new QStandardItem(title);
         head->setData(-1, DatasetRowRole);
         for (int row : members) {
@@ -506,6 +513,13 @@ void DataGrid::setTextColor(const QColor &color)
 void DataGrid::setGroupPanelVisible(bool on)
 {
     m_groupPanel->setVisible(on);
+}
+
+void DataGrid::setGroupSummaries(const QList<GroupSummary> &summaries)
+{
+    m_groupSummaries = summaries;
+    if (!m_groupField.isEmpty())
+        rebuildGroups();
 }
 
 void DataGrid::setGroupField(const QString &field, Qt::SortOrder order)
@@ -680,17 +694,24 @@ void DataGrid::refreshFooters()
 
 QString DataGrid::sumText(const DataGridColumn &col, const QList<int> &rows) const
 {
+    return sumText(col.field, col.footerFormat, rows);
+}
+
+QString DataGrid::sumText(const QString &fieldName, const QString &format, const QList<int> &rows) const
+{
     Dataset *d = dataset();
     // Money adds exactly; a double sum of many amounts would drift.
     Money sum;
-    const int field = d->fieldIndex(col.field);
+    const int field = d ? d->fieldIndex(fieldName) : -1;
     for (int r : rows) {
+        if (field < 0)
+            break;
         try {
             sum += Money::fromVariant(d->valueAt(r, field));
         } catch (...) {
         }
     }
-    return formatNumber(sum.toDouble(), col.footerFormat.isEmpty() ? QStringLiteral("0.##") : col.footerFormat);
+    return formatNumber(sum.toDouble(), format.isEmpty() ? QStringLiteral("0.##") : format);
 }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)

@@ -18,6 +18,15 @@ class DataGridFooter;
 
 enum class Summary { None, Sum, Count };
 
+// A sum each group's title shows as "label=sum", the sum in the format,
+// whether a column shows the field or not.
+struct GroupSummary
+{
+    QString field;
+    QString label;
+    QString format;
+};
+
 // One column of a grid: the field it shows, its caption and width, and the
 // footer it carries. The formats are number formats such as "0.00", "#.##"
 // or "共0条" (text around the digits is kept).
@@ -116,6 +125,9 @@ public:
     // an empty field ungroups.
     void setGroupField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     const QString &groupField() const { return m_groupField; }
+    // The sums a group's title shows, joined by ", ", in place of the sums
+    // of the columns summed in the footer; empty: those again.
+    void setGroupSummaries(const QList<GroupSummary> &summaries);
 
     QTreeView *view() const { return m_view; }
 
@@ -157,6 +169,7 @@ private:
     void currentRowChanged(const QModelIndex &index);
     int datasetRowOf(const QModelIndex &viewIndex) const;
     QString sumText(const DataGridColumn &column, const QList<int> &datasetRows) const;
+    QString sumText(const QString &field, const QString &format, const QList<int> &datasetRows) const;
     // Works the footer texts out when rows or columns change; painting only draws them.
     void refreshFooters();
     QList<DataGridColumn> autoColumns() const;
@@ -170,6 +183,7 @@ private:
     RowFilter m_filter;
     bool m_usingAuto = true;
     QString m_groupField;
+    QList<GroupSummary> m_groupSummaries;
     Qt::SortOrder m_groupOrder = Qt::AscendingOrder;
     DatasetModel *m_model;
     class DataGridProxy *m_proxy;
