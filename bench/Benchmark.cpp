@@ -12,12 +12,12 @@
 #include <functional>
 #include <memory>
 
+#include "PickupEntry.h"
 #include "ShopGenerator.h"
 #include "core/BillSearchSql.h"
 #include "core/OrderSql.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
-#include "counter/OutStockFront.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/ResetTotals.h"
 #include "photojobs/CPKJ.h"
@@ -378,54 +378,19 @@ private:
         Connection &db = DataModule1->db();
         QString card;
         for (const Sample &s : samples) {
-            card = db.scalar(QStringLiteral("select c.card_no from customer_master c join ScoreCard s on "
-                                            "s.CardStartNo = c.card_no and s.CardEndNo = c.card_no where c.cust_no = ?"),
-                             {s.customer})
-                       .toString();
+            card = PickupEntry::cardOf(db, s.customer);
             if (!card.isEmpty())
                 break;
         }
         if (card.isEmpty())
             throw DbError(QStringLiteral("no member of the last month holds a points card"));
-        Dataset goods(&db);
-        goods.open(QStringLiteral("select good_no, good_costprice from good_master order by good_no"));
-        // The card password prompt and the cash drawer would wait for a person.
-        DataModule1->ConfirmCode = false;
-        DataModule1->UseCashBox = false;
-        TOutStockFront_FM w;
-        w.show();
+        PickupEntry entry(db);
         QString billNo;
-        OperationTimings t = measure(
+        return measure(
             QStringLiteral("direct pick-up save, 3 lines"),
-            [&](int i) {
-                w.RzBitBtn7Click();   // nothing while a new bill is open
-                w.RzDBButtonEdit1->setText(card);
-                w.RzDBButtonEdit1Exit();
-                Money total;
-                for (int line = 0; line < 3; ++line) {
-                    goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
-                    const Money price = goods.asMoney(QStringLiteral("good_costprice"));
-                    const Money amount = Money::fromUnits(price.units() * 2);
-                    w.ADOQuery2->append();
-                    w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), goods.asString(QStringLiteral("good_no")));
-                    w.ADOQuery2->setValue(QStringLiteral("out_s_num"), 2.0);
-                    w.ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));
-                    w.ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(amount));
-                    w.ADOQuery2->post();
-                    total += amount;
-                }
-                w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
-                w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
-            },
+            [&](int i) { entry.enter(card, {i * 3, i * 3 + 1, i * 3 + 2}); },
             [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
-            [&](int) {
-                QString failure;
-                if (!w.saveEntered(&failure))
-                    throw DbError(failure);
-                billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
-            });
-        w.hide();
-        return t;
+            [&](int) { billNo = entry.save(); });
     }
 
     // The customer look-up: its first showing, then a name fragment typed.
