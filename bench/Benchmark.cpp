@@ -31,6 +31,8 @@
 
 namespace {
 
+QStringList onlyOperations;
+
 qint64 median(QList<qint64> v)
 {
     if (v.isEmpty())
@@ -302,6 +304,8 @@ private:
                              const std::function<void(int)> &timed = {})
     {
         OperationTimings t{name, {}, {}};
+        if (!onlyOperations.isEmpty() && !onlyOperations.contains(name))
+            return t;
         Connection &db = DataModule1->db();
         for (int i = 0; i <= m_runs; ++i) {
             if (timed)
@@ -445,6 +449,11 @@ const OperationTimings *ShopTimings::find(const QString &name) const
     return nullptr;
 }
 
+void benchmarkOnly(const QStringList &operations)
+{
+    onlyOperations = operations;
+}
+
 ShopTimings benchmarkShop(const QString &programFolder, const QString &label, int runs)
 {
     return ShopBench(programFolder, runs).run(label);
@@ -461,7 +470,7 @@ QString timingTable(const ShopTimings &small, const ShopTimings &large)
                       .arg(QStringLiteral("bare ") + large.label, 14);
     for (const OperationTimings &s : small.operations) {
         const OperationTimings *l = large.find(s.name);
-        if (!l)
+        if (!l || s.program.isEmpty() || l->program.isEmpty())
             continue;
         out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                    .arg(s.name, -34)

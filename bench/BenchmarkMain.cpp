@@ -30,6 +30,7 @@ int main(int argc, char **argv)
         {QStringLiteral("small-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("1 month")},
         {QStringLiteral("large-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("10 years")},
         {QStringLiteral("runs"), QStringLiteral("runs per operation"), QStringLiteral("n"), QStringLiteral("9")},
+        {QStringLiteral("only"), QStringLiteral("the operations to time, by name, separated by semicolons"), QStringLiteral("names")},
         {QStringLiteral("counters"), QStringLiteral("program folder of the shop two counters save on"), QStringLiteral("dir")},
         {QStringLiteral("seconds"), QStringLiteral("length of each counters' run"), QStringLiteral("s"), QStringLiteral("3")},
         // One of the counters, started by --counters.
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
     registerProgramSchema();
     try {
         const int runs = std::max(1, cli.value(QStringLiteral("runs")).toInt());
+        if (cli.isSet(QStringLiteral("only")))
+            benchmarkOnly(cli.value(QStringLiteral("only")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
         const ShopTimings small =
             benchmarkShop(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("small-label")), runs);
         const ShopTimings large =
