@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "PickupEntry.h"
 #include "ShopGenerator.h"
 #include "core/BillSearchSql.h"
 #include "core/OrderSql.h"
@@ -39,6 +40,8 @@
 #include "stock/StockReadSql.h"
 
 namespace {
+
+QStringList onlyOperations;
 
 qint64 median(QList<qint64> v)
 {
@@ -331,6 +334,8 @@ private:
                              const std::function<void(int)> &timed = {})
     {
         OperationTimings t{name, {}, {}};
+        if (!onlyOperations.isEmpty() && !onlyOperations.contains(name))
+            return t;
         Connection &db = DataModule1->db();
         for (int i = 0; i <= m_runs; ++i) {
             if (timed)
@@ -404,25 +409,25 @@ private:
     static QString pointsCard(Connection &db, const QList<Sample> &samples)
     {
         for (const Sample &s : samples) {
-            const QString card =
-                db.scalar(QStringLiteral("select c.card_no from customer_master c join ScoreCard s on "
-                                         "s.CardStartNo = c.card_no and s.CardEndNo = c.card_no where c.cust_no = ?"),
-                          {s.customer})
-                    .toString();
+            const QString card = PickupEntry::cardOf(db, s.customer);
             if (!card.isEmpty())
                 return card;
         }
         return {};
     }
 
-    // A direct pick-up of three lines for a member who earns points, paid in full.
+    // A direct pick-up of three lines for a member who earns points, entered
+    // in the window as at the counter and saved by the window's own save.
+    // The bare engine writes the same bill under a number of its own.
     OperationTimings pickupSave(const QString &card)
     {
-        // The card password prompt and the cash drawer would wait for a person.
-        DataModule1->ConfirmCode = false;
-        DataModule1->UseCashBox = false;
-        TOutStockFront_FM w;
-        return billSave(QStringLiteral("direct pick-up save, 3 lines"), w, card, true);
+        PickupEntry entry(DataModule1->db());
+        QString billNo;
+        return measure(
+            QStringLiteral("direct pick-up save, 3 lines"),
+            [&](int i) { entry.enter(card, {i * 3, i * 3 + 1, i * 3 + 2}); },
+            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
+            [&](int) { billNo = entry.save(); });
     }
 
     // A bill of three lines on account for the first sample's member: the
@@ -626,6 +631,11 @@ const OperationTimings *ShopTimings::find(const QString &name) const
     return nullptr;
 }
 
+void benchmarkOnly(const QStringList &operations)
+{
+    onlyOperations = operations;
+}
+
 ShopTimings benchmarkShop(const QString &programFolder, const QString &label, int runs)
 {
     return ShopBench(programFolder, runs).run(label);
@@ -642,7 +652,7 @@ QString timingTable(const ShopTimings &small, const ShopTimings &large)
                       .arg(QStringLiteral("bare ") + large.label, 14);
     for (const OperationTimings &s : small.operations) {
         const OperationTimings *l = large.find(s.name);
-        if (!l)
+        if (!l || s.program.isEmpty() || l->program.isEmpty())
             continue;
         out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                    .arg(s.name, -34)

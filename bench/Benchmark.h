@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // One operation's timings on one shop: the program's own code, and the same
@@ -26,6 +27,8 @@ struct ShopTimings
 // folder: runs times, after one warm-up run. The program's globals (the data
 // module, the look-up dialog) are made and freed here; a QApplication must exist.
 ShopTimings benchmarkShop(const QString &programFolder, const QString &label, int runs);
+// Times only the operations named (start-up always); empty: every operation.
+void benchmarkOnly(const QStringList &operations);
 
 // The side-by-side table: medians on each shop, the ratio of the larger to the
 // smaller, and the ratio of the program to the bare engine on each.

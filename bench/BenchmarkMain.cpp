@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include "Benchmark.h"
+#include "TwoCounters.h"
 #include "app/SchemaSetup.h"
 #include "platform/db/DbError.h"
 
 // Times the counter's everyday operations on two generated shops side by side:
 //   quom_bench --small build/bench-data/1m --large build/bench-data/10y [--runs 9]
+// and two counters saving at once on one shop's database:
+//   quom_bench --counters build/bench-data/pg-counters [--seconds 3]
 int main(int argc, char **argv)
 {
     // The offscreen platform warns at every window shown; the table is what counts.
@@ -27,8 +30,33 @@ int main(int argc, char **argv)
         {QStringLiteral("small-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("1 month")},
         {QStringLiteral("large-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("10 years")},
         {QStringLiteral("runs"), QStringLiteral("runs per operation"), QStringLiteral("n"), QStringLiteral("9")},
+        {QStringLiteral("only"), QStringLiteral("the operations to time, by name, separated by semicolons"), QStringLiteral("names")},
+        {QStringLiteral("counters"), QStringLiteral("program folder of the shop two counters save on"), QStringLiteral("dir")},
+        {QStringLiteral("seconds"), QStringLiteral("length of each counters' run"), QStringLiteral("s"), QStringLiteral("3")},
+        // One of the counters, started by --counters.
+        {QStringLiteral("counter"), QStringLiteral("program folder"), QStringLiteral("dir")},
+        {QStringLiteral("computer"), QStringLiteral("the counter's workstation"), QStringLiteral("name")},
+        {QStringLiteral("seed"), QStringLiteral("the counter's choice of members and goods"), QStringLiteral("n"), QStringLiteral("1")},
     });
     cli.process(app);
+    const double seconds = std::max(0.1, cli.value(QStringLiteral("seconds")).toDouble());
+    if (cli.isSet(QStringLiteral("counter"))) {
+        registerProgramSchema();
+        return TwoCounters::counterMain(cli.value(QStringLiteral("counter")), cli.value(QStringLiteral("computer")),
+                                        seconds, cli.value(QStringLiteral("seed")).toULongLong());
+    }
+    if (cli.isSet(QStringLiteral("counters"))) {
+        registerProgramSchema();
+        try {
+            const TwoCounters::Report report =
+                TwoCounters::run(QCoreApplication::applicationFilePath(), cli.value(QStringLiteral("counters")), seconds);
+            std::printf("%s", report.text().toUtf8().constData());
+            return report.problems.isEmpty() ? 0 : 1;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(errorText(e)));
+            return 1;
+        }
+    }
     if (!cli.isSet(QStringLiteral("small")) || !cli.isSet(QStringLiteral("large"))) {
         std::fprintf(stderr, "--small and --large are required\n");
         return 2;
@@ -36,6 +64,8 @@ int main(int argc, char **argv)
     registerProgramSchema();
     try {
         const int runs = std::max(1, cli.value(QStringLiteral("runs")).toInt());
+        if (cli.isSet(QStringLiteral("only")))
+            benchmarkOnly(cli.value(QStringLiteral("only")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
         const ShopTimings small =
             benchmarkShop(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("small-label")), runs);
         const ShopTimings large =

@@ -2,7 +2,8 @@
 # Generates the benchmark's two shops once and times the program on them.
 #   bench.sh sqlite   BUILD DATA          shops cached in DATA, reused after
 #   bench.sh postgres BUILD DATA PORT     shops on a throwaway server (made anew)
-# BENCH_YEARS, BENCH_BILLS, BENCH_RUNS change the large shop and the runs.
+# BENCH_YEARS, BENCH_BILLS, BENCH_RUNS change the large shop and the runs;
+# BENCH_COUNTER_SECONDS the length of each run of the two counters (postgres).
 set -eu
 engine=$1
 build=$2
@@ -11,16 +12,22 @@ port=${4:-55432}
 years=${BENCH_YEARS:-10}
 bills=${BENCH_BILLS:-0}
 runs=${BENCH_RUNS:-9}
+counterSeconds=${BENCH_COUNTER_SECONDS:-3}
 gen="$build/bench/quom_shopgen"
 bench="$build/bench/quom_bench"
 label="$years years"
 
 if [ "$engine" = postgres ]; then
     server="--engine postgres --pghost 127.0.0.1 --pgport $port --pguser postgres"
+    # Two counters on a shop of their own: the benchmark's voids would leave
+    # the others' totals apart from their bills.
+    "$gen" --folder "$data/pg-counters" $server --database bench_counters --years 0.083 --replace
+    counters=0
+    "$bench" --counters "$data/pg-counters" --seconds "$counterSeconds" || counters=$?
     "$gen" --folder "$data/pg-1m" $server --database bench_1m --years 0.083 --replace
     "$gen" --folder "$data/pg-large" $server --database bench_large --years "$years" --bills "$bills" --replace
     "$bench" --small "$data/pg-1m" --large "$data/pg-large" --large-label "$label" --runs "$runs"
-    exit
+    exit "$counters"
 fi
 
 large="$data/sqlite-${years}y-$bills"

@@ -1,0 +1,73 @@
+#include "PickupEntry.h"
+
+#include <algorithm>
+
+#include "core/DataModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+
+PickupEntry::PickupEntry(Connection &db) : m_goods(&db)
+{
+    m_goods.open(QStringLiteral("select good_no, good_costprice from good_master order by good_no"));
+    if (m_goods.isEmpty())
+        throw DbError(QStringLiteral("the shop has no goods to sell"));
+    // The card password prompt and the cash drawer would wait for a person.
+    DataModule1->ConfirmCode = false;
+    DataModule1->UseCashBox = false;
+    m_previous = Dialogs::setHandler([this](const Dialogs::Request &r) {
+        if (!r.text.startsWith(QStringLiteral("该客户累计消费已超：")))
+            m_unexpected << r.text;
+        return Dialogs::Answer{};
+    });
+    window.show();
+}
+
+PickupEntry::~PickupEntry()
+{
+    window.hide();
+    Dialogs::setHandler(m_previous);
+}
+
+QString PickupEntry::cardOf(Connection &db, const QString &customer)
+{
+    return db.scalar(QStringLiteral("select c.card_no from customer_master c join ScoreCard s on "
+                                    "s.CardStartNo = c.card_no and s.CardEndNo = c.card_no where c.cust_no = ?"),
+                     {customer})
+        .toString();
+}
+
+void PickupEntry::enter(const QString &card, const QList<int> &goods)
+{
+    window.RzBitBtn7Click();   // nothing while a new bill is open
+    window.RzDBButtonEdit1->setText(card);
+    window.RzDBButtonEdit1Exit();
+    Money total;
+    for (const int place : goods) {
+        m_goods.setRecNo(place % std::min(m_goods.recordCount(), 500));
+        const Money price = m_goods.asMoney(QStringLiteral("good_costprice"));
+        const Money amount = Money::fromUnits(price.units() * 2);
+        Dataset *lines = window.ADOQuery2;
+        lines->append();
+        lines->setValue(QStringLiteral("out_s_good_no"), m_goods.asString(QStringLiteral("good_no")));
+        lines->setValue(QStringLiteral("out_s_num"), 2.0);
+        lines->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));
+        lines->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(amount));
+        lines->post();
+        total += amount;
+    }
+    window.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
+    window.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
+}
+
+QString PickupEntry::save()
+{
+    QString failure;
+    const bool saved = m_unexpected.isEmpty() && window.saveEntered(&failure);
+    if (!m_unexpected.isEmpty())
+        failure = m_unexpected.join(QLatin1Char('\n'));
+    m_unexpected.clear();
+    if (!saved || !failure.isEmpty())
+        throw DbError(failure);
+    return window.ADOQuery1->asString(QStringLiteral("out_s_no"));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "counter/OutStockFront.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Dialogs.h"
+
+class Connection;
+
+// A direct pick-up window worked as at the counter: a member's points card,
+// three lines of goods, the amount paid in full, saved by the window's own
+// save. The data module must be started; the window is shown offscreen.
+// The gift reminder a member's bill may raise is answered as the operator
+// does; any other box fails the save that follows it.
+class PickupEntry
+{
+public:
+    explicit PickupEntry(Connection &db);
+    ~PickupEntry();
+
+    // The single-number points card a member holds; empty when he has none.
+    static QString cardOf(Connection &db, const QString &customer);
+
+    // A new bill for the card's holder with the goods items at these places
+    // of the goods list (the first 500 items by code, so that every run
+    // chooses among the same).
+    void enter(const QString &card, const QList<int> &goods);
+    // Throws the save's failure; returns the bill's number.
+    QString save();
+
+    TOutStockFront_FM window;
+
+private:
+    Dataset m_goods;
+    Dialogs::Handler m_previous;
+    QStringList m_unexpected;
+};
