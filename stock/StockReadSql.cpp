@@ -85,17 +85,22 @@ SqlQuery StockReadSql::ledger(const QString &goodsNo, const QString &site, const
 StockReadSql::Totals StockReadSql::totalsBefore(Connection &db, const QString &goodsNo, const QString &site,
                                                 const QDateTime &time)
 {
-    // Whole months from their sums, the rest of the time's month row by row.
+    // Whole years from their sums, then the whole months of the time's year,
+    // then the rest of the time's month row by row.
+    const QDateTime year(QDate(time.date().year(), 1, 1), QTime(0, 0));
     const QDateTime month(QDate(time.date().year(), time.date().month(), 1), QTime(0, 0));
     Dataset rows(&db);
     rows.open(QStringLiteral(" select sum(InNum) as InNum, sum(InAmount) as InAmount, sum(OutNum) as OutNum, "
                              " sum(OutAmount) as OutAmount from ( "
+                             " select InNum, InAmount, OutNum, OutAmount from goods_ledger_year "
+                             " where GoodsNo = ? and YearStart < ? and [Position] like ? "
+                             " union all "
                              " select InNum, InAmount, OutNum, OutAmount from goods_ledger_month "
-                             " where GoodsNo = ? and MonthStart < ? and [Position] like ? "
+                             " where GoodsNo = ? and MonthStart >= ? and MonthStart < ? and [Position] like ? "
                              " union all "
                              " select InNum, InAmount, OutNum, OutAmount from goods_ledger "
                              " where GoodsNo = ? and OccurTime >= ? and OccurTime < ? and [Position] like ? ) t "),
-              {goodsNo, month, site, goodsNo, month, time, site});
+              {goodsNo, year, site, goodsNo, year, month, site, goodsNo, month, time, site});
     const auto number = [&rows](const char *field) {
         return rows.isNull(QLatin1String(field)) ? 0.0 : rows.asFloat(QLatin1String(field));
     };

@@ -100,17 +100,56 @@ QString ledgerFill(const Documents &d)
              d.header, d.lines, counted(d, QStringLiteral("h")));
 }
 
-QString monthColumns() { return QStringLiteral("goods_ledger_month (GoodsNo, [Position], MonthStart, InNum, InAmount, OutNum, OutAmount)"); }
+// The first moment of the year of a date-time, as the engine keeps date-times.
+QString yearStart(const SqlDialect &dialect, const QString &e)
+{
+    return dialect.engine() == Engine::Postgres ? QStringLiteral("date_trunc('year', %1)").arg(e)
+                                                : QStringLiteral("(substr(%1, 1, 4) || '-01-01 00:00:00')").arg(e);
+}
 
-// A ledger row's sums added to (sign "-": taken off) its month.
-QString monthOf(const SqlDialect &dialect, const QString &row, const QString &sign)
+// A level of the ledger's sums per item and site: months, or years.
+struct Level
+{
+    QString table, start;   // the table and its column of the first moment
+    QString (*of)(const SqlDialect &, const QString &);   // that moment of a time
+};
+const Level Months{QStringLiteral("goods_ledger_month"), QStringLiteral("MonthStart"),
+                   [](const SqlDialect &dialect, const QString &e) { return dialect.monthStart(e); }};
+const Level Years{QStringLiteral("goods_ledger_year"), QStringLiteral("YearStart"), &yearStart};
+
+QString sumColumns(const Level &level)
+{
+    return QStringLiteral("%1 (GoodsNo, [Position], %2, InNum, InAmount, OutNum, OutAmount)").arg(level.table, level.start);
+}
+
+// A ledger row's sums added to (sign "-": taken off) its month or year.
+QString sumsOf(const SqlDialect &dialect, const Level &level, const QString &row, const QString &sign)
 {
     QStringList values{row + QStringLiteral(".GoodsNo"), row + QStringLiteral(".[Position]"),
-                       dialect.monthStart(row + QStringLiteral(".OccurTime"))};
+                       level.of(dialect, row + QStringLiteral(".OccurTime"))};
     for (const QString &c : Sums)
         values << sign + row + QLatin1Char('.') + c;
-    return QStringLiteral("insert into %1 values (%2)").arg(monthColumns(), values.join(QStringLiteral(", ")))
-        + addingTo(QStringLiteral("goods_ledger_month"), QStringLiteral("GoodsNo, MonthStart, [Position]"), Sums);
+    return QStringLiteral("insert into %1 values (%2)").arg(sumColumns(level), values.join(QStringLiteral(", ")))
+        + addingTo(level.table, QStringLiteral("GoodsNo, %1, [Position]").arg(level.start), Sums);
+}
+
+// The table of a level, computed from the ledger rows.
+TableDef sumsTable(const Level &level, const QList<ColumnDef> &sums)
+{
+    // Read whole by one index: an item has a row per site and month or year.
+    TableDef t{level.table,
+               QList<ColumnDef>{textCol("GoodsNo", 10), textCol("Position", 50), dateCol(level.start)} + sums,
+               {QStringLiteral("GoodsNo"), level.start, QStringLiteral("Position")},
+               {{QStringLiteral("GoodsNo"), level.start, QStringLiteral("Position"), QStringLiteral("InNum"),
+                 QStringLiteral("InAmount"), QStringLiteral("OutNum"), QStringLiteral("OutAmount")}}};
+    t.fill = [level](const SqlDialect &dialect) {
+        const QString start = level.of(dialect, QStringLiteral("OccurTime"));
+        return QStringList{QStringLiteral("insert into %1 select GoodsNo, min([Position]), %2, sum(InNum), "
+                                          "sum(InAmount), sum(OutNum), sum(OutAmount) from goods_ledger "
+                                          "group by GoodsNo, [Position], %2")
+                               .arg(sumColumns(level), start)};
+    };
+    return t;
 }
 
 void addLedgerTriggers(Schema &schema, const Documents &d)
@@ -139,9 +178,9 @@ void addLedgerTriggers(Schema &schema, const Documents &d)
 
 // The goods ledger reads one item's documents of a period and what came
 // before it. Lines carry no time, so both would walk the item's whole history
-// of lines: these two tables, kept by triggers in the transaction of every
-// change to the documents, hold one row per counted document and item (with
-// its time) and the month sums of those rows per item and site.
+// of lines: these tables, kept by triggers in the transaction of every change
+// to the documents, hold one row per counted document and item (with its
+// time), and the month and the year sums of those rows per item and site.
 void addGoodsLedger(Schema &schema)
 {
     const QList<ColumnDef> sums{floatCol(QStringLiteral("InNum")), floatCol(QStringLiteral("InAmount")),
@@ -155,37 +194,30 @@ void addGoodsLedger(Schema &schema)
                     {{QStringLiteral("GoodsNo"), QStringLiteral("OccurTime")}}};
     ledger.fill = [](const SqlDialect &) { return QStringList{ledgerFill(Receipts), ledgerFill(Bills)}; };
     schema.addTable(ledger);
-    // Read whole by one index: an item has a row per site and month.
-    TableDef months{QStringLiteral("goods_ledger_month"),
-                    QList<ColumnDef>{textCol("GoodsNo", 10), textCol("Position", 50), dateCol("MonthStart")} + sums,
-                    {QStringLiteral("GoodsNo"), QStringLiteral("MonthStart"), QStringLiteral("Position")},
-                    {{QStringLiteral("GoodsNo"), QStringLiteral("MonthStart"), QStringLiteral("Position"),
-                      QStringLiteral("InNum"), QStringLiteral("InAmount"), QStringLiteral("OutNum"),
-                      QStringLiteral("OutAmount")}}};
-    months.fill = [](const SqlDialect &dialect) {
-        const QString month = dialect.monthStart(QStringLiteral("OccurTime"));
-        return QStringList{QStringLiteral("insert into %1 select GoodsNo, min([Position]), %2, sum(InNum), "
-                                          "sum(InAmount), sum(OutNum), sum(OutAmount) from goods_ledger "
-                                          "group by GoodsNo, [Position], %2")
-                               .arg(monthColumns(), month)};
-    };
-    schema.addTable(months);
+    schema.addTable(sumsTable(Months, sums));
+    schema.addTable(sumsTable(Years, sums));
 
     addLedgerTriggers(schema, Receipts);
     addLedgerTriggers(schema, Bills);
-    // Documents of one site and month share a month row. Its changes wait for
-    // the commit, when a save holds its counters' locks, taken in goods
-    // order: two saves never wait for each other's month rows in turn.
+    // Documents of one site and month share a month row, and of one year a
+    // year row. Their changes wait for the commit, when a save holds its
+    // counters' locks, taken in goods order: two saves never wait for each
+    // other's month or year rows in turn.
     const QString n = QStringLiteral("new"), o = QStringLiteral("old"), minus = QStringLiteral("-");
     schema.addTrigger({QStringLiteral("tr_goods_ledger_insert"), QStringLiteral("goods_ledger"), TriggerEvent::Insert,
-                       {}, [n](const SqlDialect &dialect) { return QStringList{monthOf(dialect, n, QString())}; },
+                       {}, [n](const SqlDialect &dialect) {
+                           return QStringList{sumsOf(dialect, Months, n, QString()), sumsOf(dialect, Years, n, QString())};
+                       },
                        true});
     schema.addTrigger({QStringLiteral("tr_goods_ledger_delete"), QStringLiteral("goods_ledger"), TriggerEvent::Delete,
-                       {}, [o, minus](const SqlDialect &dialect) { return QStringList{monthOf(dialect, o, minus)}; },
+                       {}, [o, minus](const SqlDialect &dialect) {
+                           return QStringList{sumsOf(dialect, Months, o, minus), sumsOf(dialect, Years, o, minus)};
+                       },
                        true});
     schema.addTrigger({QStringLiteral("tr_goods_ledger_update"), QStringLiteral("goods_ledger"), TriggerEvent::Update,
                        {}, [n, o, minus](const SqlDialect &dialect) {
-                           return QStringList{monthOf(dialect, o, minus), monthOf(dialect, n, QString())};
+                           return QStringList{sumsOf(dialect, Months, o, minus), sumsOf(dialect, Years, o, minus),
+                                              sumsOf(dialect, Months, n, QString()), sumsOf(dialect, Years, n, QString())};
                        }, true});
 }
 }

@@ -283,46 +283,56 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
             " from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no where o.[Delete] = 'Online' "
             " and o.out_s_type not in ('车间', '废片') group by o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position] "));
     };
-    // Month sums of what the documents give, per goods, site and month; a
-    // month whose sums came back to nothing may be kept or not.
-    const auto monthText = [&](const QString &key, const std::array<double, 4> &sums) {
+    // Month or year sums of what the documents give, per goods, site and
+    // month or year; sums that came back to nothing may be kept or not.
+    const auto sumText = [&](const QString &key, const std::array<double, 4> &sums) {
         QStringList out{key};
         for (double v : sums)
             out << text(v);
         return std::all_of(sums.cbegin(), sums.cend(), [](double v) { return std::abs(v) < 1e-6; })
             ? QString() : out.join(QLatin1Char(' '));
     };
-    const auto monthsGiven = [&] {
+    struct Level { const char *table, *start, *format; };
+    const Level levels[] = {{"goods_ledger_month", "MonthStart", "yyyy-MM"},
+                            {"goods_ledger_year", "YearStart", "yyyy"}};
+    const auto sumsGiven = [&](const Level &level) {
         QMap<QString, std::array<double, 4>> sums;
         for (const QString &row : given()) {
             const QStringList f = row.split(QLatin1Char(' '));
-            auto &m = sums[QStringList{f[2], f[4], f[3].left(7)}.join(QLatin1Char(' '))];
+            auto &m = sums[QStringList{f[2], f[4], f[3].left(qstrlen(level.format))}.join(QLatin1Char(' '))];
             for (int i = 0; i < 4; ++i)
                 m[i] += f[6 + i].toDouble();
         }
         QStringList out;
         for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-            if (const QString t = monthText(it.key(), it.value()); !t.isEmpty())
+            if (const QString t = sumText(it.key(), it.value()); !t.isEmpty())
                 out << t;
         return out;
     };
-    const auto monthsKept = [&] {
+    const auto sumsKept = [&](const Level &level) {
         Dataset d(&db());
-        d.open(QStringLiteral("select * from goods_ledger_month"));
+        d.open(QStringLiteral("select * from %1").arg(QLatin1String(level.table)));
         QStringList out;
         for (d.first(); !d.eof(); d.next()) {
             const QString key = QStringList{d.asString(QStringLiteral("GoodsNo")), d.asString(QStringLiteral("Position")),
-                                            Dataset::toDateTime(d.value(QStringLiteral("MonthStart")))
-                                                .toString(QStringLiteral("yyyy-MM"))}
+                                            Dataset::toDateTime(d.value(QLatin1String(level.start)))
+                                                .toString(QLatin1String(level.format))}
                                     .join(QLatin1Char(' '));
             std::array<double, 4> sums{};
             for (int i = 0; const char *f : {"InNum", "InAmount", "OutNum", "OutAmount"})
                 sums[i++] = d.value(QLatin1String(f)).toDouble();
-            if (const QString t = monthText(key, sums); !t.isEmpty())
+            if (const QString t = sumText(key, sums); !t.isEmpty())
                 out << t;
         }
         out.sort();
         return out;
+    };
+    const auto expectKeptAsGiven = [&] {
+        EXPECT_EQ(kept(), given());
+        for (const Level &level : levels) {
+            SCOPED_TRACE(level.table);
+            EXPECT_EQ(sumsKept(level), sumsGiven(level));
+        }
     };
     const auto line = [&](const char *no, const char *item, const char *goods, double n, double price) {
         db().exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, out_s_num, "
@@ -351,9 +361,9 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
              db().exec(QStringLiteral("update out_stock_item set out_s_no = 'B2', out_s_item_no = '00009' "
                                       "where out_s_no = 'B1' and out_s_item_no = '00002'"));
          }},
-        {"a bill moved to another month and site", [&] {
+        {"a bill moved to another year, month and site", [&] {
              db().exec(QStringLiteral("update out_stock set out_s_time = ?, [Position] = '门市1' where out_s_no = 'B2'"),
-                       {at("2026-03-01 00:00:00")});
+                       {at("2025-12-31 23:59:59")});
          }},
         {"a void renaming the bill and its lines", [&] {
              db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline' where out_s_no = 'B1'"));
@@ -391,8 +401,7 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
     for (const auto &s : steps) {
         SCOPED_TRACE(s.step);
         s.change();
-        EXPECT_EQ(kept(), given());
-        EXPECT_EQ(monthsKept(), monthsGiven());
+        expectKeptAsGiven();
     }
     EXPECT_FALSE(kept().isEmpty());
 
@@ -406,7 +415,9 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
                                                            QStringLiteral("out_stock_item")));
              line("B5", "00002", "G2", 2, 10);
          }},
+        {"a build without the year sums", [&] { db().exec(QStringLiteral("drop table goods_ledger_year")); }},
         {"an earlier build", [&] {
+             db().exec(QStringLiteral("drop table goods_ledger_year"));
              db().exec(QStringLiteral("drop table goods_ledger_month"));
              db().exec(QStringLiteral("drop table goods_ledger"));
          }},
@@ -415,11 +426,9 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
         SCOPED_TRACE(s.step);
         s.change();
         Schema::instance().grow(db());
-        EXPECT_EQ(kept(), given());
-        EXPECT_EQ(monthsKept(), monthsGiven());
+        expectKeptAsGiven();
         bill("B9", "2026-04-01 10:00:00", "门市2", 1);
-        EXPECT_EQ(kept(), given());
-        EXPECT_EQ(monthsKept(), monthsGiven());
+        expectKeptAsGiven();
         db().exec(QStringLiteral("delete from out_stock_item where out_s_no = 'B9'"));
         db().exec(QStringLiteral("delete from out_stock where out_s_no = 'B9'"));
     }
@@ -436,6 +445,7 @@ TEST_P(StockReadTest, TestDataClearingListsTheReceiptTablesAndNotTheLedgerRows)
     EXPECT_TRUE(listed("OUT_STOCK_ITEM"));
     EXPECT_FALSE(listed("GOODS_LEDGER"));
     EXPECT_FALSE(listed("GOODS_LEDGER_MONTH"));
+    EXPECT_FALSE(listed("GOODS_LEDGER_YEAR"));
 }
 
 TEST_P(StockReadTest, LedgerTellsWhatItLacks)
