@@ -390,16 +390,17 @@ private:
             DataModule1->db().setStatementObserver({});
             if (!m_module->usable())
                 throw DbError(m_module->startupError());
+            // The first start may still grow an older shop's schema: it is
+            // neither timed nor worth replaying.
+            if (i == 0)
+                continue;
             clock.restart();
             {
                 Replay bare(m_module->db().params());
                 bare.run(script);
             }
-            const qint64 bareNs = clock.nsecsElapsed();
-            if (i > 0) {
-                t.program << programNs;
-                t.bare << bareNs;
-            }
+            t.program << programNs;
+            t.bare << clock.nsecsElapsed();
         }
         out.operations << t;
     }
