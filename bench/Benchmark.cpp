@@ -25,6 +25,7 @@
 #include "orders/Sign.h"
 #include "orders/Signmoney.h"
 #include "masterdata/LookupDialogs.h"
+#include "masterdata/LookupList.h"
 #include "membership/ResetTotals.h"
 #include "photojobs/Bad.h"
 #include "photojobs/CPKJ.h"
@@ -356,6 +357,7 @@ private:
             if (i > 0) {   // the first run warms the caches
                 t.program << programNs;
                 t.bare << bareNs;
+                t.statements = script.size();
             }
         }
         return t;
@@ -399,6 +401,7 @@ private:
             if (i > 0) {
                 t.program << programNs;
                 t.bare << bareNs;
+                t.statements = script.size();
             }
         }
         out.operations << t;
@@ -579,26 +582,24 @@ private:
         return t;
     }
 
-    // The customer look-up: its first showing, then a name fragment typed.
+    // The customer look-up's list as its dialog reads it, without the
+    // dialog's widgets: the first page at its first showing, and the first
+    // page of a name fragment typed once the pause after typing ends.
     QList<OperationTimings> lookup()
     {
         static const char *const fragments[] = {"明", "王", "芳", "李", "建国", "张", "丽", "陈"};
+        const LookupRules rules = TCustomerSelectForm::listRules();
         QList<OperationTimings> out;
-        auto fresh = [] {
-            delete CustomerSelectForm;
-            return TCustomerSelectForm::instance();
-        };
-        out << measure(QStringLiteral("customer look-up, first showing"), [&](int) {
-            TCustomerSelectForm *form = fresh();
-            form->show();
-            form->hide();
+        out << measure(QStringLiteral("customer look-up, first page"), [&](int) {
+            Dataset rows(&DataModule1->db());
+            LookupList list(rules, &rows);
+            list.open(false);
         });
-        TCustomerSelectForm *form = fresh();
-        form->show();
         out << measure(QStringLiteral("customer look-up, name typed"), [&](int i) {
-            form->Edit2->setText(QString::fromUtf8(fragments[i % std::size(fragments)]));
+            Dataset rows(&DataModule1->db());
+            LookupList list(rules, &rows);
+            list.open(true, QString(), QString::fromUtf8(fragments[i % std::size(fragments)]));
         });
-        form->hide();
         return out;
     }
 
