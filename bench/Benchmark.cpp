@@ -25,6 +25,7 @@
 #include "orders/Sign.h"
 #include "orders/Signmoney.h"
 #include "masterdata/LookupDialogs.h"
+#include "masterdata/LookupList.h"
 #include "membership/ResetTotals.h"
 #include "photojobs/Bad.h"
 #include "photojobs/CPKJ.h"
@@ -104,41 +105,50 @@ public:
                 db.rollback();
                 continue;
             }
-            std::unique_ptr<QSqlQuery> &q = m_queries[s.sql];
-            bool ok;
             if (s.params.isEmpty()) {
                 QSqlQuery once(db);
                 once.setForwardOnly(true);
-                ok = once.exec(s.sql);
-                fetch(once);
+                once.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+                once.exec(s.sql);
+                fetch(once, once.record().count());
                 continue;
             }
-            if (!q) {
-                q = std::make_unique<QSqlQuery>(db);
-                q->setForwardOnly(true);
-                if (!q->prepare(s.sql))
-                    throw DbError(q->lastError().text());
+            Prepared &p = m_queries[s.sql];
+            if (!p.query) {
+                p.query = std::make_unique<QSqlQuery>(db);
+                p.query->setForwardOnly(true);
+                // Numbers read as the program reads them, not as text.
+                p.query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+                if (!p.query->prepare(s.sql))
+                    throw DbError(p.query->lastError().text());
             }
+            QSqlQuery &q = *p.query;
             for (qsizetype i = 0; i < s.params.size(); ++i)
-                q->bindValue(int(i), s.params[i]);
-            ok = q->exec();
-            if (!ok)
-                throw DbError(QStringLiteral("%1: %2").arg(s.sql, q->lastError().text()));
-            fetch(*q);
+                q.bindValue(int(i), s.params[i]);
+            if (!q.exec())
+                throw DbError(QStringLiteral("%1: %2").arg(s.sql, q.lastError().text()));
+            // A client knows the columns of a statement it prepared.
+            if (p.columns < 0)
+                p.columns = q.record().count();
+            fetch(q, p.columns);
         }
     }
 
 private:
-    static void fetch(QSqlQuery &q)
+    struct Prepared
     {
-        const int columns = q.record().count();
+        std::unique_ptr<QSqlQuery> query;
+        int columns = -1;
+    };
+    static void fetch(QSqlQuery &q, int columns)
+    {
         while (q.next())
             for (int c = 0; c < columns; ++c)
                 q.value(c);
     }
     static inline int s_count = 0;
     QString m_name;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_queries;
+    std::unordered_map<QString, Prepared> m_queries;
 };
 
 struct Sample
@@ -356,6 +366,7 @@ private:
             if (i > 0) {   // the first run warms the caches
                 t.program << programNs;
                 t.bare << bareNs;
+                t.statements = script.size();
             }
         }
         return t;
@@ -401,6 +412,7 @@ private:
             }
             t.program << programNs;
             t.bare << clock.nsecsElapsed();
+            t.statements = script.size();
         }
         out.operations << t;
     }
@@ -580,26 +592,24 @@ private:
         return t;
     }
 
-    // The customer look-up: its first showing, then a name fragment typed.
+    // The customer look-up's list as its dialog reads it, without the
+    // dialog's widgets: the first page at its first showing, and the first
+    // page of a name fragment typed once the pause after typing ends.
     QList<OperationTimings> lookup()
     {
         static const char *const fragments[] = {"明", "王", "芳", "李", "建国", "张", "丽", "陈"};
+        const LookupRules rules = TCustomerSelectForm::listRules();
         QList<OperationTimings> out;
-        auto fresh = [] {
-            delete CustomerSelectForm;
-            return TCustomerSelectForm::instance();
-        };
-        out << measure(QStringLiteral("customer look-up, first showing"), [&](int) {
-            TCustomerSelectForm *form = fresh();
-            form->show();
-            form->hide();
+        out << measure(QStringLiteral("customer look-up, first page"), [&](int) {
+            Dataset rows(&DataModule1->db());
+            LookupList list(rules, &rows);
+            list.open(false);
         });
-        TCustomerSelectForm *form = fresh();
-        form->show();
         out << measure(QStringLiteral("customer look-up, name typed"), [&](int i) {
-            form->Edit2->setText(QString::fromUtf8(fragments[i % std::size(fragments)]));
+            Dataset rows(&DataModule1->db());
+            LookupList list(rules, &rows);
+            list.open(true, QString(), QString::fromUtf8(fragments[i % std::size(fragments)]));
         });
-        form->hide();
         return out;
     }
 

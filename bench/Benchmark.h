@@ -12,6 +12,7 @@ struct OperationTimings
     QString name;
     QList<qint64> program;   // nanoseconds, one per run
     QList<qint64> bare;
+    qsizetype statements = 0;   // run by the program in its last timed run
     qint64 programMedian() const;
     qint64 bareMedian() const;
 };

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSysInfo>
 
 #include "platform/base/PrivateFile.h"
@@ -298,16 +297,14 @@ QDateTime TDataModule1::GetServerTime()
 {
     if (!ADOConnection1)
         throw DbError(QStringLiteral("数据库未连接"));
-    OpenQuery(ADOConnection1->dialect().serverTimeQuery(), ADOQPub);
-    return ADOQPub->asDateTime(QStringLiteral("ServerCurrentTime"));
+    return ADOConnection1->serverTime();
 }
 
 TableInfoStruct *TDataModule1::FindTableInfo(const QString &key)
 {
-    const QString upper = key.toUpper();
     for (TableInfoList.Cursor = TableInfoList.Head; TableInfoList.Cursor;
          TableInfoList.Cursor = TableInfoList.Cursor->Next) {
-        if (TableInfoList.Cursor->TableName.toUpper() == upper)
+        if (TableInfoList.Cursor->TableName.compare(key, Qt::CaseInsensitive) == 0)
             return TableInfoList.Cursor;
     }
     return nullptr;
@@ -316,10 +313,13 @@ TableInfoStruct *TDataModule1::FindTableInfo(const QString &key)
 QString TDataModule1::plainIdentifier(const QString &name, const QString &error)
 {
     // Table and column come from TableInfo, not from the operator, but they
-    // still name SQL.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
+    // still name SQL: letters, digits and "_", not starting with a digit.
+    auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    if (name.isEmpty() || !letter(name.front()))
         throw DbError(error);
+    for (const QChar c : name)
+        if (!letter(c) && !(c >= u'0' && c <= u'9'))
+            throw DbError(error);
     return name;
 }
 
@@ -331,11 +331,12 @@ QString TDataModule1::NewBillNo(const QString &key)
     const QString invalid = QStringLiteral("编号表 TableInfo 中 %1 的编号规则无效").arg(key);
     const QString column = plainIdentifier(info->PrimaryKey, invalid);
     const QString table =
-        plainIdentifier(key.toUpper() == QLatin1String("WORKSHOP") ? QStringLiteral("Out_stock") : key, invalid);
+        plainIdentifier(key.compare(QLatin1String("WORKSHOP"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Out_stock") : key,
+                        invalid);
 
     const QString prefix = (UseHead ? Head : QString()) + info->Head;
     // Follow-up and voided numbers are longer and take no part in the count,
     // except in the Oracle form, which never had the length condition.
-    return BillNumber::next(db(), table, column, prefix, GetServerTime().date(),
-                            DBType.toUpper() == QLatin1String("ORACLE"));
+    return BillNumber::next(db(), table, column, prefix, db().serverDate(),
+                            DBType.compare(QLatin1String("ORACLE"), Qt::CaseInsensitive) == 0);
 }

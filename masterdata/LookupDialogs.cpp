@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/DataModule.h"
-#include "platform/db/LikePattern.h"
 
 TCustomerSelectForm *CustomerSelectForm = nullptr;
 TEmployeeSelectForm *EmployeeSelectForm = nullptr;
@@ -20,6 +19,7 @@ LookupForm::LookupForm(const LookupRules &rules, QWidget *parent) : WindowBase(p
     // Enter has its own meaning in each field here.
     setEnterMovesFocus(false);
     ADOQuery1 = new Dataset(&DataModule1->db(), this);
+    m_list = std::make_unique<LookupList>(rules, ADOQuery1);
 
     Panel1 = new QWidget(this);
     Panel1->setFixedHeight(31);
@@ -99,14 +99,6 @@ void LookupForm::filterNow()
         Edit1Change();
 }
 
-void LookupForm::opened()
-{
-    // The row the operator sees on top is the one handed back untouched.
-    const QList<int> rows = dxDBGrid1->shownRows();
-    if (!rows.isEmpty())
-        dxDBGrid1->selectRow(rows.first());
-}
-
 void LookupForm::Edit1Change()
 {
     m_typing->stop();
@@ -115,70 +107,11 @@ void LookupForm::Edit1Change()
 
 void LookupForm::openList(bool filtered)
 {
-    m_filtered = filtered;
-    m_cursor = {};
-    // Filtered on the sort column, no row with a null one is left to list first.
-    const QString &sort = m_rules.sortField;
-    if (sort.isEmpty()
-        || (filtered && (sort.compare(m_rules.filterField1, Qt::CaseInsensitive) == 0
-                         || sort.compare(m_rules.filterField2, Qt::CaseInsensitive) == 0)))
-        m_cursor.nullsDone = true;
-    const bool more = fetchPage(true);
-    opened();
-    if (more)
-        ADOQuery1->setPageSource([this] { return fetchPage(false); });
-}
-
-bool LookupForm::fetchPage(bool first)
-{
-    const QString &sort = m_rules.sortField;
-    const QString &key = m_rules.keyField;
-    for (;;) {
-        QString sql = QStringLiteral(" Select %1 From %2 Where 1 = 1").arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table);
-        QVariantList params;
-        // A row whose filtered column is null drops out once the filter runs,
-        // as "like '%%'" matches only values.
-        if (m_filtered) {
-            sql += QStringLiteral(" And %1 like ?%3 And %2 like ?%3")
-                       .arg(m_rules.filterField1, m_rules.filterField2, QLatin1String(LikeEscape));
-            params << containsPattern(Edit1->text()) << containsPattern(Edit2->text());
-        }
-        const bool byKeyOnly = sort.isEmpty() || !m_cursor.nullsDone;
-        if (!sort.isEmpty())
-            sql += QStringLiteral(" And %1 is %2null").arg(sort, m_cursor.nullsDone ? QStringLiteral("not ") : QString());
-        if (!m_cursor.key.isNull()) {
-            if (byKeyOnly) {
-                sql += QStringLiteral(" And %1 > ?").arg(key);
-                params << m_cursor.key;
-            } else {
-                sql += QStringLiteral(" And (%1, %2) > (?, ?)").arg(sort, key);
-                params << m_cursor.sort << m_cursor.key;
-            }
-        }
-        sql += byKeyOnly ? QStringLiteral(" Order By %1").arg(key) : QStringLiteral(" Order By %1, %2").arg(sort, key);
-        sql += QStringLiteral(" Limit ?");
-        params << PageRows;
-
-        const int before = first ? 0 : ADOQuery1->recordCount();
-        if (first)
-            DataModule1->OpenQuery(sql, ADOQuery1, params);
-        else
-            ADOQuery1->appendRows(sql, params);
-        first = false;
-        const int got = ADOQuery1->recordCount() - before;
-        if (got == PageRows) {
-            const int last = ADOQuery1->recordCount() - 1;
-            m_cursor.key = ADOQuery1->valueAt(last, ADOQuery1->fieldIndex(key));
-            if (!byKeyOnly)
-                m_cursor.sort = ADOQuery1->valueAt(last, ADOQuery1->fieldIndex(sort));
-            return true;
-        }
-        if (m_cursor.nullsDone)
-            return false;
-        // The rows without a sort value are all read: on to the sorted ones.
-        m_cursor.nullsDone = true;
-        m_cursor.key = QVariant();
-    }
+    m_list->open(filtered, Edit1->text(), Edit2->text());
+    // The row the operator sees on top is the one handed back untouched.
+    const QList<int> rows = dxDBGrid1->shownRows();
+    if (!rows.isEmpty())
+        dxDBGrid1->selectRow(rows.first());
 }
 
 void LookupForm::DBGrid1DblClick()
@@ -206,21 +139,22 @@ T *ensure(T *&global)
 }
 }
 
-TCustomerSelectForm::TCustomerSelectForm(QWidget *parent)
-    : LookupForm({QStringLiteral("客户查找"),
-                  QStringLiteral("Customer_master"),
-                  QStringLiteral("cust_no"),
-                  {QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_club_name")},
-                  {QStringLiteral("客户卡号"), QStringLiteral("客户姓名"), QStringLiteral("会员类别")},
-                  {115, 175, 0},
-                  QStringLiteral("cust_no"),
-                  QStringLiteral("Cust_name"),
-                  QStringLiteral("客户编码"),
-                  QStringLiteral("客户名称"),
-                  QStringLiteral("cust_name")},
-                 parent)
+LookupRules TCustomerSelectForm::listRules()
 {
+    return {QStringLiteral("客户查找"),
+            QStringLiteral("Customer_master"),
+            QStringLiteral("cust_no"),
+            {QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_club_name")},
+            {QStringLiteral("客户卡号"), QStringLiteral("客户姓名"), QStringLiteral("会员类别")},
+            {115, 175, 0},
+            QStringLiteral("cust_no"),
+            QStringLiteral("Cust_name"),
+            QStringLiteral("客户编码"),
+            QStringLiteral("客户名称"),
+            QStringLiteral("cust_name")};
 }
+
+TCustomerSelectForm::TCustomerSelectForm(QWidget *parent) : LookupForm(listRules(), parent) {}
 
 TCustomerSelectForm *TCustomerSelectForm::instance()
 {

@@ -3,27 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <memory>
 
+#include "LookupList.h"
 #include "platform/ui/GlobalInstance.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/WindowBase.h"
-
-// What one look-up dialog lists and filters.
-struct LookupRules
-{
-    QString caption;
-    QString table;
-    QString keyField;
-    QStringList fields;           // in grid order
-    QStringList captions;
-    QList<int> widths;            // 0: the default width
-    QString filterField1, filterField2;
-    QString label1, label2;
-    QString sortField;            // empty: in the order of the key
-    bool summaryGrid = true;      // group panel and Enter keys; the supplier's is a plain grid
-    bool openAtCreation = false;
-};
 
 // A modal list to pick one record by typing part of its code or of a second
 // column; the caller reads the key of the current row after it closes,
@@ -49,8 +35,6 @@ public:
     // The key of the current row as text, once the filter typed last has run;
     // empty when the list is.
     QString key();
-    // Rows read per page.
-    static constexpr int PageRows = 100;
     const LookupRules &rules() const { return m_rules; }
 
 public slots:
@@ -69,21 +53,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void opened();
     void openList(bool filtered);
-    bool fetchPage(bool first);
-    // Where the next page starts: past the rows whose sort column is null
-    // (they come first), then past the last (sort, key) read.
-    struct PageCursor
-    {
-        bool nullsDone = false;
-        bool end = false;
-        QVariant sort, key;
-    };
     LookupRules m_rules;
+    std::unique_ptr<LookupList> m_list;
     QTimer *m_typing;   // the pause after a keystroke
-    bool m_filtered = false;
-    PageCursor m_cursor;
 };
 
 class TCustomerSelectForm;
@@ -96,6 +69,8 @@ public:
     explicit TCustomerSelectForm(QWidget *parent = nullptr);
     // The dialog of the run, created by whoever asks first.
     static TCustomerSelectForm *instance();
+    // What it lists: read by code that runs its filter without the dialog.
+    static LookupRules listRules();
 
 private:
     GlobalInstance<TCustomerSelectForm> m_instance{CustomerSelectForm, this};

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "Dataset.h"
 #include "DbError.h"
 #include "platform/base/PrivateFile.h"
 
@@ -221,17 +222,18 @@ int Connection::exec(const QString &sql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
+    auto first = [](QSqlQuery &query) {
+        QVariant value;
+        if (query.next())
+            value = query.value(0);
+        query.finish();
+        return value;
+    };
+    if (!params.isEmpty())
+        return first(runPrepared(sql, params));
     QSqlQuery once(database());
-    QSqlQuery *query = &once;
-    if (params.isEmpty())
-        run(once, sql, params);
-    else
-        query = &runPrepared(sql, params);
-    QVariant value;
-    if (query->next())
-        value = query->value(0);
-    query->finish();
-    return value;
+    run(once, sql, params);
+    return first(once);
 }
 
 QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params)
@@ -423,8 +425,10 @@ void Connection::switchTo(std::unique_ptr<Connection> target, const std::functio
 
 QDateTime Connection::serverTime()
 {
-    const QVariant v = scalar(m_dialect->serverTimeQuery());
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return Dataset::toDateTime(scalar(m_dialect->serverTimeQuery()));
+}
+
+QDate Connection::serverDate()
+{
+    return Dataset::toDate(scalar(m_dialect->serverTimeQuery()));
 }

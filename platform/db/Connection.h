@@ -74,6 +74,8 @@ public:
     QStringList indexNames();
     QStringList triggerNames();
     QDateTime serverTime();
+    // The day of serverTime(), read without making a local time of it.
+    QDate serverDate();
 
     // Moves this connection to the target's database in place, so whatever
     // holds it (the data module, every window's datasets) reads the new

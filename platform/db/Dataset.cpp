@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 Dataset::Dataset(Connection *db, QObject *parent) : QObject(parent)
 {
@@ -32,10 +33,13 @@ namespace {
 QVector<QVector<QVariant>> selectRows(Connection &db, const QString &sql, const QVariantList &params,
                                       QStringList &fields, QVector<QMetaType> &types)
 {
-    QSqlQuery once(db.database());
-    if (params.isEmpty())
-        db.run(once, sql, params);
-    QSqlQuery &query = params.isEmpty() ? once : db.runPrepared(sql, params);
+    // Only a statement without values runs on a query of its own.
+    std::optional<QSqlQuery> once;
+    if (params.isEmpty()) {
+        once.emplace(db.database());
+        db.run(*once, sql, params);
+    }
+    QSqlQuery &query = once ? *once : db.runPrepared(sql, params);
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i) {
         fields << record.field(i).name();
@@ -334,6 +338,51 @@ QString Dataset::toText(const QVariant &value)
     }
 }
 
+namespace {
+// The one form the embedded engine stores times in, read without Qt's
+// format parser, which costs more than the statement that read the value.
+// Anything else, an impossible date or a local time the clock skips
+// included, is left to the parser.
+// The numbers of text of the shape ("d" a digit, anything else itself), or
+// false when the text has another shape.
+template <qsizetype N>
+bool readShape(const QString &text, const char (&shape)[N], int (&n)[6])
+{
+    if (text.size() != N - 1)
+        return false;
+    int field = 0;
+    n[0] = 0;
+    for (qsizetype i = 0; i < N - 1; ++i) {
+        const char16_t c = text[i].unicode();
+        if (shape[i] != 'd') {
+            if (c != char16_t(shape[i]))
+                return false;
+            n[++field] = 0;
+        } else if (c >= u'0' && c <= u'9') {
+            n[field] = n[field] * 10 + (c - u'0');
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QDateTime storedTime(const QString &text)
+{
+    int n[6];
+    if (!readShape(text, "dddd-dd-dd dd:dd:dd", n))
+        return {};
+    const QDate date(n[0], n[1], n[2]);
+    const QTime time(n[3], n[4], n[5]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    QDateTime dt(date, time);
+    if (dt.date() != date || dt.time() != time)
+        return {};
+    return dt;
+}
+}
+
 QDateTime Dataset::toDateTime(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -343,6 +392,8 @@ QDateTime Dataset::toDateTime(const QVariant &value)
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().startOfDay();
     const QString text = value.toString().trimmed();
+    if (const QDateTime stored = storedTime(text); stored.isValid())
+        return stored;
     for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm",
                                "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
@@ -350,6 +401,21 @@ QDateTime Dataset::toDateTime(const QVariant &value)
             return dt;
     }
     throw DbError(QStringLiteral("'%1' 不是有效的日期时间").arg(text));
+}
+
+QDate Dataset::toDate(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    // A stored time's day needs no local time made of it.
+    const QString text = value.toString().trimmed();
+    int n[6];
+    if (readShape(text, "dddd-dd-dd dd:dd:dd", n) && QTime::isValid(n[3], n[4], n[5]))
+        if (const QDate day(n[0], n[1], n[2]); day.isValid())
+            return day;
+    return toDateTime(value).date();
 }
 
 QString Dataset::asString(const QString &field) const

@@ -152,6 +152,7 @@ public:
     // Conversions shared with the edit buffer and the grid.
     static QString toText(const QVariant &value);
     static QDateTime toDateTime(const QVariant &value);
+    static QDate toDate(const QVariant &value);
 
 signals:
     void opened();

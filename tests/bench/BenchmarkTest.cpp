@@ -35,6 +35,7 @@ TEST_P(BenchmarkTest, TimesEveryOperationOnTwoShops)
         SCOPED_TRACE(op.name.toStdString());
         EXPECT_EQ(op.program.size(), 2);
         EXPECT_EQ(op.bare.size(), 2);
+        EXPECT_GT(op.statements, 0);   // a step that only starts a timer times nothing
         EXPECT_TRUE(table.contains(op.name));
     }
 }

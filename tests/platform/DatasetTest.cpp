@@ -171,3 +171,42 @@ TEST_P(DatasetTest, FailedPostKeepsTheTypedRowAndCancelDropsANewOne)
 }
 
 QUOM_INSTANTIATE_ENGINES(DatasetTest);
+
+// Stored times are read by a short path of their own; every other form, and
+// an impossible date or hour, must come out as the general parser has it.
+TEST(DatasetTimes, StoredAndOtherFormsReadAlike)
+{
+    const QDateTime stamp(QDate(2026, 12, 14), QTime(9, 30, 5));
+    const struct { const char *text; QDateTime expected; } cases[] = {
+        {"2026-12-14 09:30:05", stamp},
+        {" 2026-12-14 09:30:05 ", stamp},
+        {"2026-12-14T09:30:05", stamp},
+        {"2026-12-14 09:30:05.250", stamp.addMSecs(250)},
+        {"2026-12-14", QDate(2026, 12, 14).startOfDay()},
+        {"2028-02-29 23:59:59", QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59))},
+        {"2026-02-30 10:00:00", {}},
+        {"2026-12-14 24:00:00", {}},
+        {"2026-12-14 09:3a:05", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QVariant text = QString::fromUtf8(c.text);
+        if (c.expected.isValid()) {
+            EXPECT_EQ(Dataset::toDateTime(text), c.expected);
+            EXPECT_EQ(Dataset::toDate(text), c.expected.date());
+        } else {
+            EXPECT_THROW(Dataset::toDateTime(text), DbError);
+            EXPECT_THROW(Dataset::toDate(text), DbError);
+        }
+    }
+    EXPECT_FALSE(Dataset::toDate(QVariant()).isValid());
+}
+
+TEST_P(DatasetTest, ServerDateIsTheDayOfTheServerTime)
+{
+    const QDate before = db->serverDate();
+    const QDateTime now = db->serverTime();
+    const QDate after = db->serverDate();
+    ASSERT_TRUE(now.isValid());
+    EXPECT_TRUE(now.date() == before || now.date() == after);
+}

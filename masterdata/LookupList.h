@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Dataset;
+
+// What one look-up dialog lists and filters.
+struct LookupRules
+{
+    QString caption;
+    QString table;
+    QString keyField;
+    QStringList fields;           // in grid order
+    QStringList captions;
+    QList<int> widths;            // 0: the default width
+    QString filterField1, filterField2;
+    QString label1, label2;
+    QString sortField;            // empty: in the order of the key
+    bool summaryGrid = true;      // group panel and Enter keys; the supplier's is a plain grid
+    bool openAtCreation = false;
+};
+
+// A look-up's list read into a dataset a page at a time in its sort order
+// (rows without a sort value first, then by sort value and key): open() reads
+// the first page, and the dataset's fetchMore() the next one. Filtered, it
+// holds the rows whose two filter columns contain the texts given at open(),
+// whatever is typed after.
+class LookupList
+{
+public:
+    LookupList(const LookupRules &rules, Dataset *rows) : m_rules(rules), m_rows(rows) {}
+
+    void open(bool filtered, const QString &text1 = {}, const QString &text2 = {});
+
+    // Rows read per page.
+    static constexpr int PageRows = 100;
+
+private:
+    bool fetchPage(bool first);
+    // Where the next page starts: past the rows whose sort column is null
+    // (they come first), then past the last (sort, key) read.
+    struct PageCursor
+    {
+        bool nullsDone = false;
+        QVariant sort, key;
+    };
+    LookupRules m_rules;
+    Dataset *m_rows;
+    bool m_filtered = false;
+    QString m_text1, m_text2;
+    PageCursor m_cursor;
+};
