@@ -32,10 +32,13 @@ namespace {
 QVector<QVector<QVariant>> selectRows(Connection &db, const QString &sql, const QVariantList &params,
                                       QStringList &fields, QVector<QMetaType> &types)
 {
+    // Rows read for a window or a report are planned for their own values;
+    // short statements of a save keep theirs prepared (Connection::exec).
+    const bool planned = params.isEmpty() || db.dialect().sharesPlansAcrossValues();
     QSqlQuery once(db.database());
-    if (params.isEmpty())
+    if (planned)
         db.run(once, sql, params);
-    QSqlQuery &query = params.isEmpty() ? once : db.runPrepared(sql, params);
+    QSqlQuery &query = planned ? once : db.runPrepared(sql, params);
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i) {
         fields << record.field(i).name();
