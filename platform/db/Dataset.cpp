@@ -33,9 +33,11 @@ namespace {
 QVector<QVector<QVariant>> selectRows(Connection &db, const QString &sql, const QVariantList &params,
                                       QStringList &fields, QVector<QMetaType> &types)
 {
-    // Only a statement without values runs on a query of its own.
+    // Rows read for a window or a report are planned for their own values on
+    // a query of their own; short statements of a save keep theirs prepared
+    // (Connection::exec).
     std::optional<QSqlQuery> once;
-    if (params.isEmpty()) {
+    if (params.isEmpty() || db.dialect().sharesPlansAcrossValues()) {
         once.emplace(db.database());
         db.run(*once, sql, params);
     }

@@ -55,6 +55,11 @@ public:
     virtual QString byteOrder(const QString &expression) const = 0;
     // The columns of one table, the table name bound: columns "name" and "type".
     virtual QString columnListQuery() const = 0;
+    // Whether a statement kept prepared comes, after a few runs, to run on
+    // one plan made for any values. A read whose best plan follows its values
+    // (a month of ten years, a day of a month) is then prepared anew at each
+    // run instead.
+    virtual bool sharesPlansAcrossValues() const = 0;
     // The statement that gives a column a wider type, with its values; empty
     // where the engine's columns hold any value whatever their declared type.
     virtual QString widenColumnStatement(const QString &table, const QString &column, const QString &type) const = 0;

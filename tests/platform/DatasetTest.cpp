@@ -77,6 +77,30 @@ TEST_P(DatasetTest, DateRangeSelectsTheSameRowsOnEveryEngine)
     EXPECT_EQ(codes, (QStringList{QStringLiteral("start"), QStringLiteral("inside"), QStringLiteral("last")}));
 }
 
+// The server would run a read kept prepared on one plan for any range from
+// its sixth run on: a month's report then reads as if for a day. Reads are
+// prepared for their values each time; a save's short statements stay kept.
+TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
+{
+    if (!db->dialect().sharesPlansAcrossValues())
+        GTEST_SKIP() << "the embedded engine plans without the values";
+    insert(QStringLiteral("A1"), "1", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    for (int run = 0; run < 7; ++run) {
+        Dataset q(db.get());
+        q.open(QStringLiteral("select code from Sample where stamp >= ? and stamp < ?"),
+               {QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 4, 1), QTime())});
+        EXPECT_EQ(q.recordCount(), 1);
+        db->exec(QStringLiteral("update Sample set n = n + 1 where code = ?"), {QStringLiteral("A1")});
+    }
+    auto kept = [&](const char *text) {
+        return db->scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like ?"),
+                          {QStringLiteral("%%1%").arg(QLatin1String(text))})
+            .toInt();
+    };
+    EXPECT_EQ(kept("from Sample where stamp"), 0);
+    EXPECT_EQ(kept("update Sample set n"), 1);
+}
+
 TEST_P(DatasetTest, CursorWalksAndReopeningDiscardsTheOldResult)
 {
     for (const char *c : {"a", "b", "c"})
