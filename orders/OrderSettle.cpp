@@ -192,6 +192,10 @@ DBEdit *TOrderSettleForm::boundEdit(QWidget *panel, Dataset *data, const char *f
         e->setDisplayFormat(QLatin1String(format));
         e->setAlignment(Qt::AlignRight);
     }
+    // The bill's times (out_s_time, out_s_readytime, HandleTime) show whole,
+    // seconds included, however narrow the grid's other boxes are.
+    if (QLatin1String(field).endsWith(QLatin1String("time"), Qt::CaseInsensitive))
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 14);
     return e;
 }
 

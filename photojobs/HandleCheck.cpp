@@ -66,6 +66,8 @@ THandleCheckForm::THandleCheckForm(QWidget *parent) : TBillFrame(rules, parent)
     row->addWidget(RzEdit1, 2);
     row->addWidget(balance);
     row->addWidget(RzEdit2, 1);
+    // The name box gives way: a balance cut to "86.34" reads as credit.
+    RzEdit2->setMinimumWidth(RzEdit2->fontMetrics().horizontalAdvance(QStringLiteral("-000000.00")) + 12);
     RzEdit1->show();
     RzEdit2->show();
     headerGrid()->addWidget(Label15, 1, 6);

@@ -146,6 +146,9 @@ TPhotoNumForm::TPhotoNumForm(QWidget *parent) : ListForm(false, parent)
         column.displayFormat = QString::fromLatin1(c.format);
         column.visible = c.visible;
     }
+    // A 13-digit bar code read whole.
+    dxDBGrid1->column(QStringLiteral("good_tm"))->width =
+        dxDBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 14;
     dxDBGrid1->columnsChanged();
     for (const char *count : {"门市片量", "废片数量", "车间数量"})
         dxDBGrid1->setFooter(QString::fromUtf8(count), Summary::Sum, QStringLiteral("0.###"));

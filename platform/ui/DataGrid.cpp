@@ -473,14 +473,22 @@ void DataGrid::rebuildGroups()
     for (int r = 0; r < m_groups->rowCount(); ++r)
         m_view->setFirstColumnSpanned(r, QModelIndex(), true);
     m_view->expandAll();
+    // Clearing the groups dropped the sections' widths and hidden flags.
+    applyColumnLayout();
 }
 
 void DataGrid::applyColumnLayout()
 {
+    // Grouped rows sit one level in: the first column shown gets that room
+    // back, else its values are cut off.
+    int indent = m_view->model() == m_groups ? 2 * m_view->indentation() : 0;
     for (int c = 0; c < columnCount(); ++c) {
         const DataGridColumn &col = column(c);
         m_view->setColumnHidden(c, !col.visible);
-        m_view->header()->resizeSection(c, col.width > 0 ? col.width : 100);
+        const int width = col.width > 0 ? col.width : 100;
+        m_view->header()->resizeSection(c, col.visible ? width + indent : width);
+        if (col.visible)
+            indent = 0;
     }
     m_footer->update();
 }

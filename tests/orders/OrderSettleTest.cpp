@@ -57,6 +57,13 @@ TEST_P(OrderSettleTest, EachListsTheEnlargedLiveOpenOrdersOfItsKind)
     auto prepaid = settlement<TOrderYSCheckForm>();
     QTest::keyClick(prepaid.get(), Qt::Key_F5);
     EXPECT_EQ(numbers(prepaid->ADOQuery1), QStringList{QStringLiteral("P3")});
+
+    // Their times read whole in the boxes beside the others.
+    for (DBEdit *box : {normal->DBEdit3, normal->DBEdit5, normal->DBEdit14, prepaid->DBEdit3, prepaid->DBEdit5,
+                        prepaid->DBEdit17}) {
+        SCOPED_TRACE(box->objectName().toStdString() + " " + box->text().toStdString());
+        EXPECT_GE(box->width() - 8, box->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-14 20:18:47")));
+    }
 }
 
 TEST_P(OrderSettleTest, NormalSettlementStoresPaymentWaiverAndDebt)

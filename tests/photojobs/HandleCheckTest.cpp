@@ -109,6 +109,8 @@ TEST_P(HandleCheckTest, TheBillFoundIsRepricedForTheClassAndTheWholeRestProposed
     EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
     EXPECT_EQ(w.RzEdit4->text(), QStringLiteral("李师傅"));   // the sorting's 修片员
     EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("1000.00"));
+    // Squeezed beside the name, a debt must still read in full.
+    EXPECT_GE(w.RzEdit2->width() - 8, w.RzEdit2->fontMetrics().horizontalAdvance(QStringLiteral("-100000.00")));
     const struct { const char *price, *amount; } lines[] = {{"12.00", "24.00"}, {"8.00", "8.00"}, {"1.50", "15.00"}, {"0.00", "0.00"}};
     ASSERT_EQ(w.ADOQuery2->recordCount(), 4);
     for (int row = 0; row < 4; ++row) {

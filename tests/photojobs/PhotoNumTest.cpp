@@ -1,5 +1,6 @@
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -122,6 +123,19 @@ TEST_P(PhotoNumTest, TheWindowCountsTheTickedTypesGroupsByDayAndExports)
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("日期：2026-03-02（2）  门市=4.50, 废片=0.00, 车间=5.00"));
     EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("日期：2026-03-03（1）  门市=4.00, 废片=0.00, 车间=0.00"));
+    // Counted again while grouped: the days read in full under the group
+    // heads, a 13-digit bar code too, and the hidden counts stay hidden.
+    w.show();
+    w.SpeedButton1->click();
+    QTreeView *view = w.dxDBGrid1->view();
+    const QModelIndex member = view->model()->index(0, 0, view->model()->index(0, 0));
+    EXPECT_EQ(member.data().toString(), QStringLiteral("2026-03-02"));
+    const QFontMetrics metrics(view->font());
+    EXPECT_GE(view->visualRect(member).width(), metrics.horizontalAdvance(QStringLiteral("2026-03-02")) + 6);
+    const int barcode = 3;
+    ASSERT_EQ(w.dxDBGrid1->column(barcode).field, QStringLiteral("good_tm"));
+    EXPECT_GE(view->header()->sectionSize(barcode), metrics.horizontalAdvance(QStringLiteral("6900000000001")) + 6);
+    EXPECT_TRUE(view->isColumnHidden(10));
     w.dxDBGrid1->setGroupField(QString());
 
     QTemporaryDir dir;

@@ -134,6 +134,41 @@ TEST_P(DataGridTest, GroupsRowsByAColumnAndShowsEveryFieldWithoutColumns)
     EXPECT_EQ(grid.view()->model()->rowCount(), 3);
 }
 
+TEST_P(DataGridTest, GroupedRowsKeepTheColumnLayoutAndTheFirstColumnItsRoom)
+{
+    Dataset q(db.get());
+    DataGrid grid;
+    grid.setDataset(&q);
+    grid.addColumn(QStringLiteral("code"), QStringLiteral("编码"), 80);
+    grid.addColumn(QStringLiteral("kind"), QStringLiteral("类别"), 60);
+    grid.addColumn(QStringLiteral("qty"), QStringLiteral("数量"), 50);
+    grid.setColumnVisible(QStringLiteral("qty"), false);
+    q.open(QStringLiteral("select * from Item order by code"));
+    grid.resize(400, 300);
+    grid.show();
+    grid.setGroupField(QStringLiteral("kind"));
+
+    // Each way of refilling the groups (a sort, reopening) keeps the widths
+    // and the hidden column, and the indented first column its full width.
+    QHeaderView *header = grid.view()->header();
+    const int indent = 2 * grid.view()->indentation();
+    for (const char *step : {"grouped", "sorted", "reopened"}) {
+        SCOPED_TRACE(step);
+        if (QByteArray(step) == "sorted")
+            grid.sortBy(QStringLiteral("code"), Qt::DescendingOrder);
+        if (QByteArray(step) == "reopened")
+            q.open(QStringLiteral("select * from Item order by code"));
+        EXPECT_EQ(header->sectionSize(0), 80 + indent);
+        EXPECT_EQ(header->sectionSize(1), 60);
+        EXPECT_TRUE(grid.view()->isColumnHidden(2));
+        const QModelIndex member = grid.view()->model()->index(0, 0, grid.view()->model()->index(0, 0));
+        EXPECT_GE(header->sectionSize(0) - grid.view()->visualRect(member).left() + header->sectionPosition(0),
+                  80);
+    }
+    grid.setGroupField(QString());
+    EXPECT_EQ(header->sectionSize(0), 80);
+}
+
 TEST_P(DataGridTest, BoundControlsShowTheRowAndWriteOnlyWhileEditing)
 {
     Dataset q(db.get());
