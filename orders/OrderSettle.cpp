@@ -196,6 +196,9 @@ DBEdit *TOrderSettleForm::boundEdit(QWidget *panel, Dataset *data, const char *f
     // seconds included, however narrow the grid's other boxes are.
     if (QLatin1String(field).endsWith(QLatin1String("time"), Qt::CaseInsensitive))
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 14);
+    // Likewise the bill number, a follow-up's letter included.
+    if (QLatin1String(field) == QLatin1String("out_s_no"))
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("DG20261214001A")) + 14);
     return e;
 }
 

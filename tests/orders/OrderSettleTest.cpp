@@ -64,6 +64,11 @@ TEST_P(OrderSettleTest, EachListsTheEnlargedLiveOpenOrdersOfItsKind)
         SCOPED_TRACE(box->objectName().toStdString() + " " + box->text().toStdString());
         EXPECT_GE(box->width() - 8, box->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-14 20:18:47")));
     }
+    // So do a day's bill numbers, a follow-up's letter included.
+    for (DBEdit *box : {normal->DBEdit1, prepaid->DBEdit1, prepaid->DBEdit15}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_GE(box->width() - 8, box->fontMetrics().horizontalAdvance(QStringLiteral("DG20261214001A")));
+    }
 }
 
 TEST_P(OrderSettleTest, NormalSettlementStoresPaymentWaiverAndDebt)
