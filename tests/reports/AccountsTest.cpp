@@ -30,6 +30,9 @@ TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
     bill({.no = "B3", .live = "Offline"});
 
     TGroupStaticForm w;
+    w.show();
+    // The end of the period follows its start, not the window's far edge.
+    EXPECT_LT(w.RzMaskEdit2->x() - w.RzMaskEdit1->geometry().right(), 100);
     w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
     w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);

@@ -66,6 +66,8 @@ protected:
 TEST_P(StaticTest, BrowsesThePeriodsConsumptionLinesAndCollections)
 {
     TStaticForm w;
+    w.show();
+    EXPECT_LT(w.DateTimePicker2->x() - w.DateTimePicker1->geometry().right(), 100);
     EXPECT_FALSE(w.SpeedButton3->isVisibleTo(&w));
     EXPECT_FALSE(w.SpeedButton7->isVisibleTo(&w));
     period(w);
