@@ -158,10 +158,7 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
     DateTimePicker2 = ReportControls::datePicker();
     addFilter(0, 0, QStringLiteral("业务时间"), DateTimePicker1);
     addFilter(0, 2, QStringLiteral("==>>>"), DateTimePicker2);
-    // The two bounds read as one period, the free room after them.
-    filterLayout()->setColumnStretch(1, 0);
-    filterLayout()->setColumnStretch(5, 0);
-    filterLayout()->setColumnStretch(6, 1);
+    packFilters();
     SpeedButton6 = addToolButton(QStringLiteral("刷新"), QStyle::SP_BrowserReload);
     SpeedButton1 = addToolButton(QStringLiteral("另存为"), QStyle::SP_DialogSaveButton);
     SpeedButton2 = addToolButton(QStringLiteral("数据备份"), QStyle::SP_DriveHDIcon);

@@ -131,6 +131,8 @@ protected:
 TEST_P(CustomerHistoryTest, AccountRowsRunningSumsAndTotalDebt)
 {
     TCustomerHistoryForm w;
+    w.show();
+    EXPECT_LT(w.DateTimePicker2->x() - w.DateTimePicker1->geometry().right(), 100);
     w.Edit1->setText(QStringLiteral("M001 "));
     setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
