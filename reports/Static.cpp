@@ -22,9 +22,11 @@
 TStaticForm *StaticForm = nullptr;
 
 namespace {
-const QString gridFilter = QStringLiteral("Execel(*.xls)|*.xls|HTML(*.html)|*.html;*.htm");
-const QString copyFilter = QStringLiteral("MDB(*.mdb)|*.mdb");
-const QString sourceFilter = QStringLiteral("MDB|*.mdb");
+// In the file dialog's own form, "name (patterns)" joined by ";;", so that
+// the dialog lists the files the pattern names.
+const QString gridFilter = QStringLiteral("Execel(*.xls);;HTML(*.html *.htm)");
+const QString copyFilter = QStringLiteral("MDB(*.mdb)");
+const QString sourceFilter = QStringLiteral("MDB (*.mdb)");
 
 QString periodBills(QVariantList &params, const QDate &first, const QDate &last, const QStringList &kinds)
 {
