@@ -604,7 +604,12 @@ void TBillFrame::RzBitBtn7Click()
     }
     QLineEdit *first = m_continuedBox ? m_continuedBox : RzDBButtonEdit1;
     first->setFocus();
-    first->setCursorPosition(first->text().size());
+    // A continued bill's number is completed after its preset; the walk-in
+    // code is typed over by a member's.
+    if (first == m_continuedBox)
+        first->setCursorPosition(first->text().size());
+    else
+        first->selectAll();
     m_pending = first;
 }
 

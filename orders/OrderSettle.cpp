@@ -196,6 +196,9 @@ DBEdit *TOrderSettleForm::boundEdit(QWidget *panel, Dataset *data, const char *f
     // seconds included, however narrow the grid's other boxes are.
     if (QLatin1String(field).endsWith(QLatin1String("time"), Qt::CaseInsensitive))
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 14);
+    // Likewise the bill number, a follow-up's letter included.
+    if (QLatin1String(field) == QLatin1String("out_s_no"))
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("DG20261214001A")) + 14);
     return e;
 }
 
@@ -230,5 +233,23 @@ void TOrderSettleForm::addPanel(QWidget *panel)
 {
     // Panels stack below the filters in the order they are added.
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    layout->insertWidget(layout->indexOf(filterPanel()) + 1 + m_panels++, panel);
+    layout->insertWidget(layout->indexOf(filterPanel()) + 1 + int(m_panels.size()), panel);
+    m_panels << panel;
+    // Panels one under the other keep their boxes in the same columns.
+    QList<int> widths;
+    for (QWidget *p : m_panels) {
+        auto *grid = static_cast<QGridLayout *>(p->layout());
+        for (int i = 0; i < grid->count(); ++i) {
+            int row, column, rows, columns;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            if (columns != 1)
+                continue;
+            while (widths.size() <= column)
+                widths << 0;
+            widths[column] = std::max(widths[column], grid->itemAt(i)->sizeHint().width());
+        }
+    }
+    for (QWidget *p : m_panels)
+        for (int c = 0; c < widths.size(); ++c)
+            static_cast<QGridLayout *>(p->layout())->setColumnMinimumWidth(c, widths[c]);
 }

@@ -70,5 +70,5 @@ protected:
 private:
     const QString m_kind;
     bool m_settling = false;
-    int m_panels = 0;
+    QList<QWidget *> m_panels;
 };

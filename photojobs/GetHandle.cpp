@@ -36,6 +36,7 @@ const BillRules TGetHandleForm::rules{
     .failureText = QStringLiteral("数据库发生错误，请重新输入"),
     .memoList = false,
     .prices = false,
+    .itemNoColumn = true,
 };
 
 TGetHandleForm::TGetHandleForm(QWidget *parent) : TBillFrame(rules, parent)
@@ -64,6 +65,9 @@ TGetHandleForm::TGetHandleForm(QWidget *parent) : TBillFrame(rules, parent)
     DBEdit10->setEnabled(false);
     // The list price is shown for information; the work is priced at the pick-up.
     DBGrid1->setColumnVisible(ColListPrice, true);
+    // The sorter reads the line numbers off the grid; they need little room.
+    DBGrid1->column(1).width = 50;
+    DBGrid1->setColumnWidth(1, 50);
     continueIn(OrderNoBox);
 }
 

@@ -185,7 +185,7 @@ TCustomerHistoryForm::TCustomerHistoryForm(QWidget *parent) : ListForm(true, par
     addFilter(0, 4, QStringLiteral("时间段"), DateTimePicker1);
     addFilter(0, 6, QStringLiteral("至"), DateTimePicker2);
     addFilter(0, 8, QStringLiteral("上期累欠"), Edit3);
-    filterLayout()->setColumnStretch(10, 1);
+    packFilters();
 
     // The two grids under their group captions, one above the other.
     auto *account = new QGroupBox(QStringLiteral("客户本期累计消费"));

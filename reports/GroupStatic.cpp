@@ -109,7 +109,7 @@ TGroupStaticForm::TGroupStaticForm(QWidget *parent) : ListForm(false, parent)
     RzMaskEdit2 = ReportControls::dateTimeBox();
     addFilter(0, 0, QStringLiteral("时间起始"), RzMaskEdit1);
     addFilter(0, 2, QStringLiteral("－》》"), RzMaskEdit2);
-    filterLayout()->setColumnStretch(4, 1);
+    packFilters();
     dxDBGrid1->setGroupPanelVisible(true);
     dxDBGrid1->setFooterVisible(true);
     resize(1000, 600);

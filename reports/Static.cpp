@@ -22,9 +22,11 @@
 TStaticForm *StaticForm = nullptr;
 
 namespace {
-const QString gridFilter = QStringLiteral("Execel(*.xls)|*.xls|HTML(*.html)|*.html;*.htm");
-const QString copyFilter = QStringLiteral("MDB(*.mdb)|*.mdb");
-const QString sourceFilter = QStringLiteral("MDB|*.mdb");
+// In the file dialog's own form, "name (patterns)" joined by ";;", so that
+// the dialog lists the files the pattern names.
+const QString gridFilter = QStringLiteral("Execel(*.xls);;HTML(*.html *.htm)");
+const QString copyFilter = QStringLiteral("MDB(*.mdb)");
+const QString sourceFilter = QStringLiteral("MDB (*.mdb)");
 
 QString periodBills(QVariantList &params, const QDate &first, const QDate &last, const QStringList &kinds)
 {
@@ -158,7 +160,7 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
     DateTimePicker2 = ReportControls::datePicker();
     addFilter(0, 0, QStringLiteral("业务时间"), DateTimePicker1);
     addFilter(0, 2, QStringLiteral("==>>>"), DateTimePicker2);
-    filterLayout()->setColumnStretch(4, 1);
+    packFilters();
     SpeedButton6 = addToolButton(QStringLiteral("刷新"), QStyle::SP_BrowserReload);
     SpeedButton1 = addToolButton(QStringLiteral("另存为"), QStyle::SP_DialogSaveButton);
     SpeedButton2 = addToolButton(QStringLiteral("数据备份"), QStyle::SP_DriveHDIcon);

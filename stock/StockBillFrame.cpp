@@ -422,10 +422,13 @@ void TStockBillFrame::SetBillMode(const QString &mode)
         w->setEnabled(entry);
     DBEdit4->setEnabled(entry || m_rules.memoAlwaysOpen);
     if (mode == NewMode) {
-        if (m_rules.supplier)
+        if (m_rules.supplier) {
+            // The placeholder code is typed over by the supplier's.
             RzDBButtonEdit1->setFocus();
-        else
+            RzDBButtonEdit1->selectAll();
+        } else {
             DBComboBox1->setFocus();
+        }
     }
 }
 

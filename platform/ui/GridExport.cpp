@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <xlsxwriter.h>
 
+#include "platform/db/Money.h"
+
 #include "DataGrid.h"
 
 namespace GridExport {
@@ -41,8 +43,8 @@ void toXlsx(const DataGrid &grid, const QString &path)
             const QVariant v = grid.cellValue(datasetRow, columns[i]);
             if (v.isNull())
                 continue;
-            bool ok = false;
-            const double d = v.toDouble(&ok);
+            bool ok = v.metaType() == QMetaType::fromType<Money>();
+            const double d = ok ? v.value<Money>().toDouble() : v.toDouble(&ok);
             // Numbers stay numbers so the sheet can add them up; codes such as
             // "0012" are text columns and keep their leading zeros.
             if (ok && (numberField[i] || Dataset::isNumberType(v.metaType())))

@@ -86,6 +86,14 @@ QLabel *ListWindow::addFilter(int row, int column, const QString &label, QWidget
     return l;
 }
 
+void ListWindow::packFilters()
+{
+    const int used = m_filterLayout->columnCount();
+    for (int c = 0; c < used; ++c)
+        m_filterLayout->setColumnStretch(c, 0);
+    m_filterLayout->setColumnStretch(used, 1);
+}
+
 void ListWindow::setColumns(DataGrid *grid, const QList<ListColumn> &columns)
 {
     grid->clearColumns();

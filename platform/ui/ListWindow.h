@@ -69,6 +69,9 @@ protected:
     QLabel *addFilter(int row, int column, const QString &label, QWidget *control, int span = 1);
     // The filter panel's own layout, for what is more than a label and a control.
     QGridLayout *filterLayout() const { return m_filterLayout; }
+    // For filters of fixed width: they stand side by side from the left and
+    // the room left over goes after the last of them.
+    void packFilters();
     // The place of the list and the detail; the member may put them in a page of its own.
     QWidget *listArea() const { return m_listArea; }
     // Puts the list area on the one page of a page control of its own,

@@ -78,6 +78,14 @@ TEST_P(DataModuleGridTest, WorkbookHoldsTheShownColumnsEveryRowAndTheFooters)
     EXPECT_EQ(sheet.count(QStringLiteral("<row ")), 5);         // captions, three rows, footers
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>2.25</v>")));  // amounts stay numbers
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>10</v>")));
+
+    // So do the fixed-point amounts that a window's own rows carry.
+    data->load({QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("price")},
+               {QMetaType::fromType<QString>(), QMetaType::fromType<QString>(), QMetaType::fromType<Money>()},
+               {{QStringLiteral("001"), QStringLiteral("相册"), QVariant::fromValue(Money::parse(QStringLiteral("2.25")))}});
+    exportAs(QStringLiteral("money"), "Excel(*.xlsx)");
+    const QString money = dir.filePath(QStringLiteral("money.xlsx"));
+    EXPECT_TRUE(unzip(money, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<c r=\"C2\"><v>2.25</v>")));
 }
 
 TEST_P(DataModuleGridTest, HtmlIsOnePlainTableAndATypedExtensionIsKept)

@@ -64,6 +64,18 @@ TEST_P(OrderSettleTest, EachListsTheEnlargedLiveOpenOrdersOfItsKind)
         SCOPED_TRACE(box->objectName().toStdString() + " " + box->text().toStdString());
         EXPECT_GE(box->width() - 8, box->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-14 20:18:47")));
     }
+    // The follow-up bill's boxes stand under the order's.
+    for (auto [order, followUp] : {std::pair{prepaid->DBEdit1, prepaid->DBEdit15}, {prepaid->DBEdit2, prepaid->DBEdit16},
+                                   {prepaid->DBEdit3, prepaid->DBEdit17}, {prepaid->DBEdit4, prepaid->DBEdit18}}) {
+        SCOPED_TRACE(followUp->objectName().toStdString());
+        EXPECT_EQ(order->mapTo(prepaid.get(), QPoint()).x(), followUp->mapTo(prepaid.get(), QPoint()).x());
+        EXPECT_EQ(order->width(), followUp->width());
+    }
+    // So do a day's bill numbers, a follow-up's letter included.
+    for (DBEdit *box : {normal->DBEdit1, prepaid->DBEdit1, prepaid->DBEdit15}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_GE(box->width() - 8, box->fontMetrics().horizontalAdvance(QStringLiteral("DG20261214001A")));
+    }
 }
 
 TEST_P(OrderSettleTest, NormalSettlementStoresPaymentWaiverAndDebt)

@@ -82,7 +82,10 @@ TEST_P(SignTest, ShowWaitsForF8AndTheSlipCountsItsGoodsOut)
     key(Qt::Key_F8);
     ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
     EXPECT_TRUE(header("out_s_no").isEmpty());   // drawn at the save
-    customer(QStringLiteral("C-9001"));          // by card number
+    // The walk-in code stands ready to be typed over, by card number here.
+    ASSERT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
+    QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("C-9001"));
+    key(Qt::Key_Return);
     EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("M001"));
     EXPECT_EQ(w.Label6->text(), QStringLiteral("金卡客户"));
     EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));

@@ -50,6 +50,10 @@ TEST_P(GetHandleTest, SortingListsTheOrderUnpricedAndStampsTheOrder)
     ASSERT_EQ(w.ADOQuery2->recordCount(), 4);
     EXPECT_EQ(w.ADOQuery2->state(), Dataset::State::Insert);   // the prints, open for their number
     EXPECT_TRUE(w.DBGrid1->owns(QApplication::focusWidget()));
+    // The sorter reads each line's number beside its goods.
+    EXPECT_FALSE(w.DBGrid1->isColumnHidden(1));
+    EXPECT_EQ(w.DBGrid1->columnWidth(1), 50);
+    EXPECT_EQ(w.DBGrid1->model()->index(0, 1).data().toString(), QStringLiteral("00001"));
     prints(QStringLiteral("36"));
     {
         ScriptedDialogs none;

@@ -30,6 +30,9 @@ TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
     bill({.no = "B3", .live = "Offline"});
 
     TGroupStaticForm w;
+    w.show();
+    // The end of the period follows its start, not the window's far edge.
+    EXPECT_LT(w.RzMaskEdit2->x() - w.RzMaskEdit1->geometry().right(), 100);
     w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
     w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
@@ -128,6 +131,8 @@ protected:
 TEST_P(CustomerHistoryTest, AccountRowsRunningSumsAndTotalDebt)
 {
     TCustomerHistoryForm w;
+    w.show();
+    EXPECT_LT(w.DateTimePicker2->x() - w.DateTimePicker1->geometry().right(), 100);
     w.Edit1->setText(QStringLiteral("M001 "));
     setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);

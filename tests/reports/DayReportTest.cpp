@@ -7,6 +7,7 @@
 #include "ReportsFixture.h"
 #include "reports/DayReport.h"
 #include "reports/MonthReport.h"
+#include "platform/report/ReportTemplate.h"
 
 namespace {
 class DayReportTest : public ReportsTest
@@ -154,4 +155,21 @@ TEST_P(DayReportTest, BusinessDayReportsCoverWholeDaysAndMonths)
 }
 
 QUOM_INSTANTIATE_ENGINES(DayReportTest);
+}
+
+// A framed text loses half a millimetre on each side; a Chinese character is
+// one em wide.
+TEST(DayReportTemplate, BillKindsPrintWholeInTheirColumn)
+{
+    const ReportTemplate t = ReportTemplate::load(QStringLiteral(QUOM_RESOURCES_DIR "/Report/DayReport.frf"));
+    int columns = 0;
+    for (const ReportPage &page : t.pages)
+        for (const ReportBand &band : page.bands)
+            for (const ReportObject &o : band.objects)
+                if (o.text == QLatin1String("[ADOQuery2.out_s_type]")) {
+                    ++columns;
+                    const double em = (o.size > 0 ? o.size : t.size) * 25.4 / 72;
+                    EXPECT_GE(o.w - 1, 4 * em) << page.name.toStdString();   // 预收已取, 签单结帐
+                }
+    EXPECT_EQ(columns, 2);
 }

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QDateEdit>
 #include <QTabWidget>
@@ -66,6 +68,8 @@ protected:
 TEST_P(StaticTest, BrowsesThePeriodsConsumptionLinesAndCollections)
 {
     TStaticForm w;
+    w.show();
+    EXPECT_LT(w.DateTimePicker2->x() - w.DateTimePicker1->geometry().right(), 100);
     EXPECT_FALSE(w.SpeedButton3->isVisibleTo(&w));
     EXPECT_FALSE(w.SpeedButton7->isVisibleTo(&w));
     period(w);
@@ -107,6 +111,36 @@ TEST_P(StaticTest, BackupWritesACompleteCopyOrSaysItFailed)
     ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 备份数据库... "), folder->file("no/such/dir/x")),
                           {QMessageBox::NoIcon, AppTitle, "备份出错。"}};
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+}
+
+TEST_P(StaticTest, FileDialogsListTheFilesTheyName)
+{
+    TStaticForm w;
+    QStringList filters;
+    const Dialogs::Handler previous = Dialogs::setHandler([&](const Dialogs::Request &r) {
+        filters << r.caption;
+        return Dialogs::Answer{};   // cancelled
+    });
+    const auto restore = qScopeGuard([&] { Dialogs::setHandler(previous); });
+    w.SpeedButton1Click();
+    w.SpeedButton2Click();
+    w.SpeedButton4Click();
+    ASSERT_EQ(filters.size(), 3);
+    // "name (patterns)" entries joined by ";;", as the dialog reads them.
+    const QRegularExpression entry(QStringLiteral("^[^|]*\\(([^()|]+)\\)$"));
+    auto matching = [&](const QString &filter, const QString &file) {
+        for (const QString &e : filter.split(QStringLiteral(";;"))) {
+            const QRegularExpressionMatch m = entry.match(e);
+            EXPECT_TRUE(m.hasMatch()) << e.toStdString();
+            if (m.hasMatch() && QDir::match(m.captured(1).split(QLatin1Char(' ')), file))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(matching(filters[0], QStringLiteral("list.xls")));
+    EXPECT_TRUE(matching(filters[0], QStringLiteral("list.htm")));
+    EXPECT_TRUE(matching(filters[1], QStringLiteral("QUOMBACK.mdb")));
+    EXPECT_TRUE(matching(filters[2], QStringLiteral("other.mdb")));
 }
 
 TEST_P(StaticTest, MoveOutTakesExactlyTheChosenCustomersBillsOfThePeriod)

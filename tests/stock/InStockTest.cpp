@@ -1,5 +1,7 @@
 #include "stock/InStock.h"
 
+#include <QApplication>
+
 #include "StockFixture.h"
 #include "platform/ui/DateField.h"
 
@@ -26,8 +28,8 @@ protected:
     {
         TInStock_FM &w = *window;
         w.RzBitBtn7Click();
-        w.RzDBButtonEdit1->setFocus();
-        w.RzDBButtonEdit1->selectAll();
+        // New leaves the placeholder code ready to be typed over.
+        EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
         QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("S01"));
         QTest::keyClick(w.RzDBButtonEdit1, Qt::Key_Return);
         for (const auto &[code, quantity] : lines)

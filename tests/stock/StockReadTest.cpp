@@ -89,6 +89,7 @@ TEST_P(StockReadTest, AllTimeSumsTheCountersOfTheMatchingSites)
                              "where Good_no = 'G1' and [Position] = '门市1'"));
     db().exec(QStringLiteral("update GoodsCheck set InNum = 5 where Good_no = 'G1' and [Position] = '门市2'"));
     TGoodsStockForm &w = openStatistics();
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
     const QStringList fields{"good_no", "TInNum", "kc", "kcje"};
     const struct { const char *site, *code; QStringList shown; } cases[] = {
         {"", "", {"G1 15 13 32.50", "G2 0 0 0.00"}},
