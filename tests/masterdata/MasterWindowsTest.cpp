@@ -247,18 +247,16 @@ TEST_P(MasterWindowsTest, SupplierWindowOpensOnANewRecordAndDeletesFreely)
 
 TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
 {
-    // Every new supplier drags along a row whose check waits for the commit, and fails there.
-    db().exec(QStringLiteral("create table SuppKnown (supp_no varchar(10) primary key)"));
-    db().exec(QStringLiteral("create table SuppGuard (supp_no varchar(10) references SuppKnown(supp_no) "
-                             "deferrable initially deferred)"));
+    // The server refuses every new supplier at the commit, after the insert
+    // went through; the embedded engine, which defers no trigger, at the insert.
     if (engine() == Engine::Sqlite) {
         db().exec(QStringLiteral("create trigger supp_guard after insert on supply_master "
-                                 "begin insert into SuppGuard values (new.supp_no); end"));
+                                 "begin select raise(abort, 'refused by test'); end"));
     } else {
         db().exec(QStringLiteral("create function supp_guard() returns trigger language plpgsql as "
-                                 "'begin insert into SuppGuard values (new.supp_no); return new; end'"));
-        db().exec(QStringLiteral("create trigger supp_guard after insert on supply_master "
-                                 "for each row execute function supp_guard()"));
+                                 "$$ begin raise exception 'refused by test'; end $$"));
+        db().exec(QStringLiteral("create constraint trigger supp_guard after insert on supply_master "
+                                 "deferrable initially deferred for each row execute function supp_guard()"));
     }
     TSupplyMaster_FM w;
     w.show();
@@ -274,7 +272,8 @@ TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
     EXPECT_TRUE(w.SpeedButton4->isEnabled());
     EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("柯达"));
     EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("supp_linker")), QStringLiteral("老张"));
-    db().exec(QStringLiteral("insert into SuppKnown values ('S01')"));
+    db().exec(engine() == Engine::Sqlite ? QStringLiteral("drop trigger supp_guard")
+                                         : QStringLiteral("drop trigger supp_guard on supply_master"));
     save(w, "该供货商基本信息保存成功！");
     EXPECT_EQ(read(QStringLiteral("select supp_name from supply_master where supp_no = 'S01'")), QStringLiteral("柯达"));
     EXPECT_FALSE(w.editing());

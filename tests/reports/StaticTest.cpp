@@ -273,12 +273,14 @@ TEST_P(StaticTest, SwitchToAnUnusableFileKeepsTheDatabaseInUse)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
     }
-    const QString foreign = folder->file(QStringLiteral("foreign.mdb"));
-    {
+    // Our schema but for one table the program cannot run without.
+    const QString foreign = shopFile("foreign.mdb", {QStringLiteral("drop table Register")});
+    const auto tablesOf = [](const QString &file) {
         ConnectionParams p;
-        p.file = foreign;
-        Connection(p).exec(QStringLiteral("create table notes(line text)"));
-    }
+        p.file = file;
+        return Connection(p).tableNames();
+    };
+    const QStringList foreignTables = tablesOf(foreign);
     // A setting read before the bad one: the failed switch must not leave it behind.
     const QString badSettings =
         shopFile("bad.mdb", {QStringLiteral("insert into SysSet(SysNo, [Value]) values ('DefaultJJ', '246')"),
@@ -311,11 +313,8 @@ TEST_P(StaticTest, SwitchToAnUnusableFileKeepsTheDatabaseInUse)
         EXPECT_EQ(w.ADOQuery1->recordCount(), 3);
     }
     EXPECT_FALSE(QFile::exists(missing));
-    {
-        ConnectionParams p;
-        p.file = foreign;
-        EXPECT_EQ(Connection(p).tableNames(), QStringList{QStringLiteral("notes")});
-    }
+    // Refused untouched: never grown to our schema.
+    EXPECT_EQ(tablesOf(foreign), foreignTables);
     EXPECT_EQ(DataModule1->DefaultJJ, defaultJJ);
 
     ScriptedDialogs cancel{ExpectedDialog::openFile(QString(), QString())};
