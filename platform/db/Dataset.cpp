@@ -341,10 +341,6 @@ QString Dataset::toText(const QVariant &value)
 }
 
 namespace {
-// The one form the embedded engine stores times in, read without Qt's
-// format parser, which costs more than the statement that read the value.
-// Anything else, an impossible date or a local time the clock skips
-// included, is left to the parser.
 // The numbers of text of the shape ("d" a digit, anything else itself), or
 // false when the text has another shape.
 template <qsizetype N>
@@ -369,6 +365,10 @@ bool readShape(const QString &text, const char (&shape)[N], int (&n)[6])
     return true;
 }
 
+// The one form the embedded engine stores times in, read without Qt's
+// format parser, which costs more than the statement that read the value.
+// Anything else, an impossible date or a local time the clock skips
+// included, is left to the parser.
 QDateTime storedTime(const QString &text)
 {
     int n[6];
