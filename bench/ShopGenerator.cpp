@@ -36,10 +36,13 @@ namespace {
 
 enum class Kind { Direct, PointOfSale, TopUp, Film, FilmPickup, Prepaid, Pickup };
 
-// Shares of the counter's day, in per mille.
+// Shares of the counter's day, in per mille. A pick-up comes a little more
+// often than the job it collects, so jobs are collected once they are a day
+// old rather than piling up over the years: a pick-up with nothing left to
+// collect is a direct sale instead.
 constexpr struct { Kind kind; int share; } Shares[] = {
-    {Kind::Direct, 410}, {Kind::PointOfSale, 220}, {Kind::TopUp, 50}, {Kind::Film, 100},
-    {Kind::FilmPickup, 70}, {Kind::Prepaid, 80},  {Kind::Pickup, 70},
+    {Kind::Direct, 410}, {Kind::PointOfSale, 220}, {Kind::TopUp, 50}, {Kind::Film, 80},
+    {Kind::FilmPickup, 85}, {Kind::Prepaid, 75},  {Kind::Pickup, 80},
 };
 
 const char *const Surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙", "马", "朱", "胡", "郭"};
@@ -257,10 +260,11 @@ void Generator::bill(int day, const QDateTime &time, int site)
 {
     Kind k = kind();
     std::optional<Open> continued;
-    const QDateTime hourAgo = time.addSecs(-3600);
+    // Customers come back for their job the next day at the earliest.
+    const QDateTime dayAgo = time.addDays(-1);
     if (k == Kind::FilmPickup || k == Kind::Pickup) {
         std::deque<Open> &pool = k == Kind::FilmPickup ? m_openFilms : m_openPrepaids;
-        if (!pool.empty() && pool.front().time < hourAgo) {
+        if (!pool.empty() && pool.front().time < dayAgo) {
             continued = pool.front();
             pool.pop_front();
         } else {
