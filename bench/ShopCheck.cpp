@@ -89,6 +89,16 @@ QStringList ShopCheck::mismatches(Connection &db)
         if (it.key().endsWith(QLatin1String("/GetScore")))
             bills[it.key().left(it.key().size() - 8) + QStringLiteral("LeftScore")] = it.value();
     compare(QStringLiteral("customer"), stored, bills, cent, out);
+    // The kept sums every balance as of a bill starts from.
+    const QStringList keptSums{QStringLiteral("Unpaid"), QStringLiteral("Amount")};
+    compare(QStringLiteral("customer sums"),
+            read(db, QStringLiteral("select Cust_no, Unpaid, Amount from customer_bill_sums"), keptSums),
+            read(db,
+                 QStringLiteral("select o.out_s_cust_no, sum(o.out_s_unpaid), sum(o.out_s_amount) from out_stock o "
+                                "where o.out_s_cust_no <> '999999999' and o.out_s_time is not null and ")
+                     + live + QStringLiteral(" group by o.out_s_cust_no"),
+                 keptSums),
+            cent, out);
 
     // Stock counters per goods item and site, and the goods stock of point-of-sale bills.
     const Sums counters = read(db,

@@ -1,5 +1,7 @@
 #include "BillSchema.h"
 
+#include "CustomerCodes.h"
+#include "OutStockSql.h"
 #include "platform/db/Schema.h"
 
 namespace {
@@ -15,6 +17,64 @@ ColumnDef stepFlag(const char *name)
     ColumnDef c = withDefault(boolCol(QLatin1String(name)), false);
     c.notNull = true;
     return since(VS3, c);
+}
+
+// A customer's balance and spending as of a bill are sums over his bills up
+// to its time. Summed from his first bill on, they would cost more with every
+// year he stays; this table keeps the sums over all his live bills that have a
+// time, so a balance is that total less his bills after the time, which are
+// few for a recent bill. The walk-in is left out: every anonymous sale would
+// wait on its one row, and nothing reads it.
+const QString CustomerSums = QStringLiteral("customer_bill_sums");
+
+QString countedForCustomer(const QString &row)
+{
+    return QStringLiteral("%1.out_s_cust_no is not null and %1.out_s_cust_no <> '%2' and %1.out_s_time is not null "
+                          "and %1.%3")
+        .arg(row, CustomerCodes::walkIn(), OutStockSql::liveFilter());
+}
+
+// A bill's amounts added to (sign "-": taken off) its customer's sums. Each
+// sum is rounded to the four decimals money keeps: the embedded engine adds
+// floating values, and a total changed a million times must not drift away
+// from the sum of its bills.
+QString addToCustomer(const QString &row, const QString &sign)
+{
+    return QStringLiteral("insert into %1 (Cust_no, Unpaid, Amount) select %2.out_s_cust_no, "
+                          "%3coalesce(%2.out_s_unpaid, 0), %3coalesce(%2.out_s_amount, 0) where %4 "
+                          "on conflict (Cust_no) do update set Unpaid = round(%1.Unpaid + excluded.Unpaid, 4), "
+                          "Amount = round(%1.Amount + excluded.Amount, 4)")
+        .arg(CustomerSums, row, sign, countedForCustomer(row));
+}
+
+void addCustomerSums(Schema &schema)
+{
+    TableDef sums{CustomerSums,
+                  {textCol("Cust_no", 50), moneyCol("Unpaid"), moneyCol("Amount")},
+                  {QStringLiteral("Cust_no")}};
+    sums.fill = [](const SqlDialect &) {
+        return QStringList{QStringLiteral("insert into %1 (Cust_no, Unpaid, Amount) select o.out_s_cust_no, "
+                                          "round(sum(coalesce(o.out_s_unpaid, 0)), 4), "
+                                          "round(sum(coalesce(o.out_s_amount, 0)), 4) from out_stock o where %2 "
+                                          "group by o.out_s_cust_no")
+                               .arg(CustomerSums, countedForCustomer(QStringLiteral("o")))};
+    };
+    schema.addTable(sums);
+    const QString n = QStringLiteral("new"), o = QStringLiteral("old"), minus = QStringLiteral("-");
+    const auto fixed = [](QStringList statements) {
+        return [statements](const SqlDialect &) { return statements; };
+    };
+    // At the commit, like the goods ledger's month rows: by then a save holds
+    // its counters and its customer's totals, so two counters saving for one
+    // member queue there and never wait for each other's sums row in turn.
+    schema.addTrigger({QStringLiteral("tr_out_stock_sums_insert"), QStringLiteral("out_stock"), TriggerEvent::Insert,
+                       {}, fixed({addToCustomer(n, QString())}), true});
+    schema.addTrigger({QStringLiteral("tr_out_stock_sums_delete"), QStringLiteral("out_stock"), TriggerEvent::Delete,
+                       {}, fixed({addToCustomer(o, minus)}), true});
+    schema.addTrigger({QStringLiteral("tr_out_stock_sums_update"), QStringLiteral("out_stock"), TriggerEvent::Update,
+                       {QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
+                        QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount")},
+                       fixed({addToCustomer(o, minus), addToCustomer(n, QString())}), true});
 }
 }
 
@@ -45,8 +105,8 @@ void registerBillSchema()
                       stepFlag("TSState"), stepFlag("XPState"), stepFlag("KPState"),
                       since(VS3, textCol("DJState", 50)), since(VS3, textCol("FilePath", 200))},
                      {QStringLiteral("out_s_no")},
-                     // A customer's balance, spending and payments as of a bill read
-                     // his bills from this index alone, never the bill rows.
+                     // A customer's bills after a time, and his payments, read from
+                     // this index alone, never the bill rows.
                      {{QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
                        QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount"), QStringLiteral("out_s_thispaid")},
                       {QStringLiteral("out_s_time")},
@@ -78,4 +138,5 @@ void registerBillSchema()
                       textCol("Position", 50), floatCol("Quantity"),
                       moneyCol("Amount"), follows(QStringLiteral("customer_master"), textCol("Cust_no", 50))},
                      {QStringLiteral("out_s_no"), QStringLiteral("BookNo")}});
+    addCustomerSums(schema);
 }

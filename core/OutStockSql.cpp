@@ -6,14 +6,17 @@
 #include "platform/db/Dataset.h"
 
 namespace {
-Money sumUpTo(Connection &db, const char *column, const QString &customer, const QDateTime &time)
+// The sum of a column over the customer's live bills up to the time: his kept
+// total less his bills after it, so the cost follows the bills since then.
+Money sumUpTo(Connection &db, const char *kept, const char *column, const QString &customer, const QDateTime &time)
 {
-    if (CustomerCodes::isWalkIn(customer))
+    if (CustomerCodes::isWalkIn(customer) || !time.isValid())
         return {};
     return Money::fromVariant(
-        db.scalar(QStringLiteral("select sum(%1) from out_stock where out_s_cust_no = ? and %2 and out_s_time <= ?")
-                      .arg(QLatin1String(column), OutStockSql::liveFilter()),
-                  {customer, time}));
+        db.scalar(QStringLiteral("select (select %1 from customer_bill_sums where Cust_no = ?) - coalesce((select "
+                                 "sum(%2) from out_stock where out_s_cust_no = ? and %3 and out_s_time > ?), 0)")
+                      .arg(QLatin1String(kept), QLatin1String(column), OutStockSql::liveFilter()),
+                  {customer, customer, time}));
 }
 }
 
@@ -75,12 +78,12 @@ QStringList OutStockSql::memos(Connection &db, const QString &kind, bool blankTo
 
 Money OutStockSql::balanceAsOf(Connection &db, const QString &customer, const QDateTime &time)
 {
-    return -sumUpTo(db, "out_s_unpaid", customer, time);
+    return -sumUpTo(db, "Unpaid", "out_s_unpaid", customer, time);
 }
 
 Money OutStockSql::consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time)
 {
-    return sumUpTo(db, "out_s_amount", customer, time);
+    return sumUpTo(db, "Amount", "out_s_amount", customer, time);
 }
 
 bool OutStockSql::namesCustomer(Connection &db, const QString &customer)

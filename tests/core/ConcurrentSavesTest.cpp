@@ -34,8 +34,8 @@ protected:
         Transaction tx(db);
         const QString no = BillNumber::next(db, QStringLiteral("out_stock"), QStringLiteral("out_s_no"), prefix, day);
         db.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type, out_s_cust_no, out_s_amount, out_s_unpaid, "
-                               "[Position]) values (?, '正常', 'M001', 1, 1, ?)"),
-                {no, site()});
+                               "out_s_time, [Position]) values (?, '正常', 'M001', 1, 1, ?, ?)"),
+                {no, QDateTime(day, QTime(10, 0)), site()});
         QStringList goods{QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")};
         if (reversed)
             std::reverse(goods.begin(), goods.end());
@@ -123,6 +123,10 @@ TEST_P(ConcurrentSavesTest, CountersSharingALetterStoreEveryBillWithConsecutiveN
               (Money::parse(consumed) - Money::fromDouble(earlier.size()) + Money::fromDouble(counters * billsEach))
                   .toString());
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where [Delete] = 'Offline'")), earlier.size());
+    // The member's kept sums lost none of the bills saved and voided at once.
+    const QDateTime later(day.addDays(1), QTime(0, 0));
+    EXPECT_EQ(OutStockSql::consumptionAsOf(db(), QStringLiteral("M001"), later), Money::fromDouble(counters * billsEach));
+    EXPECT_EQ(OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), later), -Money::fromDouble(counters * billsEach));
 }
 
 QUOM_INSTANTIATE_ENGINES(ConcurrentSavesTest);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "BillStoreFixture.h"
@@ -6,6 +7,7 @@
 #include "core/ReceiptQuery.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
 
 namespace {
 class OutStockSqlTest : public BillStoreTest
@@ -80,6 +82,122 @@ TEST_P(OutStockSqlTest, BalanceAndSpendingAsOfABillCountLiveBillsUpToItsTime)
         EXPECT_EQ(OutStockSql::consumptionAsOf(db(), QString::fromLatin1(code), at(3, 0)).toString(),
                   QLatin1String(walkIn ? "0.00" : "25.00"))
             << code;
+    }
+}
+
+TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
+{
+    const QStringList customers{QStringLiteral("M001"), QStringLiteral("M002"), QStringLiteral("XX")};
+    const QString upTo = QStringLiteral(" from out_stock where out_s_cust_no = ? and [Delete] = 'Online' "
+                                        "and out_s_time <= ?");
+    const QDateTime times[] = {at(1, 8), at(1, 9), at(2, 12), at(3, 9), at(9, 0)};
+    // The kept sums hold exactly the sum of the bills, to the last bit of a
+    // floating value, and a balance as of any time is the sum up to it.
+    const auto expectAsBills = [&] {
+        for (const QString &c : customers) {
+            SCOPED_TRACE(c.toStdString());
+            for (const auto &[kept, column] : {std::pair{"Unpaid", "out_s_unpaid"}, {"Amount", "out_s_amount"}}) {
+                const QVariant stored = db().scalar(
+                    QStringLiteral("select %1 from customer_bill_sums where Cust_no = ?").arg(QLatin1String(kept)), {c});
+                const Money fresh = Money::fromVariant(db().scalar(
+                    QStringLiteral("select sum(%1) from out_stock where out_s_cust_no = ? and [Delete] = 'Online' "
+                                   "and out_s_time is not null")
+                        .arg(QLatin1String(column)),
+                    {c}));
+                EXPECT_EQ(QString::number(stored.toDouble(), 'g', 17), QString::number(fresh.toDouble(), 'g', 17))
+                    << kept;
+            }
+            for (const QDateTime &t : times) {
+                SCOPED_TRACE(t.toString().toStdString());
+                EXPECT_EQ(OutStockSql::balanceAsOf(db(), c, t),
+                          -Money::fromVariant(db().scalar(QStringLiteral("select sum(out_s_unpaid)") + upTo, {c, t})));
+                EXPECT_EQ(OutStockSql::consumptionAsOf(db(), c, t),
+                          Money::fromVariant(db().scalar(QStringLiteral("select sum(out_s_amount)") + upTo, {c, t})));
+            }
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from customer_bill_sums where Cust_no = '999999999'")), 0);
+    };
+    const auto exec = [&](const char *sql) { db().exec(QString::fromUtf8(sql)); };
+    const struct { const char *step; std::function<void()> change; } steps[] = {
+        {"bills of members, a placeholder, the walk-in and one without a time", [&] {
+             bill("B1", at(1, 9), "100.10", "30.20", "Online");
+             bill("B2", at(2, 12), "0", "-50.05", "Online");
+             bill("B3", at(3, 9), "40.33", "40.33", "OnLine", "m001");
+             bill("B4", at(2, 9), "70", "70", "Online", "M002");
+             bill("B5", at(2, 9), "25", "25", "Online", "XX");
+             bill("B6", at(2, 9), "9", "9", "Online", "999999999");
+             exec("insert into out_stock(out_s_no, out_s_cust_no, out_s_amount, out_s_unpaid) values ('B7', 'M001', 5, 5)");
+         }},
+        {"a bill voided by the program", [&] {
+             ASSERT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("B2"), QStringLiteral("E01"), at(4, 9)).isEmpty());
+         }},
+        {"bills moved to another customer, to the walk-in and back from it", [&] {
+             exec("update out_stock set out_s_cust_no = 'M002' where out_s_no = 'B3'");
+             exec("update out_stock set out_s_cust_no = '999999999' where out_s_no = 'B5'");
+             exec("update out_stock set out_s_cust_no = 'XX' where out_s_no = 'B6'");
+         }},
+        {"amounts and times changed, a time taken away and one given", [&] {
+             exec("update out_stock set out_s_amount = 12.5, out_s_unpaid = -3.75 where out_s_no = 'B4'");
+             exec("update out_stock set out_s_unpaid = null where out_s_no = 'B6'");
+             db().exec(QStringLiteral("update out_stock set out_s_time = ? where out_s_no = 'B1'"), {at(2, 13)});
+             exec("update out_stock set out_s_time = null where out_s_no = 'B3'");
+             db().exec(QStringLiteral("update out_stock set out_s_time = ? where out_s_no = 'B7'"), {at(1, 9)});
+         }},
+        {"voided and made live again by hand", [&] {
+             exec("update out_stock set [Delete] = 'offline' where out_s_no = 'B4'");
+             exec("update out_stock set [Delete] = 'ONLINE' where out_s_no = 'B1'");
+             exec("update out_stock set [Delete] = 'Online' where out_s_no = 'B4'");
+         }},
+        {"an amount changed a thousand times in one transaction", [&] {
+             Transaction tx(db());
+             for (int i = 0; i < 1000; ++i)
+                 db().exec(QStringLiteral("update out_stock set out_s_amount = ?, out_s_unpaid = ? where out_s_no = 'B7'"),
+                           {QVariant::fromValue(Money::parse(QStringLiteral("0.1")) * double(i % 7)),
+                            QVariant::fromValue(Money::parse(QStringLiteral("0.3")) * double(i % 3))});
+             tx.commit();
+         }},
+        {"a bill written, changed and deleted in one transaction", [&] {
+             Transaction tx(db());
+             bill("B8", at(2, 10), "33", "33", "Online", "M002");
+             exec("update out_stock set out_s_amount = 44 where out_s_no = 'B8'");
+             bill("B9", at(2, 11), "1", "1", "Online", "M002");
+             exec("delete from out_stock where out_s_no = 'B9'");
+             tx.commit();
+         }},
+        {"bills deleted by hand", [&] { exec("delete from out_stock where out_s_no in ('B1', 'B5')"); }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        expectAsBills();
+    }
+    EXPECT_GT(count(QStringLiteral("select count(*) from customer_bill_sums where Amount <> 0")), 1);
+
+    // A database of an earlier build, with bills and without the kept sums,
+    // gets them at its next start; a trigger gone missing likewise. Either
+    // way they follow changes again afterwards.
+    const QStringList triggers{QStringLiteral("tr_out_stock_sums_insert"), QStringLiteral("tr_out_stock_sums_delete"),
+                               QStringLiteral("tr_out_stock_sums_update")};
+    const struct { const char *step; std::function<void()> change; } starts[] = {
+        {"an earlier build", [&] {
+             for (const QString &t : triggers)
+                 db().exec(db().dialect().dropTriggerStatement(t, QStringLiteral("out_stock")));
+             exec("drop table customer_bill_sums");
+             bill("C1", at(2, 9), "8", "8", "Online", "M002");
+         }},
+        {"a trigger missing", [&] {
+             db().exec(db().dialect().dropTriggerStatement(triggers[0], QStringLiteral("out_stock")));
+             bill("C2", at(2, 9), "16", "16", "Online");
+         }},
+    };
+    for (const auto &s : starts) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        Schema::instance().grow(db());
+        expectAsBills();
+        bill("C9", at(2, 14), "32", "2", "Online");
+        expectAsBills();
+        exec("delete from out_stock where out_s_no = 'C9'");
     }
 }
 
