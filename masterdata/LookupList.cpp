@@ -70,15 +70,23 @@ bool LookupList::fetchPage(bool first)
 {
     const QString &sortField = m_rules.sortField;
     const QString &keyField = m_rules.keyField;
-    // Through the pieces, the rows shown are the table's and their order the
-    // piece rows' own, which the pieces' key holds.
+    // Through the pieces, the rows shown are the table's, and their order the
+    // piece rows' own, which the pieces' key holds. The piece rows carry the
+    // sort and key values: filters on those run before a row of the table is
+    // read, so only the rows shown are.
     const bool byPiece = !m_piece.isEmpty();
-    const QString row = byPiece ? QStringLiteral("c.") : QString();
-    const QString sort = sortField.isEmpty() ? QString() : (byPiece ? QStringLiteral("p.") : QString()) + sortField;
-    const QString key = (byPiece ? QStringLiteral("p.") : QString()) + keyField;
+    const auto column = [&](const QString &field) {
+        if (!byPiece)
+            return field;
+        const bool onPiece = field.compare(sortField, Qt::CaseInsensitive) == 0
+            || field.compare(keyField, Qt::CaseInsensitive) == 0;
+        return (onPiece ? QStringLiteral("p.") : QStringLiteral("c.")) + field;
+    };
+    const QString sort = sortField.isEmpty() ? QString() : column(sortField);
+    const QString key = column(keyField);
     QStringList fields;
     for (const QString &f : m_rules.fields)
-        fields << row + f;
+        fields << (byPiece ? QStringLiteral("c.") + f : f);
     for (;;) {
         QString sql;
         QVariantList params;
@@ -93,7 +101,7 @@ bool LookupList::fetchPage(bool first)
         // as "like '%%'" matches only values.
         if (m_filtered) {
             sql += QStringLiteral(" And %1 like ?%3 And %2 like ?%3")
-                       .arg(row + m_rules.filterField1, row + m_rules.filterField2, QLatin1String(LikeEscape));
+                       .arg(column(m_rules.filterField1), column(m_rules.filterField2), QLatin1String(LikeEscape));
             params << containsPattern(m_text1) << containsPattern(m_text2);
         }
         const bool byKeyOnly = sort.isEmpty() || !m_cursor.nullsDone;
