@@ -141,17 +141,18 @@ T *ensure(T *&global)
 
 LookupRules TCustomerSelectForm::listRules()
 {
-    return {QStringLiteral("客户查找"),
-            QStringLiteral("Customer_master"),
-            QStringLiteral("cust_no"),
-            {QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_club_name")},
-            {QStringLiteral("客户卡号"), QStringLiteral("客户姓名"), QStringLiteral("会员类别")},
-            {115, 175, 0},
-            QStringLiteral("cust_no"),
-            QStringLiteral("Cust_name"),
-            QStringLiteral("客户编码"),
-            QStringLiteral("客户名称"),
-            QStringLiteral("cust_name")};
+    return {.caption = QStringLiteral("客户查找"),
+            .table = QStringLiteral("Customer_master"),
+            .keyField = QStringLiteral("cust_no"),
+            .fields = {QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_club_name")},
+            .captions = {QStringLiteral("客户卡号"), QStringLiteral("客户姓名"), QStringLiteral("会员类别")},
+            .widths = {115, 175, 0},
+            .filterField1 = QStringLiteral("cust_no"),
+            .filterField2 = QStringLiteral("Cust_name"),
+            .label1 = QStringLiteral("客户编码"),
+            .label2 = QStringLiteral("客户名称"),
+            .sortField = QStringLiteral("cust_name"),
+            .sortPieces = QStringLiteral("customer_name_piece")};
 }
 
 TCustomerSelectForm::TCustomerSelectForm(QWidget *parent) : LookupForm(listRules(), parent) {}

@@ -1,7 +1,14 @@
 #include "LookupList.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/LikePattern.h"
+
+namespace {
+// Piece rows counted, at most, to choose among a fragment's pieces: past a
+// few pages a piece is common, and counting on would cost more than reading.
+constexpr int PieceCountLimit = 10 * LookupList::PageRows;
+}
 
 void LookupList::open(bool filtered, const QString &text1, const QString &text2)
 {
@@ -9,28 +16,92 @@ void LookupList::open(bool filtered, const QString &text1, const QString &text2)
     m_text1 = text1;
     m_text2 = text2;
     m_cursor = {};
-    // Filtered on the sort column, no row with a null one is left to list first.
+    m_piece.clear();
     const QString &sort = m_rules.sortField;
-    if (sort.isEmpty()
-        || (filtered && (sort.compare(m_rules.filterField1, Qt::CaseInsensitive) == 0
-                         || sort.compare(m_rules.filterField2, Qt::CaseInsensitive) == 0)))
+    const auto isSort = [&](const QString &field) {
+        return !sort.isEmpty() && sort.compare(field, Qt::CaseInsensitive) == 0;
+    };
+    const QString *sortText = !filtered                         ? nullptr
+                              : isSort(m_rules.filterField1) ? &text1
+                              : isSort(m_rules.filterField2) ? &text2
+                                                             : nullptr;
+    // Filtered on the sort column, no row with a null one is left to list first.
+    if (sort.isEmpty() || sortText)
         m_cursor.nullsDone = true;
+    if (sortText && !m_rules.sortPieces.isEmpty())
+        m_piece = fewestRowsPiece(*sortText);
     if (fetchPage(true))
         m_rows->setPageSource([this] { return fetchPage(false); });
 }
 
+QString LookupList::fewestRowsPiece(const QString &typed) const
+{
+    // Pieces are characters, never halves of one: a name may hold characters
+    // beyond the 16-bit range.
+    const QList<uint> chars = typed.toUcs4();
+    if (chars.size() <= 1)
+        return typed;
+    QStringList pieces;
+    for (qsizetype i = 0; i + 1 < chars.size(); ++i) {
+        const char32_t pair[] = {chars[i], chars[i + 1]};
+        const QString piece = QString::fromUcs4(pair, 2);
+        if (!pieces.contains(piece))
+            pieces << piece;
+    }
+    if (pieces.size() == 1)
+        return pieces.first();
+    const QString count =
+        QStringLiteral("select count(*) from (select 1 from %1 where Piece = ? limit ?) r").arg(m_rules.sortPieces);
+    QString best;
+    qint64 fewest = PieceCountLimit;
+    for (const QString &piece : pieces) {
+        const qint64 rows = m_rows->connection()->scalar(count, {piece, fewest}).toLongLong();
+        if (best.isEmpty() || rows < fewest) {
+            best = piece;
+            fewest = rows;
+        }
+        if (fewest == 0)
+            break;
+    }
+    return best;
+}
+
 bool LookupList::fetchPage(bool first)
 {
-    const QString &sort = m_rules.sortField;
-    const QString &key = m_rules.keyField;
+    const QString &sortField = m_rules.sortField;
+    const QString &keyField = m_rules.keyField;
+    // Through the pieces, the rows shown are the table's, and their order the
+    // piece rows' own, which the pieces' key holds. The piece rows carry the
+    // sort and key values: filters on those run before a row of the table is
+    // read, so only the rows shown are.
+    const bool byPiece = !m_piece.isEmpty();
+    const auto column = [&](const QString &field) {
+        if (!byPiece)
+            return field;
+        const bool onPiece = field.compare(sortField, Qt::CaseInsensitive) == 0
+            || field.compare(keyField, Qt::CaseInsensitive) == 0;
+        return (onPiece ? QStringLiteral("p.") : QStringLiteral("c.")) + field;
+    };
+    const QString sort = sortField.isEmpty() ? QString() : column(sortField);
+    const QString key = column(keyField);
+    QStringList fields;
+    for (const QString &f : m_rules.fields)
+        fields << (byPiece ? QStringLiteral("c.") + f : f);
     for (;;) {
-        QString sql = QStringLiteral(" Select %1 From %2 Where 1 = 1").arg(m_rules.fields.join(QLatin1Char(',')), m_rules.table);
+        QString sql;
         QVariantList params;
+        if (byPiece) {
+            sql = QStringLiteral(" Select %1 From %2 p Join %3 c On c.%4 = p.%4 Where p.Piece = ?")
+                      .arg(fields.join(QLatin1Char(',')), m_rules.sortPieces, m_rules.table, keyField);
+            params << m_piece;
+        } else {
+            sql = QStringLiteral(" Select %1 From %2 Where 1 = 1").arg(fields.join(QLatin1Char(',')), m_rules.table);
+        }
         // A row whose filtered column is null drops out once the filter runs,
         // as "like '%%'" matches only values.
         if (m_filtered) {
             sql += QStringLiteral(" And %1 like ?%3 And %2 like ?%3")
-                       .arg(m_rules.filterField1, m_rules.filterField2, QLatin1String(LikeEscape));
+                       .arg(column(m_rules.filterField1), column(m_rules.filterField2), QLatin1String(LikeEscape));
             params << containsPattern(m_text1) << containsPattern(m_text2);
         }
         const bool byKeyOnly = sort.isEmpty() || !m_cursor.nullsDone;
@@ -58,9 +129,9 @@ bool LookupList::fetchPage(bool first)
         const int got = m_rows->recordCount() - before;
         if (got == PageRows) {
             const int last = m_rows->recordCount() - 1;
-            m_cursor.key = m_rows->valueAt(last, m_rows->fieldIndex(key));
+            m_cursor.key = m_rows->valueAt(last, m_rows->fieldIndex(keyField));
             if (!byKeyOnly)
-                m_cursor.sort = m_rows->valueAt(last, m_rows->fieldIndex(sort));
+                m_cursor.sort = m_rows->valueAt(last, m_rows->fieldIndex(sortField));
             return true;
         }
         if (m_cursor.nullsDone)

@@ -21,6 +21,12 @@ struct LookupRules
     QString sortField;            // empty: in the order of the key
     bool summaryGrid = true;      // group panel and Enter keys; the supplier's is a plain grid
     bool openAtCreation = false;
+    // A table of the distinct one- and two-character pieces of the sort
+    // column's values, with the sort and key columns as (Piece, sort, key)
+    // its key, comparing as "like" does: a filter on the sort column reads
+    // the rows of one piece of the text typed, already in sort order, instead
+    // of every row until a page is full.
+    QString sortPieces;
 };
 
 // A look-up's list read into a dataset a page at a time in its sort order
@@ -40,6 +46,7 @@ public:
 
 private:
     bool fetchPage(bool first);
+    QString fewestRowsPiece(const QString &typed) const;
     // Where the next page starts: past the rows whose sort column is null
     // (they come first), then past the last (sort, key) read.
     struct PageCursor
@@ -51,5 +58,6 @@ private:
     Dataset *m_rows;
     bool m_filtered = false;
     QString m_text1, m_text2;
+    QString m_piece;   // empty: the rows are read from the table itself
     PageCursor m_cursor;
 };

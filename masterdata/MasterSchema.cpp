@@ -3,6 +3,68 @@
 #include "core/CoreSchema.h"
 #include "platform/db/Schema.h"
 
+namespace {
+// The customer look-up finds a name fragment typed anywhere in a name. In
+// name order, the engine would read names until a page of matches is full:
+// thousands on a shop of years. This table holds each distinct piece of one
+// and of two characters of every name, in the form "like" compares it (the
+// columns compare without regard to case, as the names do), keyed so that
+// the names holding a piece come out in name order. Any fragment typed holds
+// such a piece, so its matches are all among that piece's rows.
+const QString NamePieces = QStringLiteral("customer_name_piece");
+
+// Positions 1..longest as a table. The embedded engine forbids "with" in a
+// trigger's statements, so the rows are spelled out.
+QString positions(int longest)
+{
+    QStringList rows;
+    for (int n = 1; n <= longest; ++n)
+        rows << QStringLiteral("select %1%2").arg(n).arg(n == 1 ? QStringLiteral(" as n") : QString());
+    return QLatin1Char('(') + rows.join(QStringLiteral(" union all ")) + QLatin1Char(')');
+}
+
+// The pieces of the names of `row`; `from` names the customers' table when
+// the row is not a trigger's.
+QString piecesOf(const QString &row, const QString &from, int longest)
+{
+    return QStringLiteral("insert into %1 (Piece, cust_name, cust_no) "
+                          "select distinct lower(substr(%2.cust_name, p.n, w.n)), %2.cust_name, %2.cust_no "
+                          "from %3%4 p, (select 1 as n union all select 2) w "
+                          "where p.n + w.n - 1 <= length(%2.cust_name)")
+        .arg(NamePieces, row, from, positions(longest));
+}
+
+void addCustomerNamePieces(Schema &schema)
+{
+    int longest = 0;
+    for (const ColumnDef &c : schema.table(QStringLiteral("customer_master"))->columns)
+        if (c.name == QLatin1String("cust_name"))
+            longest = c.size;
+    // A name changes rarely, a code more rarely: its rows go by the code.
+    TableDef pieces{NamePieces,
+                    {textCol("Piece", 2), textCol("cust_name", longest), textCol("cust_no", 50)},
+                    {QStringLiteral("Piece"), QStringLiteral("cust_name"), QStringLiteral("cust_no")},
+                    {{QStringLiteral("cust_no")}}};
+    pieces.fill = [longest](const SqlDialect &) {
+        return QStringList{piecesOf(QStringLiteral("c"), QStringLiteral("customer_master c, "), longest)};
+    };
+    schema.addTable(pieces);
+
+    const QString forget = QStringLiteral("delete from %1 where cust_no = old.cust_no").arg(NamePieces);
+    const QString learn = piecesOf(QStringLiteral("new"), QString(), longest);
+    const auto fixed = [](QStringList statements) {
+        return [statements](const SqlDialect &) { return statements; };
+    };
+    const QString customers = QStringLiteral("customer_master");
+    schema.addTrigger({QStringLiteral("tr_customer_master_pieces_insert"), customers, TriggerEvent::Insert, {},
+                       fixed({learn})});
+    schema.addTrigger({QStringLiteral("tr_customer_master_pieces_delete"), customers, TriggerEvent::Delete, {},
+                       fixed({forget})});
+    schema.addTrigger({QStringLiteral("tr_customer_master_pieces_update"), customers, TriggerEvent::Update,
+                       {QStringLiteral("cust_name"), QStringLiteral("cust_no")}, fixed({forget, learn})});
+}
+}
+
 void registerMasterdataSchema()
 {
     registerCoreSchema();
@@ -31,4 +93,5 @@ void registerMasterdataSchema()
                          {follows(QStringLiteral("AccountItem"), textCol("AccountItemNo", 50))},
                          {},
                          {{QStringLiteral("AccountItemNo")}}});
+    addCustomerNamePieces(schema);
 }

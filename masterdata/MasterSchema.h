@@ -1,4 +1,5 @@
 #pragma once
 
-// The master data tables beyond the core's: the suppliers and the account items.
+// The master data tables beyond the core's: the suppliers, the account items
+// and the pieces of the customers' names that the customer look-up reads.
 void registerMasterdataSchema();
