@@ -8,6 +8,13 @@ QString ReceiptQuery::sql() const
         " m.out_s_readytime, m.out_s_cust_no, "
         " (select cust_name from customer_master where cust_no = m.out_s_cust_no) as CustomerName, "
         " m.out_s_amount, m.out_s_prepaid, m.out_s_paid, m.out_s_addpaid, m.out_s_thispaid, m.out_s_unpaid, "
+        // What the customer still owes of this bill once the money paid before
+        // and now and the amount waived are counted, as the pick-up windows show
+        // it. out_s_unpaid is what goes on his account, where a pick-up takes
+        // back the deposit its order put there: printed, it would tell a
+        // customer who paid in full that he owes the deposit.
+        " coalesce(m.out_s_amount, 0) - coalesce(m.out_s_paid, 0) - coalesce(m.out_s_thispaid, 0) "
+        " - coalesce(m.out_s_freepaid, 0) as BillOwed, "
         " i.out_s_good_no, "
         " (select good_name from good_master where good_no = i.out_s_good_no) as good_Name, "
         " (select good_special from good_master where good_no = i.out_s_good_no) as good_special, "

@@ -847,6 +847,11 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
                 DBEdit8Enter();
             else if (widget == DBEdit16)
                 DBEdit16Enter();
+            // The amount proposed on entering a payment field is typed over,
+            // not prefixed with the digits typed; a click places the caret.
+            if ((widget == DBEdit8 || widget == DBEdit16) && reason != Qt::MouseFocusReason
+                && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                static_cast<QLineEdit *>(widget)->selectAll();
             if (widget == m_continuedBox) {
                 // The preset is completed, never typed over: the caret goes
                 // to its end once the box has taken the focus.
@@ -1065,6 +1070,8 @@ void TBillFrame::RzDBButtonEdit1Exit()
                 DataModule1->GiftRemind(custNo, ADOQFree);
         } else if (m_rules.walkInName) {
             Edit1->setText(QStringLiteral("普客"));
+            // A name typed replaces the placeholder rather than following it.
+            Edit1->selectAll();
             m_customerInfo->setCurrentWidget(Edit1);
             Edit1->setVisible(true);
             focusTo(Edit1);

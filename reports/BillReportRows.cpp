@@ -127,11 +127,13 @@ SqlQuery BillReportRows::businessDaySums(const SqlDialect &dialect, const Filter
 {
     const SqlQuery rows = businessDayRows(dialect, filter, handOver);
     QStringList sums{QStringLiteral("T.GroupColumn")};
+    // A day without goods of a group sums nothing: it prints 0 like the
+    // totals under it, not a blank cell.
     for (int g = 1; g <= 5; ++g)
-        sums << QStringLiteral("sum(T.num%1) as Snum%1").arg(g);
+        sums << QStringLiteral("coalesce(sum(T.num%1), 0) as Snum%1").arg(g);
     for (int g = 1; g <= 5; ++g)
-        sums << QStringLiteral("sum(T.amount%1) as Samount%1").arg(g);
-    sums << QStringLiteral("sum(T.num) as SNum");
+        sums << QStringLiteral("coalesce(sum(T.amount%1), 0) as Samount%1").arg(g);
+    sums << QStringLiteral("coalesce(sum(T.num), 0) as SNum");
     for (const char *c : billColumns)
         sums << QStringLiteral("sum(T.%1) as S%1").arg(QLatin1String(c));
     QString inner = rows.sql;

@@ -337,6 +337,14 @@ TEST_P(OutStockFrontTest, TheBalancePaysFirstAndTheWaiverTakesTheRest)
     w.CheckBox1Click();
     EXPECT_EQ(money("out_s_freepaid"), QStringLiteral("5.00"));
     EXPECT_EQ(money("Unpaid"), QStringLiteral("0.00"));
+
+    // Pay without the cash box: what the operator types replaces the
+    // amount proposed in the paid-now field.
+    w.DBEdit4->setFocus();
+    key(Qt::Key_F9);
+    ASSERT_EQ(QApplication::focusWidget(), w.DBEdit8);
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("28"));
+    EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("28"));
 }
 
 TEST_P(OutStockFrontTest, InchesAreBroughtToSquareMetres)

@@ -1,3 +1,4 @@
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QToolButton>
 
@@ -173,8 +174,12 @@ TEST_P(CPYWTest, TheTicketNamesTheMemberOrTheWalkInAsTyped)
         key(Qt::Key_F8);
         customer(w, QStringLiteral("999999999"));
         ASSERT_EQ(QApplication::focusWidget(), w.Edit1);
-        if (c.typed)
-            w.Edit1->setText(QString::fromUtf8(c.typed));
+        if (c.typed) {
+            // Chinese comes through the input method, over what is selected.
+            QInputMethodEvent typed;
+            typed.setCommitString(QString::fromUtf8(c.typed));
+            QApplication::sendEvent(w.Edit1, &typed);
+        }
         key(Qt::Key_Return);   // to the ready time
         key(Qt::Key_Return);   // the first line
         line(w, QStringLiteral("F7"), QStringLiteral("1"));

@@ -285,6 +285,7 @@ TEST_P(HandleCheckTest, ASecondCounterCannotHandTheSameWorkOutAgain)
 
 TEST_P(HandleCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
 {
+    receiptPrinter();
     DataModule1->UseCashBox = true;
     const auto previousDrawer = TCashForm::startDrawer;
     TCashForm::startDrawer = [](const QString &) {};
@@ -298,11 +299,17 @@ TEST_P(HandleCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     find(QStringLiteral("001"));
     addLineOf(QStringLiteral("B"), QStringLiteral("1"));
     EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("0.00"));   // the balance would hold it
-    ScriptedDialogs boxes{cashDialog("38.00", "50"), printQuestion()};
+    ScriptedDialogs boxes{cashDialog("38.00", "50"), printQuestion(QMessageBox::Yes)};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;
     ASSERT_EQ(w.Saved, 1);
     EXPECT_EQ(storedMoney("out_s_thispaid", header("out_s_no")), QStringLiteral("38.00"));
+    // Paid in full: the receipt owes nothing, as the window shows, though the
+    // account takes the deposit back.
+    EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", header("out_s_no")), QStringLiteral("10.00"));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));
 }
 
 QUOM_INSTANTIATE_ENGINES(HandleCheckTest);

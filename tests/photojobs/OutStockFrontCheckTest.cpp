@@ -325,6 +325,7 @@ TEST_P(OutStockFrontCheckTest, AnExpiredCardEarnsNothingAndAWalkInKeepsTheDeposi
 
 TEST_P(OutStockFrontCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
 {
+    receiptPrinter();
     DataModule1->UseCashBox = true;
     const auto previousDrawer = TCashForm::startDrawer;
     TCashForm::startDrawer = [](const QString &) {};
@@ -338,12 +339,15 @@ TEST_P(OutStockFrontCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("100"));
     EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("0.00"));   // the balance would hold it
-    ScriptedDialogs boxes{cashDialog("50.00", "50"), printQuestion()};
+    ScriptedDialogs boxes{cashDialog("50.00", "50"), printQuestion(QMessageBox::Yes)};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;
     ASSERT_EQ(w.Saved, 1);
     EXPECT_EQ(storedMoney("out_s_thispaid", header("out_s_no")), QStringLiteral("50.00"));
     EXPECT_EQ(storedMoney("out_s_unpaid", header("out_s_no")), QStringLiteral("50.00"));
+    // The deposit and this payment settle the bill: the receipt says so.
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));
 }
 
 TEST_P(OutStockFrontCheckTest, InchesAreBroughtToSquareMetres)

@@ -89,7 +89,7 @@ TEST_P(BillReportRowsTest, ConsecutiveBusinessDayRangesCountTheBoundaryBillOnce)
     both.to = day30.to;
     EXPECT_EQ(open(BillReportRows::businessDaySums(db().dialect(), both, h),
                    {"GroupColumn", "Snum3", "Samount3", "SNum", "Sout_s_amount"}),
-              (QStringList{"2005-11-29 - - - 6.00", "2005-11-30 2.00 8.00 2.00 8.00"}));
+              (QStringList{"2005-11-29 0.00 0.00 0.00 6.00", "2005-11-30 2.00 8.00 2.00 8.00"}));
 }
 
 TEST_P(BillReportRowsTest, TwoCountersReportingAtOnceEachGetTheirOwnRows)

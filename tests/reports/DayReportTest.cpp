@@ -117,19 +117,26 @@ TEST_P(DayReportTest, BusinessDayReportsCoverWholeDaysAndMonths)
     bill({.no = "B", .time = QDateTime(QDate(2008, 1, 31), QTime(16, 0, 1)), .amount = "3"});
     bill({.no = "C", .time = QDateTime(QDate(2008, 2, 29), QTime(16, 0, 0)), .amount = "4"});
     bill({.no = "D", .time = QDateTime(QDate(2008, 2, 29), QTime(16, 0, 1))});
+    goods("T1", QStringLiteral("传统冲印"));
+    line("B", "1", "T1", 2, "3");
     TMonthReportForm w;
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
     w.RzDateTimePicker3->setDate(QDate(2008, 2, 17));
     w.RzDateTimePicker4->setDate(QDate(2008, 2, 3));
-    QStringList seen;
+    QStringList seen, printed;
     {
         ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("营业报表"), [&](QDialog *) {
-            seen = rows(*printer().ADOQuery3, {"GroupColumn", "Sout_s_amount"});
+            seen = rows(*printer().ADOQuery3, {"GroupColumn", "Sout_s_amount", "Snum1", "Samount1", "Samount2"});
+            printed = freeReport().prepare().texts();
             return 0;
         })};
         QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     }
-    EXPECT_EQ(seen, (QStringList{"2008-02-01 3.00", "2008-02-29 4.00"}));
+    // A day without goods of a group shows 0 there, as the total row does.
+    EXPECT_EQ(seen, (QStringList{"2008-02-01 3.00 0.00 0.00 3.00", "2008-02-29 4.00 0.00 0.00 0.00"}));
+    const qsizetype day = printed.indexOf(QStringLiteral("2008-02-29"));
+    ASSERT_GE(day, 0);
+    EXPECT_EQ(printed.mid(day + 1, 4), (QStringList{"0", "0.00", "0", "0.00"}));
     EXPECT_FALSE(freeReport().page(0).visible);
     EXPECT_TRUE(freeReport().page(1).visible);
 
