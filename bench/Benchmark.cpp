@@ -509,8 +509,9 @@ private:
     // A sorted pick-up of three lines for a member, found by its order's
     // number in the window and saved by the window's own save: the sorting
     // bill turned in place, re-priced and booked as a sale. Each run sorts an
-    // order of its own first, untimed; the bare engine writes the same under
-    // a number of its own.
+    // order of its own first, untimed; the bare engine turns a sorting bill
+    // of its own, sorted alike, under the number with "R": a bill missing
+    // there would spare it the turning's writes.
     OperationTimings sortedPickupSave(const QList<Sample> &samples)
     {
         Connection &db = DataModule1->db();
@@ -528,19 +529,24 @@ private:
                 const QString sorted = order + QStringLiteral("H");
                 const QString customer = samples[i % samples.size()].customer;
                 const QDateTime now = DataModule1->GetServerTime();
-                for (const QString &no : {order, sorted})
+                auto bill = [&](const QString &no, const QString &kind, const QVariant &orderNo) {
                     db.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type, out_s_cust_no, out_s_time, "
                                            "[Position], out_s_amount, out_s_paid, out_s_thispaid, out_s_unpaid, "
                                            "out_s_prepaid_no, HandleTime) values (?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?)"),
-                            {no, no == order ? QStringLiteral("预收") : QStringLiteral("待取"), customer, now,
-                             DataModule1->Position, no == order ? QVariant() : QVariant(order), now});
-                for (int line = 0; line < 3; ++line) {
-                    goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
-                    db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, out_s_num, "
-                                           "out_s_discount, out_s_price, out_s_amount) values (?, ?, ?, 2, 1, 0, 0)"),
-                            {sorted, QStringLiteral("0000%1").arg(line + 1), goods.asString(QStringLiteral("good_no"))});
+                            {no, kind, customer, now, DataModule1->Position, orderNo, now});
+                };
+                bill(order, QStringLiteral("预收"), QVariant());
+                for (const QString &no : {sorted, sorted + QStringLiteral("R")}) {
+                    bill(no, QStringLiteral("待取"), order);
+                    for (int line = 0; line < 3; ++line) {
+                        goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
+                        db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, "
+                                               "out_s_num, out_s_discount, out_s_price, out_s_amount) "
+                                               "values (?, ?, ?, 2, 1, 0, 0)"),
+                                {no, QStringLiteral("0000%1").arg(line + 1), goods.asString(QStringLiteral("good_no"))});
+                    }
+                    BillBooking::book(db, no, BookingProfile::Nothing);
                 }
-                BillBooking::book(db, sorted, BookingProfile::Nothing);
                 w.RzBitBtn7Click();
                 w.OrderNoBox->setText(order);
                 w.OrderNoBox->setFocus();

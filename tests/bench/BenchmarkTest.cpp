@@ -38,6 +38,13 @@ TEST_P(BenchmarkTest, TimesEveryOperationOnTwoShops)
         EXPECT_GT(op.statements, 0);   // a step that only starts a timer times nothing
         EXPECT_TRUE(table.contains(op.name));
     }
+    // The bare engine turned a sorting bill of its own at every run, as the
+    // window did: replayed on a missing bill, its writes would touch nothing.
+    Connection db(large.params());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no like ? and out_s_type = ?"),
+                        {QStringLiteral("SB%HR"), QStringLiteral("取件")})
+                  .toInt(),
+              3);
 }
 
 }
