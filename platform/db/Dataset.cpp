@@ -43,14 +43,19 @@ QVector<QVector<QVariant>> selectRows(Connection &db, const QString &sql, const 
     }
     QSqlQuery &query = once ? *once : db.runPrepared(sql, params);
     const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        fields << record.field(i).name();
-        types << record.field(i).metaType();
+    const int columns = record.count();
+    fields.reserve(columns);
+    types.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        // Each call copies the field: once per column, not once per property.
+        const QSqlField field = record.field(i);
+        fields << field.name();
+        types << field.metaType();
     }
     QVector<QVector<QVariant>> rows;
     while (query.next()) {
-        QVector<QVariant> r(record.count());
-        for (int i = 0; i < record.count(); ++i)
+        QVector<QVariant> r(columns);
+        for (int i = 0; i < columns; ++i)
             r[i] = query.value(i);
         rows.append(std::move(r));
     }
@@ -226,6 +231,9 @@ void Dataset::setFieldType(const QString &name, QMetaType type)
 
 void Dataset::applyDeclaredTypes()
 {
+    // Most datasets declare nothing, and every open would lower-case each name.
+    if (m_declaredTypes.isEmpty())
+        return;
     for (int i = 0; i < tableFieldCount(); ++i) {
         const auto it = m_declaredTypes.constFind(m_fields[i].toLower());
         if (it != m_declaredTypes.constEnd())
