@@ -161,8 +161,11 @@ void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
         m_fields << c.name;
         m_types << c.type;
     }
+    // Rows of a select come as wide as their fields; only calculated fields
+    // or rows worked out in code may need room.
     for (auto &r : m_rows)
-        r.resize(m_fields.size());
+        if (r.size() != m_fields.size())
+            r.resize(m_fields.size());
     applyDeclaredTypes();
     m_open = true;
     m_original.clear();
@@ -467,10 +470,16 @@ double Dataset::asFloat(const QString &field) const
 
 Money Dataset::asMoney(const QString &field) const
 {
+    return moneyAt(m_current, requireField(field));
+}
+
+Money Dataset::moneyAt(int row, int column) const
+{
+    const QVariant v = valueAt(row, column);
     try {
-        return Money::fromVariant(value(field));
+        return Money::fromVariant(v);
     } catch (const std::invalid_argument &) {
-        throw DbError(QStringLiteral("'%1' 不是有效的货币值").arg(value(field).toString()));
+        throw DbError(QStringLiteral("'%1' 不是有效的货币值").arg(v.toString()));
     }
 }
 
