@@ -9,6 +9,7 @@
 #include "core/SystemSet.h"
 #include "counter/CashForm.h"
 #include "masterdata/LookupDialogs.h"
+#include "platform/base/LocalZone.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char *argv[])
 {
+    LocalZone::readOnce();
     if (!Application::displayAvailable())
         return 1;
     Application app(argc, argv);

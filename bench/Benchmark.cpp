@@ -194,7 +194,7 @@ public:
 
         out.operations << measure(QStringLiteral("new bill number"), [](int) { DataModule1->NewBillNo(QStringLiteral("Out_Stock")); });
         out.operations << measure(QStringLiteral("balance as of a bill"), [&](int i) {
-            const Sample &s = samples[i];
+            const Sample &s = samples[i % samples.size()];
             OutStockSql::balanceAsOf(DataModule1->db(), s.customer, s.time);
             OutStockSql::consumptionAsOf(DataModule1->db(), s.customer, s.time);
         });
@@ -311,8 +311,9 @@ public:
         out.operations << measure(QStringLiteral("a customer's month history"), [&](int i) {
             const CustomerHistory::Period period{monthAgo.date(), newest.date()};
             Dataset rows(&DataModule1->db());
-            CustomerHistory::openAccount(rows, samples[2 * i].customer, period);
-            CustomerHistory::owedBefore(DataModule1->db(), samples[2 * i].customer, period);
+            const QString &customer = samples[i % samples.size()].customer;
+            CustomerHistory::openAccount(rows, customer, period);
+            CustomerHistory::owedBefore(DataModule1->db(), customer, period);
         });
         out.operations << measure(QStringLiteral("every customer's month sums"), [&](int) {
             Dataset rows(&DataModule1->db());
@@ -338,6 +339,8 @@ public:
 
 private:
     using Adapt = std::function<Script(Script, int)>;
+    static constexpr qint64 SteadyNs = 200'000'000;
+    static constexpr int MaxSamples = 5000;
 
     // With a timed step, the program step prepares each run untimed and unobserved.
     OperationTimings measure(const QString &name, const std::function<void(int)> &program, const Adapt &adapt = {},
@@ -347,7 +350,12 @@ private:
         if (!onlyOperations.isEmpty() && !onlyOperations.contains(name))
             return t;
         Connection &db = DataModule1->db();
-        for (int i = 0; i <= m_runs; ++i) {
+        // A write changes the shop at each run: it runs as often as asked.
+        // A read of a few dozen microseconds runs until its median holds
+        // still, the first run (warming the caches) not counted.
+        const bool writes = bool(adapt);
+        qint64 spent = 0;
+        for (int i = 0; i <= m_runs || (!writes && spent < SteadyNs && i <= MaxSamples); ++i) {
             if (timed)
                 program(i);
             const std::function<void(int)> &step = timed ? timed : program;
@@ -364,6 +372,7 @@ private:
             m_replay->run(script);
             const qint64 bareNs = clock.nsecsElapsed();
             if (i > 0) {   // the first run warms the caches
+                spent += programNs;
                 t.program << programNs;
                 t.bare << bareNs;
                 t.statements = script.size();

@@ -25,7 +25,9 @@ struct ShopTimings
 };
 
 // Times each operation the counter repeats all day on the shop in the program
-// folder: runs times, after one warm-up run. The program's globals (the data
+// folder, after one warm-up run: a write runs times; a read at least runs
+// times and until its runs add up to a fifth of a second, so that the median
+// of a read of microseconds rests on enough samples. The program's globals (the data
 // module, the look-up dialog) are made and freed here; a QApplication must exist.
 ShopTimings benchmarkShop(const QString &programFolder, const QString &label, int runs);
 // Times only the operations named (start-up always); empty: every operation.

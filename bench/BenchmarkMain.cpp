@@ -5,6 +5,7 @@
 #include "Benchmark.h"
 #include "TwoCounters.h"
 #include "app/SchemaSetup.h"
+#include "platform/base/LocalZone.h"
 #include "platform/db/DbError.h"
 
 // Times the counter's everyday operations on two generated shops side by side:
@@ -13,6 +14,8 @@
 //   quom_bench --counters build/bench-data/pg-counters [--seconds 3]
 int main(int argc, char **argv)
 {
+    // Timed as the program runs.
+    LocalZone::readOnce();
     // The offscreen platform warns at every window shown; the table is what counts.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtDebugMsg && !text.contains(QLatin1String("propagateSizeHints")))

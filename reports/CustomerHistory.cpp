@@ -93,30 +93,34 @@ void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const 
     const QMetaType text = QMetaType::fromType<QString>(), money = QMetaType::fromType<Money>();
     const QVector<QMetaType> types{text, text, text, QMetaType::fromType<QDateTime>(), text, money, money, money,
                                    money, money, money};
+    // Each bill's columns found once and its time read once: a busy
+    // customer's month is a few hundred bills.
+    const auto at = [&bills](const char *name) { return bills.fieldIndex(QLatin1String(name)); };
+    const int custAt = at("out_s_cust_no"), nameAt = at("cust_name"), phoneAt = at("cust_phone"),
+              timeAt = at("out_s_time"), noAt = at("out_s_no"), kindAt = at("out_s_type"),
+              amountAt = at("out_s_amount"), thisPaidAt = at("out_s_thispaid"), unpaidAt = at("out_s_unpaid");
+    QVector<QDateTime> times(bills.recordCount());
+    for (int r = 0; r < bills.recordCount(); ++r)
+        times[r] = Dataset::toDateTime(bills.valueAt(r, timeAt));
     QVector<QVector<QVariant>> out;
     Money consumed, paid, owed;
     // Bills of one time share their running sums, which include them all.
     for (int r = 0; r < bills.recordCount();) {
-        const QDateTime time = Dataset::toDateTime(bills.valueAt(r, bills.fieldIndex(QStringLiteral("out_s_time"))));
+        const QDateTime time = times[r];
         int end = r;
-        for (; end < bills.recordCount(); ++end) {
-            bills.setRecNo(end);
-            if (bills.asDateTime(QStringLiteral("out_s_time")) != time)
-                break;
-            consumed += bills.asMoney(QStringLiteral("out_s_amount"));
-            paid += bills.asMoney(QStringLiteral("out_s_thispaid"));
-            owed += bills.asMoney(QStringLiteral("out_s_unpaid"));
+        for (; end < bills.recordCount() && times[end] == time; ++end) {
+            consumed += bills.moneyAt(end, amountAt);
+            paid += bills.moneyAt(end, thisPaidAt);
+            owed += bills.moneyAt(end, unpaidAt);
         }
         for (int i = r; i < end; ++i) {
-            bills.setRecNo(i);
-            if (!accountKinds.contains(bills.asString(QStringLiteral("out_s_type")).trimmed()))
+            if (!accountKinds.contains(Dataset::toText(bills.valueAt(i, kindAt)).trimmed()))
                 continue;
-            out << QVector<QVariant>{bills.value(QStringLiteral("out_s_cust_no")), bills.value(QStringLiteral("cust_name")),
-                                     bills.value(QStringLiteral("cust_phone")), time,
-                                     bills.value(QStringLiteral("out_s_no")),
-                                     QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_amount"))),
-                                     QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_thispaid"))),
-                                     QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_unpaid"))),
+            out << QVector<QVariant>{bills.valueAt(i, custAt), bills.valueAt(i, nameAt), bills.valueAt(i, phoneAt),
+                                     time, bills.valueAt(i, noAt),
+                                     QVariant::fromValue(bills.moneyAt(i, amountAt)),
+                                     QVariant::fromValue(bills.moneyAt(i, thisPaidAt)),
+                                     QVariant::fromValue(bills.moneyAt(i, unpaidAt)),
                                      QVariant::fromValue(consumed), QVariant::fromValue(paid), QVariant::fromValue(owed)};
         }
         r = end;

@@ -184,12 +184,12 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString text = m_dialect->prepare(sql);
-    if (m_observer) {
-        QVariantList bound;
-        for (const QVariant &p : params)
-            bound << m_dialect->bindValue(p);
+    QVariantList bound;
+    bound.reserve(params.size());
+    for (const QVariant &p : params)
+        bound << m_dialect->bindValue(p);
+    if (m_observer)
         m_observer(text, bound);
-    }
     if (params.isEmpty()) {
         // A changed table may change what a prepared "select *" returns.
         if (!text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
@@ -201,8 +201,8 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
     }
     if (!query.prepare(text))
         throw failure(query.lastError());
-    for (qsizetype i = 0; i < params.size(); ++i)
-        query.bindValue(int(i), m_dialect->bindValue(params[i]));
+    for (qsizetype i = 0; i < bound.size(); ++i)
+        query.bindValue(int(i), bound[i]);
     if (!query.exec())
         throw failure(query.lastError());
 }
@@ -246,23 +246,26 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
         auto query = std::make_unique<QSqlQuery>(database());
         query->setForwardOnly(true);
         query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query->prepare(m_dialect->prepare(sql)))
+        QString text = m_dialect->prepare(sql);
+        if (!query->prepare(text))
             throw failure(query->lastError());
         if (int(m_prepared.size()) >= Kept) {
-            m_preparedByText.remove(m_prepared.front().first);
+            m_preparedByText.remove(m_prepared.front().sql);
             m_prepared.pop_front();
         }
-        m_prepared.emplace_back(sql, std::move(query));
+        m_prepared.push_back({sql, std::move(text), std::move(query)});
         found = m_preparedByText.insert(sql, std::prev(m_prepared.end()));
     } else {
         m_prepared.splice(m_prepared.end(), m_prepared, found.value());
     }
-    QSqlQuery &query = *found.value()->second;
+    const Prepared &prepared = *found.value();
+    QSqlQuery &query = *prepared.query;
     QVariantList bound;
+    bound.reserve(params.size());
     for (const QVariant &p : params)
         bound << m_dialect->bindValue(p);
     if (m_observer)
-        m_observer(m_dialect->prepare(sql), bound);
+        m_observer(prepared.text, bound);
     for (qsizetype i = 0; i < bound.size(); ++i)
         query.bindValue(int(i), bound[i]);
     if (!query.exec()) {

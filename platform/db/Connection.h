@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
-#include <QHash>
 #include <functional>
 #include <list>
 #include <memory>
@@ -123,8 +122,14 @@ private:
     bool m_failed = false;
     bool m_lost = false;
     StatementObserver m_observer;
-    // Prepared queries by text, the least recently used first.
-    std::list<std::pair<QString, std::unique_ptr<class QSqlQuery>>> m_prepared;
+    // Prepared queries by the program's text, the least recently used first,
+    // with the text the engine got.
+    struct Prepared
+    {
+        QString sql, text;
+        std::unique_ptr<class QSqlQuery> query;
+    };
+    std::list<Prepared> m_prepared;
     QHash<QString, decltype(m_prepared)::iterator> m_preparedByText;
     void forgetPrepared();
     void swapTarget(Connection &other);

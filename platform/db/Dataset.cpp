@@ -43,14 +43,19 @@ QVector<QVector<QVariant>> selectRows(Connection &db, const QString &sql, const 
     }
     QSqlQuery &query = once ? *once : db.runPrepared(sql, params);
     const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        fields << record.field(i).name();
-        types << record.field(i).metaType();
+    const int columns = record.count();
+    fields.reserve(columns);
+    types.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        // Each call copies the field: once per column, not once per property.
+        const QSqlField field = record.field(i);
+        fields << field.name();
+        types << field.metaType();
     }
     QVector<QVector<QVariant>> rows;
     while (query.next()) {
-        QVector<QVariant> r(record.count());
-        for (int i = 0; i < record.count(); ++i)
+        QVector<QVariant> r(columns);
+        for (int i = 0; i < columns; ++i)
             r[i] = query.value(i);
         rows.append(std::move(r));
     }
@@ -156,8 +161,11 @@ void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
         m_fields << c.name;
         m_types << c.type;
     }
+    // Rows of a select come as wide as their fields; only calculated fields
+    // or rows worked out in code may need room.
     for (auto &r : m_rows)
-        r.resize(m_fields.size());
+        if (r.size() != m_fields.size())
+            r.resize(m_fields.size());
     applyDeclaredTypes();
     m_open = true;
     m_original.clear();
@@ -226,6 +234,9 @@ void Dataset::setFieldType(const QString &name, QMetaType type)
 
 void Dataset::applyDeclaredTypes()
 {
+    // Most datasets declare nothing, and every open would lower-case each name.
+    if (m_declaredTypes.isEmpty())
+        return;
     for (int i = 0; i < tableFieldCount(); ++i) {
         const auto it = m_declaredTypes.constFind(m_fields[i].toLower());
         if (it != m_declaredTypes.constEnd())
@@ -459,10 +470,16 @@ double Dataset::asFloat(const QString &field) const
 
 Money Dataset::asMoney(const QString &field) const
 {
+    return moneyAt(m_current, requireField(field));
+}
+
+Money Dataset::moneyAt(int row, int column) const
+{
+    const QVariant v = valueAt(row, column);
     try {
-        return Money::fromVariant(value(field));
+        return Money::fromVariant(v);
     } catch (const std::invalid_argument &) {
-        throw DbError(QStringLiteral("'%1' 不是有效的货币值").arg(value(field).toString()));
+        throw DbError(QStringLiteral("'%1' 不是有效的货币值").arg(v.toString()));
     }
 }
 

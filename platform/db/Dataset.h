@@ -90,6 +90,8 @@ public:
     Money asMoney(const QString &field) const;
     QDateTime asDateTime(const QString &field) const;
     bool asBool(const QString &field) const;
+    // asMoney() of any row, by column: for loops over many rows.
+    Money moneyAt(int row, int column) const;
 
     // A field worked out from its row (a sum, a name looked up by code). It
     // stays declared across open(); it is never written to a table.

@@ -33,8 +33,9 @@ TEST_P(BenchmarkTest, TimesEveryOperationOnTwoShops)
     const QString table = timingTable(a, b);
     for (const OperationTimings &op : b.operations) {
         SCOPED_TRACE(op.name.toStdString());
-        EXPECT_EQ(op.program.size(), 2);
-        EXPECT_EQ(op.bare.size(), 2);
+        // Short reads run on until their median holds still.
+        EXPECT_GE(op.program.size(), 2);
+        EXPECT_EQ(op.bare.size(), op.program.size());
         EXPECT_GT(op.statements, 0);   // a step that only starts a timer times nothing
         EXPECT_TRUE(table.contains(op.name));
     }

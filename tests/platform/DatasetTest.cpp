@@ -226,6 +226,25 @@ TEST(DatasetTimes, StoredAndOtherFormsReadAlike)
     EXPECT_FALSE(Dataset::toDate(QVariant()).isValid());
 }
 
+// Bound dates are written by a short path of their own; they must come out as
+// Qt's formatter writes them, padding, milliseconds and odd years included.
+TEST(DatasetTimes, BoundTimesReadAsQtWritesThem)
+{
+    const QDateTime cases[] = {
+        QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)),
+        QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0)),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(7, 3, 4), QTime(1, 2, 3)),
+        QDateTime(QDate(12345, 6, 7), QTime(8, 9, 10)),
+        QDateTime(QDate(-44, 3, 15), QTime(12, 0, 0)),
+        QDateTime(),
+    };
+    for (const QDateTime &c : cases) {
+        SCOPED_TRACE(c.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(SqlDialect::dateTimeText(c), c.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+}
+
 TEST_P(DatasetTest, ServerDateIsTheDayOfTheServerTime)
 {
     const QDate before = db->serverDate();
