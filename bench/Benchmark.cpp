@@ -354,6 +354,11 @@ private:
         // A read of a few dozen microseconds runs until its median holds
         // still, the first run (warming the caches) not counted.
         const bool writes = bool(adapt);
+        // The program's runs first, then the bare engine's: a write on one
+        // connection empties the other's page cache, so alternating them would
+        // time every save on a cold cache, which a counter's own connection,
+        // saving one bill after another, does not have.
+        QList<Script> scripts;
         qint64 spent = 0;
         for (int i = 0; i <= m_runs || (!writes && spent < SteadyNs && i <= MaxSamples); ++i) {
             if (timed)
@@ -368,15 +373,20 @@ private:
             db.setStatementObserver({});
             if (adapt)
                 script = adapt(script, i);
-            clock.restart();
-            m_replay->run(script);
-            const qint64 bareNs = clock.nsecsElapsed();
             if (i > 0) {   // the first run warms the caches
                 spent += programNs;
                 t.program << programNs;
-                t.bare << bareNs;
                 t.statements = script.size();
             }
+            scripts << script;
+        }
+        for (qsizetype i = 0; i < scripts.size(); ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            m_replay->run(scripts[i]);
+            const qint64 bareNs = clock.nsecsElapsed();
+            if (i > 0)
+                t.bare << bareNs;
         }
         return t;
     }
