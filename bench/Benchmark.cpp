@@ -81,6 +81,9 @@ public:
         }
         if (!db.open())
             throw DbError(db.lastError().text());
+        // The engine as the program sets it up, page cache included.
+        if (p.engine == Engine::Sqlite)
+            QSqlQuery(QStringLiteral("pragma cache_size = -65536"), db);
     }
     ~Replay()
     {

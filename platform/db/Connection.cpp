@@ -92,6 +92,10 @@ void Connection::setUpSession()
         exec(QStringLiteral("pragma journal_mode = wal"));
         exec(QStringLiteral("pragma synchronous = full"));
         exec(QStringLiteral("pragma foreign_keys = on"));
+        // The engine's default page cache of 2 MB holds little of a file of
+        // years: the index pages a save walks and the rows a look-up shows
+        // were read again from the file at every turn.
+        exec(QStringLiteral("pragma cache_size = -65536"));
     } else {
         exec(QStringLiteral("set client_min_messages = warning"));
         // The server's defaults suppose a disk that seeks: a month's report on
