@@ -76,6 +76,43 @@ void addCustomerSums(Schema &schema)
                         QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount")},
                        fixed({addToCustomer(o, minus), addToCustomer(n, QString())}), true});
 }
+
+// The prepaid orders no live bill continues yet, kept so that the sorting
+// reminder reads the few open orders rather than every order of the years.
+// A changed bill may open or close the order it is and the order it
+// continues: both are looked at again.
+const QString OpenOrders = QStringLiteral("open_prepaid_orders");
+
+QStringList reopen(const QString &row)
+{
+    return {QStringLiteral("delete from %1 where OrderNo in (%2.out_s_no, %2.out_s_prepaid_no)").arg(OpenOrders, row),
+            QStringLiteral("insert into %1 (OrderNo) select out_stock.out_s_no from out_stock "
+                           "where out_stock.out_s_no in (%2.out_s_no, %2.out_s_prepaid_no) and %3 "
+                           "on conflict (OrderNo) do nothing")
+                .arg(OpenOrders, row, OutStockSql::openOrderCondition())};
+}
+
+void addOpenOrders(Schema &schema)
+{
+    TableDef open{OpenOrders, {textCol("OrderNo", BillNoWidth)}, {QStringLiteral("OrderNo")}};
+    open.fill = [](const SqlDialect &) {
+        return QStringList{QStringLiteral("insert into %1 (OrderNo) select out_stock.out_s_no from out_stock where %2")
+                               .arg(OpenOrders, OutStockSql::openOrderCondition())};
+    };
+    schema.addTable(open);
+    const QString n = QStringLiteral("new"), o = QStringLiteral("old");
+    const auto fixed = [](QStringList statements) {
+        return [statements](const SqlDialect &) { return statements; };
+    };
+    schema.addTrigger({QStringLiteral("tr_out_stock_open_insert"), QStringLiteral("out_stock"), TriggerEvent::Insert,
+                       {}, fixed(reopen(n))});
+    schema.addTrigger({QStringLiteral("tr_out_stock_open_delete"), QStringLiteral("out_stock"), TriggerEvent::Delete,
+                       {}, fixed(reopen(o))});
+    schema.addTrigger({QStringLiteral("tr_out_stock_open_update"), QStringLiteral("out_stock"), TriggerEvent::Update,
+                       {QStringLiteral("out_s_no"), QStringLiteral("out_s_prepaid_no"), QStringLiteral("out_s_type"),
+                        QStringLiteral("Delete")},
+                       fixed(reopen(o) + reopen(n))});
+}
 }
 
 void registerBillSchema()
@@ -139,4 +176,5 @@ void registerBillSchema()
                       moneyCol("Amount"), follows(QStringLiteral("customer_master"), textCol("Cust_no", 50))},
                      {QStringLiteral("out_s_no"), QStringLiteral("BookNo")}});
     addCustomerSums(schema);
+    addOpenOrders(schema);
 }

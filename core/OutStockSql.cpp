@@ -29,17 +29,14 @@ QString OutStockSql::cardPointsBetween(const SqlDialect &dialect, const QString 
              dialect.byteOrder(endExpression), liveFilter());
 }
 
-namespace {
-// Of a live "预收" row named out_stock: no live bill continues it. Asked of
-// the continuations of this one order through their index rather than of
-// every bill that continues one.
-QString openOrderCondition()
+// Asked of the continuations of this one order through their index rather
+// than of every bill that continues one.
+QString OutStockSql::openOrderCondition()
 {
     return QStringLiteral(" out_stock.out_s_type = '预收' and out_stock.%1 "
                           " and not exists (select 1 from out_stock OSC where OSC.out_s_prepaid_no = out_stock.out_s_no "
                           " and OSC.%1) ")
         .arg(OutStockSql::liveFilter());
-}
 }
 
 QString OutStockSql::openPrepaidOrder()
@@ -49,8 +46,11 @@ QString OutStockSql::openPrepaidOrder()
 
 QString OutStockSql::unsortedPrepaidOrdersBefore()
 {
+    // Through the kept list of open orders: a shop's years of collected
+    // orders are never looked at.
     return QStringLiteral(" select out_stock.*, (select cust_name from customer_master where cust_no = out_stock.out_s_cust_no) "
-                          " as CustName from out_stock where out_stock.HandleTime is null and out_stock.out_s_readytime < ? and ")
+                          " as CustName from open_prepaid_orders k join out_stock on out_stock.out_s_no = k.OrderNo "
+                          " where out_stock.HandleTime is null and out_stock.out_s_readytime < ? and ")
         + openOrderCondition() + QStringLiteral(" order by out_stock.out_s_no ");
 }
 

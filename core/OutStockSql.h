@@ -38,6 +38,8 @@ QString openPrepaidOrder();
 // The select of the open prepaid orders not sorted yet whose ready time lies
 // before the one bound value, each with its customer's name (CustName).
 QString unsortedPrepaidOrdersBefore();
+// Of a live "预收" row named out_stock: no live bill continues it.
+QString openOrderCondition();
 // Whether a live bill other than `self` continues the order: its sorting or
 // another pick-up, saved at another counter since the order was found.
 bool prepaidOrderContinued(Connection &db, const QString &orderNo, const QString &self);

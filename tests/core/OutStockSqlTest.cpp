@@ -201,6 +201,58 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
     }
 }
 
+TEST_P(OutStockSqlTest, KeptOpenOrdersFollowEveryBillThatOpensOrClosesOne)
+{
+    const auto kept = [&] {
+        QStringList out;
+        Dataset rows(&db());
+        rows.open(QStringLiteral("select OrderNo from open_prepaid_orders order by OrderNo"));
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.asString(QStringLiteral("OrderNo"));
+        return out;
+    };
+    const auto fresh = [&] {
+        QStringList out;
+        Dataset rows(&db());
+        rows.open(QStringLiteral("select out_s_no from out_stock where ") + OutStockSql::openOrderCondition()
+                  + QStringLiteral(" order by out_s_no"));
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.asString(QStringLiteral("out_s_no"));
+        return out;
+    };
+    const auto exec = [&](const char *sql) { db().exec(QString::fromUtf8(sql)); };
+    const struct { const char *step; std::function<void()> change; QStringList open; } steps[] = {
+        {"two orders and a sale", [&] {
+             exec("insert into out_stock(out_s_no, out_s_type) values ('P1', '预收'), ('P2', '预收'), ('S1', '正常')");
+         }, {"P1", "P2"}},
+        {"the first collected", [&] {
+             exec("insert into out_stock(out_s_no, out_s_type, out_s_prepaid_no) values ('P1A', '取件', 'P1')");
+         }, {"P2"}},
+        {"its pick-up voided by the program", [&] {
+             ASSERT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("P1A"), QStringLiteral("E01"), at(4, 9)).isEmpty());
+         }, {"P1", "P2"}},
+        {"the second order voided", [&] {
+             ASSERT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("P2"), QStringLiteral("E01"), at(4, 10)).isEmpty());
+         }, {"P1"}},
+        {"a continuation written before its order, then pointed elsewhere", [&] {
+             exec("insert into out_stock(out_s_no, out_s_type, out_s_prepaid_no) values ('P3A', '取件', 'P3')");
+             exec("insert into out_stock(out_s_no, out_s_type) values ('P3', '预收')");
+             exec("update out_stock set out_s_prepaid_no = 'P1' where out_s_no = 'P3A'");
+         }, {"P3"}},
+        {"a sale made an order, an order made a sale, an order deleted", [&] {
+             exec("update out_stock set out_s_type = '预收' where out_s_no = 'S1'");
+             exec("update out_stock set out_s_type = '正常' where out_s_no = 'P3'");
+             exec("delete from out_stock where out_s_no = 'P3A'");
+         }, {"P1", "S1"}},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        EXPECT_EQ(kept(), s.open);
+        EXPECT_EQ(kept(), fresh());
+    }
+}
+
 TEST_P(OutStockSqlTest, AVoidTakesBackTheBookingsAndRenamesTheBillOnce)
 {
     addGoods(QStringLiteral("G1"));
