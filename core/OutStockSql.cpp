@@ -47,10 +47,12 @@ QString OutStockSql::openPrepaidOrder()
 QString OutStockSql::unsortedPrepaidOrdersBefore()
 {
     // Through the kept list of open orders: a shop's years of collected
-    // orders are never looked at.
+    // orders are never looked at. A cross join keeps the embedded engine
+    // from starting at the bills without a sorting time instead, which
+    // without statistics it takes for few and which are nearly all.
     return QStringLiteral(" select out_stock.*, (select cust_name from customer_master where cust_no = out_stock.out_s_cust_no) "
-                          " as CustName from open_prepaid_orders k join out_stock on out_stock.out_s_no = k.OrderNo "
-                          " where out_stock.HandleTime is null and out_stock.out_s_readytime < ? and ")
+                          " as CustName from open_prepaid_orders k cross join out_stock where out_stock.out_s_no = k.OrderNo "
+                          " and out_stock.HandleTime is null and out_stock.out_s_readytime < ? and ")
         + openOrderCondition() + QStringLiteral(" order by out_stock.out_s_no ");
 }
 
