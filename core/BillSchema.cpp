@@ -60,21 +60,15 @@ void addCustomerSums(Schema &schema)
                                .arg(CustomerSums, countedForCustomer(QStringLiteral("o")))};
     };
     schema.addTable(sums);
-    const QString n = QStringLiteral("new"), o = QStringLiteral("old"), minus = QStringLiteral("-");
-    const auto fixed = [](QStringList statements) {
-        return [statements](const SqlDialect &) { return statements; };
-    };
     // At the commit, like the goods ledger's month rows: by then a save holds
     // its counters and its customer's totals, so two counters saving for one
     // member queue there and never wait for each other's sums row in turn.
-    schema.addTrigger({QStringLiteral("tr_out_stock_sums_insert"), QStringLiteral("out_stock"), TriggerEvent::Insert,
-                       {}, fixed({addToCustomer(n, QString())}), true});
-    schema.addTrigger({QStringLiteral("tr_out_stock_sums_delete"), QStringLiteral("out_stock"), TriggerEvent::Delete,
-                       {}, fixed({addToCustomer(o, minus)}), true});
-    schema.addTrigger({QStringLiteral("tr_out_stock_sums_update"), QStringLiteral("out_stock"), TriggerEvent::Update,
-                       {QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
-                        QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount")},
-                       fixed({addToCustomer(o, minus), addToCustomer(n, QString())}), true});
+    schema.addRowTriggers(
+        QStringLiteral("tr_out_stock_sums"), QStringLiteral("out_stock"),
+        {QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
+         QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount")},
+        [](const QString &row) { return QStringList{addToCustomer(row, QStringLiteral("-"))}; },
+        [](const QString &row) { return QStringList{addToCustomer(row, QString())}; }, true);
 }
 
 // The prepaid orders no live bill continues yet, kept so that the sorting
@@ -100,18 +94,10 @@ void addOpenOrders(Schema &schema)
                                .arg(OpenOrders, OutStockSql::openOrderCondition())};
     };
     schema.addTable(open);
-    const QString n = QStringLiteral("new"), o = QStringLiteral("old");
-    const auto fixed = [](QStringList statements) {
-        return [statements](const SqlDialect &) { return statements; };
-    };
-    schema.addTrigger({QStringLiteral("tr_out_stock_open_insert"), QStringLiteral("out_stock"), TriggerEvent::Insert,
-                       {}, fixed(reopen(n))});
-    schema.addTrigger({QStringLiteral("tr_out_stock_open_delete"), QStringLiteral("out_stock"), TriggerEvent::Delete,
-                       {}, fixed(reopen(o))});
-    schema.addTrigger({QStringLiteral("tr_out_stock_open_update"), QStringLiteral("out_stock"), TriggerEvent::Update,
-                       {QStringLiteral("out_s_no"), QStringLiteral("out_s_prepaid_no"), QStringLiteral("out_s_type"),
-                        QStringLiteral("Delete")},
-                       fixed(reopen(o) + reopen(n))});
+    schema.addRowTriggers(QStringLiteral("tr_out_stock_open"), QStringLiteral("out_stock"),
+                          {QStringLiteral("out_s_no"), QStringLiteral("out_s_prepaid_no"), QStringLiteral("out_s_type"),
+                           QStringLiteral("Delete")},
+                          reopen, reopen);
 }
 }
 

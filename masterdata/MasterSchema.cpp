@@ -50,18 +50,13 @@ void addCustomerNamePieces(Schema &schema)
     };
     schema.addTable(pieces);
 
-    const QString forget = QStringLiteral("delete from %1 where cust_no = old.cust_no").arg(NamePieces);
-    const QString learn = piecesOf(QStringLiteral("new"), QString(), longest);
-    const auto fixed = [](QStringList statements) {
-        return [statements](const SqlDialect &) { return statements; };
-    };
-    const QString customers = QStringLiteral("customer_master");
-    schema.addTrigger({QStringLiteral("tr_customer_master_pieces_insert"), customers, TriggerEvent::Insert, {},
-                       fixed({learn})});
-    schema.addTrigger({QStringLiteral("tr_customer_master_pieces_delete"), customers, TriggerEvent::Delete, {},
-                       fixed({forget})});
-    schema.addTrigger({QStringLiteral("tr_customer_master_pieces_update"), customers, TriggerEvent::Update,
-                       {QStringLiteral("cust_name"), QStringLiteral("cust_no")}, fixed({forget, learn})});
+    schema.addRowTriggers(
+        QStringLiteral("tr_customer_master_pieces"), QStringLiteral("customer_master"),
+        {QStringLiteral("cust_name"), QStringLiteral("cust_no")},
+        [](const QString &row) {
+            return QStringList{QStringLiteral("delete from %1 where cust_no = %2.cust_no").arg(NamePieces, row)};
+        },
+        [longest](const QString &row) { return QStringList{piecesOf(row, QString(), longest)}; });
 }
 }
 

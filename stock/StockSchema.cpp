@@ -155,25 +155,17 @@ TableDef sumsTable(const Level &level, const QList<ColumnDef> &sums)
 void addLedgerTriggers(Schema &schema, const Documents &d)
 {
     const QString h = d.header, l = d.lines;
-    const QString n = QStringLiteral("new"), o = QStringLiteral("old"), minus = QStringLiteral("-");
-    const auto fixed = [](QStringList statements) {
-        return [statements](const SqlDialect &) { return statements; };
-    };
-    schema.addTrigger({QStringLiteral("tr_%1_ledger_insert").arg(h), h, TriggerEvent::Insert, {},
-                       fixed({headerLines(d, n, QString())})});
-    schema.addTrigger({QStringLiteral("tr_%1_ledger_delete").arg(h), h, TriggerEvent::Delete, {},
-                       fixed({headerLines(d, o, minus), forgetEmpty(d, o, false)})});
-    schema.addTrigger({QStringLiteral("tr_%1_ledger_update").arg(h), h, TriggerEvent::Update,
-                       QStringList{d.number, d.time, QStringLiteral("Delete"), QStringLiteral("Position")}
-                           + (d.received ? QStringList() : QStringList{QStringLiteral("out_s_type")}),
-                       fixed({headerLines(d, o, minus), forgetEmpty(d, o, false), headerLines(d, n, QString())})});
-    schema.addTrigger({QStringLiteral("tr_%1_ledger_insert").arg(l), l, TriggerEvent::Insert, {},
-                       fixed({oneLine(d, n, QString())})});
-    schema.addTrigger({QStringLiteral("tr_%1_ledger_delete").arg(l), l, TriggerEvent::Delete, {},
-                       fixed({oneLine(d, o, minus), forgetEmpty(d, o, true)})});
-    schema.addTrigger({QStringLiteral("tr_%1_ledger_update").arg(l), l, TriggerEvent::Update,
-                       {d.number, d.goods, d.quantity, d.price},
-                       fixed({oneLine(d, o, minus), forgetEmpty(d, o, true), oneLine(d, n, QString())})});
+    const QString minus = QStringLiteral("-");
+    schema.addRowTriggers(
+        QStringLiteral("tr_%1_ledger").arg(h), h,
+        QStringList{d.number, d.time, QStringLiteral("Delete"), QStringLiteral("Position")}
+            + (d.received ? QStringList() : QStringList{QStringLiteral("out_s_type")}),
+        [d, minus](const QString &row) { return QStringList{headerLines(d, row, minus), forgetEmpty(d, row, false)}; },
+        [d](const QString &row) { return QStringList{headerLines(d, row, QString())}; });
+    schema.addRowTriggers(
+        QStringLiteral("tr_%1_ledger").arg(l), l, {d.number, d.goods, d.quantity, d.price},
+        [d, minus](const QString &row) { return QStringList{oneLine(d, row, minus), forgetEmpty(d, row, true)}; },
+        [d](const QString &row) { return QStringList{oneLine(d, row, QString())}; });
 }
 
 // The goods ledger reads one item's documents of a period and what came

@@ -39,6 +39,19 @@ void Schema::addTrigger(TriggerDef trigger)
     m_triggers << std::move(trigger);
 }
 
+void Schema::addRowTriggers(const QString &prefix, const QString &table, const QStringList &updateColumns,
+                            const RowStatements &takeAway, const RowStatements &add, bool deferred)
+{
+    const auto fixed = [](QStringList statements) {
+        return [statements](const SqlDialect &) { return statements; };
+    };
+    const QString n = QStringLiteral("new"), o = QStringLiteral("old");
+    addTrigger({prefix + QStringLiteral("_insert"), table, TriggerEvent::Insert, {}, fixed(add(n)), deferred});
+    addTrigger({prefix + QStringLiteral("_delete"), table, TriggerEvent::Delete, {}, fixed(takeAway(o)), deferred});
+    addTrigger({prefix + QStringLiteral("_update"), table, TriggerEvent::Update, updateColumns,
+                fixed(takeAway(o) + add(n)), deferred});
+}
+
 const TableDef *Schema::table(const QString &name) const
 {
     for (const TableDef &t : m_tables)

@@ -73,6 +73,14 @@ public:
     void addTable(TableDef table);
     void addSeed(std::function<void(Connection &)> seed);
     void addTrigger(TriggerDef trigger);
+    // What a row of a kept table's source puts in or takes out, given "new"
+    // or "old" as the row's name.
+    using RowStatements = std::function<QStringList(const QString &row)>;
+    // The triggers "<prefix>_insert", "_delete" and "_update" on `table`: an
+    // inserted row adds, a deleted one takes away, and an update of one of
+    // the columns takes the old row away and adds the new one.
+    void addRowTriggers(const QString &prefix, const QString &table, const QStringList &updateColumns,
+                        const RowStatements &takeAway, const RowStatements &add, bool deferred = false);
 
     const QList<TableDef> &tables() const { return m_tables; }
     const TableDef *table(const QString &name) const;
