@@ -41,8 +41,10 @@ public:
 
     void open(bool filtered, const QString &text1 = {}, const QString &text2 = {});
 
-    // Rows read per page.
-    static constexpr int PageRows = 100;
+    // Rows read per page: about three screens of the dialog's grid, so the
+    // first showing reads little more than it shows and scrolling on reads
+    // the next page before the operator reaches the end.
+    static constexpr int PageRows = 40;
 
 private:
     bool fetchPage(bool first);

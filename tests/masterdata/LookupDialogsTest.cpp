@@ -125,7 +125,7 @@ TEST_P(LookupDialogsTest, ALongCustomerListIsReadAPageAtATimeAndTypingFilters)
     QStringList hundreds;
     for (int i = 100; i <= 199; ++i)
         hundreds << QStringLiteral("M%1").arg(i);
-    EXPECT_EQ(keys(w), hundreds);   // exactly one page: the next one is empty
+    EXPECT_EQ(keys(w), hundreds);   // every match once, and nothing after the last
 
     typeInto(w.Edit2, QStringLiteral("客户250"));
     QTest::keyClick(w.Edit2, Qt::Key_Return);
