@@ -33,7 +33,7 @@ ENGINE     ?= sqlite
 BENCH_DATA ?= $(BUILD)/bench-data
 bench: build
 ifeq ($(ENGINE),postgres)
-	./scripts/test-postgres.sh run $(PGDIR) $(PGPORT) ./scripts/bench.sh postgres $(BUILD) $(BENCH_DATA) $(PGPORT)
+	./scripts/test-postgres.sh run "$(PGDIR)" "$(PGPORT)" ./scripts/bench.sh postgres $(BUILD) $(BENCH_DATA)
 else
 	./scripts/bench.sh sqlite $(BUILD) $(BENCH_DATA)
 endif

@@ -1,14 +1,15 @@
 #!/bin/sh
 # Generates the benchmark's two shops once and times the program on them.
 #   bench.sh sqlite   BUILD DATA          shops cached in DATA, reused after
-#   bench.sh postgres BUILD DATA PORT     shops on a throwaway server (made anew)
+#   bench.sh postgres BUILD DATA [PORT]   shops on a throwaway server (made anew)
 # BENCH_YEARS, BENCH_BILLS, BENCH_RUNS change the large shop and the runs;
 # BENCH_COUNTER_SECONDS the length of each run of the two counters (postgres).
 set -eu
 engine=$1
 build=$2
 data=$3
-port=${4:-55432}
+# The port of the server test-postgres.sh started, unless one is given.
+port=${4:-${QUOM_TEST_PGPORT:-55432}}
 years=${BENCH_YEARS:-10}
 bills=${BENCH_BILLS:-0}
 runs=${BENCH_RUNS:-9}
