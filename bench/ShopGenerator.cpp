@@ -491,6 +491,11 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     if (m_db.engine() == Engine::Sqlite) {
         m_db.exec(QStringLiteral("pragma synchronous = normal"));
         m_db.exec(QStringLiteral("pragma cache_size = -262144"));
+    } else {
+        // The server plans a trigger's statements once for the session, on
+        // the empty tables it starts with, and keeps scanning them whole as
+        // they grow: each statement is planned for the tables as they are.
+        m_db.exec(QStringLiteral("set plan_cache_mode = force_custom_plan"));
     }
     m_db.begin();
     writeMasters();
