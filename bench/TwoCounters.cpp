@@ -253,8 +253,9 @@ Report run(const QString &benchProgram, const QString &programFolder, double sec
     const QStringList before = ShopCheck::mismatches(db);
     if (!before.isEmpty())
         throw DbError(QStringLiteral("the shop's counters and totals do not agree with its bills before the run "
-                                     "(%1 differences): generate it again")
-                          .arg(before.size()));
+                                     "(%1 differences, first: %2): generate it again")
+                          .arg(before.size())
+                          .arg(before.first()));
     registerWorkstation(db, Alone);
     for (const Workstation &w : Pair)
         registerWorkstation(db, w);
