@@ -81,9 +81,9 @@ public:
         }
         if (!db.open())
             throw DbError(db.lastError().text());
-        // The engine as the program sets it up, page cache included.
-        if (p.engine == Engine::Sqlite)
-            QSqlQuery(QStringLiteral("pragma cache_size = -65536"), db);
+        // The engine as the program sets it up: page cache, key checks, syncing.
+        for (const QString &statement : Connection::sessionStatements(p.engine))
+            QSqlQuery(statement, db);
     }
     ~Replay()
     {
@@ -97,7 +97,11 @@ public:
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         for (const Statement &s : script) {
             if (s.sql == QLatin1String("begin")) {
-                db.transaction();
+                // The write lock at the start, as the program's transactions take it.
+                if (db.driverName() == QLatin1String("QSQLITE"))
+                    QSqlQuery(QStringLiteral("begin immediate"), db);
+                else
+                    db.transaction();
                 continue;
             }
             if (s.sql == QLatin1String("commit")) {

@@ -86,27 +86,29 @@ Connection::Connection(const ConnectionParams &params)
     }
 }
 
+QStringList Connection::sessionStatements(Engine engine)
+{
+    if (engine == Engine::Sqlite)
+        return {QStringLiteral("pragma journal_mode = wal"), QStringLiteral("pragma synchronous = full"),
+                QStringLiteral("pragma foreign_keys = on"),
+                // The engine's default page cache of 2 MB holds little of a file of
+                // years: the index pages a save walks and the rows a look-up shows
+                // were read again from the file at every turn.
+                QStringLiteral("pragma cache_size = -65536")};
+    return {QStringLiteral("set client_min_messages = warning"),
+            // The server's defaults suppose a disk that seeks: a month's report on
+            // ten years of bills then reads every bill line of the ten years
+            // instead of the month's lines through their key. A shop's database
+            // is served from memory or SSD, where reading by index costs about
+            // as much as reading in order. Compiling statements pays only for
+            // long analytic queries; ours are short, and lose the compile time.
+            QStringLiteral("set random_page_cost = 1.1"), QStringLiteral("set jit = off")};
+}
+
 void Connection::setUpSession()
 {
-    if (m_params.engine == Engine::Sqlite) {
-        exec(QStringLiteral("pragma journal_mode = wal"));
-        exec(QStringLiteral("pragma synchronous = full"));
-        exec(QStringLiteral("pragma foreign_keys = on"));
-        // The engine's default page cache of 2 MB holds little of a file of
-        // years: the index pages a save walks and the rows a look-up shows
-        // were read again from the file at every turn.
-        exec(QStringLiteral("pragma cache_size = -65536"));
-    } else {
-        exec(QStringLiteral("set client_min_messages = warning"));
-        // The server's defaults suppose a disk that seeks: a month's report on
-        // ten years of bills then reads every bill line of the ten years
-        // instead of the month's lines through their key. A shop's database
-        // is served from memory or SSD, where reading by index costs about
-        // as much as reading in order. Compiling statements pays only for
-        // long analytic queries; ours are short, and lose the compile time.
-        exec(QStringLiteral("set random_page_cost = 1.1"));
-        exec(QStringLiteral("set jit = off"));
-    }
+    for (const QString &statement : sessionStatements(m_params.engine))
+        exec(statement);
 }
 
 bool Connection::connectionLost() const

@@ -103,6 +103,9 @@ public:
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
     // The observer every connection opened from now on starts with.
     static void setNewConnectionObserver(StatementObserver observer);
+    // What every session of the engine runs before its first statement: a
+    // bare connection that is to behave as the program's runs the same.
+    static QStringList sessionStatements(Engine engine);
 
 private:
     QStringList firstColumn(const QString &sql);
