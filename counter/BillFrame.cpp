@@ -8,10 +8,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "BillReceipt.h"
 #include "CashCollect.h"
@@ -1646,6 +1648,10 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
     // A loaded bill is written whole, as a new one is; a saved one being
     // changed writes only its changes.
     const bool changes = stored && !m_rules.headerLoaded;
+    // The save sets the number, the rounded amounts and the member's values
+    // one by one: the bound boxes show the header once it is through, not
+    // at each value.
+    std::optional<QSignalBlocker> quiet(ADOQuery1);
     try {
         Transaction tx(db);
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
@@ -1669,14 +1675,20 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
         *failure = QString::fromStdString(e.what());
         if (refused)
             *refused = true;
+        quiet.reset();
+        emit ADOQuery1->valueChanged(ADOQuery1->recNo(), -1);
         return false;
     } catch (const std::exception &e) {
         // Nothing of the save is stored: the header is the same unsaved row,
         // without a number drawn in the rolled-back transaction.
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = errorText(e);
+        quiet.reset();
+        emit ADOQuery1->valueChanged(ADOQuery1->recNo(), -1);
         return false;
     }
+    quiet.reset();
+    // Leaving the edit state shows every bound box again, read-only.
     ADOQuery1->setPosted();
     return true;
 }

@@ -24,25 +24,42 @@ void FieldLink::bind(Dataset *dataset, const QString &field)
     m_connections.clear();
     m_dataset = dataset;
     m_field = field;
+    m_columnKnown = false;
     if (dataset) {
         auto again = [this] { refresh(); };
-        m_connections << connect(dataset, &Dataset::currentChanged, this, again)
+        auto fieldsChanged = [this] { m_columnKnown = false; };
+        m_connections << connect(dataset, &Dataset::opened, this, fieldsChanged)
+                      << connect(dataset, &Dataset::closed, this, fieldsChanged)
+                      << connect(dataset, &Dataset::currentChanged, this, again)
                       << connect(dataset, &Dataset::rowsChanged, this, again)
                       << connect(dataset, &Dataset::stateChanged, this, again)
                       << connect(dataset, &Dataset::valueChanged, this, [this](int row, int column) {
-                             if (row == m_dataset->recNo()
-                                 && (column < 0 || column == m_dataset->fieldIndex(m_field)))
+                             if (row == m_dataset->recNo() && (column < 0 || column == this->column()))
                                  refresh();
                          });
     }
     refresh();
 }
 
+int FieldLink::column() const
+{
+    if (!bound())
+        return -1;
+    // A dataset opened again may hold other fields; the one at the column
+    // remembered must still be ours.
+    if (!m_columnKnown || (m_column >= 0 && m_dataset->fieldName(m_column).compare(m_field, Qt::CaseInsensitive) != 0)) {
+        m_column = m_dataset->fieldIndex(m_field);
+        m_columnKnown = true;
+    }
+    return m_column;
+}
+
 QVariant FieldLink::value() const
 {
-    if (!bound() || !m_dataset->isOpen() || !m_dataset->hasField(m_field) || m_dataset->recNo() < 0)
+    if (!bound() || !m_dataset->isOpen() || m_dataset->recNo() < 0)
         return {};
-    return m_dataset->value(m_field);
+    const int c = column();
+    return c < 0 ? QVariant() : m_dataset->valueAt(m_dataset->recNo(), c);
 }
 
 int FieldLink::columnSize() const
@@ -155,11 +172,17 @@ void DBEdit::show()
     const QVariant value = m_link.value();
     bool number = value.metaType() == QMetaType::fromType<Money>();
     const double d = value.isNull() ? 0 : number ? value.value<Money>().toDouble() : value.toDouble(&number);
-    if (!m_displayFormat.isEmpty() && number
-        && (Dataset::isNumberType(value.metaType()) || value.typeId() == QMetaType::QString))
-        setText(formatNumber(d, m_displayFormat));
+    const QString shown = !m_displayFormat.isEmpty() && number
+            && (Dataset::isNumberType(value.metaType()) || value.typeId() == QMetaType::QString)
+        ? formatNumber(d, m_displayFormat)
+        : Dataset::toText(value);
+    // A box shown again with the text it has (every box at each change of
+    // the row's state) is not set again: setting redoes its layout and
+    // tells the accessibility layer, for nothing to see.
+    if (shown != text())
+        setText(shown);
     else
-        setText(Dataset::toText(value));
+        setModified(false);
     setReadOnly(m_link.bound() && !m_link.canWrite());
     setCursorPosition(0);
 }

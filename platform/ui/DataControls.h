@@ -32,8 +32,10 @@ public:
     QVariant value() const;
     bool canWrite() const
     {
-        return bound() && m_dataset->isEditing() && m_dataset->hasField(m_field)
-            && !m_dataset->isCalculated(m_dataset->fieldIndex(m_field));
+        if (!bound() || !m_dataset->isEditing())
+            return false;
+        const int c = column();
+        return c >= 0 && !m_dataset->isCalculated(c);
     }
     // Writes while editing; the control's own refresh is skipped meanwhile,
     // and a control set by a refresh writes nothing back.
@@ -41,8 +43,15 @@ public:
     void refresh();
 
 private:
+    // The field's column in the rows the dataset holds, -1 when it has none.
+    int column() const;
+
     QPointer<Dataset> m_dataset;
     QString m_field;
+    // Looked up once per opening: a box is shown again at every change of
+    // its dataset, and a field is found by name among dozens.
+    mutable int m_column = -1;
+    mutable bool m_columnKnown = false;
     std::function<void()> m_refresh;
     QList<QMetaObject::Connection> m_connections;
     bool m_updating = false;

@@ -80,6 +80,11 @@ TEST_P(OutStockFrontTest, KeysStartSaveAndAskOnlyWhereTheyShould)
     ASSERT_FALSE(no.isEmpty());
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
     EXPECT_EQ(w.Saved, 1);
+    // The boxes show the stored bill, its number drawn at the save, and take no typing.
+    EXPECT_EQ(w.DBEdit1->text(), no);
+    EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("40.00"));
+    for (DBEdit *box : {w.DBEdit1, w.DBEdit8, w.DBEdit9, static_cast<DBEdit *>(w.RzDBButtonEdit1)})
+        EXPECT_TRUE(box->isReadOnly());
     EXPECT_EQ(stored("out_s_amount", no).toDouble(), 40);
     EXPECT_EQ(stored("out_s_thispaid", no).toDouble(), 40);
     EXPECT_EQ(stored("out_s_type", no), QStringLiteral("正常"));
@@ -239,6 +244,12 @@ TEST_P(OutStockFrontTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.RzDBButtonEdit1->setFocus();
     QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("C-9001"));
+    BillFrameTest::line(w, QStringLiteral("P5"), QStringLiteral("2"));
+    // Paid to a tenth of a cent: the save rounds it, and the owed amount with it.
+    w.DBEdit8->setFocus();
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("10.005"));
+    w.DBEdit4->setFocus();
     {
         ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "发生错误在：磁盘已满，请退出重新输入")};
         w.RzBitBtn12Click(w.RzBitBtn12);
@@ -249,6 +260,10 @@ TEST_P(OutStockFrontTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
     EXPECT_EQ(w.ADOQuery1->state(), Dataset::State::Insert);
     EXPECT_TRUE(w.ADOQuery1->asString(QStringLiteral("out_s_no")).isEmpty());
+    // The boxes show the unsaved header as the save left it.
+    EXPECT_EQ(BillFrameTest::money(w, "out_s_thispaid"), QStringLiteral("10.01"));
+    EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("19.99"));
+    EXPECT_TRUE(w.DBEdit1->text().isEmpty());
     EXPECT_EQ(w.Saved, 0);
     w.RzBitBtn12Click(w.RzBitBtn12);   // Save is off after the failure
     w.RzBitBtn13Click(w.RzBitBtn13);   // nothing to print

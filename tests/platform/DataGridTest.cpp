@@ -208,4 +208,33 @@ TEST_P(DataGridTest, BoundControlsShowTheRowAndWriteOnlyWhileEditing)
     EXPECT_EQ(check.asDateTime(QStringLiteral("born")).date(), QDate(1985, 10, 10));
 }
 
+// A box finds its field again whenever the dataset holds other columns:
+// moved, missing, back, or also named by a later column.
+TEST_P(DataGridTest, BoundBoxFollowsItsFieldWhenTheDatasetOpensOtherColumns)
+{
+    Dataset q(db.get());
+    q.setUpdateTable(QStringLiteral("Item"), {QStringLiteral("code")});
+    DBEdit edit;
+    edit.bind(&q, QStringLiteral("kind"));
+    const struct { const char *select, *shown; } cases[] = {
+        {"select code, kind from Item where code = 'a'", "膜"},
+        {"select kind, code from Item where code = 'b'", "纸"},
+        {"select code from Item where code = 'a'", ""},
+        {"select qty, code, kind from Item where code = 'a'", "膜"},
+        {"select code, qty as kind, kind from Item where code = 'c'", "5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.select);
+        q.open(QString::fromLatin1(c.select));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown));
+    }
+    q.close();
+    EXPECT_EQ(edit.text(), QString());
+    q.open(QStringLiteral("select kind from Item where code = 'c'"));
+    q.edit();
+    edit.end(false);
+    QTest::keyClicks(&edit, QStringLiteral("2"));
+    EXPECT_EQ(q.asString(QStringLiteral("kind")), QStringLiteral("纸2"));
+}
+
 QUOM_INSTANTIATE_ENGINES(DataGridTest);
