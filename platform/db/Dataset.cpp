@@ -138,7 +138,7 @@ void Dataset::load(QStringList fields, QVector<QMetaType> types, QVector<QVector
     m_sql.clear();
     m_params.clear();
     const int width = int(fields.size() + m_calculated.size());
-    setRows(std::move(fields), RowTable(rows, width));
+    setRows(std::move(fields), RowTable(std::move(rows), width));
 }
 
 void Dataset::setRows(QStringList fields, RowTable rows)

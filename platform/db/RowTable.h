@@ -39,10 +39,14 @@ public:
     RowTable() = default;
     explicit RowTable(int width) : m_width(width), m_blockRows(blockRowsFor(width)) {}
     // Rows worked out in code, each cut or padded to the width.
-    RowTable(const QVector<QVector<QVariant>> &rows, int width) : RowTable(width)
+    RowTable(QVector<QVector<QVariant>> &&rows, int width) : RowTable(width)
     {
-        for (const QVector<QVariant> &r : rows)
-            append(r);
+        for (QVector<QVariant> &r : rows) {
+            QVariant *cells = appendRow();
+            for (int c = 0; c < width && c < r.size(); ++c)
+                cells[c] = std::move(r[c]);
+        }
+        rows.clear();
     }
 
     int width() const { return m_width; }
