@@ -93,35 +93,40 @@ void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const 
     const QMetaType text = QMetaType::fromType<QString>(), money = QMetaType::fromType<Money>();
     const QVector<QMetaType> types{text, text, text, QMetaType::fromType<QDateTime>(), text, money, money, money,
                                    money, money, money};
-    // Each bill's columns found once and its time read once: a busy
-    // customer's month is a few hundred bills.
+    // Each bill's columns found once: a busy customer's month is a few hundred bills.
     const auto at = [&bills](const char *name) { return bills.fieldIndex(QLatin1String(name)); };
     const int custAt = at("out_s_cust_no"), nameAt = at("cust_name"), phoneAt = at("cust_phone"),
               timeAt = at("out_s_time"), noAt = at("out_s_no"), kindAt = at("out_s_type"),
               amountAt = at("out_s_amount"), thisPaidAt = at("out_s_thispaid"), unpaidAt = at("out_s_unpaid");
-    QVector<QDateTime> times(bills.recordCount());
+    // Each bill's time and amounts read once: the sums and the listed row both want them.
+    struct Bill
+    {
+        QDateTime time;
+        Money amount, thisPaid, unpaid;
+    };
+    QVector<Bill> read(bills.recordCount());
     for (int r = 0; r < bills.recordCount(); ++r)
-        times[r] = Dataset::toDateTime(bills.valueAt(r, timeAt));
+        read[r] = {Dataset::toDateTime(bills.valueAt(r, timeAt)), bills.moneyAt(r, amountAt),
+                   bills.moneyAt(r, thisPaidAt), bills.moneyAt(r, unpaidAt)};
     QVector<QVector<QVariant>> out;
     Money consumed, paid, owed;
     // Bills of one time share their running sums, which include them all.
     for (int r = 0; r < bills.recordCount();) {
-        const QDateTime time = times[r];
+        const QDateTime time = read[r].time;
         int end = r;
-        for (; end < bills.recordCount() && times[end] == time; ++end) {
-            consumed += bills.moneyAt(end, amountAt);
-            paid += bills.moneyAt(end, thisPaidAt);
-            owed += bills.moneyAt(end, unpaidAt);
+        for (; end < bills.recordCount() && read[end].time == time; ++end) {
+            consumed += read[end].amount;
+            paid += read[end].thisPaid;
+            owed += read[end].unpaid;
         }
         for (int i = r; i < end; ++i) {
             if (!accountKinds.contains(Dataset::toText(bills.valueAt(i, kindAt)).trimmed()))
                 continue;
             out << QVector<QVariant>{bills.valueAt(i, custAt), bills.valueAt(i, nameAt), bills.valueAt(i, phoneAt),
                                      time, bills.valueAt(i, noAt),
-                                     QVariant::fromValue(bills.moneyAt(i, amountAt)),
-                                     QVariant::fromValue(bills.moneyAt(i, thisPaidAt)),
-                                     QVariant::fromValue(bills.moneyAt(i, unpaidAt)),
-                                     QVariant::fromValue(consumed), QVariant::fromValue(paid), QVariant::fromValue(owed)};
+                                     QVariant::fromValue(read[i].amount), QVariant::fromValue(read[i].thisPaid),
+                                     QVariant::fromValue(read[i].unpaid), QVariant::fromValue(consumed),
+                                     QVariant::fromValue(paid), QVariant::fromValue(owed)};
         }
         r = end;
     }

@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <libpq-fe.h>
@@ -264,7 +265,7 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
     } else {
         m_prepared.splice(m_prepared.end(), m_prepared, found.value());
     }
-    const Prepared &prepared = *found.value();
+    Prepared &prepared = *found.value();
     QSqlQuery &query = *prepared.query;
     QVariantList bound;
     bound.reserve(params.size());
@@ -274,12 +275,49 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
         m_observer(prepared.text, bound);
     for (qsizetype i = 0; i < bound.size(); ++i)
         query.bindValue(int(i), bound[i]);
-    if (!query.exec()) {
-        const DbError error = failure(query.lastError());
-        query.finish();
-        throw error;
+    const auto run = [&] {
+        if (!query.exec()) {
+            const DbError error = failure(query.lastError());
+            query.finish();
+            throw error;
+        }
+    };
+    run();
+    // The engine prepares a kept read again by itself when another program
+    // changed a table it reads, and the driver then reads that run's rows at
+    // the former width: run once more, at the new one.
+    if (!prepared.columns.names.isEmpty() && query.record().count() != prepared.columns.names.size()) {
+        prepared.columns = {};
+        run();
     }
     return query;
+}
+
+Connection::Columns Connection::describe(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    Columns columns;
+    columns.names.reserve(count);
+    columns.types.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        // Each call copies the field: once per column, not once per property.
+        const QSqlField field = record.field(i);
+        columns.names << field.name();
+        columns.types << field.metaType();
+    }
+    return columns;
+}
+
+const Connection::Columns &Connection::preparedColumns(const QString &sql)
+{
+    const auto found = m_preparedByText.constFind(sql);
+    if (found == m_preparedByText.constEnd())
+        throw DbError(QStringLiteral("columns asked of a statement not prepared: %1").arg(sql));
+    Prepared &prepared = *found.value();
+    if (prepared.columns.names.isEmpty())
+        prepared.columns = describe(*prepared.query);
+    return prepared.columns;
 }
 
 void Connection::forgetPrepared()

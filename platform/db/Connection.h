@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 #include <functional>
 #include <list>
 #include <memory>
@@ -96,6 +97,18 @@ public:
     // change the schema forget every prepared query. Throws DbError.
     class QSqlQuery &runPrepared(const QString &sql, const QVariantList &params);
 
+    // The names and types of a select's columns, as the engine reports them.
+    struct Columns
+    {
+        QStringList names;
+        QVector<QMetaType> types;
+    };
+    static Columns describe(const class QSqlQuery &query);
+    // Those of the statement runPrepared() just ran for this text, read from
+    // the engine once while it stays prepared: a read of a few rows cost as
+    // much again in copies of the engine's column descriptions.
+    const Columns &preparedColumns(const QString &sql);
+
     // Sees each statement as the engine gets it, values converted for binding,
     // and "begin", "commit", "rollback" of the outermost scope: the benchmark
     // replays what the program ran on the bare engine.
@@ -131,6 +144,7 @@ private:
     {
         QString sql, text;
         std::unique_ptr<class QSqlQuery> query;
+        Columns columns;
     };
     std::list<Prepared> m_prepared;
     QHash<QString, decltype(m_prepared)::iterator> m_preparedByText;

@@ -4,9 +4,7 @@
 #include "Schema.h"
 
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <optional>
 
 Dataset::Dataset(Connection *db, QObject *parent) : QObject(parent)
@@ -27,11 +25,11 @@ void Dataset::setConnection(Connection *db)
 }
 
 namespace {
-// Runs a select and reads its rows; the types are the engine's, or on the
-// embedded engine, where money and computed columns come as text, the ones
-// their values tell.
-QVector<QVector<QVariant>> selectRows(Connection &db, const QString &sql, const QVariantList &params,
-                                      QStringList &fields, QVector<QMetaType> &types)
+// Runs a select and reads its rows, each with room for `extra` cells after
+// its columns; the types are the engine's, or on the embedded engine, where
+// money and computed columns come as text, the ones their values tell.
+RowTable selectRows(Connection &db, const QString &sql, const QVariantList &params, int extra, QStringList &fields,
+                    QVector<QMetaType> &types)
 {
     // Rows read for a window or a report are planned for their own values on
     // a query of their own; short statements of a save keep theirs prepared
@@ -42,38 +40,32 @@ QVector<QVector<QVariant>> selectRows(Connection &db, const QString &sql, const 
         db.run(*once, sql, params);
     }
     QSqlQuery &query = once ? *once : db.runPrepared(sql, params);
-    const QSqlRecord record = query.record();
-    const int columns = record.count();
-    fields.reserve(columns);
-    types.reserve(columns);
-    for (int i = 0; i < columns; ++i) {
-        // Each call copies the field: once per column, not once per property.
-        const QSqlField field = record.field(i);
-        fields << field.name();
-        types << field.metaType();
-    }
-    QVector<QVector<QVariant>> rows;
+    const Connection::Columns columns = once ? Connection::describe(query) : db.preparedColumns(sql);
+    fields = columns.names;
+    types = columns.types;
+    const int count = int(fields.size());
+    RowTable rows(count + extra);
     while (query.next()) {
-        QVector<QVariant> r(columns);
-        for (int i = 0; i < columns; ++i)
-            r[i] = query.value(i);
-        rows.append(std::move(r));
+        QVariant *row = rows.appendRow();
+        for (int i = 0; i < count; ++i)
+            row[i] = query.value(i);
     }
     query.finish();
-    for (int c = 0; c < types.size(); ++c) {
+    for (int c = 0; c < count; ++c) {
         if (types[c].id() != QMetaType::QString)
             continue;
         QMetaType seen;
         bool mixed = false;
-        for (const auto &r : rows) {
-            if (r[c].isNull())
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QVariant &v = rows[r][c];
+            if (v.isNull())
                 continue;
-            if (!Dataset::isNumberType(r[c].metaType())) {
+            if (!Dataset::isNumberType(v.metaType())) {
                 mixed = true;
                 break;
             }
             if (!seen.isValid() || seen.id() == QMetaType::LongLong || seen.id() == QMetaType::Int)
-                seen = r[c].metaType();
+                seen = v.metaType();
         }
         if (!mixed && seen.isValid())
             types[c] = seen;
@@ -89,7 +81,7 @@ void Dataset::open(const QString &sql, const QVariantList &params)
         throw DbError(QStringLiteral("dataset without a connection"));
     QStringList fields;
     QVector<QMetaType> types;
-    QVector<QVector<QVariant>> rows = selectRows(*m_db, sql, params, fields, types);
+    RowTable rows = selectRows(*m_db, sql, params, int(m_calculated.size()), fields, types);
     m_types = std::move(types);
     m_sql = sql;
     m_params = params;
@@ -102,7 +94,7 @@ void Dataset::appendRows(const QString &sql, const QVariantList &params)
         throw DbError(QStringLiteral("rows appended to a closed dataset"));
     QStringList fields;
     QVector<QMetaType> types;
-    QVector<QVector<QVariant>> rows = selectRows(*m_db, sql, params, fields, types);
+    RowTable rows = selectRows(*m_db, sql, params, int(m_calculated.size()), fields, types);
     if (fields.size() != tableFieldCount())
         throw DbError(QStringLiteral("appended rows do not have the dataset's fields"));
     if (rows.isEmpty())
@@ -110,10 +102,7 @@ void Dataset::appendRows(const QString &sql, const QVariantList &params)
     const int first = recordCount();
     const int last = first + int(rows.size()) - 1;
     emit rowsAboutToBeAppended(first, last);
-    for (auto &r : rows) {
-        r.resize(m_fields.size());
-        m_rows.append(std::move(r));
-    }
+    m_rows.append(std::move(rows));
     const bool wasEmpty = m_current < 0;
     if (wasEmpty) {
         m_current = 0;
@@ -148,10 +137,11 @@ void Dataset::load(QStringList fields, QVector<QMetaType> types, QVector<QVector
     m_types = std::move(types);
     m_sql.clear();
     m_params.clear();
-    setRows(std::move(fields), std::move(rows));
+    const int width = int(fields.size() + m_calculated.size());
+    setRows(std::move(fields), RowTable(std::move(rows), width));
 }
 
-void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
+void Dataset::setRows(QStringList fields, RowTable rows)
 {
     m_fields = std::move(fields);
     m_rows = std::move(rows);
@@ -161,11 +151,8 @@ void Dataset::setRows(QStringList fields, QVector<QVector<QVariant>> rows)
         m_fields << c.name;
         m_types << c.type;
     }
-    // Rows of a select come as wide as their fields; only calculated fields
-    // or rows worked out in code may need room.
-    for (auto &r : m_rows)
-        if (r.size() != m_fields.size())
-            r.resize(m_fields.size());
+    // Rows come with room for the calculated fields already.
+    m_rows.setWidth(int(m_fields.size()));
     applyDeclaredTypes();
     m_open = true;
     m_original.clear();
@@ -220,8 +207,7 @@ void Dataset::addCalculatedField(const QString &name, QMetaType type, Calculatio
     if (m_open) {
         m_fields << name;
         m_types << type;
-        for (auto &r : m_rows)
-            r.resize(m_fields.size());
+        m_rows.setWidth(int(m_fields.size()));
         emit rowsChanged();
     }
 }

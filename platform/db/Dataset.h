@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Money.h"
+#include "RowTable.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -81,7 +82,6 @@ public:
     // Current row; a missing field throws DbError naming it.
     QVariant value(const QString &field) const;
     QVariant valueAt(int row, int column) const;
-    const QVector<QVariant> &row(int row) const { return m_rows[row]; }
     bool isNull(const QString &field) const;
     QString asString(const QString &field) const;
     // Integer and float reads are strict: text that is not a number throws.
@@ -172,14 +172,14 @@ signals:
 
 protected:
     int requireField(const QString &field) const;
-    void setRows(QStringList fields, QVector<QVector<QVariant>> rows);
+    void setRows(QStringList fields, RowTable rows);
 
     Connection *m_db = nullptr;
     QMetaObject::Connection m_switchLink;
     QString m_sql;
     QVariantList m_params;
     QStringList m_fields;
-    QVector<QVector<QVariant>> m_rows;
+    RowTable m_rows;
     int m_current = -1;
     bool m_open = false;
     bool m_eof = true;

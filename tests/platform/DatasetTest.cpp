@@ -253,3 +253,50 @@ TEST_P(DatasetTest, ServerDateIsTheDayOfTheServerTime)
     ASSERT_TRUE(now.isValid());
     EXPECT_TRUE(now.date() == before || now.date() == after);
 }
+
+// Enough rows to span many of the blocks rows are kept in: a row deleted
+// in the middle, a field added while open and a page appended must leave
+// every row's values together.
+TEST_P(DatasetTest, ManyRowsStayWholeThroughDeletesAddedFieldsAndPages)
+{
+    Transaction tx(*db);
+    for (int i = 0; i < 1200; ++i)
+        db->exec(QStringLiteral("insert into Sample(code, n) values (?, ?)"), {QStringLiteral("c%1").arg(i, 4, 10, QLatin1Char('0')), i});
+    tx.commit();
+    const QString page = QStringLiteral("select code, n from Sample where n >= ? and n < ? order by n");
+    Dataset q(db.get());
+    q.setCachedUpdates(true);
+    q.open(page, {0, 1000});
+    q.addCalculatedField(QStringLiteral("twice"), QMetaType::fromType<int>(),
+                         [](const Dataset &d, int row) { return d.valueAt(row, 1).toInt() * 2; });
+    q.setRecNo(300);
+    q.deleteRecord();
+    q.appendRows(page, {1000, 1200});
+    ASSERT_EQ(q.recordCount(), 1199);
+    for (int row : {0, 299, 300, 998, 999, 1198}) {
+        SCOPED_TRACE(row);
+        const int n = row < 300 ? row : row + 1;
+        q.setRecNo(row);
+        EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("c%1").arg(n, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(q.asInteger(QStringLiteral("n")), n);
+        EXPECT_EQ(q.asInteger(QStringLiteral("twice")), 2 * n);
+    }
+}
+
+// A read kept prepared knows its columns from its first run; another
+// program adding a column makes the engine prepare it again.
+TEST_P(DatasetTest, KeptReadSeesAColumnAnotherProgramAdded)
+{
+    insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
+    const QString all = QStringLiteral("select * from Sample where code = ?");
+    Dataset q(db.get());
+    q.open(all, {QStringLiteral("a")});
+    const int before = q.fieldCount();
+    Connection other(folder->params());
+    other.exec(QStringLiteral("alter table Sample add column extra integer"));
+    other.exec(QStringLiteral("update Sample set extra = 5"));
+    q.open(all, {QStringLiteral("a")});
+    ASSERT_EQ(q.fieldCount(), before + 1);
+    EXPECT_EQ(q.asInteger(QStringLiteral("extra")), 5);
+    EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+}
