@@ -1652,6 +1652,11 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
     // one by one: the bound boxes show the header once it is through, not
     // at each value.
     std::optional<QSignalBlocker> quiet(ADOQuery1);
+    // A failed save keeps the header in edit: its boxes show it once more.
+    const auto showUnsaved = [&] {
+        quiet.reset();
+        emit ADOQuery1->valueChanged(ADOQuery1->recNo(), -1);
+    };
     try {
         Transaction tx(db);
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
@@ -1675,16 +1680,14 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
         *failure = QString::fromStdString(e.what());
         if (refused)
             *refused = true;
-        quiet.reset();
-        emit ADOQuery1->valueChanged(ADOQuery1->recNo(), -1);
+        showUnsaved();
         return false;
     } catch (const std::exception &e) {
         // Nothing of the save is stored: the header is the same unsaved row,
         // without a number drawn in the rolled-back transaction.
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = errorText(e);
-        quiet.reset();
-        emit ADOQuery1->valueChanged(ADOQuery1->recNo(), -1);
+        showUnsaved();
         return false;
     }
     quiet.reset();
