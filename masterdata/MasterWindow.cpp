@@ -248,6 +248,9 @@ void MasterWindow::SpeedButton3Click()
 {
     if (ADOQuery1->isEmpty())
         return;
+    // Delete takes the record of the entry tab, not a row chosen in the query
+    // grid: the question is asked with that record in view.
+    RzPageControl1->setCurrentWidget(TabSheet1);
     if (const QString refusal = m_rules.keeps ? m_rules.keeps(ADOQuery1->asString(m_rules.keyField)) : QString();
         !refusal.isEmpty()) {
         Dialogs::showMessage(refusal);

@@ -143,6 +143,32 @@ TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLi
     }
 }
 
+TEST_P(MasterWindowsTest, DeleteFromTheQueryTabShowsTheRecordItDeletes)
+{
+    db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_costprice, good_type) values "
+                             "('P01', 'a', 1, '服务'), ('P02', 'b', 1, '服务')"));
+    TGoodMaster_FM w;
+    w.show();
+    load(w, QStringLiteral("P01"));
+    w.RzPageControl1->setCurrentWidget(w.TabSheet2);
+    w.Edit2->clear();
+    click(w.SpeedButton6);
+    ASSERT_EQ(w.ADOQuery2->recordCount(), 2);
+    w.ADOQuery2->last();   // P02 chosen in the grid
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::No}};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(w.RzPageControl1->currentWidget(), w.TabSheet1);
+    EXPECT_EQ(w.DBEdit1->text(), QStringLiteral("P01"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(read(QStringLiteral("select good_no from good_master")), QStringLiteral("P02"));
+}
+
 TEST_P(MasterWindowsTest, EmployeeRequiredFieldsAndEnterInTheBirthdaySaves)
 {
     TEmployeeMaster_FM w;
