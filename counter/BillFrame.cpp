@@ -344,9 +344,14 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     Edit1->setVisible(false);
     DBEdit3 = bound("out_s_readytime");
     DBEdit3->setInputMask(QStringLiteral("9999-99-99 99:99:99;_"));
-    // Times show whole, seconds included.
+    // Times show whole, seconds included; so do a day's bill number and a
+    // customer code of full length beside its look-up button, however narrow
+    // the member's window.
     for (DBEdit *time : {DBEdit2, DBEdit10, DBEdit3})
         time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 14);
+    DBEdit1->setMinimumWidth(DBEdit1->fontMetrics().horizontalAdvance(QStringLiteral("DG20000000000G")) + 14);
+    RzDBButtonEdit1->setMinimumWidth(RzDBButtonEdit1->fontMetrics().horizontalAdvance(QStringLiteral("M000000000"))
+                                     + 40);
     SpeedButton1 = new QToolButton(Panel2);
     SpeedButton1->setText(QStringLiteral("…"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);

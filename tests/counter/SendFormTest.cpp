@@ -100,6 +100,20 @@ TEST_P(SendFormTest, AGiftIsEnteredWithButtonsSavedWithoutQuestionAndCountedOut)
     EXPECT_EQ(texts(printed[0].model, "Quantity"), (QStringList{QStringLiteral("2"), QStringLiteral("1.5")}));
 }
 
+TEST_P(SendFormTest, TheNarrowWindowShowsTheWholeNumberAndCustomerCode)
+{
+    const QString no = saveGift({{"F7", "1"}});
+    TSendForm &w = open();
+    ASSERT_EQ(w.DBEdit1->text(), no);
+    // A full-length code beside the look-up button as well as the day's number.
+    w.RzDBButtonEdit1->setText(QStringLiteral("M000000001"));
+    for (QLineEdit *box : {static_cast<QLineEdit *>(w.DBEdit1), static_cast<QLineEdit *>(w.RzDBButtonEdit1)}) {
+        SCOPED_TRACE(box->text().toStdString());
+        const int button = box == w.RzDBButtonEdit1 ? 20 : 0;
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + button + 8, box->width());
+    }
+}
+
 TEST_P(SendFormTest, LinesAreNumberedPastNine)
 {
     TSendForm &w = open();
