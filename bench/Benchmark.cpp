@@ -365,11 +365,21 @@ private:
         // connection empties the other's page cache, so alternating them would
         // time every save on a cold cache, which a counter's own connection,
         // saving one bill after another, does not have.
-        QList<Script> scripts;
+        QList<Script> scripts, entryReads;
         qint64 spent = 0;
+        if (writes)
+            restartLog(db);
         for (int i = 0; i <= m_runs || (!writes && spent < SteadyNs && i <= MaxSamples); ++i) {
-            if (timed)
+            if (timed) {
+                Script reads;
+                db.setStatementObserver([&](const QString &sql, const QVariantList &params) {
+                    if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+                        reads << Statement{sql, params};
+                });
                 program(i);
+                db.setStatementObserver({});
+                entryReads << reads;
+            }
             const std::function<void(int)> &step = timed ? timed : program;
             Script script;
             db.setStatementObserver([&](const QString &sql, const QVariantList &params) { script << Statement{sql, params}; });
@@ -387,7 +397,17 @@ private:
             }
             scripts << script;
         }
+        // The bare engine meets what the program met: a log as empty as the
+        // program's was, and before each save the reads of its entry, untimed.
+        // A commit appending to the log's end costs the file system about
+        // twice one that overwrites a log checkpointed meanwhile, and the
+        // program's saves would otherwise pay the one and the bare engine's
+        // the other.
+        if (writes)
+            restartLog(db);
         for (qsizetype i = 0; i < scripts.size(); ++i) {
+            if (i < entryReads.size())
+                m_replay->run(entryReads[i]);
             QElapsedTimer clock;
             clock.start();
             m_replay->run(scripts[i]);
@@ -396,6 +416,16 @@ private:
                 t.bare << bareNs;
         }
         return t;
+    }
+
+    // Writes timed from an empty write-ahead log on the embedded engine, so
+    // that neither side's commits depend on where the other left the log.
+    static void restartLog(Connection &db)
+    {
+        if (db.engine() != Engine::Sqlite)
+            return;
+        if (db.scalar(QStringLiteral("pragma wal_checkpoint(truncate)")).toInt() != 0)
+            std::fprintf(stderr, "the write-ahead log was busy and not emptied\n");
     }
 
     // A write replayed on another bill: the bill's number, and the numbers made from it.

@@ -843,11 +843,15 @@ bool TBillFrame::windowKey(QKeyEvent *event)
 
 bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *widget = qobject_cast<QWidget *>(watched);
+    // Every event of the application passes here while the window is shown
+    // (a save disabling the panel sends one to each of its boxes): only
+    // focus changes are looked at further.
+    const bool focusChange = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    auto *widget = focusChange ? qobject_cast<QWidget *>(watched) : nullptr;
     const bool checked = widget
         && (widget == RzDBButtonEdit1 || widget == DBEdit8 || widget == DBEdit16
             || staffFields().contains(qobject_cast<DBButtonEdit *>(widget)) || (m_continuedBox && widget == m_continuedBox));
-    if (checked && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (checked) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (event->type() == QEvent::FocusIn) {
             if (widget == DBEdit8)

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <libpq-fe.h>
+#include <utility>
 
 QString errorText(const std::exception &e)
 {
@@ -209,7 +210,7 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
     if (!query.prepare(text))
         throw failure(query.lastError());
     for (qsizetype i = 0; i < bound.size(); ++i)
-        query.bindValue(int(i), bound[i]);
+        query.bindValue(int(i), std::as_const(bound)[i]);
     if (!query.exec())
         throw failure(query.lastError());
 }
@@ -273,8 +274,9 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
         bound << m_dialect->bindValue(p);
     if (m_observer)
         m_observer(prepared.text, bound);
+    // Read as const: the observer may share the list, and a write access would copy it.
     for (qsizetype i = 0; i < bound.size(); ++i)
-        query.bindValue(int(i), bound[i]);
+        query.bindValue(int(i), std::as_const(bound)[i]);
     const auto run = [&] {
         if (!query.exec()) {
             const DbError error = failure(query.lastError());

@@ -144,6 +144,7 @@ void Dataset::load(QStringList fields, QVector<QMetaType> types, QVector<QVector
 void Dataset::setRows(QStringList fields, RowTable rows)
 {
     m_fields = std::move(fields);
+    m_amountScales.clear();
     m_rows = std::move(rows);
     if (m_types.size() != m_fields.size())
         m_types = QVector<QMetaType>(m_fields.size());
@@ -512,6 +513,7 @@ void Dataset::setUpdateTable(const QString &table, const QStringList &keyFields)
 {
     m_table = table;
     m_keyFields = keyFields;
+    m_amountScales.clear();
 }
 
 Dataset::State Dataset::state() const
@@ -599,8 +601,13 @@ void Dataset::write()
     // the same; the row then shows what was stored.
     QVector<QVariant> stored(m_fields.size());
     QList<std::pair<int, QVariant>> rounded;
+    if (m_amountScales.size() != m_fields.size()) {
+        m_amountScales.resize(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_amountScales[i] = Schema::instance().amountScale(m_table, m_fields[i]);
+    }
     for (int i = 0; i < m_fields.size(); ++i) {
-        stored[i] = Schema::instance().stored(m_table, m_fields[i], row[i]);
+        stored[i] = Schema::storedAmount(m_amountScales[i], row[i]);
         if (stored[i].metaType() != QMetaType::fromType<Money>() || stored[i] == row[i])
             continue;
         const Money amount = stored[i].value<Money>();

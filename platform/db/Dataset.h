@@ -205,6 +205,9 @@ private:
 
     QVector<QMetaType> m_types;
     QString m_table;
+    // The update table's decimals of each field, looked up at the first write
+    // after an opening: a header of dozens of fields is written at each save.
+    QVector<int> m_amountScales;
     QStringList m_keyFields;
     bool m_keyGenerated = false;
     State m_state = State::Inactive;

@@ -260,21 +260,29 @@ QVariant Schema::stored(const QString &tableName, const QString &column, const Q
 {
     if (value.isNull() || !value.isValid())
         return value;
+    return storedAmount(amountScale(tableName, column), value);
+}
+
+int Schema::amountScale(const QString &tableName, const QString &column) const
+{
     const TableDef *t = table(tableName);
     if (!t)
+        return -1;
+    for (const ColumnDef &c : t->columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c.type == ColumnType::Money ? c.scale : -1;
+    return -1;
+}
+
+QVariant Schema::storedAmount(int scale, const QVariant &value)
+{
+    if (scale < 0 || value.isNull() || !value.isValid())
         return value;
-    for (const ColumnDef &c : t->columns) {
-        if (c.name.compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        if (c.type != ColumnType::Money)
-            return value;
-        try {
-            return QVariant::fromValue(Money::fromVariant(value).rounded(c.scale));
-        } catch (const std::invalid_argument &) {
-            return value;   // not a number: the engine refuses it with its own message
-        }
+    try {
+        return QVariant::fromValue(Money::fromVariant(value).rounded(scale));
+    } catch (const std::invalid_argument &) {
+        return value;   // not a number: the engine refuses it with its own message
     }
-    return value;
 }
 
 QList<TableColumn> Schema::followers(const QString &keyTable) const

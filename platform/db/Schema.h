@@ -112,6 +112,11 @@ public:
     // half away from zero to the column's decimals, as a Money value, so both
     // engines store the same. Anything else, and columns not declared, as given.
     QVariant stored(const QString &table, const QString &column, const QVariant &value) const;
+    // The decimals an amount column keeps; -1 for any other column, and for
+    // columns not declared. With storedAmount(), what stored() does for a
+    // writer that looks each column up once, not at every row.
+    int amountScale(const QString &table, const QString &column) const;
+    static QVariant storedAmount(int scale, const QVariant &value);
     // The columns that follow the key of the table when it changes.
     QList<TableColumn> followers(const QString &keyTable) const;
 

@@ -170,12 +170,16 @@ void DBEdit::setDisplayFormat(const QString &format)
 void DBEdit::show()
 {
     const QVariant value = m_link.value();
-    bool number = value.metaType() == QMetaType::fromType<Money>();
-    const double d = value.isNull() ? 0 : number ? value.value<Money>().toDouble() : value.toDouble(&number);
-    const QString shown = !m_displayFormat.isEmpty() && number
-            && (Dataset::isNumberType(value.metaType()) || value.typeId() == QMetaType::QString)
-        ? formatNumber(d, m_displayFormat)
-        : Dataset::toText(value);
+    // Only a box with a format reads its value as a number: every box is
+    // shown again at each change of the row's state.
+    bool number = false;
+    double d = 0;
+    if (!m_displayFormat.isEmpty()
+        && (Dataset::isNumberType(value.metaType()) || value.typeId() == QMetaType::QString)) {
+        number = value.metaType() == QMetaType::fromType<Money>();
+        d = value.isNull() ? 0 : number ? value.value<Money>().toDouble() : value.toDouble(&number);
+    }
+    const QString shown = number ? formatNumber(d, m_displayFormat) : Dataset::toText(value);
     // A box shown again with the text it has (every box at each change of
     // the row's state) is not set again: setting redoes its layout and
     // tells the accessibility layer, for nothing to see.

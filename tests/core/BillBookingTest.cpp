@@ -257,17 +257,41 @@ TEST_P(BillBookingTest, AmountsAreStoredRoundedToTheirColumnAlikeOnBothEngines)
     line.setValue(QStringLiteral("out_s_price"), 1.2345);
     line.setValue(QStringLiteral("out_s_num"), 0.3333);
     line.post();
+    // A dataset opened again on another table rounds to that table's columns.
+    Dataset reused(&db());
+    reused.setUpdateTable(QStringLiteral("out_stock"), {QStringLiteral("out_s_no")});
+    reused.open(QStringLiteral("select out_s_no, out_s_amount, out_s_cust_no from out_stock where 1 = 0"));
+    reused.append();
+    reused.setValue(QStringLiteral("out_s_no"), QStringLiteral("DG20260305003"));
+    reused.setValue(QStringLiteral("out_s_amount"), 2.0005);
+    reused.post();
+    reused.setUpdateTable(QStringLiteral("out_stock_item"), {QStringLiteral("out_s_no"), QStringLiteral("out_s_item_no")});
+    reused.open(QStringLiteral("select out_s_no, out_s_price, out_s_item_no from out_stock_item where 1 = 0"));
+    reused.append();
+    reused.setValue(QStringLiteral("out_s_no"), QStringLiteral("DG20260305003"));
+    reused.setValue(QStringLiteral("out_s_price"), 2.0005);
+    reused.setValue(QStringLiteral("out_s_item_no"), QStringLiteral("1"));
+    reused.post();
     // An edit rounds what it changes the same way.
     header.edit();
     header.setValue(QStringLiteral("out_s_thispaid"), 0.125);
     header.post();
 
-    auto stored = [&](const char *sql) { return Money::fromVariant(db().scalar(QString::fromLatin1(sql))).toString(4); };
+    auto stored = [&](const char *sql, const char *billNo = "DG20260305001") {
+        return Money::fromVariant(db().scalar(QString::fromLatin1(sql) + QStringLiteral(" where out_s_no = ?"),
+                                              {QString::fromLatin1(billNo)}))
+            .toString(4);
+    };
     EXPECT_EQ(stored("select out_s_amount from out_stock"), QStringLiteral("10.0100"));
     EXPECT_EQ(stored("select out_s_unpaid from out_stock"), QStringLiteral("-10.0100"));
     EXPECT_EQ(stored("select out_s_thispaid from out_stock"), QStringLiteral("0.1300"));
     EXPECT_EQ(stored("select out_s_price from out_stock_item"), QStringLiteral("1.2350"));
-    EXPECT_EQ(db().scalar(QStringLiteral("select out_s_num from out_stock_item")).toDouble(), 0.3333);
+    EXPECT_EQ(stored("select out_s_amount from out_stock", "DG20260305003"), QStringLiteral("2.0000"));
+    EXPECT_EQ(stored("select out_s_price from out_stock_item", "DG20260305003"), QStringLiteral("2.0010"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select out_s_num from out_stock_item where out_s_no = ?"),
+                          {QStringLiteral("DG20260305001")})
+                  .toDouble(),
+              0.3333);
 
     // A bill written unrounded by hand: what the booking adds to a 2-decimal
     // total is rounded to it, and the void takes back the same.
