@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 #include <optional>
 
 Dataset::Dataset(Connection *db, QObject *parent) : QObject(parent)
@@ -57,32 +58,38 @@ RowTable selectRows(Connection &db, const QString &sql, const QVariantList &para
         types = columns.types;
         const int count = int(fields.size());
         rows = RowTable(count + extra);
+        // The text columns' values are looked at as each row is read, while
+        // its cells are at hand: a column is done with at its first value
+        // that is no number; one of numbers only takes their type.
+        struct Watched
+        {
+            int column;
+            QMetaType seen;
+        };
+        QVarLengthArray<Watched, 32> watched;
+        for (int c = 0; c < count; ++c)
+            if (types[c].id() == QMetaType::QString)
+                watched.append({c, {}});
         while (query.next()) {
-            QVariant *row = rows.appendRow();
-            for (int i = 0; i < count; ++i)
-                row[i] = query.value(i);
-        }
-    });
-    const int count = int(fields.size());
-    for (int c = 0; c < count; ++c) {
-        if (types[c].id() != QMetaType::QString)
-            continue;
-        QMetaType seen;
-        bool mixed = false;
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            const QVariant &v = rows[r][c];
-            if (v.isNull())
-                continue;
-            if (!Dataset::isNumberType(v.metaType())) {
-                mixed = true;
-                break;
+            const QVariant *row = rows.appendRowOf([&query, count](int c) { return c < count ? query.value(c) : QVariant(); });
+            for (qsizetype w = 0; w < watched.size();) {
+                const QVariant &v = row[watched[w].column];
+                if (!v.isNull()) {
+                    if (!Dataset::isNumberType(v.metaType())) {
+                        watched.remove(w);
+                        continue;
+                    }
+                    QMetaType &seen = watched[w].seen;
+                    if (!seen.isValid() || seen.id() == QMetaType::LongLong || seen.id() == QMetaType::Int)
+                        seen = v.metaType();
+                }
+                ++w;
             }
-            if (!seen.isValid() || seen.id() == QMetaType::LongLong || seen.id() == QMetaType::Int)
-                seen = v.metaType();
         }
-        if (!mixed && seen.isValid())
-            types[c] = seen;
-    }
+        for (const Watched &w : watched)
+            if (w.seen.isValid())
+                types[w.column] = w.seen;
+    });
     return rows;
 }
 }
