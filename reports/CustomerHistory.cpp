@@ -78,59 +78,58 @@ CustomerHistory::Sums CustomerHistory::periodSums(Connection &db, const QString 
 
 void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const Period &period)
 {
-    Dataset bills(rows.connection());
-    bills.open(QStringLiteral("select o.out_s_cust_no, c.cust_name, c.cust_phone, o.out_s_time, o.out_s_no, "
-                              "o.out_s_type, o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid from out_stock o "
-                              "left join customer_master c on c.cust_no = o.out_s_cust_no "
-                              "where o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
-                              "order by o.out_s_time, o.out_s_no")
-                   .arg(OutStockSql::liveFilter()),
-               {customer, period.start(), period.end()});
-    const QStringList fields{QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_phone"),
-                             QStringLiteral("cust_costtime"), QStringLiteral("out_s_no"), QStringLiteral("cust_cost"),
-                             QStringLiteral("out_s_thispaid"), QStringLiteral("out_s_unpaid"),
-                             QStringLiteral("cust_amount"), QStringLiteral("cust_pamount"), QStringLiteral("cust_unamount")};
-    const QMetaType text = QMetaType::fromType<QString>(), money = QMetaType::fromType<Money>();
-    const QVector<QMetaType> types{text, text, text, QMetaType::fromType<QDateTime>(), text, money, money, money,
-                                   money, money, money};
-    // Each bill's columns found once: a busy customer's month is a few hundred bills.
-    const auto at = [&bills](const char *name) { return bills.fieldIndex(QLatin1String(name)); };
-    const int custAt = at("out_s_cust_no"), nameAt = at("cust_name"), phoneAt = at("cust_phone"),
-              timeAt = at("out_s_time"), noAt = at("out_s_no"), kindAt = at("out_s_type"),
-              amountAt = at("out_s_amount"), thisPaidAt = at("out_s_thispaid"), unpaidAt = at("out_s_unpaid");
-    // Each bill's time and amounts read once: the sums and the listed row both want them.
-    struct Bill
-    {
-        QDateTime time;
-        Money amount, thisPaid, unpaid;
-    };
-    QVector<Bill> read(bills.recordCount());
-    for (int r = 0; r < bills.recordCount(); ++r)
-        read[r] = {Dataset::toDateTime(bills.valueAt(r, timeAt)), bills.moneyAt(r, amountAt),
-                   bills.moneyAt(r, thisPaidAt), bills.moneyAt(r, unpaidAt)};
-    QVector<QVector<QVariant>> out;
+    // The select's columns, and the shown row's: the first eight shown are
+    // the bill's own, the running sums follow.
+    enum Read { Customer, Name, Phone, Time, No, Amount, ThisPaid, Unpaid, Kind };
+    enum Sum { Consumed = Kind, Paid, Owed, Width };
+    const QString sql = QStringLiteral("select o.out_s_cust_no, c.cust_name, c.cust_phone, o.out_s_time, o.out_s_no, "
+                                       "o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid, o.out_s_type from out_stock o "
+                                       "left join customer_master c on c.cust_no = o.out_s_cust_no "
+                                       "where o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
+                                       "order by o.out_s_time, o.out_s_no")
+                            .arg(OutStockSql::liveFilter());
+    // Bills of one time share their running sums, which include them all: the
+    // listed rows of a time get theirs once the time's last bill is read. The
+    // times are compared as the engine gives them: one time is always stored
+    // in one form, and the grid shows either form alike.
+    RowTable shown(Width);
     Money consumed, paid, owed;
-    // Bills of one time share their running sums, which include them all.
-    for (int r = 0; r < bills.recordCount();) {
-        const QDateTime time = read[r].time;
-        int end = r;
-        for (; end < bills.recordCount() && read[end].time == time; ++end) {
-            consumed += read[end].amount;
-            paid += read[end].thisPaid;
-            owed += read[end].unpaid;
+    QVariant time;
+    qsizetype timeStart = 0;
+    const auto closeTime = [&] {
+        for (qsizetype r = timeStart; r < shown.size(); ++r) {
+            shown[r][Consumed] = QVariant::fromValue(consumed);
+            shown[r][Paid] = QVariant::fromValue(paid);
+            shown[r][Owed] = QVariant::fromValue(owed);
         }
-        for (int i = r; i < end; ++i) {
-            if (!accountKinds.contains(Dataset::toText(bills.valueAt(i, kindAt)).trimmed()))
-                continue;
-            out << QVector<QVariant>{bills.valueAt(i, custAt), bills.valueAt(i, nameAt), bills.valueAt(i, phoneAt),
-                                     time, bills.valueAt(i, noAt),
-                                     QVariant::fromValue(read[i].amount), QVariant::fromValue(read[i].thisPaid),
-                                     QVariant::fromValue(read[i].unpaid), QVariant::fromValue(consumed),
-                                     QVariant::fromValue(paid), QVariant::fromValue(owed)};
+        timeStart = shown.size();
+    };
+    Dataset::forEachRow(*rows.connection(), sql, {customer, period.start(), period.end()}, [&](QVariant *bill) {
+        if (bill[Time] != time) {
+            closeTime();
+            time = bill[Time];
         }
-        r = end;
-    }
-    rows.load(fields, types, out);
+        const Money amount = Dataset::toMoney(bill[Amount]), thisPaid = Dataset::toMoney(bill[ThisPaid]),
+                    unpaid = Dataset::toMoney(bill[Unpaid]);
+        consumed += amount;
+        paid += thisPaid;
+        owed += unpaid;
+        if (!accountKinds.contains(bill[Kind].toString().trimmed()))
+            return;
+        QVariant *row = shown.appendRow();
+        std::move(bill, bill + Amount, row);
+        row[Amount] = QVariant::fromValue(amount);
+        row[ThisPaid] = QVariant::fromValue(thisPaid);
+        row[Unpaid] = QVariant::fromValue(unpaid);
+    });
+    closeTime();
+    const QMetaType text = QMetaType::fromType<QString>(), money = QMetaType::fromType<Money>();
+    rows.load({QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_phone"),
+               QStringLiteral("cust_costtime"), QStringLiteral("out_s_no"), QStringLiteral("cust_cost"),
+               QStringLiteral("out_s_thispaid"), QStringLiteral("out_s_unpaid"), QStringLiteral("cust_amount"),
+               QStringLiteral("cust_pamount"), QStringLiteral("cust_unamount")},
+              {text, text, text, QMetaType::fromType<QDateTime>(), text, money, money, money, money, money, money},
+              std::move(shown));
 }
 
 SqlQuery CustomerHistory::billLines(const QString &customer, const Period &period)

@@ -3,8 +3,10 @@
 #include "DbError.h"
 #include "Schema.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 #include <optional>
 
 Dataset::Dataset(Connection *db, QObject *parent) : QObject(parent)
@@ -25,11 +27,10 @@ void Dataset::setConnection(Connection *db)
 }
 
 namespace {
-// Runs a select and reads its rows, each with room for `extra` cells after
-// its columns; the types are the engine's, or on the embedded engine, where
-// money and computed columns come as text, the ones their values tell.
-RowTable selectRows(Connection &db, const QString &sql, const QVariantList &params, int extra, QStringList &fields,
-                    QVector<QMetaType> &types)
+// Runs a select and hands the query, at its first row to come, and its
+// columns to `read`; the query is done with however `read` ends.
+template <typename Read>
+void runSelect(Connection &db, const QString &sql, const QVariantList &params, Read &&read)
 {
     // Rows read for a window or a report are planned for their own values on
     // a query of their own; short statements of a save keep theirs prepared
@@ -40,38 +41,72 @@ RowTable selectRows(Connection &db, const QString &sql, const QVariantList &para
         db.run(*once, sql, params);
     }
     QSqlQuery &query = once ? *once : db.runPrepared(sql, params);
-    const Connection::Columns columns = once ? Connection::describe(query) : db.preparedColumns(sql);
-    fields = columns.names;
-    types = columns.types;
-    const int count = int(fields.size());
-    RowTable rows(count + extra);
-    while (query.next()) {
-        QVariant *row = rows.appendRow();
-        for (int i = 0; i < count; ++i)
-            row[i] = query.value(i);
-    }
-    query.finish();
-    for (int c = 0; c < count; ++c) {
-        if (types[c].id() != QMetaType::QString)
-            continue;
-        QMetaType seen;
-        bool mixed = false;
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            const QVariant &v = rows[r][c];
-            if (v.isNull())
-                continue;
-            if (!Dataset::isNumberType(v.metaType())) {
-                mixed = true;
-                break;
+    // A kept statement left active would hold the embedded engine's read lock.
+    const auto done = qScopeGuard([&query] { query.finish(); });
+    read(query, once ? Connection::describe(query) : db.preparedColumns(sql));
+}
+
+// Runs a select and reads its rows, each with room for `extra` cells after
+// its columns; the types are the engine's, or on the embedded engine, where
+// money and computed columns come as text, the ones their values tell.
+RowTable selectRows(Connection &db, const QString &sql, const QVariantList &params, int extra, QStringList &fields,
+                    QVector<QMetaType> &types)
+{
+    RowTable rows;
+    runSelect(db, sql, params, [&](QSqlQuery &query, const Connection::Columns &columns) {
+        fields = columns.names;
+        types = columns.types;
+        const int count = int(fields.size());
+        rows = RowTable(count + extra);
+        // The text columns' values are looked at as each row is read, while
+        // its cells are at hand: a column is done with at its first value
+        // that is no number; one of numbers only takes their type.
+        struct Watched
+        {
+            int column;
+            QMetaType seen;
+        };
+        QVarLengthArray<Watched, 32> watched;
+        for (int c = 0; c < count; ++c)
+            if (types[c].id() == QMetaType::QString)
+                watched.append({c, {}});
+        while (query.next()) {
+            const QVariant *row = rows.appendRowOf([&query, count](int c) { return c < count ? query.value(c) : QVariant(); });
+            for (qsizetype w = 0; w < watched.size();) {
+                const QVariant &v = row[watched[w].column];
+                if (!v.isNull()) {
+                    if (!Dataset::isNumberType(v.metaType())) {
+                        watched.remove(w);
+                        continue;
+                    }
+                    QMetaType &seen = watched[w].seen;
+                    if (!seen.isValid() || seen.id() == QMetaType::LongLong || seen.id() == QMetaType::Int)
+                        seen = v.metaType();
+                }
+                ++w;
             }
-            if (!seen.isValid() || seen.id() == QMetaType::LongLong || seen.id() == QMetaType::Int)
-                seen = v.metaType();
         }
-        if (!mixed && seen.isValid())
-            types[c] = seen;
-    }
+        for (const Watched &w : watched)
+            if (w.seen.isValid())
+                types[w.column] = w.seen;
+    });
     return rows;
 }
+}
+
+void Dataset::forEachRow(Connection &db, const QString &sql, const QVariantList &params,
+                         const std::function<void(QVariant *row)> &row)
+{
+    runSelect(db, sql, params, [&row](QSqlQuery &query, const Connection::Columns &columns) {
+        // One row's values at a time, in cells the next row's take over.
+        QVector<QVariant> values(columns.names.size());
+        QVariant *cells = values.data();
+        while (query.next()) {
+            for (int i = 0; i < values.size(); ++i)
+                cells[i] = query.value(i);
+            row(cells);
+        }
+    });
 }
 
 void Dataset::open(const QString &sql, const QVariantList &params)
@@ -132,13 +167,20 @@ void Dataset::fetchMore()
 
 void Dataset::load(QStringList fields, QVector<QMetaType> types, QVector<QVector<QVariant>> rows)
 {
+    const int width = int(fields.size() + m_calculated.size());
+    load(std::move(fields), std::move(types), RowTable(std::move(rows), width));
+}
+
+void Dataset::load(QStringList fields, QVector<QMetaType> types, RowTable rows)
+{
     close();
     types.resize(fields.size());
     m_types = std::move(types);
     m_sql.clear();
     m_params.clear();
-    const int width = int(fields.size() + m_calculated.size());
-    setRows(std::move(fields), RowTable(std::move(rows), width));
+    // With room for the calculated fields after the given ones.
+    rows.setWidth(int(fields.size() + m_calculated.size()));
+    setRows(std::move(fields), std::move(rows));
 }
 
 void Dataset::setRows(QStringList fields, RowTable rows)
@@ -462,7 +504,11 @@ Money Dataset::asMoney(const QString &field) const
 
 Money Dataset::moneyAt(int row, int column) const
 {
-    const QVariant v = valueAt(row, column);
+    return toMoney(valueAt(row, column));
+}
+
+Money Dataset::toMoney(const QVariant &v)
+{
     try {
         return Money::fromVariant(v);
     } catch (const std::invalid_argument &) {

@@ -54,6 +54,13 @@ public:
     // Opens on rows worked out in our code (running sums, columns built from
     // the shop's data) instead of a select: the fields, their types, the rows.
     void load(QStringList fields, QVector<QMetaType> types, QVector<QVector<QVariant>> rows);
+    void load(QStringList fields, QVector<QMetaType> types, RowTable rows);
+    // Runs a select as open() would and hands each row's values, in the
+    // select's column order, to `row`, keeping none: for rows worked out in
+    // code from a select's, then load()ed. The values are the call's to keep
+    // or move away. Throws DbError.
+    static void forEachRow(Connection &db, const QString &sql, const QVariantList &params,
+                           const std::function<void(QVariant *row)> &row);
     void close();
     bool isOpen() const { return m_open; }
     // Runs the last select again, keeping the cursor on the same row number where it can.
@@ -155,6 +162,8 @@ public:
     static QString toText(const QVariant &value);
     static QDateTime toDateTime(const QVariant &value);
     static QDate toDate(const QVariant &value);
+    // Throws DbError for what is no amount.
+    static Money toMoney(const QVariant &value);
 
 signals:
     void opened();

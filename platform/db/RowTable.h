@@ -64,12 +64,19 @@ public:
     // A new last row of null cells, to be filled by the caller.
     QVariant *appendRow()
     {
-        if (m_rows % m_blockRows == 0) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(size_t(m_blockRows) * size_t(m_width));
-        }
-        std::vector<QVariant> &block = m_blocks.back();
+        std::vector<QVariant> &block = blockForNewRow();
         block.resize(block.size() + size_t(m_width));
+        ++m_rows;
+        return block.data() + block.size() - size_t(m_width);
+    }
+    // A new last row of the values value(0) to value(width - 1), each made
+    // in its cell: a row read from the engine is not first made null.
+    template <typename Value>
+    QVariant *appendRowOf(Value &&value)
+    {
+        std::vector<QVariant> &block = blockForNewRow();
+        for (int c = 0; c < m_width; ++c)
+            block.emplace_back(value(c));
         ++m_rows;
         return block.data() + block.size() - size_t(m_width);
     }
@@ -116,6 +123,15 @@ private:
     static qsizetype blockRowsFor(int width)
     {
         return qMax<qsizetype>(1, BlockBytes / qsizetype(sizeof(QVariant) * qMax(1, width)));
+    }
+    // The block the next row goes into, each allocated once at its full size.
+    std::vector<QVariant> &blockForNewRow()
+    {
+        if (m_rows % m_blockRows == 0) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(size_t(m_blockRows) * size_t(m_width));
+        }
+        return m_blocks.back();
     }
     QVariant *cell(qsizetype row) { return m_blocks[size_t(row / m_blockRows)].data() + (row % m_blockRows) * m_width; }
     const QVariant *cell(qsizetype row) const

@@ -154,6 +154,19 @@ TEST_P(CustomerHistoryTest, AccountRowsRunningSumsAndTotalDebt)
     EXPECT_EQ(w.Edit4->text(), QStringLiteral("5.00"));
 }
 
+TEST_P(CustomerHistoryTest, AnUnlistedBillOfTheSameTimeCountsInTheSumsOfTheListedOnes)
+{
+    // After L1 in order, of its time, not listed: its credit is in L1's sums already.
+    bill({.no = "L2", .kind = "优惠", .customer = "M002", .time = at(11, 5), .unpaid = "-2"});
+    bill({.no = "L3", .customer = "M002", .time = at(11, 6), .amount = "4", .thisPaid = "4"});
+    TCustomerHistoryForm w;
+    w.Edit1->setText(QStringLiteral("M002"));
+    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"out_s_no", "cust_costtime", "cust_cost", "cust_amount", "cust_pamount", "cust_unamount"}),
+              (QStringList{"L1 2005-11-05 10:00:00 5.00 5.00 0.00 3.00", "L3 2005-11-06 10:00:00 4.00 9.00 4.00 3.00"}));
+}
+
 TEST_P(CustomerHistoryTest, RefusesBlankAndUnknownCustomersAndCustomersWithoutBills)
 {
     TCustomerHistoryForm w;
