@@ -85,9 +85,13 @@ QStringList ShopCheck::mismatches(Connection &db)
         bills[it.key()] += it.value();
     for (auto it = accounts.begin(); it != accounts.end(); ++it)
         bills[it.key()] += it.value();
-    for (auto it = bills.begin(); it != bills.end(); ++it)
+    // Points left are the points earned: gathered apart first, since adding
+    // keys to a hash while walking it may rehash it and skip some of them.
+    Sums left;
+    for (auto it = bills.cbegin(); it != bills.cend(); ++it)
         if (it.key().endsWith(QLatin1String("/GetScore")))
-            bills[it.key().left(it.key().size() - 8) + QStringLiteral("LeftScore")] = it.value();
+            left[it.key().left(it.key().size() - 8) + QStringLiteral("LeftScore")] = it.value();
+    bills.insert(left);
     compare(QStringLiteral("customer"), stored, bills, cent, out);
     // The kept sums every balance as of a bill starts from.
     const QStringList keptSums{QStringLiteral("Unpaid"), QStringLiteral("Amount")};
