@@ -166,11 +166,9 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
             m_pending = staff;
         });
     }
-    for (QWidget *w : {static_cast<QWidget *>(RzDBButtonEdit1), static_cast<QWidget *>(RzDBButtonEdit2),
-                       static_cast<QWidget *>(RzDBButtonEdit3), static_cast<QWidget *>(RzDBButtonEdit4),
-                       static_cast<QWidget *>(RzDBButtonEdit5), static_cast<QWidget *>(DBEdit8),
-                       static_cast<QWidget *>(DBEdit16)})
-        w->installEventFilter(this);
+    // Their focus changes reach eventFilter through the window's filter on
+    // the whole program while it is shown: a filter of their own as well
+    // would run each handler twice.
 
     // The memo list and the presets are read once, when the window is made.
     try {
@@ -1802,7 +1800,6 @@ void TBillFrame::printReceipt()
 void TBillFrame::continueIn(QLineEdit *box)
 {
     m_continuedBox = box;
-    box->installEventFilter(this);
     connect(box, &QLineEdit::textEdited, this, [this, box] {
         m_continuedOk = false;
         m_pending = box;
