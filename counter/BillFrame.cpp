@@ -166,10 +166,6 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
             m_pending = staff;
         });
     }
-    // Their focus changes reach eventFilter through the window's filter on
-    // the whole program while it is shown: a filter of their own as well
-    // would run each handler twice.
-
     // The memo list and the presets are read once, when the window is made.
     try {
         if (m_rules.memoList)
@@ -843,7 +839,8 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
 {
     // Every event of the application passes here while the window is shown
     // (a save disabling the panel sends one to each of its boxes): only
-    // focus changes are looked at further.
+    // focus changes are looked at further. The boxes watched below have no
+    // filter of their own, which would run their handlers twice.
     const bool focusChange = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
     auto *widget = focusChange ? qobject_cast<QWidget *>(watched) : nullptr;
     const bool checked = widget

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVarLengthArray>
 #include <optional>
+#include <utility>
 
 Dataset::Dataset(Connection *db, QObject *parent) : QObject(parent)
 {
@@ -581,7 +582,7 @@ void Dataset::append()
         throw DbError(QStringLiteral("数据集未打开"));
     if (isEditing())
         cancel();
-    m_rows.append(QVector<QVariant>(m_fields.size()));
+    m_rows.appendRow();
     m_original.clear();
     m_current = recordCount() - 1;
     m_eof = m_bof = false;
@@ -640,7 +641,8 @@ void Dataset::write()
     if (m_table.isEmpty() || m_keyFields.isEmpty())
         throw DbError(QStringLiteral("数据集没有可写的表"));
     emit beforePost();
-    const QVector<QVariant> &row = m_rows[m_current];
+    // The row in place, not a copy of it: a header is dozens of fields.
+    const auto row = std::as_const(m_rows)[m_current];
     QStringList columns;
     QVariantList values;
     // Amounts go in rounded to their column's decimals, so both engines store
