@@ -1,6 +1,7 @@
 #include "PeriodExport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -75,16 +76,28 @@ PeriodExport::Kept PeriodExport::kept(const QDate &first, const QDate &last,
 namespace {
 std::unique_ptr<Connection> writeKept(Connection &live, const QString &file, const PeriodExport::Kept &kept)
 {
+    // The old copy is removed first and a failed copy afterwards: named
+    // after the shop's own database file, either would delete that file, and
+    // the bills outside the period would be gone at the next start.
+    if (live.engine() == Engine::Sqlite) {
+        const QString database = QFileInfo(live.params().file).canonicalFilePath();
+        if (!database.isEmpty() && QFileInfo(file).canonicalFilePath() == database)
+            throw PeriodExport::CopyFailed(QStringLiteral("%1 is the database itself").arg(file));
+    }
     try {
         QFile::remove(file);
         if (live.engine() == Engine::Sqlite) {
             QString reason;
             if (!DatabaseBackup::write(live, file, &reason))
-                throw DbError(reason);
+                throw PeriodExport::CopyFailed(reason);
         } else {
-            auto built = openCopy(file);
-            Schema::instance().grow(*built);
-            copyRows(live, *built);
+            try {
+                auto built = openCopy(file);
+                Schema::instance().grow(*built);
+                copyRows(live, *built);
+            } catch (const std::exception &e) {
+                throw PeriodExport::CopyFailed(errorText(e));
+            }
         }
         auto copy = openCopy(file);
         Transaction transaction(*copy);

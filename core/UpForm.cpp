@@ -1,9 +1,7 @@
 #include "UpForm.h"
 
 #include <QDateEdit>
-#include <QDir>
 #include <QStyle>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -68,13 +66,14 @@ void TUpForm::SpeedButton7Click()
         return;
     // The name as the dialog returns it: a name typed with ".mdb" gets a second one.
     const QString file = chosen + QStringLiteral(".mdb");
-    if (!QFileInfo(file).absoluteDir().exists()) {
-        Dialogs::showMessage(QStringLiteral("数据上传出错，请再试。"));
-        return;
-    }
     try {
         // The copy's connection is closed once the deletions are committed.
         PeriodExport::write(DataModule1->db(), file, DateTimePicker1->date(), DateTimePicker2->date());
+    } catch (const PeriodExport::CopyFailed &e) {
+        // The engine's wording is for the log; the operator picks another place.
+        qWarning("period export to %s failed: %s", qPrintable(file), qPrintable(e.message()));
+        Dialogs::showMessage(QStringLiteral("数据上传出错，请再试。"));
+        return;
     } catch (const std::exception &e) {
         Dialogs::showMessage(errorText(e));
         return;

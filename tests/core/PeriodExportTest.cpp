@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
@@ -114,9 +116,23 @@ TEST_P(UpFormTest, ExportsToTheChosenNameWithMdbAppended)
 TEST_P(UpFormTest, AnUnwritablePathTellsTheOperator)
 {
     TUpForm w;
-    ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 数据上传数据库... "), folder->file(QStringLiteral("no/a"))),
-                          {QMessageBox::NoIcon, AppTitle, "数据上传出错，请再试。"}};
-    QTest::mouseClick(w.SpeedButton7, Qt::LeftButton);
+    ASSERT_TRUE(QDir(folder->path()).mkdir(QStringLiteral("taken.mdb")));
+    // A missing folder; a name whose copy would replace a folder; on the
+    // embedded engine, the live database file itself.
+    QStringList chosen{folder->file(QStringLiteral("no/a")), folder->file(QStringLiteral("taken"))};
+    if (engine() == Engine::Sqlite)
+        chosen << folder->file(QStringLiteral("QUOM"));
+    for (const QString &name : chosen) {
+        SCOPED_TRACE(name.toStdString());
+        ScriptedDialogs boxes{ExpectedDialog::saveFile(QStringLiteral(" 数据上传数据库... "), name),
+                              {QMessageBox::NoIcon, AppTitle, "数据上传出错，请再试。"}};
+        QTest::mouseClick(w.SpeedButton7, Qt::LeftButton);
+    }
+    EXPECT_TRUE(QFileInfo(folder->file(QStringLiteral("taken.mdb"))).isDir());
+    // The shop's database is still where the next start opens it.
+    if (engine() == Engine::Sqlite)
+        EXPECT_TRUE(QFileInfo(folder->file(QStringLiteral("QUOM.mdb"))).isFile());
+    EXPECT_GT(count(QStringLiteral("select count(*) from employee_master")), 0);
 }
 
 QUOM_INSTANTIATE_ENGINES(UpFormTest);
