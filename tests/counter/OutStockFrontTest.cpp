@@ -322,6 +322,26 @@ TEST_P(OutStockFrontTest, CustomerEntryTakesTheCardAndAsksThePasswordOnlyWhenSet
     EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
 }
 
+TEST_P(OutStockFrontTest, EnterAfterTheGiftReminderGoesOnToTheReadyTime)
+{
+    addBill({.no = QStringLiteral("OLD1"), .thisPaid = "250", .time = QDateTime::currentDateTime().addSecs(-60)});
+    TOutStockFront_FM &w = open();
+    // A real box takes the activation away; the desktop hands it back to the
+    // bill window only after the box has returned.
+    QWidget elsewhere;
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户累计消费已超：250 RMB，请赠送物品。")};
+    Dialogs::Handler script;
+    script = Dialogs::setHandler([&](const Dialogs::Request &request) {
+        show(elsewhere);
+        return script(request);
+    });
+    customer(QStringLiteral("M001"));
+    Dialogs::setHandler(script);
+    elsewhere.hide();
+    show(w);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit3);
+}
+
 TEST_P(OutStockFrontTest, TheBalancePaysFirstAndTheWaiverTakesTheRest)
 {
     const struct { const char *balance, *paid, *unpaid; } cases[] = {
