@@ -8,6 +8,8 @@ QString ReceiptQuery::sql() const
         " m.out_s_readytime, m.out_s_cust_no, "
         " (select cust_name from customer_master where cust_no = m.out_s_cust_no) as CustomerName, "
         " m.out_s_amount, m.out_s_prepaid, m.out_s_paid, m.out_s_addpaid, m.out_s_thispaid, m.out_s_unpaid, "
+        // The amount waived: without it a waived bill's receipt does not add up.
+        " coalesce(m.out_s_freepaid, 0) as out_s_freepaid, "
         // What the customer still owes of this bill once the money paid before
         // and now and the amount waived are counted, as the pick-up windows show
         // it. out_s_unpaid is what goes on his account, where a pick-up takes

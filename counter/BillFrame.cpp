@@ -767,8 +767,10 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus) {
         if (!runPendingCheck())
             return true;
-        // The check took the operator on itself (the walk-in's name).
-        if (QApplication::focusWidget() != focus) {
+        // The check took the operator on itself (the walk-in's name). Asked
+        // of the window: a box the check showed (the gift reminder) leaves the
+        // window inactive until the desktop hands the activation back.
+        if (focusWidget() != focus) {
             if (enter && focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine)
                 customerLine();
             return true;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
@@ -113,6 +114,9 @@ void TOutStockFrontPrepaid_FM::buildOrderGroups()
         RollGrid->setColumnVisible(c, columns[c].visible);
     RollGrid->setColumnReadOnly(RollName, true);
     RollGrid->setColumnReadOnly(RollSpecial, true);
+    // The group has half the page: the name takes what the other columns
+    // leave, so the number of rolls is never pushed out of sight.
+    RollGrid->horizontalHeader()->setSectionResizeMode(RollName, QHeaderView::Stretch);
     rolls->addWidget(RollGrid);
     row->addWidget(GroupBox1, 1);
 

@@ -97,6 +97,31 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
     EXPECT_TRUE(pdfText(account).contains(QStringLiteral("120.50")));
 }
 
+TEST_P(ReceiptPrinterTest, ALongGoodsNameWrapsAndPushesItsSizeDown)
+{
+    addMemberBill();
+    const QString name = QStringLiteral("富士数码照片冲印六寸光面纸专业级彩色");
+    db().exec(QStringLiteral("update good_master set good_name = ? where good_no = '0201'"), {name});
+    printer().OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named(true));
+    for (int t : {1, 3, 5, 6, 7, 8, 9}) {
+        SCOPED_TRACE(ReceiptPrinter::receiptFile(t).toStdString());
+        const PageModel model = printer().receipt(t)->prepare();
+        const PageItem *goods = nullptr;
+        const PageItem *size = nullptr;
+        for (const PageItem &item : model.pages[0].items) {
+            if (item.text == name)
+                goods = &item;
+            else if (item.text == QStringLiteral("1寸"))
+                size = &item;
+        }
+        ASSERT_TRUE(goods && size);
+        // One line of the name is 5 mm: the whole name needs two.
+        EXPECT_TRUE(goods->wrap);
+        EXPECT_GT(goods->rect.height(), 8.0);
+        EXPECT_GE(size->rect.top(), goods->rect.bottom() - 0.01);
+    }
+}
+
 TEST_P(ReceiptPrinterTest, EachReceiptHoldsTheObjectsItsPrintersSet)
 {
     // What the bill windows set on page 1 of each template; an object that is

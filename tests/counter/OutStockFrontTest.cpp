@@ -322,6 +322,26 @@ TEST_P(OutStockFrontTest, CustomerEntryTakesTheCardAndAsksThePasswordOnlyWhenSet
     EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
 }
 
+TEST_P(OutStockFrontTest, EnterAfterTheGiftReminderGoesOnToTheReadyTime)
+{
+    addBill({.no = QStringLiteral("OLD1"), .thisPaid = "250", .time = QDateTime::currentDateTime().addSecs(-60)});
+    TOutStockFront_FM &w = open();
+    // A real box takes the activation away; the desktop hands it back to the
+    // bill window only after the box has returned.
+    QWidget elsewhere;
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户累计消费已超：250 RMB，请赠送物品。")};
+    Dialogs::Handler script;
+    script = Dialogs::setHandler([&](const Dialogs::Request &request) {
+        show(elsewhere);
+        return script(request);
+    });
+    customer(QStringLiteral("M001"));
+    Dialogs::setHandler(script);
+    elsewhere.hide();
+    show(w);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit3);
+}
+
 TEST_P(OutStockFrontTest, TheBalancePaysFirstAndTheWaiverTakesTheRest)
 {
     const struct { const char *balance, *paid, *unpaid; } cases[] = {
@@ -523,9 +543,20 @@ TEST_P(OutStockFrontTest, TheReceiptShowsTheBalanceAfterTheBillOrTheWalkInName)
     customer(QStringLiteral("999999999"));
     w.Edit1->setText(QStringLiteral("张先生"));
     line(QStringLiteral("F7"), QStringLiteral("2"));
+    // Part of it waived: the receipt tells the waiver, so its figures add up.
+    w.DBEdit8->setFocus();
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("1"));
+    w.CheckBox1->setChecked(true);
+    w.CheckBox1Click();
+    const QString waived = money("out_s_freepaid");
+    ASSERT_NE(waived, QStringLiteral("0.00"));
     key(Qt::Key_F11);   // saves without the question, then prints
     ASSERT_EQ(printed.size(), 3u);
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("优惠：0.00")));
+    EXPECT_TRUE(printed[2].model.texts().contains(QStringLiteral("优惠：") + waived));
+    EXPECT_TRUE(printed[2].model.texts().contains(QStringLiteral("本单欠收：0.00")));
     EXPECT_EQ(texts(printed[2].model, "NormalContact"), QStringList{QStringLiteral("张先生")});
     EXPECT_EQ(texts(printed[2].model, "KHYE"), QStringList{QString()});
     EXPECT_EQ(texts(printed[2].model, "KHLJ"), QStringList{QString()});

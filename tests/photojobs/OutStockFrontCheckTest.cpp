@@ -199,10 +199,16 @@ TEST_P(OutStockFrontCheckTest, TheWaiverWritesOffWhatDepositAndPaymentLeave)
         EXPECT_EQ(money("out_s_freepaid"), QLatin1String(c.freePaid));
         EXPECT_EQ(money("Unpaid"), QLatin1String(c.unpaid));
     }
-    // The tick stays for the next bill.
+    // The receipt tells what was waived, so its figures add up.
+    receiptPrinter();
     w.CheckBox1->setChecked(true);
-    w.ADOQuery1->cancel();
-    w.SetBillMode(QStringLiteral("保存"));
+    w.CheckBox1Click();
+    key(Qt::Key_F11);
+    ASSERT_EQ(printed.size(), 1u);
+    const QStringList receipt = printed[0].model.texts();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("优惠：20.00"))) << receipt.join(u'|').toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("本单欠收：0.00")));
+    // The tick stays for the next bill.
     key(Qt::Key_F8);
     EXPECT_TRUE(w.CheckBox1->isChecked());
 }

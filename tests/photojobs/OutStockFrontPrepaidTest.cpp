@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QScrollBar>
 
 #include "core/CodeConfirm.h"
 #include "counter/CashForm.h"
@@ -94,6 +95,8 @@ TEST_P(OutStockFrontPrepaidTest, ShowStartsAnOrderWithOneRollOfTheDefaults)
     ASSERT_EQ(w.RollItems->recordCount(), 1);
     EXPECT_EQ(w.RollItems->asString(QStringLiteral("GoodsNo")), QStringLiteral("135"));
     EXPECT_EQ(w.RollGrid->cellText(0, TOutStockFrontPrepaid_FM::RollName), QStringLiteral("彩卷冲洗"));
+    // Every roll column is in sight: the number of rolls is never cut off.
+    EXPECT_EQ(w.RollGrid->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(w.RzButtonEdit1->text(), QStringLiteral("0135"));
     EXPECT_EQ(w.Edit2->text(), QStringLiteral("5寸光面5R"));
     EXPECT_EQ(money("out_s_prepaid"), QStringLiteral("20.00"));
