@@ -187,6 +187,7 @@ void Dataset::load(QStringList fields, QVector<QMetaType> types, RowTable rows)
 void Dataset::setRows(QStringList fields, RowTable rows)
 {
     m_fields = std::move(fields);
+    m_fieldColumnsKnown = false;
     m_amountScales.clear();
     m_rows = std::move(rows);
     if (m_types.size() != m_fields.size())
@@ -223,6 +224,7 @@ void Dataset::close()
     m_open = false;
     m_pageSource = {};
     m_fields.clear();
+    m_fieldColumnsKnown = false;
     m_types.clear();
     m_rows.clear();
     m_original.clear();
@@ -250,6 +252,7 @@ void Dataset::addCalculatedField(const QString &name, QMetaType type, Calculatio
     m_calculated.append({name, type, std::move(calculate)});
     if (m_open) {
         m_fields << name;
+        m_fieldColumnsKnown = false;
         m_types << type;
         m_rows.setWidth(int(m_fields.size()));
         emit rowsChanged();
@@ -282,6 +285,16 @@ void Dataset::emitCalculatedChanged(int row)
 
 int Dataset::fieldIndex(const QString &name, int occurrence) const
 {
+    if (occurrence == 0) {
+        if (!m_fieldColumnsKnown) {
+            m_fieldColumns.clear();
+            // Backwards, so that a name held twice keeps its first column.
+            for (int i = int(m_fields.size()) - 1; i >= 0; --i)
+                m_fieldColumns.insert(m_fields[i].toCaseFolded(), i);
+            m_fieldColumnsKnown = true;
+        }
+        return m_fieldColumns.value(name.toCaseFolded(), -1);
+    }
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0 && occurrence-- == 0)
             return i;

@@ -210,6 +210,11 @@ private:
     QList<CalculatedField> m_calculated;
     PageSource m_pageSource;
     QHash<QString, QMetaType> m_declaredTypes;   // by lower-case name
+    // Each field's first column by case-folded name, made at the first
+    // look-up after the fields change: a save reads a header of dozens of
+    // fields by name, one by one.
+    mutable QHash<QString, int> m_fieldColumns;
+    mutable bool m_fieldColumnsKnown = false;
     bool m_cached = false;
 
     QVector<QMetaType> m_types;

@@ -257,6 +257,23 @@ TEST_P(DatasetTest, ServerDateIsTheDayOfTheServerTime)
 // Enough rows to span many of the blocks rows are kept in: a row deleted
 // in the middle, a field added while open and a page appended must leave
 // every row's values together.
+// Fields are found by name at every read: an opening with other fields,
+// or the same name twice, must find the columns of the rows now held.
+TEST_P(DatasetTest, FieldsAreFoundInTheRowsOfTheLatestOpening)
+{
+    insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
+    Dataset q(db.get());
+    q.open(QStringLiteral("select code, n from Sample"));
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("N")), 1);
+    q.open(QStringLiteral("select n, qty, code, code as CODE from Sample"));
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("n")), 0);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("Code")), 2);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("code"), 1), 3);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("amount")), -1);
+    q.close();
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("code")), -1);
+}
+
 TEST_P(DatasetTest, ManyRowsStayWholeThroughDeletesAddedFieldsAndPages)
 {
     Transaction tx(*db);
