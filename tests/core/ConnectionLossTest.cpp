@@ -50,6 +50,24 @@ TEST_P(ConnectionLossTest, TheOperationThatMeetsALostConnectionFailsAndTheNextOn
         tx.commit();
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 1);
+
+    // Lost while idle, and a save is the next thing: the server's own words
+    // on the failed begin carry no state of the loss.
+    endSession();
+    try {
+        Transaction tx(db());
+        db().exec(QStringLiteral("insert into out_stock(out_s_no) values ('G3')"));
+        tx.commit();
+        ADD_FAILURE() << "the save went through";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(Lost));
+    }
+    {
+        Transaction tx(db());
+        db().exec(QStringLiteral("insert into out_stock(out_s_no) values ('G4')"));
+        tx.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 2);
 }
 
 TEST_P(ConnectionLossTest, TheShopsFilesAreReadableByItsAccountOnly)
