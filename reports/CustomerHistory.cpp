@@ -188,11 +188,13 @@ TCustomerHistoryForm::TCustomerHistoryForm(QWidget *parent) : ListForm(true, par
     }
     DateTimePicker1 = ReportControls::datePicker();
     DateTimePicker2 = ReportControls::datePicker();
+    // What the operator types above, the two amounts it finds below: in one
+    // row the bar is wider than an 800-pixel screen.
     addFilter(0, 0, QStringLiteral("客户编号"), Edit1);
-    addFilter(0, 2, QStringLiteral("客户期初"), Edit2);
-    addFilter(0, 4, QStringLiteral("时间段"), DateTimePicker1);
-    addFilter(0, 6, QStringLiteral("至"), DateTimePicker2);
-    addFilter(0, 8, QStringLiteral("上期累欠"), Edit3);
+    addFilter(0, 1, QStringLiteral("时间段"), DateTimePicker1);
+    addFilter(0, 2, QStringLiteral("至"), DateTimePicker2);
+    addFilter(1, 0, QStringLiteral("客户期初"), Edit2);
+    addFilter(1, 1, QStringLiteral("上期累欠"), Edit3);
     packFilters();
 
     // The two grids under their group captions, one above the other.

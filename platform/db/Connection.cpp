@@ -118,7 +118,9 @@ bool Connection::connectionLost() const
     if (m_params.engine != Engine::Postgres)
         return false;
     const QVariant handle = database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt names the handle's type after libpq's struct, not its typedef.
+    const QByteArrayView type = handle.isValid() ? QByteArrayView(handle.typeName()) : QByteArrayView();
+    if (type != "pg_conn*" && type != "PGconn*")
         return false;
     PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
     return !conn || PQstatus(conn) != CONNECTION_OK;

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/db/DbError.h"
@@ -23,33 +24,41 @@ TEST_P(ConnectionLossTest, TheOperationThatMeetsALostConnectionFailsAndTheNextOn
 {
     if (engine() != Engine::Postgres)
         GTEST_SKIP() << "the embedded database has no connection to lose";
-    // Lost in the middle of a save: the save fails whole, with a clear message.
-    try {
+    const auto failsLost = [](const char *what, const std::function<void()> &operation) {
+        try {
+            operation();
+            ADD_FAILURE() << what << " went through";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(Lost)) << what;
+        }
+    };
+    const auto save = [this](const char *no, const std::function<void()> &midway = {}) {
         Transaction tx(db());
-        db().exec(QStringLiteral("insert into out_stock(out_s_no) values ('G1')"));
-        endSession();
-        db().exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no) values ('G1', '1')"));
+        db().exec(QStringLiteral("insert into out_stock(out_s_no) values (?)"), {QString::fromLatin1(no)});
+        if (midway)
+            midway();
+        db().exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no) values (?, '1')"),
+                  {QString::fromLatin1(no)});
         tx.commit();
-        ADD_FAILURE() << "the save went through";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8(Lost));
-    }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 0);
+    };
+    const auto bills = [this] { return count(QStringLiteral("select count(*) from out_stock")); };
+
+    // Lost in the middle of a save: the save fails whole, with a clear message.
+    failsLost("the save", [&] { save("G1", [this] { endSession(); }); });
+    EXPECT_EQ(bills(), 0);
 
     // Lost while idle: the first statement fails, the next one works.
     endSession();
-    try {
-        db().scalar(QStringLiteral("select count(*) from out_stock"));
-        ADD_FAILURE() << "the statement went through";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8(Lost));
-    }
-    {
-        Transaction tx(db());
-        db().exec(QStringLiteral("insert into out_stock(out_s_no) values ('G2')"));
-        tx.commit();
-    }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 1);
+    failsLost("the statement", [this] { db().scalar(QStringLiteral("select count(*) from out_stock")); });
+    save("G2");
+    EXPECT_EQ(bills(), 1);
+
+    // Lost while idle, and a save is the next thing: the server's own words
+    // on the failed begin carry no state of the loss.
+    endSession();
+    failsLost("the save after the loss", [&] { save("G3"); });
+    save("G4");
+    EXPECT_EQ(bills(), 2);
 }
 
 TEST_P(ConnectionLossTest, TheShopsFilesAreReadableByItsAccountOnly)

@@ -212,3 +212,21 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
 QUOM_INSTANTIATE_ENGINES(AccountsTest);
 QUOM_INSTANTIATE_ENGINES(CustomerHistoryTest);
 }
+
+TEST_P(CustomerHistoryTest, FitsAnEightHundredBySixHundredScreenWithEveryBoxWhole)
+{
+    TCustomerHistoryForm w;
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(800, 600);
+    w.show();
+    const QSize least = w.minimumSizeHint();
+    EXPECT_LE(least.width(), 800) << least.width();
+    EXPECT_LE(least.height(), 600) << least.height();
+    EXPECT_LE(w.width(), 800);
+    // Every box and its label lies wholly inside the window, at its own width.
+    for (QWidget *box : std::initializer_list<QWidget *>{w.Edit1, w.Edit2, w.DateTimePicker1, w.DateTimePicker2, w.Edit3, w.Edit4}) {
+        const QRect r(box->mapTo(&w, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(w.rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_GE(box->width(), box->minimumSizeHint().width());
+    }
+}
