@@ -94,6 +94,8 @@ TEST_P(CPQJTest, APickUpAtTheClassPriceIsNumberedAfterTheJobAndOnlyOnce)
     open();
     pickUp(QStringLiteral("001"));
     line(w, QStringLiteral("F7"), QStringLiteral("1"));
+    const QStringList collected = totals(QStringLiteral("M001"));
+    const int bookings = count(QStringLiteral("select count(*) from out_stock_booking"));
     {
         ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "数据库发生错误，请重新输入")};
         key(Qt::Key_F10);
@@ -102,6 +104,22 @@ TEST_P(CPQJTest, APickUpAtTheClassPriceIsNumberedAfterTheJobAndOnlyOnce)
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {no}), 2);
     EXPECT_EQ(stored("out_s_amount", no).toDouble(), 26.5);
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 12);
+    EXPECT_EQ(totals(QStringLiteral("M001")), collected);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), bookings);
+
+    // The refused bill, turned to a job still waiting, is saved as that job's pick-up.
+    w.DBEdit3->setFocus();
+    w.DBEdit3->selectAll();
+    QTest::keyClicks(w.DBEdit3, job(QStringLiteral("002")));
+    key(Qt::Key_Return);
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(header(w, "out_s_no"), job(QStringLiteral("002B")));
+    EXPECT_EQ(stored("out_s_cust_no", job(QStringLiteral("002B"))), QStringLiteral("999999999"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {job(QStringLiteral("002B"))}),
+              1);
 }
 
 TEST_P(CPQJTest, TheCreditLimitBoundsWhatTheCustomerOwesUpToThisBill)
@@ -148,6 +166,13 @@ TEST_P(CPQJTest, TheCreditLimitBoundsWhatTheCustomerOwesUpToThisBill)
         EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {job(end + "B")}),
                   c.refused ? 0 : 1);
         EXPECT_EQ(w.billMode(), c.refused ? QStringLiteral("新增帐单") : QStringLiteral("保存"));
+        if (c.refused) {
+            // A raised limit lets the same bill through.
+            db().exec(QStringLiteral("update customer_master set rate = 1000 where cust_no = ?"), {custNo});
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+            key(Qt::Key_F10);
+            EXPECT_EQ(stored("out_s_amount", job(end + "B")).toDouble(), 10);
+        }
         key(Qt::Key_Escape);
     }
 }
