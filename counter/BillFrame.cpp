@@ -1201,6 +1201,7 @@ void TBillFrame::startLine()
 {
     if (!m_rules.lines || !billOpen())
         return;
+    finishPendingLine();
     if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
         ADOQuery2->cancel();
     else if (ADOQuery2->isEditing())
@@ -1274,10 +1275,7 @@ void TBillFrame::lineColumn(int column)
     }
     // The amount is brought up to date with the values as Enter found them;
     // the Enter that completes the line always leaves it right.
-    const Money unitPrice = ADOQuery2->asMoney(price);
-    const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
-    const Money product = Money::fromUnits(unitPrice.units() * quantity.units() / Money::Scale);
-    ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
+    lineAmount();
     if (areaShown())
         sizeQuantity(field);
 
@@ -1310,6 +1308,30 @@ void TBillFrame::lineColumn(int column)
         endLine();
     else
         DBGrid1->setSelectedIndex(next);
+}
+
+void TBillFrame::lineAmount()
+{
+    const Money unitPrice = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
+    const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
+    const Money product = Money::fromUnits(unitPrice.units() * quantity.units() / Money::Scale);
+    ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
+}
+
+void TBillFrame::finishPendingLine()
+{
+    if (!m_rules.lines || !billOpen() || ADOQuery2->recNo() < 0)
+        return;
+    DBGrid1->commitEditor();
+    if (!ADOQuery2->isEditing() || (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched))
+        return;
+    // The size comes before the amount here: Enter in a size cell prices the
+    // line with the quantity the size replaces, and only a later Enter in
+    // the line mends that.
+    const int column = DBGrid1->SelectedIndex();
+    if (areaShown() && column >= 0)
+        sizeQuantity(m_columns[column].field);
+    lineAmount();
 }
 
 void TBillFrame::sizeQuantity(const QString &field)
@@ -1418,6 +1440,7 @@ void TBillFrame::dropLinesWithoutGoods()
 {
     if (!m_rules.lines)
         return;
+    finishPendingLine();
     if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
         ADOQuery2->cancel();
     else if (ADOQuery2->isEditing())
@@ -1540,6 +1563,7 @@ bool TBillFrame::saveChecks(QObject *)
     // Nothing to save before the continued bill is found.
     if ((m_rules.headerAtContinuation || m_rules.headerLoaded) && !billEntered())
         return false;
+    finishPendingLine();
     auto noCustomer = [this] {
         if (!m_rules.customerBox || !RzDBButtonEdit1->text().trimmed().isEmpty())
             return false;

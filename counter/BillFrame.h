@@ -449,6 +449,10 @@ private:
     int enterTarget(int column) const;
     bool areaShown() const;
     void sizeQuantity(const QString &field);
+    void lineAmount();
+    // The line still being typed gets the quantity and amount Enter in its
+    // cell would give it, so a line posted without its last Enter is right.
+    void finishPendingLine();
     void endLine();
     // The card type of a points card valid now; empty: none.
     QString scoreCardType(const QString &code, bool range);

@@ -405,6 +405,59 @@ TEST_P(OutStockFrontTest, InchesAreBroughtToSquareMetres)
     EXPECT_EQ(money("out_s_amount"), QStringLiteral("7.74"));
 }
 
+// With sizes, Enter in a size cell prices the line before the size changes
+// its quantity; a line stored without a later Enter is priced at the save.
+TEST_P(OutStockFrontTest, ALineLeftInItsSizeIsPricedByItsAreaWhenStored)
+{
+    enum Leave { EnterInWidth, WidthStillTyped, PaidNowThenSave, InsertThenSave };
+    const struct { const char *name; Leave leave; } cases[] = {
+        {"Enter left the width", EnterInWidth},
+        {"the width still in its cell", WidthStillTyped},
+        {"the paid-now field entered first", PaidNowThenSave},
+        {"a next line added first", InsertThenSave},
+    };
+    DataModule1->UsePF = 1;
+    TOutStockFront_FM &w = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (w.billMode() != QStringLiteral("新增帐单"))
+            w.RzBitBtn7Click();
+        customer(QStringLiteral("999999999"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        cell(TBillFrame::ColGoodsNo, QStringLiteral("P5"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(TBillFrame::ColLength, QStringLiteral("2"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColWidth);
+        if (c.leave == WidthStillTyped) {
+            QTest::keyClick(w.DBGrid1, Qt::Key_3);   // opens the cell's editor
+            ASSERT_TRUE(w.DBGrid1->isEditorOpen());
+        } else {
+            cell(TBillFrame::ColWidth, QStringLiteral("3"));
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        }
+        if (c.leave == PaidNowThenSave) {
+            key(Qt::Key_F9);
+            ASSERT_EQ(QApplication::focusWidget(), w.DBEdit8);
+            EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("90.00"));
+        }
+        if (c.leave == InsertThenSave)
+            QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+            key(Qt::Key_F10);
+        }
+        const QString no = header("out_s_no");
+        ASSERT_FALSE(no.isEmpty());
+        Dataset lines(&db());
+        lines.open(QStringLiteral("select out_s_num, out_s_amount from out_stock_item where out_s_no = ?"), {no});
+        ASSERT_EQ(lines.recordCount(), 1);
+        EXPECT_DOUBLE_EQ(lines.asFloat(QStringLiteral("out_s_num")), 6);
+        EXPECT_EQ(lines.asMoney(QStringLiteral("out_s_amount")).toString(), QStringLiteral("90.00"));
+        EXPECT_EQ(stored("out_s_amount", no).toDouble(), 90);
+    }
+}
+
 TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
 {
     TOutStockFront_FM &w = open();
