@@ -1201,11 +1201,7 @@ void TBillFrame::startLine()
 {
     if (!m_rules.lines || !billOpen())
         return;
-    finishPendingLine();
-    if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
-        ADOQuery2->cancel();
-    else if (ADOQuery2->isEditing())
-        ADOQuery2->post();
+    postPendingLine();
     LastItemNo = lastLineNo();
     DBGrid1->setEnabled(true);
     ADOQuery2->append();
@@ -1334,6 +1330,15 @@ void TBillFrame::finishPendingLine()
     lineAmount();
 }
 
+void TBillFrame::postPendingLine()
+{
+    finishPendingLine();
+    if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
+        ADOQuery2->cancel();
+    else if (ADOQuery2->isEditing())
+        ADOQuery2->post();
+}
+
 void TBillFrame::sizeQuantity(const QString &field)
 {
     const double length = ADOQuery2->asFloat(QStringLiteral("Length"));
@@ -1382,6 +1387,7 @@ void TBillFrame::sumLines()
 
 void TBillFrame::cleanLines()
 {
+    finishPendingLine();
     if (ADOQuery2->isEditing())
         ADOQuery2->post();
     for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
@@ -1440,11 +1446,7 @@ void TBillFrame::dropLinesWithoutGoods()
 {
     if (!m_rules.lines)
         return;
-    finishPendingLine();
-    if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
-        ADOQuery2->cancel();
-    else if (ADOQuery2->isEditing())
-        ADOQuery2->post();
+    postPendingLine();
     for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
         ADOQuery2->setRecNo(row);
         if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).isEmpty())
@@ -1563,7 +1565,6 @@ bool TBillFrame::saveChecks(QObject *)
     // Nothing to save before the continued bill is found.
     if ((m_rules.headerAtContinuation || m_rules.headerLoaded) && !billEntered())
         return false;
-    finishPendingLine();
     auto noCustomer = [this] {
         if (!m_rules.customerBox || !RzDBButtonEdit1->text().trimmed().isEmpty())
             return false;

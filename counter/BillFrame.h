@@ -453,6 +453,8 @@ private:
     // The line still being typed gets the quantity and amount Enter in its
     // cell would give it, so a line posted without its last Enter is right.
     void finishPendingLine();
+    // That line finished and stored in the lines; a new line nobody typed in is dropped.
+    void postPendingLine();
     void endLine();
     // The card type of a points card valid now; empty: none.
     QString scoreCardType(const QString &code, bool range);
