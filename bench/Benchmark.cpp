@@ -168,7 +168,7 @@ QList<Sample> memberBills(Connection &db, const QDateTime &from, int count)
 {
     Dataset rows(&db);
     rows.open(QStringLiteral("select out_s_no, out_s_cust_no, out_s_time from out_stock where out_s_time >= ? "
-                             "and out_s_type = ? and out_s_cust_no <> ? and [Delete] = 'Online' order by out_s_no"),
+                             "and out_s_type = ? and out_s_cust_no <> ? and [Delete] = 'Online'"),
               {from, QStringLiteral("正常"), QStringLiteral("999999999")});
     QList<Sample> all;
     for (rows.first(); !rows.eof(); rows.next())
@@ -176,6 +176,9 @@ QList<Sample> memberBills(Connection &db, const QDateTime &from, int count)
                       rows.asDateTime(QStringLiteral("out_s_time"))};
     if (all.size() < count)
         throw DbError(QStringLiteral("the shop has too few member bills in its last month to benchmark"));
+    // Sorted here: ordered by the engine, the month was found by walking
+    // every bill of the years in number order.
+    std::sort(all.begin(), all.end(), [](const Sample &a, const Sample &b) { return a.no < b.no; });
     // Spread over the month, the same bills on every run of the benchmark.
     QList<Sample> out;
     for (int i = 0; i < count; ++i)
@@ -283,10 +286,12 @@ public:
             rows.open(q.sql, q.params);
         });
         // The goods ledger of the month's busiest goods item at every site: the
-        // totals before the month, then the month's documents.
+        // totals before the month, then the month's documents. The month's
+        // bills lead the join: led by the lines, in goods order for the
+        // grouping, the engine read every line of the years.
         const QString busiest = db.scalar(db.dialect().firstRowOnly(QStringLiteral(
-                                              "select i.out_s_good_no from out_stock o join out_stock_item i "
-                                              "on i.out_s_no = o.out_s_no where o.out_s_time >= ? "
+                                              "select i.out_s_good_no from out_stock o cross join out_stock_item i "
+                                              "where i.out_s_no = o.out_s_no and o.out_s_time >= ? "
                                               "group by i.out_s_good_no order by count(*) desc, i.out_s_good_no")),
                                           {monthAgo})
                                     .toString();
@@ -494,7 +499,7 @@ private:
         QString billNo;
         return measure(
             QStringLiteral("direct pick-up save, 3 lines"),
-            [&](int i) { entry.enter(card, {i * 3, i * 3 + 1, i * 3 + 2}); },
+            [&](int i) { entry.enter(card, PickupEntry::billGoods(i)); },
             [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
             [&](int) { billNo = entry.save(); });
     }
@@ -543,7 +548,7 @@ private:
                 w.RzDBButtonEdit1Exit();
                 Money total;
                 for (int line = 0; line < 3; ++line) {
-                    goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
+                    goods.setRecNo(PickupEntry::billGoods(i)[line] % std::min(goods.recordCount(), 500));
                     const Money price = goods.asMoney(QStringLiteral("good_costprice"));
                     const Money amount = Money::fromUnits(price.units() * 2);
                     w.ADOQuery2->append();
@@ -595,7 +600,7 @@ private:
                 for (const QString &no : {sorted, sorted + QStringLiteral("R")}) {
                     bill(no, QStringLiteral("待取"), order);
                     for (int line = 0; line < 3; ++line) {
-                        goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
+                        goods.setRecNo(PickupEntry::billGoods(i)[line] % std::min(goods.recordCount(), 500));
                         db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, "
                                                "out_s_num, out_s_discount, out_s_price, out_s_amount) "
                                                "values (?, ?, ?, 2, 1, 0, 0)"),
@@ -643,7 +648,7 @@ private:
             [&](int i) {
                 w.RzBitBtn7Click();
                 for (int line = 0; line < 3; ++line) {
-                    goods.setRecNo((i * 3 + line) % std::min(goods.recordCount(), 500));
+                    goods.setRecNo(PickupEntry::billGoods(i)[line] % std::min(goods.recordCount(), 500));
                     w.ADOQuery2->append();
                     w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), goods.asString(QStringLiteral("good_no")));
                     w.ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.5);

@@ -1,6 +1,7 @@
 #include "PickupEntry.h"
 
 #include <algorithm>
+#include <random>
 
 #include "core/DataModule.h"
 #include "platform/db/Connection.h"
@@ -35,6 +36,22 @@ QString PickupEntry::cardOf(Connection &db, const QString &customer)
                                     "s.CardStartNo = c.card_no and s.CardEndNo = c.card_no where c.cust_no = ?"),
                      {customer})
         .toString();
+}
+
+QList<int> PickupEntry::billGoods(int bill)
+{
+    // Neighbours in the list share their index pages, which a small shop's
+    // tables hold in a few: three neighbouring lines would time a save that
+    // writes fewer pages than the shop's bills do.
+    std::mt19937 draw(std::uint32_t(bill) * 2654435761u + 1u);
+    std::uniform_int_distribution<int> popular(0, 499);
+    QList<int> places;
+    while (places.size() < 3) {
+        const int place = popular(draw);
+        if (!places.contains(place))
+            places << place;
+    }
+    return places;
 }
 
 void PickupEntry::enter(const QString &card, const QList<int> &goods)
