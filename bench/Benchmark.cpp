@@ -85,9 +85,13 @@ public:
         for (const QString &statement : Connection::sessionStatements(p.engine))
             QSqlQuery(statement, db);
     }
+    // On a connection already open, as the engine set up there: it stays open.
+    explicit Replay(const QSqlDatabase &open) : m_name(open.connectionName()), m_borrowed(true) {}
     ~Replay()
     {
         m_queries.clear();
+        if (m_borrowed)
+            return;
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
@@ -155,6 +159,7 @@ private:
     }
     static inline int s_count = 0;
     QString m_name;
+    bool m_borrowed = false;
     std::unordered_map<QString, Prepared> m_queries;
 };
 
@@ -200,7 +205,7 @@ public:
         const QDateTime newest = Dataset::toDateTime(db.scalar(QStringLiteral("select max(out_s_time) from out_stock")));
         const QDateTime monthAgo = newest.addDays(-30);
         const QList<Sample> samples = memberBills(db, monthAgo, 2 * (m_runs + 1));
-        m_replay = std::make_unique<Replay>(db.params());
+        m_replay = std::make_unique<Replay>(db.database());
 
         out.operations << measure(QStringLiteral("new bill number"), [](int) { DataModule1->NewBillNo(QStringLiteral("Out_Stock")); });
         out.operations << measure(QStringLiteral("balance as of a bill"), [&](int i) {
@@ -366,24 +371,25 @@ private:
         // A read of a few dozen microseconds runs until its median holds
         // still, the first run (warming the caches) not counted.
         const bool writes = bool(adapt);
-        // The program's runs first, then the bare engine's: a write on one
-        // connection empties the other's page cache, so alternating them would
-        // time every save on a cold cache, which a counter's own connection,
-        // saving one bill after another, does not have.
-        QList<Script> scripts, entryReads;
+        // Each run of the program is followed at once by the bare engine's run
+        // of the same statements on the program's own connection: both meet
+        // the same page cache, the same log and the same load of the machine,
+        // which on a shared machine moves a commit's sync from one second to
+        // the next. Before its run the bare engine reads what the program's
+        // untimed entry read, untimed.
+        QList<Script> entryReads;
         qint64 spent = 0;
         if (writes)
             restartLog(db);
         for (int i = 0; i <= m_runs || (!writes && spent < SteadyNs && i <= MaxSamples); ++i) {
+            Script reads;
             if (timed) {
-                Script reads;
                 db.setStatementObserver([&](const QString &sql, const QVariantList &params) {
                     if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
                         reads << Statement{sql, params};
                 });
                 program(i);
                 db.setStatementObserver({});
-                entryReads << reads;
             }
             const std::function<void(int)> &step = timed ? timed : program;
             Script script;
@@ -395,36 +401,22 @@ private:
             db.setStatementObserver({});
             if (adapt)
                 script = adapt(script, i);
+            m_replay->run(reads);
+            clock.restart();
+            m_replay->run(script);
+            const qint64 bareNs = clock.nsecsElapsed();
             if (i > 0) {   // the first run warms the caches
                 spent += programNs;
                 t.program << programNs;
+                t.bare << bareNs;
                 t.statements = script.size();
             }
-            scripts << script;
-        }
-        // The bare engine meets what the program met: a log as empty as the
-        // program's was, and before each save the reads of its entry, untimed.
-        // A commit appending to the log's end costs the file system about
-        // twice one that overwrites a log checkpointed meanwhile, and the
-        // program's saves would otherwise pay the one and the bare engine's
-        // the other.
-        if (writes)
-            restartLog(db);
-        for (qsizetype i = 0; i < scripts.size(); ++i) {
-            if (i < entryReads.size())
-                m_replay->run(entryReads[i]);
-            QElapsedTimer clock;
-            clock.start();
-            m_replay->run(scripts[i]);
-            const qint64 bareNs = clock.nsecsElapsed();
-            if (i > 0)
-                t.bare << bareNs;
         }
         return t;
     }
 
     // Writes timed from an empty write-ahead log on the embedded engine, so
-    // that neither side's commits depend on where the other left the log.
+    // that no operation's commits depend on where the one before left the log.
     static void restartLog(Connection &db)
     {
         if (db.engine() != Engine::Sqlite)
