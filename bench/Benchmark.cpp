@@ -205,7 +205,14 @@ public:
         const QDateTime newest = Dataset::toDateTime(db.scalar(QStringLiteral("select max(out_s_time) from out_stock")));
         const QDateTime monthAgo = newest.addDays(-30);
         const QList<Sample> samples = memberBills(db, monthAgo, 2 * (m_runs + 1));
-        m_replay = std::make_unique<Replay>(db.database());
+        m_replay = std::make_unique<Replay>(db.params());
+        m_writeReplay = std::make_unique<Replay>(db.database());
+        {
+            Dataset goods(&db);
+            goods.open(QStringLiteral("select good_no from good_master order by good_no"));
+            for (goods.first(); !goods.eof() && m_goodsCodes.size() < PickupEntry::Popular; goods.next())
+                m_goodsCodes << goods.asString(QStringLiteral("good_no"));
+        }
 
         out.operations << measure(QStringLiteral("new bill number"), [](int) { DataModule1->NewBillNo(QStringLiteral("Out_Stock")); });
         out.operations << measure(QStringLiteral("balance as of a bill"), [&](int i) {
@@ -349,6 +356,7 @@ public:
         // The whole shop at once: every customer's totals and every counter.
         out.operations << measure(QStringLiteral("totals rebuild"), [](int) { ResetTotals::run(DataModule1->db()); });
         m_replay.reset();
+        m_writeReplay.reset();
         delete CustomerSelectForm;
         m_module.reset();
         return out;
@@ -371,13 +379,16 @@ private:
         // A read of a few dozen microseconds runs until its median holds
         // still, the first run (warming the caches) not counted.
         const bool writes = bool(adapt);
-        // Each run of the program is followed at once by the bare engine's run
-        // of the same statements on the program's own connection: both meet
-        // the same page cache, the same log and the same load of the machine,
+        // A save of the program is followed at once by the bare engine's save
+        // of the same bill on the program's own connection: both meet the
+        // same page cache, the same log and the same load of the machine,
         // which on a shared machine moves a commit's sync from one second to
-        // the next. Before its run the bare engine reads what the program's
-        // untimed entry read, untimed.
-        QList<Script> entryReads;
+        // the next. Before it the bare engine reads what the program's
+        // untimed entry read, untimed. Reads run first all in the program,
+        // then all in the bare engine on a connection of its own, each side
+        // warming its own caches: a read replayed at once would find the
+        // pages the program's run had just read.
+        QList<Script> readScripts;
         qint64 spent = 0;
         if (writes)
             restartLog(db);
@@ -399,18 +410,28 @@ private:
             step(i);
             const qint64 programNs = clock.nsecsElapsed();
             db.setStatementObserver({});
-            if (adapt)
-                script = adapt(script, i);
-            m_replay->run(reads);
-            clock.restart();
-            m_replay->run(script);
-            const qint64 bareNs = clock.nsecsElapsed();
             if (i > 0) {   // the first run warms the caches
                 spent += programNs;
                 t.program << programNs;
-                t.bare << bareNs;
                 t.statements = script.size();
             }
+            if (!writes) {
+                readScripts << script;
+                continue;
+            }
+            script = adapt(script, i);
+            m_writeReplay->run(reads);
+            clock.restart();
+            m_writeReplay->run(script);
+            if (i > 0)
+                t.bare << clock.nsecsElapsed();
+        }
+        for (qsizetype i = 0; i < readScripts.size(); ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            m_replay->run(readScripts[i]);
+            if (i > 0)
+                t.bare << clock.nsecsElapsed();
         }
         return t;
     }
@@ -435,6 +456,24 @@ private:
                     if (text == from || text.startsWith(from + QLatin1Char('\\')))
                         v = to + text.mid(from.size());
                 }
+        return script;
+    }
+
+    // The bare engine saves bill i on goods of its own, as cold in the page
+    // cache as the program's were: replaying the program's goods at once, it
+    // would find their index pages just read.
+    static int replayBill(int i) { return i + 83; }
+    Script replayGoods(Script script, int i) const
+    {
+        QHash<QString, QString> codes;
+        const QList<int> from = PickupEntry::billGoods(i), to = PickupEntry::billGoods(replayBill(i));
+        for (qsizetype k = 0; k < from.size(); ++k)
+            codes.insert(m_goodsCodes[from[k] % m_goodsCodes.size()], m_goodsCodes[to[k] % m_goodsCodes.size()]);
+        for (Statement &s : script)
+            for (QVariant &v : s.params)
+                if (v.typeId() == QMetaType::QString)
+                    if (const auto found = codes.constFind(v.toString()); found != codes.constEnd())
+                        v = found.value();
         return script;
     }
 
@@ -492,7 +531,7 @@ private:
         return measure(
             QStringLiteral("direct pick-up save, 3 lines"),
             [&](int i) { entry.enter(card, PickupEntry::billGoods(i)); },
-            [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
+            [&](Script script, int i) { return replayGoods(substitute(script, billNo, billNo + QStringLiteral("R")), i); },
             [&](int) { billNo = entry.save(); });
     }
 
@@ -540,7 +579,7 @@ private:
                 w.RzDBButtonEdit1Exit();
                 Money total;
                 for (int line = 0; line < 3; ++line) {
-                    goods.setRecNo(PickupEntry::billGoods(i)[line] % std::min(goods.recordCount(), 500));
+                    goods.setRecNo(PickupEntry::billGoods(i)[line] % std::min(goods.recordCount(), PickupEntry::Popular));
                     const Money price = goods.asMoney(QStringLiteral("good_costprice"));
                     const Money amount = Money::fromUnits(price.units() * 2);
                     w.ADOQuery2->append();
@@ -591,8 +630,9 @@ private:
                 bill(order, QStringLiteral("预收"), QVariant());
                 for (const QString &no : {sorted, sorted + QStringLiteral("R")}) {
                     bill(no, QStringLiteral("待取"), order);
+                    const QList<int> places = PickupEntry::billGoods(no == sorted ? i : replayBill(i));
                     for (int line = 0; line < 3; ++line) {
-                        goods.setRecNo(PickupEntry::billGoods(i)[line] % std::min(goods.recordCount(), 500));
+                        goods.setRecNo(places[line] % std::min(goods.recordCount(), PickupEntry::Popular));
                         db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, "
                                                "out_s_num, out_s_discount, out_s_price, out_s_amount) "
                                                "values (?, ?, ?, 2, 1, 0, 0)"),
@@ -618,7 +658,8 @@ private:
     {
         QString billNo;
         return measure(
-            name, enter, [&](Script script, int) { return substitute(script, billNo, billNo + QStringLiteral("R")); },
+            name, enter,
+            [&](Script script, int i) { return replayGoods(substitute(script, billNo, billNo + QStringLiteral("R")), i); },
             [&](int) {
                 QString failure;
                 if (!w.saveEntered(&failure))
@@ -640,7 +681,7 @@ private:
             [&](int i) {
                 w.RzBitBtn7Click();
                 for (int line = 0; line < 3; ++line) {
-                    goods.setRecNo(PickupEntry::billGoods(i)[line] % std::min(goods.recordCount(), 500));
+                    goods.setRecNo(PickupEntry::billGoods(i)[line] % std::min(goods.recordCount(), PickupEntry::Popular));
                     w.ADOQuery2->append();
                     w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), goods.asString(QStringLiteral("good_no")));
                     w.ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.5);
@@ -675,7 +716,9 @@ private:
     QString m_folder;
     int m_runs;
     std::unique_ptr<TDataModule1> m_module;
-    std::unique_ptr<Replay> m_replay;
+    std::unique_ptr<Replay> m_replay;        // reads, on a connection of its own
+    std::unique_ptr<Replay> m_writeReplay;   // saves, on the program's connection
+    QStringList m_goodsCodes;   // the popular items, in the goods list's order
 };
 
 QString micro(qint64 ns)

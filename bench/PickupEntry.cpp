@@ -1,7 +1,9 @@
 #include "PickupEntry.h"
 
 #include <algorithm>
+#include <numeric>
 #include <random>
+#include <vector>
 
 #include "core/DataModule.h"
 #include "platform/db/Connection.h"
@@ -42,16 +44,16 @@ QList<int> PickupEntry::billGoods(int bill)
 {
     // Neighbours in the list share their index pages, which a small shop's
     // tables hold in a few: three neighbouring lines would time a save that
-    // writes fewer pages than the shop's bills do.
-    std::mt19937 draw(std::uint32_t(bill) * 2654435761u + 1u);
-    std::uniform_int_distribution<int> popular(0, 499);
-    QList<int> places;
-    while (places.size() < 3) {
-        const int place = popular(draw);
-        if (!places.contains(place))
-            places << place;
-    }
-    return places;
+    // writes fewer pages than the shop's bills do. Bills apart by less than
+    // a hundred and sixty-six take no item twice.
+    static const std::vector<int> order = [] {
+        std::vector<int> places(Popular);
+        std::iota(places.begin(), places.end(), 0);
+        std::shuffle(places.begin(), places.end(), std::mt19937(20261215u));
+        return places;
+    }();
+    const int at = (3 * bill) % (Popular - Popular % 3);
+    return {order[size_t(at)], order[size_t(at + 1)], order[size_t(at + 2)]};
 }
 
 void PickupEntry::enter(const QString &card, const QList<int> &goods)
@@ -61,7 +63,7 @@ void PickupEntry::enter(const QString &card, const QList<int> &goods)
     window.RzDBButtonEdit1Exit();
     Money total;
     for (const int place : goods) {
-        m_goods.setRecNo(place % std::min(m_goods.recordCount(), 500));
+        m_goods.setRecNo(place % std::min(m_goods.recordCount(), Popular));
         const Money price = m_goods.asMoney(QStringLiteral("good_costprice"));
         const Money amount = Money::fromUnits(price.units() * 2);
         Dataset *lines = window.ADOQuery2;

@@ -23,10 +23,12 @@ public:
     // The single-number points card a member holds; empty when he has none.
     static QString cardOf(Connection &db, const QString &customer);
 
-    // The places in the goods list of a timed bill's three lines: drawn
-    // among the popular first 500 items as the generated shop's own bills
-    // draw them, so that a bill's lines are seldom neighbours in the list,
-    // and the same for bill n on every shop.
+    // The popular items: the first of the goods list, as the generated
+    // shop's bills sell them most.
+    static constexpr int Popular = 500;
+    // The places in the goods list of a timed bill's three lines: popular
+    // items spread over the list as the generated shop's bills take them,
+    // the same for bill n on every shop.
     static QList<int> billGoods(int bill);
 
     // A new bill for the card's holder with the goods items at these places
