@@ -96,7 +96,12 @@ QStringList Connection::sessionStatements(Engine engine)
                 // The engine's default page cache of 2 MB holds little of a file of
                 // years: the index pages a save walks and the rows a look-up shows
                 // were read again from the file at every turn.
-                QStringLiteral("pragma cache_size = -65536")};
+                QStringLiteral("pragma cache_size = -65536"),
+                // A file of years is larger than any page cache: a save's index
+                // pages come from the system's file cache, and through a
+                // mapping of the file they cost no system call and no copy
+                // each (the engine maps at most its own limit, 2 GB here).
+                QStringLiteral("pragma mmap_size = 4294967296")};
     return {QStringLiteral("set client_min_messages = warning"),
             // The server's defaults suppose a disk that seeks: a month's report on
             // ten years of bills then reads every bill line of the ten years
