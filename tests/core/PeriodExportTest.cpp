@@ -130,8 +130,9 @@ TEST_P(UpFormTest, AnUnwritablePathTellsTheOperator)
     }
     EXPECT_TRUE(QFileInfo(folder->file(QStringLiteral("taken.mdb"))).isDir());
     // The shop's database is still where the next start opens it.
-    if (engine() == Engine::Sqlite)
+    if (engine() == Engine::Sqlite) {
         EXPECT_TRUE(QFileInfo(folder->file(QStringLiteral("QUOM.mdb"))).isFile());
+    }
     EXPECT_GT(count(QStringLiteral("select count(*) from employee_master")), 0);
 }
 

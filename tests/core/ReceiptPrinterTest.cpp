@@ -84,12 +84,14 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
             EXPECT_TRUE(text.contains(QString::fromUtf8("单号：G001"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QString::fromUtf8("欢迎光临"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("2026-12-14 09:31"))) << text.toStdString();
-            if (t != 2 && t != 4)   // prepaid orders and top-ups have no lines
+            if (t != 2 && t != 4) {   // prepaid orders and top-ups have no lines
                 EXPECT_TRUE(text.contains(QString::fromUtf8("证件照"))) << text.toStdString();
-            if (t == 8)   // a credit slip counts its goods, without money
+            }
+            if (t == 8) {   // a credit slip counts its goods, without money
                 EXPECT_TRUE(text.contains(QString::fromUtf8("共 27 件"))) << text.toStdString();
-            else if (t != 2 && t != 4)
+            } else if (t != 2 && t != 4) {
                 EXPECT_TRUE(text.contains(QStringLiteral("32.30"))) << text.toStdString();
+            }
         }
     }
     const PageModel account = printer().frReport10->prepare();

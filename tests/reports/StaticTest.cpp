@@ -227,8 +227,9 @@ TEST_P(StaticTest, AFailedTrimOrRemovalLosesNothing)
         EXPECT_EQ(billsIn(db()), live);
         EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), lines);
         EXPECT_EQ(QFile::exists(copyPath() + QStringLiteral(".mdb")), !c.copied.isEmpty());
-        if (!c.copied.isEmpty())
+        if (!c.copied.isEmpty()) {
             EXPECT_EQ(billsIn(*openCopy()), c.copied);
+        }
     }
 }
 
