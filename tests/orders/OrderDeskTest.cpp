@@ -58,8 +58,9 @@ TEST_P(OrderDeskTest, AMarkOrUnmarkWritesOnlyFromTheStateTheDeskListed)
                                               .arg(OrderSql::staffColumn(c.step)),
                                           {no})
                                   .toString();
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(staff, c.on ? QStringLiteral("A001") : QString());
+        }
     }
     // A settled or voided order takes no mark.
     addOrder(QStringLiteral("S1"), QStringLiteral("正常"), 0);

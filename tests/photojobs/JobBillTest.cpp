@@ -55,8 +55,9 @@ TEST_P(JobBillTest, ShowStartsNothingAndNewStartsEachKindOfBill)
         EXPECT_TRUE(time >= before && time <= after) << time.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(w->ADOQuery1->asDateTime(QStringLiteral("out_s_readytime")), time.addDays(c.readyDays));
         EXPECT_EQ(w->ADOQuery1->isNull(QStringLiteral("HandleTime")), !c.handleTime);
-        if (c.handleTime)
+        if (c.handleTime) {
             EXPECT_EQ(w->ADOQuery1->asDateTime(QStringLiteral("HandleTime")), time);
+        }
         EXPECT_FALSE(w->RzBitBtn7->isEnabled());
         key(Qt::Key_Escape);
     }

@@ -108,8 +108,9 @@ TEST_P(OutStockFrontCheckTest, TheOrderFoundBuildsTheBillFromItsRolls)
         EXPECT_EQ(line(row, TBillFrame::ColGoodsNo), QLatin1String(lines[row].goods));
         EXPECT_EQ(line(row, TBillFrame::ColNum), QLatin1String(lines[row].num));
         EXPECT_EQ(line(row, TBillFrame::ColPrice), QLatin1String(lines[row].price));
-        if (*lines[row].amount)
+        if (*lines[row].amount) {
             EXPECT_EQ(line(row, TBillFrame::ColAmount), QLatin1String(lines[row].amount));
+        }
     }
     EXPECT_EQ(w.ADOQuery2->state(), Dataset::State::Insert);   // the prints, open for their number
     EXPECT_TRUE(w.DBGrid1->owns(QApplication::focusWidget()));
