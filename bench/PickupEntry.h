@@ -32,7 +32,7 @@ public:
     static QList<int> billGoods(int bill);
 
     // A new bill for the card's holder with the goods items at these places
-    // of the goods list (the first 500 items by code, so that every run
+    // of the goods list (among the popular items, so that every run
     // chooses among the same).
     void enter(const QString &card, const QList<int> &goods);
     // Throws the save's failure; returns the bill's number.

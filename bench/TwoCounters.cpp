@@ -215,7 +215,8 @@ int counterMain(const QString &programFolder, const QString &computer, double se
         clock.start();
         while (clock.elapsed() < qint64(seconds * 1000)) {
             entry.enter(cards[qsizetype(random() % quint64(cards.size()))],
-                        {int(random() % 500), int(random() % 500), int(random() % 500)});
+                        {int(random() % PickupEntry::Popular), int(random() % PickupEntry::Popular),
+                         int(random() % PickupEntry::Popular)});
             try {
                 numbers << entry.save();
             } catch (const DbError &e) {

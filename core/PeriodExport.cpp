@@ -1,7 +1,6 @@
 #include "PeriodExport.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -79,11 +78,8 @@ std::unique_ptr<Connection> writeKept(Connection &live, const QString &file, con
     // The old copy is removed first and a failed copy afterwards: named
     // after the shop's own database file, either would delete that file, and
     // the bills outside the period would be gone at the next start.
-    if (live.engine() == Engine::Sqlite) {
-        const QString database = QFileInfo(live.params().file).canonicalFilePath();
-        if (!database.isEmpty() && QFileInfo(file).canonicalFilePath() == database)
-            throw PeriodExport::CopyFailed(QStringLiteral("%1 is the database itself").arg(file));
-    }
+    if (DatabaseBackup::isDatabaseFile(live, file))
+        throw PeriodExport::CopyFailed(QStringLiteral("%1 is the database itself").arg(file));
     try {
         QFile::remove(file);
         if (live.engine() == Engine::Sqlite) {

@@ -83,17 +83,22 @@ bool dumpPostgres(Connection &db, const QString &target, QString *error)
 
 }
 
+bool DatabaseBackup::isDatabaseFile(const Connection &db, const QString &file)
+{
+    if (db.engine() != Engine::Sqlite)
+        return false;
+    const QString live = QFileInfo(db.params().file).canonicalFilePath();
+    return !live.isEmpty() && QFileInfo(file).canonicalFilePath() == live;
+}
+
 bool DatabaseBackup::write(Connection &db, const QString &file, QString *error)
 {
     if (file.isEmpty())
         return fail(error, QStringLiteral("no file name"));
     // Renaming the copy over the open database file would cut the connection
     // off from the file the next start opens: every later save would be lost.
-    if (db.engine() == Engine::Sqlite) {
-        const QString live = QFileInfo(db.params().file).canonicalFilePath();
-        if (!live.isEmpty() && QFileInfo(file).canonicalFilePath() == live)
-            return fail(error, QStringLiteral("%1 is the database itself").arg(file));
-    }
+    if (isDatabaseFile(db, file))
+        return fail(error, QStringLiteral("%1 is the database itself").arg(file));
     const QString part = file + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     QFile::remove(part);
     // The copy holds what the database holds: only the shop's account reads it.

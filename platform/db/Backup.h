@@ -14,4 +14,8 @@ namespace DatabaseBackup {
 // Returns false when no complete copy was written, the reason in *error.
 bool write(Connection &db, const QString &file, QString *error = nullptr);
 
+// Whether the file is the embedded database the connection has open, under
+// whatever name leads to it. Never true on the server.
+bool isDatabaseFile(const Connection &db, const QString &file);
+
 }
