@@ -754,6 +754,25 @@ ShopTimings benchmarkShop(const QString &programFolder, const QString &label, in
     return ShopBench(programFolder, runs).run(label);
 }
 
+ShopTimings mergeRounds(const QList<ShopTimings> &rounds)
+{
+    ShopTimings merged;
+    if (rounds.isEmpty())
+        return merged;
+    merged.label = rounds.first().label;
+    for (const OperationTimings &first : rounds.first().operations) {
+        OperationTimings op{first.name, {}, {}, first.statements};
+        for (const ShopTimings &round : rounds)
+            if (const OperationTimings *o = round.find(first.name); o && !o->program.isEmpty()) {
+                op.program << o->programMedian();
+                if (!o->bare.isEmpty())
+                    op.bare << o->bareMedian();
+            }
+        merged.operations << op;
+    }
+    return merged;
+}
+
 QString timingTable(const ShopTimings &small, const ShopTimings &large)
 {
     QString out = QStringLiteral("%1 %2 %3 %4 %5 %6\n")

@@ -33,6 +33,11 @@ ShopTimings benchmarkShop(const QString &programFolder, const QString &label, in
 // Times only the operations named (start-up always); empty: every operation.
 void benchmarkOnly(const QStringList &operations);
 
+// One shop's timings over several rounds of the whole benchmark: each
+// operation's median over the rounds' medians, so that a burst of the
+// machine's load over one round leaves the figures as they were.
+ShopTimings mergeRounds(const QList<ShopTimings> &rounds);
+
 // The side-by-side table: medians on each shop, the ratio of the larger to the
 // smaller, and the ratio of the program to the bare engine on each.
 QString timingTable(const ShopTimings &small, const ShopTimings &large);

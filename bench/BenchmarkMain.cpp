@@ -33,6 +33,8 @@ int main(int argc, char **argv)
         {QStringLiteral("small-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("1 month")},
         {QStringLiteral("large-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("10 years")},
         {QStringLiteral("runs"), QStringLiteral("runs per operation"), QStringLiteral("n"), QStringLiteral("9")},
+        {QStringLiteral("rounds"), QStringLiteral("times the whole benchmark runs, one shop after the other"), QStringLiteral("n"),
+         QStringLiteral("1")},
         {QStringLiteral("only"), QStringLiteral("the operations to time, by name, separated by semicolons"), QStringLiteral("names")},
         {QStringLiteral("counters"), QStringLiteral("program folder of the shop two counters save on"), QStringLiteral("dir")},
         {QStringLiteral("seconds"), QStringLiteral("length of each counters' run"), QStringLiteral("s"), QStringLiteral("3")},
@@ -69,11 +71,16 @@ int main(int argc, char **argv)
         const int runs = std::max(1, cli.value(QStringLiteral("runs")).toInt());
         if (cli.isSet(QStringLiteral("only")))
             benchmarkOnly(cli.value(QStringLiteral("only")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
-        const ShopTimings small =
-            benchmarkShop(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("small-label")), runs);
-        const ShopTimings large =
-            benchmarkShop(cli.value(QStringLiteral("large")), cli.value(QStringLiteral("large-label")), runs);
-        std::printf("%s", timingTable(small, large).toUtf8().constData());
+        // Rounds alternate the shops, so that a burst of the machine's load
+        // falls on one round of one shop, and the median over the rounds
+        // leaves it out.
+        const int rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
+        QList<ShopTimings> small, large;
+        for (int r = 0; r < rounds; ++r) {
+            small << benchmarkShop(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("small-label")), runs);
+            large << benchmarkShop(cli.value(QStringLiteral("large")), cli.value(QStringLiteral("large-label")), runs);
+        }
+        std::printf("%s", timingTable(mergeRounds(small), mergeRounds(large)).toUtf8().constData());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", qPrintable(errorText(e)));
         return 1;

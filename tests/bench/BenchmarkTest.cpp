@@ -39,6 +39,17 @@ TEST_P(BenchmarkTest, TimesEveryOperationOnTwoShops)
         EXPECT_GT(op.statements, 0);   // a step that only starts a timer times nothing
         EXPECT_TRUE(table.contains(op.name));
     }
+    // A second round runs on a shop the first one wrote into (its voids, its
+    // picked-up orders), and each operation's figure is its rounds' median.
+    const ShopTimings again = benchmarkShop(small.path(), QStringLiteral("small"), 2);
+    const ShopTimings rounds = mergeRounds({a, again});
+    ASSERT_EQ(rounds.operations.size(), a.operations.size());
+    for (const OperationTimings &op : rounds.operations) {
+        SCOPED_TRACE(op.name.toStdString());
+        ASSERT_EQ(op.program.size(), 2);
+        EXPECT_EQ(op.program[0], a.find(op.name)->programMedian());
+        EXPECT_EQ(op.bare[1], again.find(op.name)->bareMedian());
+    }
     // The bare engine turned a sorting bill of its own at every run, as the
     // window did: replayed on a missing bill, its writes would touch nothing.
     Connection db(large.params());
