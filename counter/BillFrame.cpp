@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -521,6 +523,30 @@ void TBillFrame::FormShow()
     } else {
         SetBillMode(SavedMode);
     }
+}
+
+void TBillFrame::showEvent(QShowEvent *event)
+{
+    WindowBase::showEvent(event);
+    // Only the first time: a later showing keeps the size the operator gave it.
+    if (!m_fitted && !event->spontaneous()) {
+        m_fitted = true;
+        fitLines();
+    }
+}
+
+void TBillFrame::fitLines()
+{
+    if (!m_rules.lines)
+        return;
+    layout()->activate();
+    const int missing = DBGrid1->fullWidth() - DBGrid1->width();
+    if (missing <= 0)
+        return;
+    int wanted = width() + missing;
+    if (const QScreen *screen = this->screen())
+        wanted = qMin(wanted, screen->availableGeometry().width());
+    resize(qMax(wanted, width()), height());
 }
 
 const TBillFrame::Goods *TBillFrame::goodsOf(const QString &code) const
