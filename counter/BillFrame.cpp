@@ -502,7 +502,7 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
 
 void TBillFrame::FormShow()
 {
-    RzEdit1->clear();
+    clearCustomerName();
     RzEdit3->clear();
     RzEdit2->setText(QStringLiteral("0"));
     Closing = false;
@@ -523,6 +523,14 @@ void TBillFrame::FormShow()
     } else {
         SetBillMode(SavedMode);
     }
+}
+
+void TBillFrame::clearCustomerName()
+{
+    RzEdit1->clear();
+    // The class before "客户" belonged to the customer whose name is gone.
+    if (m_rules.classCaption)
+        Label6->setText(QStringLiteral("客户名称"));
 }
 
 void TBillFrame::showEvent(QShowEvent *event)
@@ -590,7 +598,7 @@ void TBillFrame::RzBitBtn7Click()
     if (!RzBitBtn7->isEnabled())
         return;
     Edit1->clear();
-    RzEdit1->clear();
+    clearCustomerName();
     CardType.clear();
     RzEdit2->setText(QStringLiteral("0"));
     Closing = false;

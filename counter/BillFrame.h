@@ -442,6 +442,8 @@ private:
     void buildToolBar(class QVBoxLayout *layout);
     void buildPanel2(class QVBoxLayout *layout);
     void buildLines(class QVBoxLayout *layout);
+    // The customer's name box emptied, its caption back to "客户名称".
+    void clearCustomerName();
     // Widens the window to show every column of the lines, as far as the screen allows.
     void fitLines();
     void declareFields();
