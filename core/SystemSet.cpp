@@ -444,9 +444,12 @@ void TSystemSetForm::Button1Click()
     // Before any save of this run the design report holds nothing: the
     // editor then starts on the receipt the counter prints most.
     if (frReportDesign->fileName().isEmpty()) {
+        const QString file = QStringLiteral("Report/") + receiptFile(1);
         try {
-            frReportDesign->loadFromFile(
-                DataModule1->programFolder().path(QStringLiteral("Report/") + receiptFile(1)));
+            // Said before the editor opens blank, so nobody takes the blank
+            // page for the shop's receipt.
+            if (!frReportDesign->loadFromFile(DataModule1->programFolder().path(file)))
+                Dialogs::warning(QStringLiteral("报表模板文件不存在：%1").arg(file));
         } catch (const ReportError &e) {
             Dialogs::error(QStringLiteral("报表模板无法读取：") + e.message());
         }

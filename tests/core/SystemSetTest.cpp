@@ -339,6 +339,21 @@ TEST_P(SystemSetTest, TheTableListAndTheEditor)
     EXPECT_TRUE(after.contains(QStringLiteral("PJTail"))) << after.toStdString();
 }
 
+TEST_P(SystemSetTest, TheEditorSaysSoWhenTheReceiptItStartsOnIsMissing)
+{
+    ASSERT_TRUE(QFile::remove(QDir(reportFolder()).filePath(QStringLiteral("Consume.frf"))));
+    QString opened;
+    ScriptedDialogs boxes{
+        {QMessageBox::Warning, "警告", "报表模板文件不存在：Report/Consume.frf"},
+        ExpectedDialog::modal(QStringLiteral("报表设置 - 新报表"), [&opened](QDialog *d) {
+            opened = static_cast<ReportEditor *>(d)->TextEdit->toPlainText();
+            return 0;
+        })};
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_TRUE(boxes.done());
+    EXPECT_FALSE(opened.contains(QString::fromUtf8("消 费 单"))) << opened.toStdString();   // a blank report
+}
+
 TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)
 {
     show();
