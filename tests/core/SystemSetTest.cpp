@@ -89,6 +89,22 @@ TEST_P(SystemSetTest, WithoutRowsTheWindowShowsItsDefaultsAndSavesThemAll)
     EXPECT_EQ(stored("PJHead"), QString());
 }
 
+TEST_P(SystemSetTest, EnterWalksTheSitePageDownTheLeftColumnThenTheRight)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Edit1->setFocus();
+    const QList<QWidget *> expected{form->Edit1,       form->Edit2,       form->RzNumericEdit5, form->RadioGroup2,
+                                    form->RadioGroup6, form->RadioGroup3, form->RadioGroup4};
+    for (QWidget *box : expected) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == box || box->isAncestorOf(focus))
+            << "expected " << box->metaObject()->className() << " " << box->mapTo(form.get(), QPoint()).x() << ","
+            << box->mapTo(form.get(), QPoint()).y() << ", got " << (focus ? focus->metaObject()->className() : "none");
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+}
+
 TEST_P(SystemSetTest, SavedSettingsActFromTheNextStart)
 {
     show();
