@@ -132,14 +132,16 @@ void TSystemSetForm::buildTabSheet1(QWidget *page)
     Edit2->setMaxLength(50);
     form->addRow(QStringLiteral("打头字母"), Edit1);
     form->addRow(QStringLiteral("站点名称"), Edit2);
-    RadioGroup2 = new RadioGroup(QStringLiteral("钱箱使用"), yesNo(), page);
-    RadioGroup6 = new RadioGroup(QStringLiteral("验证密码"), yesNo(), page);
-    RadioGroup3 = new RadioGroup(QStringLiteral("单号产生次序"), {QStringLiteral("先"), QStringLiteral("后")}, page);
-    RadioGroup4 = new RadioGroup(QStringLiteral("计算面积"), yesNo(), page);
+    // Made in screen order, down the left column and then the right, so
+    // that Enter walks the boxes as the eye reads them.
     auto *points = new QGroupBox(QStringLiteral("积分设置"), page);
     auto *pointsForm = new QFormLayout(points);
     RzNumericEdit5 = numericEdit(points, 100);
     pointsForm->addRow(QStringLiteral("1积分消费额"), RzNumericEdit5);
+    RadioGroup2 = new RadioGroup(QStringLiteral("钱箱使用"), yesNo(), page);
+    RadioGroup6 = new RadioGroup(QStringLiteral("验证密码"), yesNo(), page);
+    RadioGroup3 = new RadioGroup(QStringLiteral("单号产生次序"), {QStringLiteral("先"), QStringLiteral("后")}, page);
+    RadioGroup4 = new RadioGroup(QStringLiteral("计算面积"), yesNo(), page);
 
     auto *left = new QVBoxLayout;
     left->addWidget(site);
@@ -444,9 +446,12 @@ void TSystemSetForm::Button1Click()
     // Before any save of this run the design report holds nothing: the
     // editor then starts on the receipt the counter prints most.
     if (frReportDesign->fileName().isEmpty()) {
+        const QString file = QStringLiteral("Report/") + receiptFile(1);
         try {
-            frReportDesign->loadFromFile(
-                DataModule1->programFolder().path(QStringLiteral("Report/") + receiptFile(1)));
+            // Said before the editor opens blank, so nobody takes the blank
+            // page for the shop's receipt.
+            if (!frReportDesign->loadFromFile(DataModule1->programFolder().path(file)))
+                Dialogs::warning(QStringLiteral("报表模板文件不存在：%1").arg(file));
         } catch (const ReportError &e) {
             Dialogs::error(QStringLiteral("报表模板无法读取：") + e.message());
         }

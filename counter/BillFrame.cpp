@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -500,7 +502,7 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
 
 void TBillFrame::FormShow()
 {
-    RzEdit1->clear();
+    clearCustomerName();
     RzEdit3->clear();
     RzEdit2->setText(QStringLiteral("0"));
     Closing = false;
@@ -521,6 +523,38 @@ void TBillFrame::FormShow()
     } else {
         SetBillMode(SavedMode);
     }
+}
+
+void TBillFrame::clearCustomerName()
+{
+    RzEdit1->clear();
+    // The class before "客户" belonged to the customer whose name is gone.
+    if (m_rules.classCaption)
+        Label6->setText(QStringLiteral("客户名称"));
+}
+
+void TBillFrame::showEvent(QShowEvent *event)
+{
+    WindowBase::showEvent(event);
+    // Only the first time: a later showing keeps the size the operator gave it.
+    if (!m_fitted && !event->spontaneous()) {
+        m_fitted = true;
+        fitLines();
+    }
+}
+
+void TBillFrame::fitLines()
+{
+    if (!m_rules.lines)
+        return;
+    layout()->activate();
+    const int missing = DBGrid1->fullWidth() - DBGrid1->width();
+    if (missing <= 0)
+        return;
+    int wanted = width() + missing;
+    if (const QScreen *screen = this->screen())
+        wanted = qMin(wanted, screen->availableGeometry().width());
+    resize(qMax(wanted, width()), height());
 }
 
 const TBillFrame::Goods *TBillFrame::goodsOf(const QString &code) const
@@ -564,7 +598,7 @@ void TBillFrame::RzBitBtn7Click()
     if (!RzBitBtn7->isEnabled())
         return;
     Edit1->clear();
-    RzEdit1->clear();
+    clearCustomerName();
     CardType.clear();
     RzEdit2->setText(QStringLiteral("0"));
     Closing = false;

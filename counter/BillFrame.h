@@ -431,6 +431,7 @@ protected:
     void toLineColumn(const QString &field);
 
     void FormShow() override;
+    void showEvent(QShowEvent *event) override;
     bool windowKey(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -441,6 +442,10 @@ private:
     void buildToolBar(class QVBoxLayout *layout);
     void buildPanel2(class QVBoxLayout *layout);
     void buildLines(class QVBoxLayout *layout);
+    // The customer's name box emptied, its caption back to "客户名称".
+    void clearCustomerName();
+    // Widens the window to show every column of the lines, as far as the screen allows.
+    void fitLines();
     void declareFields();
     void ADOQuery2NewRecord();
     // Line entry by column.
@@ -486,6 +491,7 @@ private:
     bool m_continuedOk = false;        // the continued number in the box was found
     QWidget *m_pending = nullptr;      // the checked field that has the focus, unchecked yet
     bool m_paidShown = true;
+    bool m_fitted = false;             // the first showing sized the window to its lines
     bool m_customerOk = false;         // the code in the customer field passed its entry
     bool m_lineTouched = false;        // the new line was typed in
     bool m_checking = false;

@@ -51,8 +51,6 @@ void TCPQJForm::newBillDefaults()
     setHeader(QStringLiteral("out_s_readytime"), ADOQuery1->value(QStringLiteral("out_s_time")));
     // A new bill is priced for nobody until its customer is known.
     ClubName.clear();
-    Label6->setText(QStringLiteral("客户名称"));
-    RzEdit1->clear();
 }
 
 void TCPQJForm::continuedFound(const Dataset &job)

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "Dialogs.h"
@@ -166,6 +167,12 @@ void DBGrid::setColumnVisible(int index, bool visible)
 {
     m_columns[index].visible = visible;
     setColumnHidden(index, !visible);
+}
+
+int DBGrid::fullWidth() const
+{
+    const int rowHeader = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    return horizontalHeader()->length() + rowHeader + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void DBGrid::applyColumnLayout()

@@ -23,6 +23,9 @@ public:
     DataGridColumn &column(int index) { return m_columns[index]; }
     void setColumnVisible(int index, bool visible);
     void setColumnReadOnly(int index, bool on) { m_columns[index].readOnly = on; }
+    // The width that shows every shown column whole, with room for the
+    // vertical scroll bar that many lines bring.
+    int fullWidth() const;
 
     // The selected column by index; moving it keeps the row.
     int SelectedIndex() const;

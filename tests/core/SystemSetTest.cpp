@@ -89,6 +89,22 @@ TEST_P(SystemSetTest, WithoutRowsTheWindowShowsItsDefaultsAndSavesThemAll)
     EXPECT_EQ(stored("PJHead"), QString());
 }
 
+TEST_P(SystemSetTest, EnterWalksTheSitePageDownTheLeftColumnThenTheRight)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Edit1->setFocus();
+    const QList<QWidget *> expected{form->Edit1,       form->Edit2,       form->RzNumericEdit5, form->RadioGroup2,
+                                    form->RadioGroup6, form->RadioGroup3, form->RadioGroup4};
+    for (QWidget *box : expected) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == box || box->isAncestorOf(focus))
+            << "expected " << box->metaObject()->className() << " " << box->mapTo(form.get(), QPoint()).x() << ","
+            << box->mapTo(form.get(), QPoint()).y() << ", got " << (focus ? focus->metaObject()->className() : "none");
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+}
+
 TEST_P(SystemSetTest, SavedSettingsActFromTheNextStart)
 {
     show();
@@ -337,6 +353,21 @@ TEST_P(SystemSetTest, TheTableListAndTheEditor)
         QTest::mouseClick(form->Button1, Qt::LeftButton);
     }
     EXPECT_TRUE(after.contains(QStringLiteral("PJTail"))) << after.toStdString();
+}
+
+TEST_P(SystemSetTest, TheEditorSaysSoWhenTheReceiptItStartsOnIsMissing)
+{
+    ASSERT_TRUE(QFile::remove(QDir(reportFolder()).filePath(QStringLiteral("Consume.frf"))));
+    QString opened;
+    ScriptedDialogs boxes{
+        {QMessageBox::Warning, "警告", "报表模板文件不存在：Report/Consume.frf"},
+        ExpectedDialog::modal(QStringLiteral("报表设置 - 新报表"), [&opened](QDialog *d) {
+            opened = static_cast<ReportEditor *>(d)->TextEdit->toPlainText();
+            return 0;
+        })};
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_TRUE(boxes.done());
+    EXPECT_FALSE(opened.contains(QString::fromUtf8("消 费 单"))) << opened.toStdString();   // a blank report
 }
 
 TEST_P(SystemSetTest, PresetsAndRequirementsAreEditedInTheirGrids)

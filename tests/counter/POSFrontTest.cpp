@@ -1,3 +1,5 @@
+#include <QScreen>
+
 #include "counter/BillReceipt.h"
 #include "counter/POSFront.h"
 #include "platform/db/DbError.h"
@@ -59,6 +61,23 @@ TEST_P(POSFrontTest, ItWaitsForNewAndTheWalkInGivesHisName)
     // Enter in the customer field started the first line.
     EXPECT_EQ(w.ADOQuery2->state(), Dataset::State::Insert);
     EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_item_no")), QStringLiteral("00001"));
+}
+
+TEST_P(POSFrontTest, ItOpensWideEnoughForTheLastColumnOfItsLinesAsTheScreenAllows)
+{
+    TPOSFrontForm &w = open();
+    const int available = w.screen()->availableGeometry().width();
+    const int right = w.DBGrid1->columnViewportPosition(TBillFrame::ColAmount)
+        + w.DBGrid1->columnWidth(TBillFrame::ColAmount);
+    EXPECT_TRUE(right <= w.DBGrid1->viewport()->width() || w.width() >= available)
+        << "window " << w.width() << ", 小计 ends at " << right << " of " << w.DBGrid1->viewport()->width();
+
+    // A later showing keeps the size the operator left it at.
+    const int narrower = w.width() - 40;
+    w.resize(narrower, w.height());
+    w.hide();
+    show(w);
+    EXPECT_EQ(w.width(), narrower);
 }
 
 TEST_P(POSFrontTest, AMemberByCardShowsTheBalanceOfHisLiveBillsAndPaysHisClassPrice)

@@ -81,7 +81,13 @@ TEST_P(CPQJTest, APickUpAtTheClassPriceIsNumberedAfterTheJobAndOnlyOnce)
     EXPECT_EQ(texts(printed[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
     EXPECT_EQ(texts(printed[0].model, "LineAmount"), (QStringList{QStringLiteral("24.00"), QStringLiteral("2.50")}));
 
-    // New prices for nobody; the walk-in's job gives the walk-in's class.
+    // Shown again, the window names no customer's class beside the emptied
+    // name; New prices for nobody; the walk-in's job gives the walk-in's class.
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("金卡客户"));
+    key(Qt::Key_Escape);
+    show(w);
+    EXPECT_EQ(w.Label6->text(), QStringLiteral("客户名称"));
+    EXPECT_TRUE(w.RzEdit1->text().isEmpty());
     key(Qt::Key_F8);
     EXPECT_TRUE(w.ClubName.isEmpty());
     EXPECT_TRUE(header(w, "out_s_cust_no").isEmpty());
