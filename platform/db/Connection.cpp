@@ -153,6 +153,14 @@ void Connection::reconnectIfLost()
     setUpSession();
 }
 
+bool Connection::resultChanged(const QSqlError &error) const
+{
+    // The server runs a kept statement only with the result columns it was
+    // prepared with: after another program changed a table the statement
+    // reads, it refuses the statement until it is prepared anew.
+    return m_params.engine == Engine::Postgres && error.nativeErrorCode() == QLatin1String("0A000");
+}
+
 DbError Connection::failure(const QSqlError &error)
 {
     // The server ends a session with a message of class 08 or 57P before the
@@ -251,7 +259,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     return first(once);
 }
 
-QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params)
+QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params, Plan plan)
 {
     reconnectIfLost();
     // Enough for every statement of a save and the windows open beside it.
@@ -275,20 +283,46 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
     }
     Prepared &prepared = *found.value();
     QSqlQuery &query = *prepared.query;
+    const auto prepareAgain = [&] {
+        prepared.runs = 0;
+        prepared.refused = false;
+        if (!query.prepare(prepared.text))
+            throw failure(query.lastError());
+    };
+    // Prepared anew before the engine would share a plan: the text is parsed
+    // once in so many runs, not at every run as on a query of its own.
+    if (const int planned = m_dialect->runsPlannedForTheirValues();
+        prepared.refused || (plan == Plan::ForTheseValues && planned > 0 && prepared.runs >= planned))
+        prepareAgain();
     QVariantList bound;
     bound.reserve(params.size());
     for (const QVariant &p : params)
         bound << m_dialect->bindValue(p);
     if (m_observer)
         m_observer(prepared.text, bound);
-    // Read as const: the observer may share the list, and a write access would copy it.
-    for (qsizetype i = 0; i < bound.size(); ++i)
-        query.bindValue(int(i), std::as_const(bound)[i]);
+    const auto bind = [&] {
+        // Read as const: the observer may share the list, and a write access would copy it.
+        for (qsizetype i = 0; i < bound.size(); ++i)
+            query.bindValue(int(i), std::as_const(bound)[i]);
+    };
+    bind();
     const auto run = [&] {
-        if (!query.exec()) {
-            const DbError error = failure(query.lastError());
+        for (bool again = false;; again = true) {
+            ++prepared.runs;
+            if (query.exec())
+                return;
+            const QSqlError error = query.lastError();
             query.finish();
-            throw error;
+            if (!resultChanged(error) || again)
+                throw failure(error);
+            prepared.columns = {};
+            prepared.refused = true;
+            // The refusal failed the transaction: the save fails, and the
+            // next run prepares the statement anew.
+            if (m_depth > 0)
+                throw failure(error);
+            prepareAgain();
+            bind();
         }
     };
     run();

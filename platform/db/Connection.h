@@ -91,11 +91,17 @@ public:
     // Throws DbError.
     void run(class QSqlQuery &query, const QString &sql, const QVariantList &params);
 
+    // Whether a statement kept prepared may run on a plan the engine made
+    // for other values: a save's short statements may; a read whose best
+    // plan follows its values (a month of ten years, a day of a month) is
+    // planned for the values of each run.
+    enum class Plan { Shared, ForTheseValues };
+
     // Runs a statement with values on a query the connection keeps prepared
     // for its text, so a statement run again is not prepared again. Read its
     // rows before the next statement of the same text runs; statements that
     // change the schema forget every prepared query. Throws DbError.
-    class QSqlQuery &runPrepared(const QString &sql, const QVariantList &params);
+    class QSqlQuery &runPrepared(const QString &sql, const QVariantList &params, Plan plan = Plan::Shared);
 
     // The names and types of a select's columns, as the engine reports them.
     struct Columns
@@ -130,6 +136,7 @@ private:
     DbError lostError() const;
     void reconnectIfLost();
     DbError failure(const class QSqlError &error);
+    bool resultChanged(const class QSqlError &error) const;
 
     ConnectionParams m_params;
     std::unique_ptr<SqlDialect> m_dialect;
@@ -145,6 +152,8 @@ private:
         QString sql, text;
         std::unique_ptr<class QSqlQuery> query;
         Columns columns;
+        int runs = 0;   // since it was last prepared
+        bool refused = false;   // by the engine, for its former columns
     };
     std::list<Prepared> m_prepared;
     QHash<QString, decltype(m_prepared)::iterator> m_preparedByText;

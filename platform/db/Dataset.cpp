@@ -33,15 +33,14 @@ namespace {
 template <typename Read>
 void runSelect(Connection &db, const QString &sql, const QVariantList &params, Read &&read)
 {
-    // Rows read for a window or a report are planned for their own values on
-    // a query of their own; short statements of a save keep theirs prepared
-    // (Connection::exec).
+    // Rows read for a window or a report are planned for their own values;
+    // short statements of a save share their plans (Connection::exec).
     std::optional<QSqlQuery> once;
-    if (params.isEmpty() || db.dialect().sharesPlansAcrossValues()) {
+    if (params.isEmpty()) {
         once.emplace(db.database());
         db.run(*once, sql, params);
     }
-    QSqlQuery &query = once ? *once : db.runPrepared(sql, params);
+    QSqlQuery &query = once ? *once : db.runPrepared(sql, params, Connection::Plan::ForTheseValues);
     // A kept statement left active would hold the embedded engine's read lock.
     const auto done = qScopeGuard([&query] { query.finish(); });
     read(query, once ? Connection::describe(query) : db.preparedColumns(sql));

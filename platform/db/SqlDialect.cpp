@@ -90,7 +90,7 @@ class SqliteDialect : public SqlDialect
 {
 public:
     Engine engine() const override { return Engine::Sqlite; }
-    bool sharesPlansAcrossValues() const override { return false; }
+    int runsPlannedForTheirValues() const override { return 0; }
     QString prepare(const QString &sql) const override { return sql; }
     // Transactions begin immediate: the write lock is held from the start.
     QString lockForWriting(const QStringList &) const override { return {}; }
@@ -163,10 +163,11 @@ class PostgresDialect : public SqlDialect
 {
 public:
     Engine engine() const override { return Engine::Postgres; }
-    // The server's plan cache switches to a generic plan from the sixth run
+    // The server's plan cache plans the first five runs of a prepared
+    // statement for their values; from the sixth it runs one generic plan
     // when that plan's estimate looks no worse, and a generic plan of a
     // range guesses a few rows: a month's report then reads as if for a day.
-    bool sharesPlansAcrossValues() const override { return true; }
+    int runsPlannedForTheirValues() const override { return 5; }
     QString prepare(const QString &sql) const override
     {
         return rewriteBrackets(sql, [this](const QString &name) { return quoteIdentifier(name); });

@@ -55,11 +55,11 @@ public:
     virtual QString byteOrder(const QString &expression) const = 0;
     // The columns of one table, the table name bound: columns "name" and "type".
     virtual QString columnListQuery() const = 0;
-    // Whether a statement kept prepared comes, after a few runs, to run on
-    // one plan made for any values. A read whose best plan follows its values
-    // (a month of ten years, a day of a month) is then prepared anew at each
-    // run instead.
-    virtual bool sharesPlansAcrossValues() const = 0;
+    // How many runs a statement kept prepared is planned for its own values
+    // before the engine may run it on one plan made for any values; 0 where
+    // it never does. A read whose best plan follows its values (a month of
+    // ten years, a day of a month) is prepared anew before that run.
+    virtual int runsPlannedForTheirValues() const = 0;
     // The statement that gives a column a wider type, with its values; empty
     // where the engine's columns hold any value whatever their declared type.
     virtual QString widenColumnStatement(const QString &table, const QString &column, const QString &type) const = 0;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "tests/support/CoreFixture.h"
 
@@ -52,6 +53,18 @@ TEST_P(ConnectionLossTest, TheOperationThatMeetsALostConnectionFailsAndTheNextOn
     failsLost("the statement", [this] { db().scalar(QStringLiteral("select count(*) from out_stock")); });
     save("G2");
     EXPECT_EQ(bills(), 1);
+
+    // A read kept prepared on the ended session is prepared again on the new one.
+    const auto read = [this] {
+        Dataset q(&db());
+        q.open(QStringLiteral("select out_s_no from out_stock where out_s_no = ?"), {QStringLiteral("G2")});
+        return q.recordCount();
+    };
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(read(), 1);
+    endSession();
+    failsLost("the read", read);
+    EXPECT_EQ(read(), 1);
 
     // Lost while idle, and a save is the next thing: the server's own words
     // on the failed begin carry no state of the loss.

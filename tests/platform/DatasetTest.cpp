@@ -78,27 +78,33 @@ TEST_P(DatasetTest, DateRangeSelectsTheSameRowsOnEveryEngine)
 }
 
 // The server would run a read kept prepared on one plan for any range from
-// its sixth run on: a month's report then reads as if for a day. Reads are
-// prepared for their values each time; a save's short statements stay kept.
+// its sixth run on: a month's report then reads as if for a day. Reads stay
+// planned for their values however often they run; a save's short
+// statements share their plans.
 TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
 {
-    if (!db->dialect().sharesPlansAcrossValues())
+    if (db->dialect().runsPlannedForTheirValues() == 0)
         GTEST_SKIP() << "the embedded engine plans without the values";
     insert(QStringLiteral("A1"), "1", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < 12; ++run) {
         Dataset q(db.get());
-        q.open(QStringLiteral("select code from Sample where stamp >= ? and stamp < ?"),
+        q.open(QStringLiteral("select code, n from Sample where stamp >= ? and stamp < ?"),
                {QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 4, 1), QTime())});
-        EXPECT_EQ(q.recordCount(), 1);
+        ASSERT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.asInteger(QStringLiteral("n")), 7 + run);
         db->exec(QStringLiteral("update Sample set n = n + 1 where code = ?"), {QStringLiteral("A1")});
     }
-    auto kept = [&](const char *text) {
-        return db->scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like ?"),
-                          {QStringLiteral("%%1%").arg(QLatin1String(text))})
-            .toInt();
+    auto plans = [&](const char *text) {
+        Dataset q(db.get());
+        q.open(QStringLiteral("select sum(generic_plans) as generic, sum(custom_plans) as custom "
+                              "from pg_prepared_statements where statement like ?"),
+               {QStringLiteral("%%1%").arg(QLatin1String(text))});
+        return std::pair{q.asInteger(QStringLiteral("generic")), q.asInteger(QStringLiteral("custom"))};
     };
-    EXPECT_EQ(kept("from Sample where stamp"), 0);
-    EXPECT_EQ(kept("update Sample set n"), 1);
+    const auto [readGeneric, readCustom] = plans("from Sample where stamp");
+    EXPECT_EQ(readGeneric, 0);
+    EXPECT_GT(readCustom, 0);
+    EXPECT_GT(plans("update Sample set n").first, 0);
 }
 
 TEST_P(DatasetTest, CursorWalksAndReopeningDiscardsTheOldResult)
@@ -301,7 +307,8 @@ TEST_P(DatasetTest, ManyRowsStayWholeThroughDeletesAddedFieldsAndPages)
 }
 
 // A read kept prepared knows its columns from its first run; another
-// program adding a column makes the engine prepare it again.
+// program adding a column makes the engine prepare it again, and where the
+// server would share plans the connection also prepares it anew every few runs.
 TEST_P(DatasetTest, KeptReadSeesAColumnAnotherProgramAdded)
 {
     insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
@@ -310,10 +317,13 @@ TEST_P(DatasetTest, KeptReadSeesAColumnAnotherProgramAdded)
     q.open(all, {QStringLiteral("a")});
     const int before = q.fieldCount();
     Connection other(folder->params());
-    other.exec(QStringLiteral("alter table Sample add column extra integer"));
-    other.exec(QStringLiteral("update Sample set extra = 5"));
-    q.open(all, {QStringLiteral("a")});
-    ASSERT_EQ(q.fieldCount(), before + 1);
-    EXPECT_EQ(q.asInteger(QStringLiteral("extra")), 5);
-    EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+    // Added in turn: one of them at the run the connection prepares the read anew.
+    for (int added = 1; added <= 5; ++added) {
+        other.exec(QStringLiteral("alter table Sample add column extra%1 integer").arg(added));
+        other.exec(QStringLiteral("update Sample set extra%1 = %1").arg(added));
+        q.open(all, {QStringLiteral("a")});
+        ASSERT_EQ(q.fieldCount(), before + added);
+        EXPECT_EQ(q.asInteger(QStringLiteral("extra%1").arg(added)), added);
+        EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+    }
 }
