@@ -489,8 +489,12 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     m_facts.customers = m_customers;
 
     if (m_db.engine() == Engine::Sqlite) {
-        m_db.exec(QStringLiteral("pragma synchronous = normal"));
-        m_db.exec(QStringLiteral("pragma cache_size = -262144"));
+        // A generation that breaks off is made again from the start: nothing
+        // it writes needs a journal to be taken back, nor waits for the disk.
+        // The session's own settings come back at the end.
+        m_db.exec(QStringLiteral("pragma journal_mode = off"));
+        m_db.exec(QStringLiteral("pragma synchronous = off"));
+        m_db.exec(QStringLiteral("pragma cache_size = -2097152"));
     } else {
         // The server plans a trigger's statements once for the session, on
         // the empty tables it starts with, and keeps scanning them whole as
@@ -573,6 +577,8 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     writeTotals();
     writeCards(first, last);
     m_db.commit();
+    for (const QString &statement : Connection::sessionStatements(m_db.engine()))
+        m_db.exec(statement);
     return m_facts;
 }
 
