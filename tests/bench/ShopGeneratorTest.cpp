@@ -135,6 +135,15 @@ TEST_P(ShopGeneratorTest, AShopOfMonthsKeepsTheSumsItsBillsMake)
     ASSERT_LT(facts.firstDay.daysTo(facts.lastDay), 95);
     ASSERT_GT(facts.firstDay.daysTo(facts.lastDay), 62);
     EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
+    // Left as a shop's database: every trigger in place, and the embedded
+    // file back in the journal mode the program's saves rely on.
+    const QStringList triggers = db->triggerNames();
+    for (const TriggerDef &t : Schema::instance().triggers()) {
+        EXPECT_TRUE(triggers.contains(t.name, Qt::CaseInsensitive)) << t.name.toStdString();
+    }
+    if (engine() == Engine::Sqlite) {
+        EXPECT_EQ(db->scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
+    }
     const QStringList kept = keptRows(*db);
     ASSERT_FALSE(kept.isEmpty());
     // Each kept table as it would be computed afresh from the bills.
