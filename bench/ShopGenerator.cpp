@@ -489,14 +489,29 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     m_facts.customers = m_customers;
 
     if (m_db.engine() == Engine::Sqlite) {
-        m_db.exec(QStringLiteral("pragma synchronous = normal"));
-        m_db.exec(QStringLiteral("pragma cache_size = -262144"));
+        // A generation that breaks off is made again from the start: nothing
+        // it writes needs a journal to be taken back, nor waits for the disk.
+        // The session's own settings come back at the end.
+        m_db.exec(QStringLiteral("pragma journal_mode = off"));
+        m_db.exec(QStringLiteral("pragma synchronous = off"));
+        m_db.exec(QStringLiteral("pragma cache_size = -2097152"));
     } else {
         // The server plans a trigger's statements once for the session, on
         // the empty tables it starts with, and keeps scanning them whole as
         // they grow: each statement is planned for the tables as they are.
         m_db.exec(QStringLiteral("set plan_cache_mode = force_custom_plan"));
     }
+    // The schema's triggers keep the sums a bill's save books, row by row,
+    // at most of the time a generation takes. Before the last month they are
+    // left out, and the kept sums computed from the bills at its start, as a
+    // shop's first start with a new kept table computes them; the last
+    // month is booked by the triggers, as a shop's saves book it, so the
+    // pages the counter's next saves reach have the room a shop's have.
+    const int triggeredDays = 31;
+    const int untriggeredDays = m_days > 2 * triggeredDays ? m_days - triggeredDays : 0;
+    if (untriggeredDays > 0)
+        for (const TriggerDef &t : Schema::instance().triggers())
+            m_db.exec(m_db.dialect().dropTriggerStatement(t.name, t.table));
     m_db.begin();
     writeMasters();
     m_headers = std::make_unique<BatchInsert>(
@@ -532,6 +547,12 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     };
     qint64 done = 0, told = -1;
     for (int d = 0; d < m_days; ++d) {
+        if (d > 0 && d == untriggeredDays) {
+            flushAll();
+            m_db.commit();
+            Schema::instance().grow(m_db);   // every kept sum computed, the triggers back
+            m_db.begin();
+        }
         const QDate date = first.addDays(d);
         const qint64 today = total * (d + 1) / m_days - total * d / m_days;
         std::vector<int> seconds(static_cast<size_t>(today));
@@ -556,6 +577,8 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     writeTotals();
     writeCards(first, last);
     m_db.commit();
+    for (const QString &statement : Connection::sessionStatements(m_db.engine()))
+        m_db.exec(statement);
     return m_facts;
 }
 

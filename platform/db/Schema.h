@@ -83,6 +83,7 @@ public:
                         const RowStatements &takeAway, const RowStatements &add, bool deferred = false);
 
     const QList<TableDef> &tables() const { return m_tables; }
+    const QList<TriggerDef> &triggers() const { return m_triggers; }
     const TableDef *table(const QString &name) const;
     // True for a table kept by triggers (TableDef::fill): its rows are computed,
     // never entered.

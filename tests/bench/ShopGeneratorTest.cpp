@@ -6,6 +6,9 @@
 #include "bench/ShopGenerator.h"
 #include "core/OutStockSql.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Schema.h"
+#include "platform/db/SqlDialect.h"
 
 namespace {
 
@@ -100,6 +103,54 @@ TEST_P(ShopGeneratorTest, AGeneratedBillVoidsLikeASavedOne)
     const QString voided = OutStockSql::voidBill(*db, bill, QStringLiteral("E01"), QDateTime(QDate(2026, 4, 1), QTime(9, 0, 5)));
     EXPECT_EQ(voided, bill + QStringLiteral("\\00:05"));
     EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
+}
+
+// Every row of every kept table, as text, in one order.
+QStringList keptRows(Connection &db)
+{
+    QStringList rows;
+    for (const TableDef &t : Schema::instance().tables()) {
+        if (!t.fill)
+            continue;
+        Dataset d(&db);
+        d.open(QStringLiteral("select * from %1").arg(db.dialect().quoteIdentifier(t.name)));
+        for (d.first(); !d.eof(); d.next()) {
+            QStringList cells{t.name};
+            for (int c = 0; c < d.fieldCount(); ++c)
+                cells << Dataset::toText(d.valueAt(d.recNo(), c));
+            rows << cells.join(u'|');
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+TEST_P(ShopGeneratorTest, AShopOfMonthsKeepsTheSumsItsBillsMake)
+{
+    // Three months: the first two booked without the triggers, their sums
+    // computed at the last month's start, the last month by the triggers.
+    ShopOptions months = tinyShop();
+    months.years = 0.25;
+    const ShopFacts facts = generateShop(*db, months);
+    ASSERT_LT(facts.firstDay.daysTo(facts.lastDay), 95);
+    ASSERT_GT(facts.firstDay.daysTo(facts.lastDay), 62);
+    EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
+    // Left as a shop's database: every trigger in place, and the embedded
+    // file back in the journal mode the program's saves rely on.
+    const QStringList triggers = db->triggerNames();
+    for (const TriggerDef &t : Schema::instance().triggers()) {
+        EXPECT_TRUE(triggers.contains(t.name, Qt::CaseInsensitive)) << t.name.toStdString();
+    }
+    if (engine() == Engine::Sqlite) {
+        EXPECT_EQ(db->scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
+    }
+    const QStringList kept = keptRows(*db);
+    ASSERT_FALSE(kept.isEmpty());
+    // Each kept table as it would be computed afresh from the bills.
+    const TriggerDef &any = Schema::instance().triggers().first();
+    db->exec(db->dialect().dropTriggerStatement(any.name, any.table));
+    Schema::instance().grow(*db);
+    EXPECT_EQ(keptRows(*db), kept);
 }
 
 TEST_P(ShopGeneratorTest, TheSameSeedGivesTheSameShop)
