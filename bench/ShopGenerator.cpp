@@ -501,17 +501,10 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
         // they grow: each statement is planned for the tables as they are.
         m_db.exec(QStringLiteral("set plan_cache_mode = force_custom_plan"));
     }
-    // The schema's triggers keep the sums a bill's save books, row by row,
-    // at most of the time a generation takes. Before the last month they are
-    // left out, and the kept sums computed from the bills at its start, as a
-    // shop's first start with a new kept table computes them; the last
-    // month is booked by the triggers, as a shop's saves book it, so the
-    // pages the counter's next saves reach have the room a shop's have.
-    const int triggeredDays = 31;
-    const int untriggeredDays = m_days > 2 * triggeredDays ? m_days - triggeredDays : 0;
-    if (untriggeredDays > 0)
-        for (const TriggerDef &t : Schema::instance().triggers())
-            m_db.exec(m_db.dialect().dropTriggerStatement(t.name, t.table));
+    // The schema's own triggers book every bill's sums, as a shop's saves
+    // book them. Kept sums computed at once from years of bills lie packed,
+    // in key order, at the end of the file: a void's sums then cost about
+    // half as much again on ten years as on one month.
     m_db.begin();
     writeMasters();
     m_headers = std::make_unique<BatchInsert>(
@@ -547,12 +540,6 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     };
     qint64 done = 0, told = -1;
     for (int d = 0; d < m_days; ++d) {
-        if (d > 0 && d == untriggeredDays) {
-            flushAll();
-            m_db.commit();
-            Schema::instance().grow(m_db);   // every kept sum computed, the triggers back
-            m_db.begin();
-        }
         const QDate date = first.addDays(d);
         const qint64 today = total * (d + 1) / m_days - total * d / m_days;
         std::vector<int> seconds(static_cast<size_t>(today));

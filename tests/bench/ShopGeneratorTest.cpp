@@ -127,13 +127,11 @@ QStringList keptRows(Connection &db)
 
 TEST_P(ShopGeneratorTest, AShopOfMonthsKeepsTheSumsItsBillsMake)
 {
-    // Three months: the first two booked without the triggers, their sums
-    // computed at the last month's start, the last month by the triggers.
+    // A few months of bills, written without a journal: the sums the
+    // triggers booked bill by bill are the ones the bills make.
     ShopOptions months = tinyShop();
     months.years = 0.25;
-    const ShopFacts facts = generateShop(*db, months);
-    ASSERT_LT(facts.firstDay.daysTo(facts.lastDay), 95);
-    ASSERT_GT(facts.firstDay.daysTo(facts.lastDay), 62);
+    generateShop(*db, months);
     EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
     // Left as a shop's database: every trigger in place, and the embedded
     // file back in the journal mode the program's saves rely on.
