@@ -2,6 +2,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "ShopCheck.h"
 #include "ShopFolder.h"
@@ -14,6 +17,15 @@
 //                [--engine postgres --pghost H --pgport P --pguser U --database NAME]
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // The engine's page cache of 2 GB is made of small blocks that come and
+    // go: by default the allocator gave memory back to the system and took
+    // it again all the time, and the page faults cost a quarter of a year's
+    // generation.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
     QCoreApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Generates a shop's history into a database of the program's schema."));

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <utility>
 
 QString errorText(const std::exception &e)
@@ -76,6 +77,7 @@ Connection::Connection(const ConnectionParams &params)
         setUpSession();
     } catch (const DbError &e) {
         forgetPrepared();
+        forgetSchemaVersion();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -153,6 +155,51 @@ void Connection::reconnectIfLost()
     setUpSession();
 }
 
+void Connection::keepSchemaCurrent()
+{
+    // A save holds the embedded engine's write lock from its start: no other
+    // program changes the schema before it ends.
+    if (m_params.engine != Engine::Sqlite || m_depth > 0)
+        return;
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!engine)
+        return;
+    if (!m_schemaVersionQuery
+        && sqlite3_prepare_v2(engine, "pragma schema_version", -1, &m_schemaVersionQuery, nullptr) != SQLITE_OK) {
+        // A file that is no database: the statement itself tells.
+        sqlite3_finalize(m_schemaVersionQuery);
+        m_schemaVersionQuery = nullptr;
+        return;
+    }
+    const int version =
+        sqlite3_step(m_schemaVersionQuery) == SQLITE_ROW ? sqlite3_column_int(m_schemaVersionQuery, 0) : -1;
+    sqlite3_reset(m_schemaVersionQuery);
+    if (version == m_schemaVersion)
+        return;
+    if (m_schemaVersion >= 0) {
+        // Another program changed the schema (or this one did). The engine
+        // notices at a statement's run and prepares it again then, while the
+        // driver has already sized the row for the former columns and writes
+        // the new ones past its end. One statement on the schema loads the
+        // new one first; every kept statement is prepared again before its
+        // next run.
+        sqlite3_exec(engine, "select 1 from sqlite_master limit 0", nullptr, nullptr, nullptr);
+        for (Prepared &prepared : m_prepared)
+            prepared.stale = true;
+    }
+    m_schemaVersion = version;
+}
+
+void Connection::forgetSchemaVersion()
+{
+    sqlite3_finalize(m_schemaVersionQuery);
+    m_schemaVersionQuery = nullptr;
+    m_schemaVersion = -1;
+}
+
 bool Connection::resultChanged(const QSqlError &error) const
 {
     // The server runs a kept statement only with the result columns it was
@@ -183,6 +230,7 @@ void Connection::setNewConnectionObserver(StatementObserver observer)
 Connection::~Connection()
 {
     forgetPrepared();
+    forgetSchemaVersion();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -204,6 +252,7 @@ bool Connection::isOpen() const
 void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &params)
 {
     reconnectIfLost();
+    keepSchemaCurrent();
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString text = m_dialect->prepare(sql);
@@ -262,6 +311,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params, Plan plan)
 {
     reconnectIfLost();
+    keepSchemaCurrent();
     // Enough for every statement of a save and the windows open beside it.
     constexpr int Kept = 96;
     auto found = m_preparedByText.find(sql);
@@ -286,13 +336,16 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
     const auto prepareAgain = [&] {
         prepared.runs = 0;
         prepared.refused = false;
+        prepared.stale = false;
         if (!query.prepare(prepared.text))
             throw failure(query.lastError());
     };
+    if (prepared.stale)
+        prepared.columns = {};
     // Prepared anew before the engine would share a plan: the text is parsed
     // once in so many runs, not at every run as on a query of its own.
     if (const int planned = m_dialect->runsPlannedForTheirValues();
-        prepared.refused || (plan == Plan::ForTheseValues && planned > 0 && prepared.runs >= planned))
+        prepared.stale || prepared.refused || (plan == Plan::ForTheseValues && planned > 0 && prepared.runs >= planned))
         prepareAgain();
     QVariantList bound;
     bound.reserve(params.size());
@@ -326,13 +379,6 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
         }
     };
     run();
-    // The engine prepares a kept read again by itself when another program
-    // changed a table it reads, and the driver then reads that run's rows at
-    // the former width: run once more, at the new one.
-    if (!prepared.columns.names.isEmpty() && query.record().count() != prepared.columns.names.size()) {
-        prepared.columns = {};
-        run();
-    }
     return query;
 }
 
@@ -496,6 +542,8 @@ void Connection::swapTarget(Connection &other)
     std::swap(m_lost, other.m_lost);
     std::swap(m_prepared, other.m_prepared);
     std::swap(m_preparedByText, other.m_preparedByText);
+    std::swap(m_schemaVersion, other.m_schemaVersion);
+    std::swap(m_schemaVersionQuery, other.m_schemaVersionQuery);
 }
 
 void Connection::switchTo(std::unique_ptr<Connection> target, const std::function<void()> &check)

@@ -135,6 +135,8 @@ private:
     bool connectionLost() const;
     DbError lostError() const;
     void reconnectIfLost();
+    void keepSchemaCurrent();
+    void forgetSchemaVersion();
     DbError failure(const class QSqlError &error);
     bool resultChanged(const class QSqlError &error) const;
 
@@ -145,6 +147,10 @@ private:
     bool m_failed = false;
     bool m_lost = false;
     StatementObserver m_observer;
+    // Embedded engine: the schema version the connection's statements were
+    // prepared on, and the engine's statement that reads the file's.
+    int m_schemaVersion = -1;
+    struct sqlite3_stmt *m_schemaVersionQuery = nullptr;
     // Prepared queries by the program's text, the least recently used first,
     // with the text the engine got.
     struct Prepared
@@ -154,6 +160,7 @@ private:
         Columns columns;
         int runs = 0;   // since it was last prepared
         bool refused = false;   // by the engine, for its former columns
+        bool stale = false;     // prepared on a schema another program has changed since
     };
     std::list<Prepared> m_prepared;
     QHash<QString, decltype(m_prepared)::iterator> m_preparedByText;

@@ -306,28 +306,33 @@ TEST_P(DatasetTest, ManyRowsStayWholeThroughDeletesAddedFieldsAndPages)
     }
 }
 
-// A read kept prepared knows its columns from its first run; another
-// program adding a column makes the engine prepare it again, and where the
-// server would share plans the connection also prepares it anew every few runs.
-TEST_P(DatasetTest, KeptReadSeesAColumnAnotherProgramAdded)
+// A read kept prepared knows its columns from its first run; after another
+// program added a column, kept reads and reads of their own alike return
+// the new one.
+TEST_P(DatasetTest, ReadsSeeColumnsAnotherProgramAdded)
 {
     insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
-    const QString all = QStringLiteral("select * from Sample where code = ?");
+    const QString kept = QStringLiteral("select * from Sample where code = ?");
+    const QString once = QStringLiteral("select * from Sample");
     Dataset q(db.get());
-    q.open(all, {QStringLiteral("a")});
+    q.open(kept, {QStringLiteral("a")});
     const int before = q.fieldCount();
     Connection other(folder->params());
-    // Added in turn on the server: one of them at the run the connection
-    // prepares the read anew. On the embedded engine once: its driver has
-    // crashed, rarely, on changes in a row under a kept read, and a shop's
-    // tables change once, at an upgrade.
-    const int changes = engine() == Engine::Postgres ? 5 : 1;
-    for (int added = 1; added <= changes; ++added) {
+    // Changes in turn: on the server one of them meets the run at which the
+    // connection prepares its kept read anew; on the embedded engine each
+    // one widens the rows of a statement prepared on the former schema.
+    for (int added = 1; added <= 5; ++added) {
         other.exec(QStringLiteral("alter table Sample add column extra%1 integer").arg(added));
         other.exec(QStringLiteral("update Sample set extra%1 = %1").arg(added));
-        q.open(all, {QStringLiteral("a")});
-        ASSERT_EQ(q.fieldCount(), before + added);
-        EXPECT_EQ(q.asInteger(QStringLiteral("extra%1").arg(added)), added);
-        EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+        for (const bool keptRead : {true, false}) {
+            SCOPED_TRACE(keptRead ? "kept read" : "read of its own");
+            if (keptRead)
+                q.open(kept, {QStringLiteral("a")});
+            else
+                q.open(once);
+            ASSERT_EQ(q.fieldCount(), before + added);
+            EXPECT_EQ(q.asInteger(QStringLiteral("extra%1").arg(added)), added);
+            EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+        }
     }
 }
