@@ -89,6 +89,56 @@ TEST_P(MasterWindowsTest, GoodsGetTheirDefaultsAndRequiredFields)
                      -3.5);
 }
 
+TEST_P(MasterWindowsTest, ANewGoodsItemHasItsCountersAtEverySiteFromItsSave)
+{
+    // Sold the day it is entered, the item must count out of stock at once.
+    db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values ('PC-2', 'E', '门市2')"));
+    db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_costprice, good_type) "
+                             "values ('P00', 'a', 1, '服务')"));
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('P00', '门市1', 4, 1, 0, 0)"));
+    // The server refuses the first new item at the commit, after its insert
+    // and its counters went through; the embedded engine at the insert.
+    if (engine() == Engine::Sqlite) {
+        db().exec(QStringLiteral("create trigger goods_guard after insert on good_master "
+                                 "begin select raise(abort, 'refused by test'); end"));
+    } else {
+        db().exec(QStringLiteral("create function goods_guard() returns trigger language plpgsql as "
+                                 "$$ begin raise exception 'refused by test'; end $$"));
+        db().exec(QStringLiteral("create constraint trigger goods_guard after insert on good_master "
+                                 "deferrable initially deferred for each row execute function goods_guard()"));
+    }
+    TGoodMaster_FM w;
+    w.show();
+    click(w.SpeedButton1);
+    typeInto(w.DBEdit1, QStringLiteral("P01"));
+    typeInto(w.DBEdit3, QStringLiteral("5寸彩扩"));
+    typeInto(w.DBEdit5, QStringLiteral("1.5"));
+    typeInto(w.DBComboBox2, QStringLiteral("数码冲印"));
+    save(w, "DataBase occur errors,try later,please!");
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(w.DBEdit3->text(), QStringLiteral("5寸彩扩"));
+    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 0);
+
+    db().exec(engine() == Engine::Sqlite ? QStringLiteral("drop trigger goods_guard")
+                                         : QStringLiteral("drop trigger goods_guard on good_master"));
+    save(w, "商品基本信息保存成功！");
+    Dataset counters(&db());
+    counters.open(QStringLiteral("select [Position], InNum + PosNum + BadNum + WorkShopNum as n from GoodsCheck "
+                                 "where Good_no = 'P01' order by [Position]"));
+    ASSERT_EQ(counters.recordCount(), 2);
+    for (const char *site : {"门市1", "门市2"}) {
+        SCOPED_TRACE(site);
+        EXPECT_EQ(counters.asString(QStringLiteral("Position")), QString::fromUtf8(site));
+        EXPECT_EQ(counters.asFloat(QStringLiteral("n")), 0.0);
+        counters.next();
+    }
+    // An earlier item's counts stay as they were.
+    EXPECT_EQ(read(QStringLiteral("select InNum - PosNum from GoodsCheck where Good_no = 'P00' and [Position] = '门市1'"))
+                  .toDouble(),
+              3.0);
+}
+
 TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLinesAndKeepsCounts)
 {
     db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_costprice, good_type) values "
