@@ -32,6 +32,27 @@ protected:
         for (const auto &f : fields)
             typeInto(f.first, f.second);
     }
+    // The server refuses every new row of the table at the commit, after the
+    // insert went through; the embedded engine, which defers no trigger, at the insert.
+    void refuseInserts(const QString &table)
+    {
+        if (engine() == Engine::Sqlite) {
+            db().exec(QStringLiteral("create trigger insert_guard after insert on %1 "
+                                     "begin select raise(abort, 'refused by test'); end")
+                          .arg(table));
+        } else {
+            db().exec(QStringLiteral("create function insert_guard() returns trigger language plpgsql as "
+                                     "$$ begin raise exception 'refused by test'; end $$"));
+            db().exec(QStringLiteral("create constraint trigger insert_guard after insert on %1 "
+                                     "deferrable initially deferred for each row execute function insert_guard()")
+                          .arg(table));
+        }
+    }
+    void acceptInserts(const QString &table)
+    {
+        db().exec(engine() == Engine::Sqlite ? QStringLiteral("drop trigger insert_guard")
+                                             : QStringLiteral("drop trigger insert_guard on %1").arg(table));
+    }
     static void load(MasterWindow &w, const QString &key)
     {
         w.Edit2->setText(key);
@@ -97,17 +118,8 @@ TEST_P(MasterWindowsTest, ANewGoodsItemHasItsCountersAtEverySiteFromItsSave)
                              "values ('P00', 'a', 1, '服务')"));
     db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
                              "values ('P00', '门市1', 4, 1, 0, 0)"));
-    // The server refuses the first new item at the commit, after its insert
-    // and its counters went through; the embedded engine at the insert.
-    if (engine() == Engine::Sqlite) {
-        db().exec(QStringLiteral("create trigger goods_guard after insert on good_master "
-                                 "begin select raise(abort, 'refused by test'); end"));
-    } else {
-        db().exec(QStringLiteral("create function goods_guard() returns trigger language plpgsql as "
-                                 "$$ begin raise exception 'refused by test'; end $$"));
-        db().exec(QStringLiteral("create constraint trigger goods_guard after insert on good_master "
-                                 "deferrable initially deferred for each row execute function goods_guard()"));
-    }
+    // On the server the refusal comes after the item's counters went in.
+    refuseInserts(QStringLiteral("good_master"));
     TGoodMaster_FM w;
     w.show();
     click(w.SpeedButton1);
@@ -120,8 +132,7 @@ TEST_P(MasterWindowsTest, ANewGoodsItemHasItsCountersAtEverySiteFromItsSave)
     EXPECT_EQ(w.DBEdit3->text(), QStringLiteral("5寸彩扩"));
     EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 0);
 
-    db().exec(engine() == Engine::Sqlite ? QStringLiteral("drop trigger goods_guard")
-                                         : QStringLiteral("drop trigger goods_guard on good_master"));
+    acceptInserts(QStringLiteral("good_master"));
     save(w, "商品基本信息保存成功！");
     Dataset counters(&db());
     counters.open(QStringLiteral("select [Position], InNum + PosNum + BadNum + WorkShopNum as n from GoodsCheck "
@@ -323,17 +334,7 @@ TEST_P(MasterWindowsTest, SupplierWindowOpensOnANewRecordAndDeletesFreely)
 
 TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
 {
-    // The server refuses every new supplier at the commit, after the insert
-    // went through; the embedded engine, which defers no trigger, at the insert.
-    if (engine() == Engine::Sqlite) {
-        db().exec(QStringLiteral("create trigger supp_guard after insert on supply_master "
-                                 "begin select raise(abort, 'refused by test'); end"));
-    } else {
-        db().exec(QStringLiteral("create function supp_guard() returns trigger language plpgsql as "
-                                 "$$ begin raise exception 'refused by test'; end $$"));
-        db().exec(QStringLiteral("create constraint trigger supp_guard after insert on supply_master "
-                                 "deferrable initially deferred for each row execute function supp_guard()"));
-    }
+    refuseInserts(QStringLiteral("supply_master"));
     TSupplyMaster_FM w;
     w.show();
     const QString values[] = {QStringLiteral("S01"), QStringLiteral("柯达"), QStringLiteral("老张"), QStringLiteral("北路"),
@@ -348,8 +349,7 @@ TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
     EXPECT_TRUE(w.SpeedButton4->isEnabled());
     EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("柯达"));
     EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("supp_linker")), QStringLiteral("老张"));
-    db().exec(engine() == Engine::Sqlite ? QStringLiteral("drop trigger supp_guard")
-                                         : QStringLiteral("drop trigger supp_guard on supply_master"));
+    acceptInserts(QStringLiteral("supply_master"));
     save(w, "该供货商基本信息保存成功！");
     EXPECT_EQ(read(QStringLiteral("select supp_name from supply_master where supp_no = 'S01'")), QStringLiteral("柯达"));
     EXPECT_FALSE(w.editing());
