@@ -124,10 +124,7 @@ void TDataModule1::LoadDatabase()
         Position = ADOQFree->asString(QStringLiteral("Position"));
     }
 
-    OpenQuery(QStringLiteral(" Select distinct [Position] From Register "), ADOQPub);
-    for (ADOQPub->first(); !ADOQPub->eof(); ADOQPub->next()) {
-        GoodsCheckSql::addMissing(db(), ADOQPub->asString(QStringLiteral("Position")));
-    }
+    GoodsCheckSql::addMissingEverywhere(db());
 }
 
 void TDataModule1::SwitchDatabase(const QString &file)

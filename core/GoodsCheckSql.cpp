@@ -1,6 +1,7 @@
 #include "GoodsCheckSql.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
 
 void GoodsCheckSql::addMissing(Connection &db, const QString &site)
 {
@@ -9,6 +10,14 @@ void GoodsCheckSql::addMissing(Connection &db, const QString &site)
                            " Where good_no not in (Select Good_no From GoodsCheck Where [Position] = ?) "
                            " on conflict (Good_no, [Position]) do nothing "),
             {site, site});
+}
+
+void GoodsCheckSql::addMissingEverywhere(Connection &db)
+{
+    Dataset sites(&db);
+    sites.open(QStringLiteral(" Select distinct [Position] From Register "));
+    for (sites.first(); !sites.eof(); sites.next())
+        addMissing(db, sites.asString(QStringLiteral("Position")));
 }
 
 void GoodsCheckSql::deleteEmpty(Connection &db, const QString &goodNo)

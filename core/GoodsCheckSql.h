@@ -11,6 +11,8 @@ namespace GoodsCheckSql {
 // Counters starting together add the same rows: a row another one added
 // meanwhile is no failure, and rows with counts are never touched.
 void addMissing(Connection &db, const QString &site);
+// The same at every site of the shop's counters.
+void addMissingEverywhere(Connection &db);
 
 // Removes the counter rows of a goods item that hold nothing; rows with any
 // count stay as the item's stock history.

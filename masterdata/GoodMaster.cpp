@@ -104,6 +104,24 @@ void TGoodMaster_FM::fillOptional()
             ADOQuery1->setValue(QString::fromLatin1(zero), 0);
 }
 
+void TGoodMaster_FM::writeRecord()
+{
+    // A new item is sold or received the day it is entered: without its
+    // counter rows until the next start, those bills would book on nothing
+    // and the stock statistics would never show them.
+    Connection &db = DataModule1->db();
+    const Dataset::EditBuffer typed = ADOQuery1->editBuffer();
+    Transaction tx(db);
+    MasterWindow::writeRecord();
+    try {
+        GoodsCheckSql::addMissingEverywhere(db);
+        tx.commit();
+    } catch (...) {
+        ADOQuery1->resumeEdit(typed);
+        throw;
+    }
+}
+
 void TGoodMaster_FM::beforeDelete(const QString &key)
 {
     // Empty counters go with the item; counters with counts are its stock

@@ -34,6 +34,7 @@ protected:
     QList<Required> requiredFields() const override;
     void fillOptional() override;
     void beforeDelete(const QString &key) override;
+    void writeRecord() override;
 
 private:
     GlobalInstance<TGoodMaster_FM> m_instance{GoodMaster_FM, this};

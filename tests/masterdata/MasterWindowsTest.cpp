@@ -32,6 +32,27 @@ protected:
         for (const auto &f : fields)
             typeInto(f.first, f.second);
     }
+    // The server refuses every new row of the table at the commit, after the
+    // insert went through; the embedded engine, which defers no trigger, at the insert.
+    void refuseInserts(const QString &table)
+    {
+        if (engine() == Engine::Sqlite) {
+            db().exec(QStringLiteral("create trigger insert_guard after insert on %1 "
+                                     "begin select raise(abort, 'refused by test'); end")
+                          .arg(table));
+        } else {
+            db().exec(QStringLiteral("create function insert_guard() returns trigger language plpgsql as "
+                                     "$$ begin raise exception 'refused by test'; end $$"));
+            db().exec(QStringLiteral("create constraint trigger insert_guard after insert on %1 "
+                                     "deferrable initially deferred for each row execute function insert_guard()")
+                          .arg(table));
+        }
+    }
+    void acceptInserts(const QString &table)
+    {
+        db().exec(engine() == Engine::Sqlite ? QStringLiteral("drop trigger insert_guard")
+                                             : QStringLiteral("drop trigger insert_guard on %1").arg(table));
+    }
     static void load(MasterWindow &w, const QString &key)
     {
         w.Edit2->setText(key);
@@ -87,6 +108,46 @@ TEST_P(MasterWindowsTest, GoodsGetTheirDefaultsAndRequiredFields)
     save(w, "商品基本信息保存成功！");
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select good_costprice from good_master where good_no = 'P03'")).toDouble(),
                      -3.5);
+}
+
+TEST_P(MasterWindowsTest, ANewGoodsItemHasItsCountersAtEverySiteFromItsSave)
+{
+    // Sold the day it is entered, the item must count out of stock at once.
+    db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values ('PC-2', 'E', '门市2')"));
+    db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_costprice, good_type) "
+                             "values ('P00', 'a', 1, '服务')"));
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('P00', '门市1', 4, 1, 0, 0)"));
+    // On the server the refusal comes after the item's counters went in.
+    refuseInserts(QStringLiteral("good_master"));
+    TGoodMaster_FM w;
+    w.show();
+    click(w.SpeedButton1);
+    typeInto(w.DBEdit1, QStringLiteral("P01"));
+    typeInto(w.DBEdit3, QStringLiteral("5寸彩扩"));
+    typeInto(w.DBEdit5, QStringLiteral("1.5"));
+    typeInto(w.DBComboBox2, QStringLiteral("数码冲印"));
+    save(w, "DataBase occur errors,try later,please!");
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(w.DBEdit3->text(), QStringLiteral("5寸彩扩"));
+    EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 0);
+
+    acceptInserts(QStringLiteral("good_master"));
+    save(w, "商品基本信息保存成功！");
+    Dataset counters(&db());
+    counters.open(QStringLiteral("select [Position], InNum + PosNum + BadNum + WorkShopNum as n from GoodsCheck "
+                                 "where Good_no = 'P01' order by [Position]"));
+    ASSERT_EQ(counters.recordCount(), 2);
+    for (const char *site : {"门市1", "门市2"}) {
+        SCOPED_TRACE(site);
+        EXPECT_EQ(counters.asString(QStringLiteral("Position")), QString::fromUtf8(site));
+        EXPECT_EQ(counters.asFloat(QStringLiteral("n")), 0.0);
+        counters.next();
+    }
+    // An earlier item's counts stay as they were.
+    EXPECT_EQ(read(QStringLiteral("select InNum - PosNum from GoodsCheck where Good_no = 'P00' and [Position] = '门市1'"))
+                  .toDouble(),
+              3.0);
 }
 
 TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLinesAndKeepsCounts)
@@ -273,17 +334,7 @@ TEST_P(MasterWindowsTest, SupplierWindowOpensOnANewRecordAndDeletesFreely)
 
 TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
 {
-    // The server refuses every new supplier at the commit, after the insert
-    // went through; the embedded engine, which defers no trigger, at the insert.
-    if (engine() == Engine::Sqlite) {
-        db().exec(QStringLiteral("create trigger supp_guard after insert on supply_master "
-                                 "begin select raise(abort, 'refused by test'); end"));
-    } else {
-        db().exec(QStringLiteral("create function supp_guard() returns trigger language plpgsql as "
-                                 "$$ begin raise exception 'refused by test'; end $$"));
-        db().exec(QStringLiteral("create constraint trigger supp_guard after insert on supply_master "
-                                 "deferrable initially deferred for each row execute function supp_guard()"));
-    }
+    refuseInserts(QStringLiteral("supply_master"));
     TSupplyMaster_FM w;
     w.show();
     const QString values[] = {QStringLiteral("S01"), QStringLiteral("柯达"), QStringLiteral("老张"), QStringLiteral("北路"),
@@ -298,8 +349,7 @@ TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
     EXPECT_TRUE(w.SpeedButton4->isEnabled());
     EXPECT_EQ(w.DBEdit2->text(), QStringLiteral("柯达"));
     EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("supp_linker")), QStringLiteral("老张"));
-    db().exec(engine() == Engine::Sqlite ? QStringLiteral("drop trigger supp_guard")
-                                         : QStringLiteral("drop trigger supp_guard on supply_master"));
+    acceptInserts(QStringLiteral("supply_master"));
     save(w, "该供货商基本信息保存成功！");
     EXPECT_EQ(read(QStringLiteral("select supp_name from supply_master where supp_no = 'S01'")), QStringLiteral("柯达"));
     EXPECT_FALSE(w.editing());
