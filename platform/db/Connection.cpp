@@ -4,6 +4,7 @@
 #include "platform/base/PrivateFile.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -23,6 +24,17 @@ QString errorText(const std::exception &e)
 namespace {
 QAtomicInt connectionCounter;
 Connection::StatementObserver newConnectionObserver;
+
+// Whether a select's result takes every column of a table ("select *",
+// "t.*"): the only reads whose rows widen when another program adds a column.
+bool readsEveryColumn(const QString &sql)
+{
+    if (!sql.contains(QLatin1Char('*')))
+        return false;
+    static const QRegularExpression star(QStringLiteral(R"((\bselect\s+(distinct\s+)?|,\s*)([\w\[\]"]+\.)?\*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return star.match(sql).hasMatch();
+}
 
 QString sqlErrorText(const QSqlError &error)
 {
@@ -185,7 +197,8 @@ void Connection::keepSchemaCurrent()
         // driver has already sized the row for the former columns and writes
         // the new ones past its end. One statement on the schema loads the
         // new one first; every kept statement is prepared again before its
-        // next run.
+        // next run. Asked before reads of every column only: the others keep
+        // their width whatever is added.
         sqlite3_exec(engine, "select 1 from sqlite_master limit 0", nullptr, nullptr, nullptr);
         for (Prepared &prepared : m_prepared)
             prepared.stale = true;
@@ -252,7 +265,8 @@ bool Connection::isOpen() const
 void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &params)
 {
     reconnectIfLost();
-    keepSchemaCurrent();
+    if (readsEveryColumn(sql))
+        keepSchemaCurrent();
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString text = m_dialect->prepare(sql);
@@ -311,10 +325,12 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params, Plan plan)
 {
     reconnectIfLost();
-    keepSchemaCurrent();
     // Enough for every statement of a save and the windows open beside it.
     constexpr int Kept = 96;
     auto found = m_preparedByText.find(sql);
+    const bool widens = found != m_preparedByText.end() ? found.value()->widens : readsEveryColumn(sql);
+    if (widens)
+        keepSchemaCurrent();
     if (found == m_preparedByText.end()) {
         auto query = std::make_unique<QSqlQuery>(database());
         query->setForwardOnly(true);
@@ -327,6 +343,7 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
             m_prepared.pop_front();
         }
         m_prepared.push_back({sql, std::move(text), std::move(query)});
+        m_prepared.back().widens = widens;
         found = m_preparedByText.insert(sql, std::prev(m_prepared.end()));
     } else {
         m_prepared.splice(m_prepared.end(), m_prepared, found.value());

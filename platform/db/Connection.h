@@ -161,6 +161,7 @@ private:
         int runs = 0;   // since it was last prepared
         bool refused = false;   // by the engine, for its former columns
         bool stale = false;     // prepared on a schema another program has changed since
+        bool widens = false;    // reads every column of a table
     };
     std::list<Prepared> m_prepared;
     QHash<QString, decltype(m_prepared)::iterator> m_preparedByText;
