@@ -230,15 +230,20 @@ QUOM_INSTANTIATE_ENGINES(DayReportTest);
 // one em wide.
 TEST(DayReportTemplate, BillKindsPrintWholeInTheirColumn)
 {
-    const ReportTemplate t = ReportTemplate::load(QStringLiteral(QUOM_RESOURCES_DIR "/Report/DayReport.frf"));
-    int columns = 0;
-    for (const ReportPage &page : t.pages)
-        for (const ReportBand &band : page.bands)
-            for (const ReportObject &o : band.objects)
-                if (o.text == QLatin1String("[ADOQuery2.out_s_type]")) {
-                    ++columns;
-                    const double em = (o.size > 0 ? o.size : t.size) * 25.4 / 72;
-                    EXPECT_GE(o.w - 1, 4 * em) << page.name.toStdString();   // 预收已取, 签单结帐
-                }
-    EXPECT_EQ(columns, 2);
+    const struct { const char *file; int columns; } templates[] = {{"DayReport.frf", 2}, {"MonthReport.frf", 1}};
+    for (const auto &f : templates) {
+        SCOPED_TRACE(f.file);
+        const ReportTemplate t =
+            ReportTemplate::load(QStringLiteral(QUOM_RESOURCES_DIR "/Report/") + QString::fromLatin1(f.file));
+        int columns = 0;
+        for (const ReportPage &page : t.pages)
+            for (const ReportBand &band : page.bands)
+                for (const ReportObject &o : band.objects)
+                    if (o.text == QLatin1String("[ADOQuery2.out_s_type]")) {
+                        ++columns;
+                        const double em = (o.size > 0 ? o.size : t.size) * 25.4 / 72;
+                        EXPECT_GE(o.w - 1, 4 * em) << page.name.toStdString();   // 预收已取, 签单结帐
+                    }
+        EXPECT_EQ(columns, f.columns);
+    }
 }
