@@ -1,4 +1,7 @@
+#include <QAbstractButton>
 #include <QDateEdit>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -26,6 +29,26 @@ protected:
         return seen;
     }
     static QString box(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+    // The one-line texts of the report as laid out now that are wider than
+    // their box, measured as the PDF and the printer draw them.
+    QStringList cutTexts()
+    {
+        constexpr double dpi = 600, perMm = dpi / 25.4;
+        QImage probe(1, 1, QImage::Format_ARGB32);
+        probe.setDotsPerMeterX(qRound(dpi / 0.0254));
+        probe.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QStringList cut;
+        for (const LaidOutPage &page : freeReport().prepare().pages)
+            for (const PageItem &item : page.items) {
+                if (item.kind != ReportObjectKind::Text || item.wrap)
+                    continue;
+                const double room = item.rect.width() - (item.frame ? 1.0 : 0.0);
+                if (QFontMetricsF(reportFont(item), &probe).horizontalAdvance(item.text) / perMm > room)
+                    cut << item.text;
+            }
+        return cut;
+    }
 };
 
 TEST_P(DayReportTest, OrdinaryOperatorsReachBackTenDaysBeforeTheNewestBill)
@@ -161,6 +184,45 @@ TEST_P(DayReportTest, BusinessDayReportsCoverWholeDaysAndMonths)
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
 }
 
+// A month of a busy shop: totals of seven figures, six-figure counts.
+TEST_P(DayReportTest, LargeTotalsPrintWholeInTheirColumns)
+{
+    goods("D1", QStringLiteral("数码冲印"));
+    for (const char *no : {"B1", "B2", "B3"}) {
+        bill({.no = no, .customer = "M0000176", .time = at(11, 29, "09:00:00"), .amount = "3333333.33",
+              .thisPaid = "3333333.33", .unpaid = "-333333.33"});
+        line(no, "1", "D1", 66666, "333333.33");
+    }
+    // The texts cut, blank-separated.
+    const auto printed = [&](QAbstractButton *button, const char *caption) {
+        QStringList cut;
+        ScriptedDialogs boxes{ExpectedDialog::modal(QString::fromUtf8(caption), [&](QDialog *) {
+            cut = cutTexts();
+            return 0;
+        })};
+        QTest::mouseClick(button, Qt::LeftButton);
+        return cut.join(QLatin1Char(' ')).toStdString();
+    };
+
+    TDayReportForm day;
+    day.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    day.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
+    DataModule1->LoginNo = QStringLiteral("KWEZ");
+    for (int operatorPage : {0, 1}) {
+        day.RadioGroup2->setItemIndex(operatorPage);
+        EXPECT_EQ(printed(day.SpeedButton1, "日结报表"), "") << operatorPage;
+    }
+
+    TMonthReportForm month;
+    month.RzDateTimePicker3->setDate(QDate(2005, 11, 1));
+    month.RzDateTimePicker4->setDate(QDate(2005, 11, 1));
+    EXPECT_EQ(printed(month.SpeedButton1, "营业报表"), "");
+    month.PageControl1->setCurrentWidget(month.TabSheet1);
+    month.RzDateTimePicker1->setDate(QDate(2005, 11, 28));
+    month.RzDateTimePicker2->setDate(QDate(2005, 11, 30));
+    EXPECT_EQ(printed(month.SpeedButton1, "营业报表"), "");
+}
+
 QUOM_INSTANTIATE_ENGINES(DayReportTest);
 }
 
@@ -168,15 +230,20 @@ QUOM_INSTANTIATE_ENGINES(DayReportTest);
 // one em wide.
 TEST(DayReportTemplate, BillKindsPrintWholeInTheirColumn)
 {
-    const ReportTemplate t = ReportTemplate::load(QStringLiteral(QUOM_RESOURCES_DIR "/Report/DayReport.frf"));
-    int columns = 0;
-    for (const ReportPage &page : t.pages)
-        for (const ReportBand &band : page.bands)
-            for (const ReportObject &o : band.objects)
-                if (o.text == QLatin1String("[ADOQuery2.out_s_type]")) {
-                    ++columns;
-                    const double em = (o.size > 0 ? o.size : t.size) * 25.4 / 72;
-                    EXPECT_GE(o.w - 1, 4 * em) << page.name.toStdString();   // 预收已取, 签单结帐
-                }
-    EXPECT_EQ(columns, 2);
+    const struct { const char *file; int columns; } templates[] = {{"DayReport.frf", 2}, {"MonthReport.frf", 1}};
+    for (const auto &f : templates) {
+        SCOPED_TRACE(f.file);
+        const ReportTemplate t =
+            ReportTemplate::load(QStringLiteral(QUOM_RESOURCES_DIR "/Report/") + QString::fromLatin1(f.file));
+        int columns = 0;
+        for (const ReportPage &page : t.pages)
+            for (const ReportBand &band : page.bands)
+                for (const ReportObject &o : band.objects)
+                    if (o.text == QLatin1String("[ADOQuery2.out_s_type]")) {
+                        ++columns;
+                        const double em = (o.size > 0 ? o.size : t.size) * 25.4 / 72;
+                        EXPECT_GE(o.w - 1, 4 * em) << page.name.toStdString();   // 预收已取, 签单结帐
+                    }
+        EXPECT_EQ(columns, f.columns);
+    }
 }
