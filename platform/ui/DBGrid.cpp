@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -83,6 +84,13 @@ public:
         }
         Q_UNUSED(option);
         return edit;
+    }
+
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_grid->lookupKey(static_cast<QKeyEvent *>(event)))
+            return true;
+        return QStyledItemDelegate::eventFilter(editor, event);
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -225,6 +233,27 @@ void DBGrid::setSelectedIndex(int index)
 QString DBGrid::cellText(int row, int column) const
 {
     return m_model->cellText(row, column);
+}
+
+bool DBGrid::lookupKey(QKeyEvent *event)
+{
+    // Ctrl+Enter presses the cell's ellipsis button, so that a look-up needs
+    // no mouse. The open editor is written first: the look-up's code would
+    // otherwise be overwritten by the text left in it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const int column = SelectedIndex();
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || column < 0
+        || !m_columns[column].editButton)
+        return false;
+    commitEditor();
+    emit editButtonClick(column);
+    return true;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (!lookupKey(event))
+        QTableView::keyPressEvent(event);
 }
 
 bool DBGrid::isEditorOpen() const

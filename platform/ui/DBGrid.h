@@ -39,10 +39,14 @@ public:
     bool owns(const QWidget *widget) const;
 
 signals:
-    // The ellipsis button of a column with editButton was pressed.
+    // The ellipsis button of a column with editButton was pressed, or Ctrl+Enter in its cell.
     void editButtonClick(int column);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    bool lookupKey(QKeyEvent *event);
     void syncFromDataset();
     void reload();
     void applyColumnLayout();

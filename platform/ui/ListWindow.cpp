@@ -70,8 +70,9 @@ QTabWidget *ListWindow::listOnPage(const QString &caption)
 
 QToolButton *ListWindow::addToolButton(const QString &text, QStyle::StandardPixmap icon)
 {
-    // A click leaves the filter being typed in as it is.
-    return m_toolBar->add(text, ToolBar::TakesFocus::No, icon);
+    // A click leaves the filter being typed in as it is; Tab and Space press
+    // it without the mouse.
+    return m_toolBar->add(text, ToolBar::TakesFocus::ByTab, icon);
 }
 
 QLabel *ListWindow::addFilter(int row, int column, const QString &label, QWidget *control, int span)
@@ -83,7 +84,27 @@ QLabel *ListWindow::addFilter(int row, int column, const QString &label, QWidget
     m_filterLayout->addWidget(l, row, column * 2);
     m_filterLayout->addWidget(control, row, column * 2 + 1, 1, span * 2 - 1);
     m_filterLayout->setColumnStretch(column * 2 + 1, 1);
+    if (!m_firstFilter)
+        m_firstFilter = control;
     return l;
+}
+
+void ListWindow::showEvent(QShowEvent *event)
+{
+    WindowBase::showEvent(event);
+    // The filters join the focus chain after the lists, which would take the
+    // first keys typed into an opened window: the first filter box takes them,
+    // unless the window already holds a focus of its own.
+    if (!m_firstFilter || focusWidget())
+        return;
+    for (QWidget *w = m_firstFilter; w; w = w->nextInFocusChain()) {
+        if (w != m_firstFilter && !m_firstFilter->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
 }
 
 void ListWindow::packFilters()

@@ -85,6 +85,7 @@ protected:
     void setDetailFollows(bool on) { m_follow = on; }
     // How a database error reaches the operator.
     virtual void showError(const QString &text);
+    void showEvent(QShowEvent *event) override;
 
 private:
     ToolBar *m_toolBar;
@@ -96,4 +97,5 @@ private:
     Dataset *m_detail = nullptr;
     DataGrid *m_detailGrid = nullptr;
     bool m_follow = true;
+    QWidget *m_firstFilter = nullptr;
 };

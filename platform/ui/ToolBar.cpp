@@ -33,6 +33,8 @@ QToolButton *ToolBar::button(QWidget *parent, const QString &caption, TakesFocus
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
     b->setMinimumSize(76, 28);
-    b->setFocusPolicy(focus == TakesFocus::Yes ? Qt::StrongFocus : Qt::NoFocus);
+    b->setFocusPolicy(focus == TakesFocus::Yes     ? Qt::StrongFocus
+                      : focus == TakesFocus::ByTab ? Qt::TabFocus
+                                                   : Qt::NoFocus);
     return b;
 }

@@ -14,7 +14,8 @@ class ToolBar : public QWidget
 {
     Q_OBJECT
 public:
-    enum class TakesFocus { No, Yes };
+    // ByTab: the keyboard reaches the button, a click leaves the focus where it was.
+    enum class TakesFocus { No, Yes, ByTab };
     enum class Look { Raised, Flat };
     static constexpr QStyle::StandardPixmap NoIcon = QStyle::SP_CustomBase;
 

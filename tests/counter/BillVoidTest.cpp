@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -193,3 +194,32 @@ TEST_P(BillVoidTest, AFailedVoidChangesNothingAndSaysWhy)
 }
 
 QUOM_INSTANTIATE_ENGINES(BillVoidTest);
+
+TEST_P(BillVoidTest, TheKeyboardAloneFindsAndVoidsABill)
+{
+    addBill({.no = QStringLiteral("DK1"), .time = DataModule1->GetServerTime()});
+    TReturnForm w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // What is typed at once goes into the first filter, not into the list.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("DK1"));
+    EXPECT_EQ(w.Edit1->text(), QStringLiteral("DK1"));
+
+    auto tabTo = [](QWidget *button) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != button; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == button;
+    };
+    ASSERT_TRUE(tabTo(w.RzBitBtn15));
+    QTest::keyClick(w.RzBitBtn15, Qt::Key_Space);
+    ASSERT_EQ(w.ADOQuery1->recordCount(), 1);
+    ASSERT_TRUE(tabTo(w.RzBitBtn2));
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否退单？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "退单成功！"}};
+        QTest::keyClick(w.RzBitBtn2, Qt::Key_Space);
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_FALSE(voidedNumber(QStringLiteral("DK1")).isEmpty());
+}

@@ -4,6 +4,7 @@
 #include "core/CodeConfirm.h"
 #include "counter/CashForm.h"
 #include "counter/OutStockFront.h"
+#include "masterdata/LookupDialogs.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/db/DbError.h"
 
@@ -170,6 +171,42 @@ TEST_P(OutStockFrontTest, LinesAreNumberedFromTheLastAndTheGridKeysStayOnTheLine
     key(Qt::Key_Return);   // Enter in the last staff field starts a line
     EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_item_no")), QStringLiteral("00002"));
     EXPECT_EQ(w.ADOQuery2->recordCount(), 2);
+}
+
+TEST_P(OutStockFrontTest, CtrlEnterInTheCodeCellFindsTheGoodsWithoutTheMouse)
+{
+    TOutStockFront_FM &w = open();
+    auto goodsFound = [](const char *code) {
+        return ExpectedDialog::modal(QStringLiteral("商品查找"), [code](QDialog *d) {
+            static_cast<LookupForm *>(d)->Edit1->setText(QString::fromLatin1(code));
+            return int(QDialog::Accepted);
+        });
+    };
+    // Half a code typed into the cell's editor: the look-up's code replaces
+    // it, and Enter goes on with the line at that code's price.
+    QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+    QTest::keyClick(w.DBGrid1, Qt::Key_F);
+    ASSERT_TRUE(w.DBGrid1->isEditorOpen());
+    {
+        ScriptedDialogs boxes{goodsFound("P5")};
+        key(Qt::Key_Return, Qt::ControlModifier);
+    }
+    EXPECT_FALSE(w.DBGrid1->isEditorOpen());
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_good_no")), QStringLiteral("P5"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("out_s_price")).toString(), QStringLiteral("15.00"));
+
+    // On the cell itself, no editor open. The look-up filters on the
+    // specification too, which a good without one would fail.
+    db().exec(QStringLiteral("update good_master set good_special = ? where good_no = 'F7'"), {QStringLiteral("135")});
+    w.DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
+    ASSERT_FALSE(w.DBGrid1->isEditorOpen());
+    {
+        ScriptedDialogs boxes{goodsFound("F7")};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    }
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_good_no")), QStringLiteral("F7"));
 }
 
 TEST_P(OutStockFrontTest, LineEntryRefusesWhatIsMissing)
