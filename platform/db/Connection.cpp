@@ -86,10 +86,10 @@ Connection::Connection(const ConnectionParams &params)
     }
     try {
         // A file that is no database opens, and fails at its first statement.
+        watchSchema();
         setUpSession();
     } catch (const DbError &e) {
         forgetPrepared();
-        forgetSchemaVersion();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -167,50 +167,49 @@ void Connection::reconnectIfLost()
     setUpSession();
 }
 
-void Connection::keepSchemaCurrent()
+int Connection::refuseWhileWatched(void *watch, int, const char *, const char *, const char *, const char *)
 {
-    // A save holds the embedded engine's write lock from its start: no other
-    // program changes the schema before it ends.
-    if (m_params.engine != Engine::Sqlite || m_depth > 0)
+    auto *w = static_cast<SchemaWatch *>(watch);
+    if (!w->running)
+        return SQLITE_OK;
+    w->moved = true;
+    return SQLITE_DENY;
+}
+
+void Connection::watchSchema()
+{
+    // The engine notices a changed schema at a statement's run and prepares
+    // it again then, while the driver has already sized the row for the
+    // former columns: when another program added a column, the driver wrote
+    // the new ones past the row's end. Asked while a read of every column
+    // runs, the engine is refused that preparation; the statement fails at
+    // once, with the new schema loaded, and is prepared again through the
+    // driver, then runs unwatched: the engine also prepares a statement
+    // again for the values bound to a "like", on a schema that no longer
+    // moves under it. Other statements keep their width whatever is added.
+    if (m_params.engine != Engine::Sqlite)
         return;
     const QVariant handle = database().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return;
-    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!engine)
-        return;
-    if (!m_schemaVersionQuery
-        && sqlite3_prepare_v2(engine, "pragma schema_version", -1, &m_schemaVersionQuery, nullptr) != SQLITE_OK) {
-        // A file that is no database: the statement itself tells.
-        sqlite3_finalize(m_schemaVersionQuery);
-        m_schemaVersionQuery = nullptr;
-        return;
-    }
-    const int version =
-        sqlite3_step(m_schemaVersionQuery) == SQLITE_ROW ? sqlite3_column_int(m_schemaVersionQuery, 0) : -1;
-    sqlite3_reset(m_schemaVersionQuery);
-    if (version == m_schemaVersion)
-        return;
-    if (m_schemaVersion >= 0) {
-        // Another program changed the schema (or this one did). The engine
-        // notices at a statement's run and prepares it again then, while the
-        // driver has already sized the row for the former columns and writes
-        // the new ones past its end. One statement on the schema loads the
-        // new one first; every kept statement is prepared again before its
-        // next run. Asked before reads of every column only: the others keep
-        // their width whatever is added.
-        sqlite3_exec(engine, "select 1 from sqlite_master limit 0", nullptr, nullptr, nullptr);
-        for (Prepared &prepared : m_prepared)
-            prepared.stale = true;
-    }
-    m_schemaVersion = version;
+    if (sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData()))
+        sqlite3_set_authorizer(engine, refuseWhileWatched, m_schemaWatch.get());
 }
 
-void Connection::forgetSchemaVersion()
+bool Connection::execWatched(QSqlQuery &query, bool widens)
 {
-    sqlite3_finalize(m_schemaVersionQuery);
-    m_schemaVersionQuery = nullptr;
-    m_schemaVersion = -1;
+    if (!widens || m_params.engine != Engine::Sqlite)
+        return query.exec();
+    m_schemaWatch->running = true;
+    m_schemaWatch->moved = false;
+    const bool done = query.exec();
+    m_schemaWatch->running = false;
+    return done;
+}
+
+bool Connection::schemaMoved()
+{
+    return std::exchange(m_schemaWatch->moved, false);
 }
 
 bool Connection::resultChanged(const QSqlError &error) const
@@ -243,7 +242,6 @@ void Connection::setNewConnectionObserver(StatementObserver observer)
 Connection::~Connection()
 {
     forgetPrepared();
-    forgetSchemaVersion();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -265,8 +263,7 @@ bool Connection::isOpen() const
 void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &params)
 {
     reconnectIfLost();
-    if (readsEveryColumn(sql))
-        keepSchemaCurrent();
+    const bool widens = m_params.engine == Engine::Sqlite && readsEveryColumn(sql);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString text = m_dialect->prepare(sql);
@@ -276,7 +273,7 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
         bound << m_dialect->bindValue(p);
     if (m_observer)
         m_observer(text, bound);
-    if (params.isEmpty()) {
+    if (params.isEmpty() && !widens) {
         // A changed table may change what a prepared "select *" returns.
         if (!text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
             forgetPrepared();
@@ -285,12 +282,18 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
             throw failure(query.lastError());
         return;
     }
-    if (!query.prepare(text))
-        throw failure(query.lastError());
-    for (qsizetype i = 0; i < bound.size(); ++i)
-        query.bindValue(int(i), std::as_const(bound)[i]);
-    if (!query.exec())
-        throw failure(query.lastError());
+    for (bool again = false;; again = true) {
+        if (!query.prepare(text))
+            throw failure(query.lastError());
+        for (qsizetype i = 0; i < bound.size(); ++i)
+            query.bindValue(int(i), std::as_const(bound)[i]);
+        if (execWatched(query, widens && !again))
+            return;
+        const QSqlError error = query.lastError();
+        query.finish();
+        if (!schemaMoved() || again)
+            throw failure(error);
+    }
 }
 
 int Connection::exec(const QString &sql, const QVariantList &params)
@@ -328,9 +331,9 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
     // Enough for every statement of a save and the windows open beside it.
     constexpr int Kept = 96;
     auto found = m_preparedByText.find(sql);
-    const bool widens = found != m_preparedByText.end() ? found.value()->widens : readsEveryColumn(sql);
-    if (widens)
-        keepSchemaCurrent();
+    const bool widens = found != m_preparedByText.end()
+        ? found.value()->widens
+        : m_params.engine == Engine::Sqlite && readsEveryColumn(sql);
     if (found == m_preparedByText.end()) {
         auto query = std::make_unique<QSqlQuery>(database());
         query->setForwardOnly(true);
@@ -353,16 +356,13 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
     const auto prepareAgain = [&] {
         prepared.runs = 0;
         prepared.refused = false;
-        prepared.stale = false;
         if (!query.prepare(prepared.text))
             throw failure(query.lastError());
     };
-    if (prepared.stale)
-        prepared.columns = {};
     // Prepared anew before the engine would share a plan: the text is parsed
     // once in so many runs, not at every run as on a query of its own.
     if (const int planned = m_dialect->runsPlannedForTheirValues();
-        prepared.stale || prepared.refused || (plan == Plan::ForTheseValues && planned > 0 && prepared.runs >= planned))
+        prepared.refused || (plan == Plan::ForTheseValues && planned > 0 && prepared.runs >= planned))
         prepareAgain();
     QVariantList bound;
     bound.reserve(params.size());
@@ -379,10 +379,16 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
     const auto run = [&] {
         for (bool again = false;; again = true) {
             ++prepared.runs;
-            if (query.exec())
+            if (execWatched(query, widens && !again))
                 return;
             const QSqlError error = query.lastError();
             query.finish();
+            if (schemaMoved() && !again) {
+                prepared.columns = {};
+                prepareAgain();
+                bind();
+                continue;
+            }
             if (!resultChanged(error) || again)
                 throw failure(error);
             prepared.columns = {};
@@ -559,8 +565,7 @@ void Connection::swapTarget(Connection &other)
     std::swap(m_lost, other.m_lost);
     std::swap(m_prepared, other.m_prepared);
     std::swap(m_preparedByText, other.m_preparedByText);
-    std::swap(m_schemaVersion, other.m_schemaVersion);
-    std::swap(m_schemaVersionQuery, other.m_schemaVersionQuery);
+    std::swap(m_schemaWatch, other.m_schemaWatch);
 }
 
 void Connection::switchTo(std::unique_ptr<Connection> target, const std::function<void()> &check)

@@ -135,8 +135,10 @@ private:
     bool connectionLost() const;
     DbError lostError() const;
     void reconnectIfLost();
-    void keepSchemaCurrent();
-    void forgetSchemaVersion();
+    void watchSchema();
+    bool execWatched(class QSqlQuery &query, bool widens);
+    bool schemaMoved();
+    static int refuseWhileWatched(void *watch, int, const char *, const char *, const char *, const char *);
     DbError failure(const class QSqlError &error);
     bool resultChanged(const class QSqlError &error) const;
 
@@ -147,10 +149,14 @@ private:
     bool m_failed = false;
     bool m_lost = false;
     StatementObserver m_observer;
-    // Embedded engine: the schema version the connection's statements were
-    // prepared on, and the engine's statement that reads the file's.
-    int m_schemaVersion = -1;
-    struct sqlite3_stmt *m_schemaVersionQuery = nullptr;
+    // Embedded engine: whether a read of every column is running, and
+    // whether the engine had to prepare it again meanwhile.
+    struct SchemaWatch
+    {
+        bool running = false;
+        bool moved = false;
+    };
+    std::unique_ptr<SchemaWatch> m_schemaWatch = std::make_unique<SchemaWatch>();
     // Prepared queries by the program's text, the least recently used first,
     // with the text the engine got.
     struct Prepared
@@ -160,7 +166,6 @@ private:
         Columns columns;
         int runs = 0;   // since it was last prepared
         bool refused = false;   // by the engine, for its former columns
-        bool stale = false;     // prepared on a schema another program has changed since
         bool widens = false;    // reads every column of a table
     };
     std::list<Prepared> m_prepared;
