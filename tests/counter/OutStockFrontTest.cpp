@@ -198,7 +198,7 @@ TEST_P(OutStockFrontTest, CtrlEnterInTheCodeCellFindsTheGoodsWithoutTheMouse)
     EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("out_s_price")).toString(), QStringLiteral("15.00"));
 
     // On the cell itself, no editor open. The look-up filters on the
-    // specification too, which a good without one would fail.
+    // goods' model (good_special) too, which a good without one would fail.
     db().exec(QStringLiteral("update good_master set good_special = ? where good_no = 'F7'"), {QStringLiteral("135")});
     w.DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
     ASSERT_FALSE(w.DBGrid1->isEditorOpen());
