@@ -20,6 +20,17 @@ void GoodsCheckSql::addMissingEverywhere(Connection &db)
         addMissing(db, sites.asString(QStringLiteral("Position")));
 }
 
+void GoodsCheckSql::addSitesOf(Connection &db, const QString &goodNo)
+{
+    db.exec(QStringLiteral(" insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                           " Select ?, s.[Position], 0, 0, 0, 0 "
+                           " From (Select distinct [Position] From Register Where [Position] is not null) s "
+                           // The embedded engine reads "on" after a select without a where as a join's.
+                           " Where 1 = 1 "
+                           " on conflict (Good_no, [Position]) do nothing "),
+            {goodNo});
+}
+
 void GoodsCheckSql::deleteEmpty(Connection &db, const QString &goodNo)
 {
     db.exec(QStringLiteral("delete from GoodsCheck where Good_no = ? and coalesce(InNum, 0) = 0 and "

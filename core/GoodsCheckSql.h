@@ -13,6 +13,8 @@ namespace GoodsCheckSql {
 void addMissing(Connection &db, const QString &site);
 // The same at every site of the shop's counters.
 void addMissingEverywhere(Connection &db);
+// A zero counter row for one goods item at every site that has none.
+void addSitesOf(Connection &db, const QString &goodNo);
 
 // Removes the counter rows of a goods item that hold nothing; rows with any
 // count stay as the item's stock history.

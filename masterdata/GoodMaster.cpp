@@ -114,7 +114,7 @@ void TGoodMaster_FM::writeRecord()
     Transaction tx(db);
     MasterWindow::writeRecord();
     try {
-        GoodsCheckSql::addMissingEverywhere(db);
+        GoodsCheckSql::addSitesOf(db, ADOQuery1->asString(QStringLiteral("good_no")));
         tx.commit();
     } catch (...) {
         ADOQuery1->resumeEdit(typed);
