@@ -136,12 +136,14 @@ QString sumsOf(const SqlDialect &dialect, const Level &level, const QString &row
 // The table of a level, computed from the ledger rows.
 TableDef sumsTable(const Level &level, const QList<ColumnDef> &sums)
 {
-    // Read whole by one index: an item has a row per site and month or year.
+    // Read whole by one index, or in the key's own order where the rows lie
+    // in it: an item has a row per site and month or year.
     TableDef t{level.table,
                QList<ColumnDef>{textCol("GoodsNo", 10), textCol("Position", 50), dateCol(level.start)} + sums,
                {QStringLiteral("GoodsNo"), level.start, QStringLiteral("Position")},
                {{QStringLiteral("GoodsNo"), level.start, QStringLiteral("Position"), QStringLiteral("InNum"),
                  QStringLiteral("InAmount"), QStringLiteral("OutNum"), QStringLiteral("OutAmount")}}};
+    t.clustered = true;
     t.fill = [level](const SqlDialect &dialect) {
         const QString start = level.of(dialect, QStringLiteral("OccurTime"));
         return QStringList{QStringLiteral("insert into %1 select GoodsNo, min([Position]), %2, sum(InNum), "

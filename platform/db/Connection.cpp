@@ -555,6 +555,12 @@ QStringList Connection::triggerNames()
     return firstColumn(m_dialect->triggerListQuery());
 }
 
+QStringList Connection::clusteredTableNames()
+{
+    const QString query = m_dialect->clusteredTableListQuery();
+    return query.isEmpty() ? QStringList() : firstColumn(query);
+}
+
 void Connection::swapTarget(Connection &other)
 {
     // The observer and the datasets' link stay with the object, not the target.

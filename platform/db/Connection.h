@@ -73,6 +73,8 @@ public:
     QHash<QString, QString> columnTypes(const QString &table);
     QStringList indexNames();
     QStringList triggerNames();
+    // The tables whose rows lie in their key's tree (SqlDialect::clusteredTableClause).
+    QStringList clusteredTableNames();
     QDateTime serverTime();
     // The day of serverTime(), read without making a local time of it.
     QDate serverDate();

@@ -104,6 +104,21 @@ QString Schema::createIndexStatement(const SqlDialect &dialect, const TableDef &
              cols.join(QStringLiteral(", ")));
 }
 
+bool Schema::isClustered(const SqlDialect &dialect, const TableDef &table)
+{
+    return table.clustered && !table.primaryKey.isEmpty() && !dialect.clusteredTableClause().isEmpty();
+}
+
+bool Schema::makesIndex(const SqlDialect &dialect, const TableDef &table, const QStringList &index)
+{
+    if (!isClustered(dialect, table) || index.size() < table.primaryKey.size())
+        return true;
+    for (int i = 0; i < table.primaryKey.size(); ++i)
+        if (index[i].compare(table.primaryKey[i], Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
+}
+
 QStringList Schema::createStatements(const SqlDialect &dialect, const TableDef &table) const
 {
     QStringList parts;
@@ -117,10 +132,35 @@ QStringList Schema::createStatements(const SqlDialect &dialect, const TableDef &
     }
     QStringList statements;
     statements << QStringLiteral("create table %1 (%2)")
-                      .arg(dialect.quoteIdentifier(table.name), parts.join(QStringLiteral(", ")));
+                          .arg(dialect.quoteIdentifier(table.name), parts.join(QStringLiteral(", ")))
+            + (isClustered(dialect, table) ? dialect.clusteredTableClause() : QString());
     for (const QStringList &index : table.indexes)
-        statements << createIndexStatement(dialect, table, index);
+        if (makesIndex(dialect, table, index))
+            statements << createIndexStatement(dialect, table, index);
     return statements;
+}
+
+// A table an earlier build kept apart from its key: its rows move, as they
+// are, into the key's tree, in key order. Its old indexes go with the old
+// table; the triggers of other tables name it and find the new one.
+void Schema::recluster(Connection &db, const TableDef &table, const QHash<QString, QString> &columns) const
+{
+    const SqlDialect &dialect = db.dialect();
+    QStringList kept, key;
+    for (const ColumnDef &c : table.columns)
+        if (columns.contains(c.name.toLower()))
+            kept << dialect.quoteIdentifier(c.name);
+    for (const QString &k : table.primaryKey)
+        key << dialect.quoteIdentifier(k);
+    const QString name = dialect.quoteIdentifier(table.name), list = kept.join(QStringLiteral(", "));
+    const QString copy = QStringLiteral("temp.quom_reclustered");
+    db.exec(QStringLiteral("create table %1 as select %2 from %3 order by %4")
+                .arg(copy, list, name, key.join(QStringLiteral(", "))));
+    db.exec(QStringLiteral("drop table %1").arg(name));
+    for (const QString &statement : createStatements(dialect, table))
+        db.exec(statement);
+    db.exec(QStringLiteral("insert into %1 (%2) select %2 from %3").arg(name, list, copy));
+    db.exec(QStringLiteral("drop table %1").arg(copy));
 }
 
 QString Schema::addColumnStatement(const SqlDialect &dialect, const QString &table, const ColumnDef &column) const
@@ -158,6 +198,7 @@ void Schema::grow(Connection &db) const
             isNew = false;
     const QStringList indexes = isNew ? QStringList() : db.indexNames();
     const QStringList triggers = isNew ? QStringList() : db.triggerNames();
+    const QStringList clustered = isNew ? QStringList() : db.clusteredTableNames();
     bool refill = false;
     for (const TableDef &t : m_tables) {
         if (!containsName(present, t.name)) {
@@ -167,6 +208,10 @@ void Schema::grow(Connection &db) const
             continue;
         }
         const QHash<QString, QString> columns = db.columnTypes(t.name);
+        if (isClustered(dialect, t) && !containsName(clustered, t.name)) {
+            recluster(db, t, columns);
+            continue;
+        }
         for (const ColumnDef &c : t.columns) {
             const auto found = columns.constFind(c.name.toLower());
             if (found == columns.cend()) {
@@ -187,7 +232,7 @@ void Schema::grow(Connection &db) const
             const bool complete = std::all_of(index.cbegin(), index.cend(), [&](const QString &k) {
                 return columns.contains(k.toLower());
             });
-            if (complete && !containsName(indexes, indexName(t.name, index)))
+            if (complete && makesIndex(dialect, t, index) && !containsName(indexes, indexName(t.name, index)))
                 db.exec(createIndexStatement(dialect, t, index));
         }
     }
@@ -250,7 +295,7 @@ QStringList Schema::upgradeStatements(Connection &db, const QString &version) co
                     return c.since == version && c.name.compare(k, Qt::CaseInsensitive) == 0;
                 });
             });
-            if (usesVersion && !containsName(indexes, indexName(t.name, index)))
+            if (usesVersion && makesIndex(db.dialect(), t, index) && !containsName(indexes, indexName(t.name, index)))
                 statements << createIndexStatement(db.dialect(), t, index);
         }
     return statements;

@@ -43,6 +43,11 @@ struct TableDef
     // A table kept by triggers from other tables: the statements that compute
     // its rows from theirs, for a database that had rows before the triggers.
     std::function<QStringList(const SqlDialect &)> fill;
+    // Rows kept in the tree of the primary key where the engine can: a row
+    // found and changed by its key then costs one tree, not the key's and the
+    // rows' own, and an index that begins with the whole key, which only
+    // carried the row along with the key, is not made there.
+    bool clustered = false;
 };
 
 // Keeps a table that TableDef::fill computes in step with a change of the
@@ -124,6 +129,9 @@ public:
 private:
     QString columnSql(const SqlDialect &dialect, const ColumnDef &column) const;
     QString createIndexStatement(const SqlDialect &dialect, const TableDef &table, const QStringList &index) const;
+    static bool isClustered(const SqlDialect &dialect, const TableDef &table);
+    static bool makesIndex(const SqlDialect &dialect, const TableDef &table, const QStringList &index);
+    void recluster(Connection &db, const TableDef &table, const QHash<QString, QString> &columns) const;
     QStringList m_folders;
     QList<TableDef> m_tables;
     QList<std::function<void(Connection &)>> m_seeds;

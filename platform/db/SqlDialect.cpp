@@ -157,6 +157,11 @@ public:
     {
         return QStringLiteral("select name from sqlite_master where type = 'index'");
     }
+    QString clusteredTableClause() const override { return QStringLiteral(" without rowid"); }
+    QString clusteredTableListQuery() const override
+    {
+        return QStringLiteral("select name from sqlite_master where type = 'table' and sql like '%without rowid'");
+    }
 };
 
 class PostgresDialect : public SqlDialect
@@ -262,6 +267,8 @@ public:
     {
         return QStringLiteral("select indexname as name from pg_indexes where schemaname = current_schema()");
     }
+    QString clusteredTableClause() const override { return {}; }
+    QString clusteredTableListQuery() const override { return {}; }
 };
 
 }

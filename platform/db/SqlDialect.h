@@ -65,6 +65,11 @@ public:
     virtual QString widenColumnStatement(const QString &table, const QString &column, const QString &type) const = 0;
     // Every index of the database: one column "name".
     virtual QString indexListQuery() const = 0;
+    // What ends a table's creation to keep its rows in the tree of its key,
+    // in key order; empty where the engine keeps rows apart from every key.
+    virtual QString clusteredTableClause() const = 0;
+    // Every table kept so: one column "name"; empty where there are none.
+    virtual QString clusteredTableListQuery() const = 0;
     // The statement that starts a transaction's hold on the tables: other
     // sessions still read them, but their writes wait until it ends. Empty
     // where the transaction already holds the engine's write lock.

@@ -417,6 +417,18 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
              line("B5", "00002", "G2", 2, 10);
          }},
         {"a build without the year sums", [&] { db().exec(QStringLiteral("drop table goods_ledger_year")); }},
+        {"a build that kept the sums apart from their key", [&] {
+             for (const QString name : {QStringLiteral("goods_ledger_month"), QStringLiteral("goods_ledger_year")}) {
+                 TableDef former = *Schema::instance().table(name);
+                 former.clustered = false;
+                 db().exec(QStringLiteral("create table former_rows as select * from %1").arg(name));
+                 db().exec(QStringLiteral("drop table %1").arg(name));
+                 for (const QString &statement : Schema::instance().createStatements(db().dialect(), former))
+                     db().exec(statement);
+                 db().exec(QStringLiteral("insert into %1 select * from former_rows").arg(name));
+                 db().exec(QStringLiteral("drop table former_rows"));
+             }
+         }},
         {"an earlier build", [&] {
              db().exec(QStringLiteral("drop table goods_ledger_year"));
              db().exec(QStringLiteral("drop table goods_ledger_month"));
@@ -428,6 +440,17 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
         s.change();
         Schema::instance().grow(db());
         expectKeptAsGiven();
+        // Where the engine keeps rows in their key's tree, the sums lie there
+        // and their index that began with the key is gone.
+        const bool clusters = !db().dialect().clusteredTableClause().isEmpty();
+        for (const char *name : {"goods_ledger_month", "goods_ledger_year"}) {
+            EXPECT_EQ(db().clusteredTableNames().contains(QLatin1String(name), Qt::CaseInsensitive), clusters) << name;
+            const QStringList indexes = db().indexNames();
+            const bool covered = std::any_of(indexes.cbegin(), indexes.cend(), [&](const QString &i) {
+                return i.startsWith(QStringLiteral("ix_%1_goodsno").arg(QLatin1String(name)), Qt::CaseInsensitive);
+            });
+            EXPECT_EQ(covered, !clusters) << name;
+        }
         bill("B9", "2026-04-01 10:00:00", "门市2", 1);
         expectKeptAsGiven();
         db().exec(QStringLiteral("delete from out_stock_item where out_s_no = 'B9'"));
