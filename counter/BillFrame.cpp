@@ -37,6 +37,22 @@ namespace {
 const QString NewMode = QStringLiteral("新增帐单");
 const QString SavedMode = QStringLiteral("保存");
 
+// A save stopped by another program holding the shop's file (SQLite's own
+// words for it), or by the server's connection dropping: nothing of the
+// bill is stored, and the same bill saves once the file or the server is
+// free again. Any other failure is the bill's own and is reported as such.
+const QString FileLocked = QStringLiteral("database is locked");
+const QString ServerLost = QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。");
+
+QString passingFailure(const QString &failure)
+{
+    if (failure == FileLocked)
+        return QStringLiteral("数据库正被其他程序占用，本单据没有保存。请稍候再按保存，单据仍在窗口中。");
+    if (failure == ServerLost)
+        return failure;
+    return {};
+}
+
 QString padItemNo(const QString &last)
 {
     const int next = last.toInt() + 1;
@@ -1661,12 +1677,15 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         QString failure;
         bool refused = false;
         if (!saveEntered(&failure, &refused)) {
+            const QString passing = refused ? QString() : passingFailure(failure);
             Dialogs::showMessage(refused                           ? failure
+                                 : !passing.isEmpty()            ? passing
                                  : m_rules.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
                                                                       + QStringLiteral("，请退出重新输入")
                                                                  : m_rules.failureText);
-            // A stored bill being changed stays with the changes typed.
-            SetBillMode(isNew ? m_rules.failureMode : m_mode);
+            // A stored bill being changed stays with the changes typed, and
+            // so does a new one whose save only has to be tried again.
+            SetBillMode(isNew && passing.isEmpty() ? m_rules.failureMode : m_mode);
             return;
         }
         if (isNew && m_rules.printQuestion && sender != RzBitBtn13

@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <functional>
+#include <utility>
 
 #include "BillFrameFixture.h"
 #include "core/CodeConfirm.h"
@@ -308,6 +310,71 @@ TEST_P(OutStockFrontTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
     w.RzBitBtn7Click();
     EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
     EXPECT_EQ(w.ADOQuery1->recordCount(), 1);
+}
+
+namespace {
+// A direct pick-up whose save runs something of the test's half-way, once.
+class InterruptedSave : public TOutStockFront_FM
+{
+public:
+    std::function<void()> midway;
+
+protected:
+    void writeBody(Connection &db, const QString &billNo) override
+    {
+        if (const auto interrupt = std::exchange(midway, nullptr))
+            interrupt();
+        TOutStockFront_FM::writeBody(db, billNo);
+    }
+};
+}
+
+TEST_P(OutStockFrontTest, ASaveStoppedByALockedFileOrALostServerKeepsTheBillToSaveAgain)
+{
+    auto *interrupted = new InterruptedSave;
+    window.reset(interrupted);
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    // Another program holds the shop's file, or the server drops the session.
+    std::unique_ptr<Connection> other;
+    const char *expected = nullptr;
+    if (engine() == Engine::Sqlite) {
+        db().exec(QStringLiteral("pragma busy_timeout = 50"));
+        other = std::make_unique<Connection>(folder->params());
+        other->exec(QStringLiteral("begin exclusive"));
+        expected = "数据库正被其他程序占用，本单据没有保存。请稍候再按保存，单据仍在窗口中。";
+    } else {
+        interrupted->midway = [this] {
+            const int pid = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+            Connection admin(folder->params());
+            ASSERT_TRUE(admin.scalar(QStringLiteral("select pg_terminate_backend(?, 60000)"), {pid}).toBool());
+        };
+        expected = "与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。";
+    }
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, expected)};
+        key(Qt::Key_F10);
+    }
+    if (other)
+        other->exec(QStringLiteral("rollback"));
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_TRUE(header("out_s_no").isEmpty());
+    EXPECT_EQ(w.Saved, 0);
+
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    const QString no = header("out_s_no");
+    EXPECT_EQ(stored("out_s_amount", no).toDouble(), 30);
+    EXPECT_EQ(stored("out_s_thispaid", no).toDouble(), 10);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 1);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("130.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
 }
 
 TEST_P(OutStockFrontTest, CustomerEntryTakesTheCardAndAsksThePasswordOnlyWhenSet)
