@@ -37,22 +37,6 @@ namespace {
 const QString NewMode = QStringLiteral("新增帐单");
 const QString SavedMode = QStringLiteral("保存");
 
-// A save stopped by another program holding the shop's file (SQLite's own
-// words for it), or by the server's connection dropping: nothing of the
-// bill is stored, and the same bill saves once the file or the server is
-// free again. Any other failure is the bill's own and is reported as such.
-const QString FileLocked = QStringLiteral("database is locked");
-const QString ServerLost = QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。");
-
-QString passingFailure(const QString &failure)
-{
-    if (failure == FileLocked)
-        return QStringLiteral("数据库正被其他程序占用，本单据没有保存。请稍候再按保存，单据仍在窗口中。");
-    if (failure == ServerLost)
-        return failure;
-    return {};
-}
-
 QString padItemNo(const QString &last)
 {
     const int next = last.toInt() + 1;
@@ -1675,17 +1659,16 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     if (billOpen()) {
         const bool isNew = billEntered();
         QString failure;
-        bool refused = false;
-        if (!saveEntered(&failure, &refused)) {
-            const QString passing = refused ? QString() : passingFailure(failure);
-            Dialogs::showMessage(refused                           ? failure
-                                 : !passing.isEmpty()            ? passing
+        SaveFailure kind = SaveFailure::Error;
+        if (!saveEntered(&failure, &kind)) {
+            Dialogs::showMessage(kind != SaveFailure::Error       ? failure
                                  : m_rules.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
                                                                       + QStringLiteral("，请退出重新输入")
                                                                  : m_rules.failureText);
             // A stored bill being changed stays with the changes typed, and
-            // so does a new one whose save only has to be tried again.
-            SetBillMode(isNew && passing.isEmpty() ? m_rules.failureMode : m_mode);
+            // so does a new one whose save only has to be tried again once
+            // the database is free.
+            SetBillMode(isNew && kind == SaveFailure::Error ? m_rules.failureMode : m_mode);
             return;
         }
         if (isNew && m_rules.printQuestion && sender != RzBitBtn13
@@ -1696,9 +1679,9 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     SetBillMode(SavedMode);
 }
 
-bool TBillFrame::saveEntered(QString *failure, bool *refused)
+bool TBillFrame::saveEntered(QString *failure, SaveFailure *kind)
 {
-    if (!writeBill(failure, refused))
+    if (!writeBill(failure, kind))
         return false;
     Saved = 1;
     try {
@@ -1724,7 +1707,7 @@ QString TBillFrame::drawNumber(Connection &db)
     return DataModule1->NewBillNo(m_rules.numberKey);
 }
 
-bool TBillFrame::writeBill(QString *failure, bool *refused)
+bool TBillFrame::writeBill(QString *failure, SaveFailure *kind)
 {
     Connection &db = this->db();
     const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
@@ -1762,8 +1745,8 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
     } catch (const SaveRefused &e) {
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = QString::fromStdString(e.what());
-        if (refused)
-            *refused = true;
+        if (kind)
+            *kind = SaveFailure::Refused;
         showUnsaved();
         return false;
     } catch (const std::exception &e) {
@@ -1771,6 +1754,8 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
         // without a number drawn in the rolled-back transaction.
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = errorText(e);
+        if (const auto *error = dynamic_cast<const DbError *>(&e); kind && error && error->passing())
+            *kind = SaveFailure::Passing;
         showUnsaved();
         return false;
     }

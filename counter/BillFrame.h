@@ -292,7 +292,11 @@ public:
     // header, lines and bookings in one transaction, the member's after-save
     // step, then the saved mode. False with the failure's text when nothing was stored. The
     // save button runs it; the benchmark times it.
-    bool saveEntered(QString *failure, bool *refused = nullptr);
+    // Why a save stored nothing: its own failure, a check of the bill that
+    // refused it (its text is the message), or the database busy or gone
+    // for the moment (SaveFailure::Passing: the same bill saves later).
+    enum class SaveFailure { Error, Refused, Passing };
+    bool saveEntered(QString *failure, SaveFailure *kind = nullptr);
     // The customer's balance as the entry showed it, read from the balance field.
     Money shownBalance() const;
     // Shows or hides the paid and owed fields with their captions; hidden,
@@ -469,7 +473,7 @@ private:
     bool runPendingCheck();
     void focusTo(QWidget *field);
     bool saveChecks(QObject *sender);
-    bool writeBill(QString *failure, bool *refused);
+    bool writeBill(QString *failure, SaveFailure *kind);
     QString drawNumber(Connection &db);
     void printReceipt();
     // New's header row and its defaults.

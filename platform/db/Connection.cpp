@@ -147,7 +147,7 @@ bool Connection::connectionLost() const
 
 DbError Connection::lostError() const
 {
-    return DbError(QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。"));
+    return DbError(QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。"), true);
 }
 
 void Connection::reconnectIfLost()
@@ -231,6 +231,11 @@ DbError Connection::failure(const QSqlError &error)
         m_lost = true;
         return lostError();
     }
+    // The file stayed locked by another program past the busy timeout; the
+    // engine's own words for it would mean nothing to the staff.
+    const int primary = state.toInt() & 0xff;
+    if (m_params.engine == Engine::Sqlite && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED))
+        return DbError(QStringLiteral("数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。"), true);
     return DbError(sqlErrorText(error));
 }
 

@@ -8,11 +8,19 @@
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString &message, bool passing = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_passing(passing)
+    {
+    }
     const QString &message() const { return m_message; }
+    // A failure of the moment, not of the work: another program holds the
+    // shop's file, or the server's connection dropped. Nothing was done, and
+    // the same work succeeds once the database is free again.
+    bool passing() const { return m_passing; }
 
 private:
     QString m_message;
+    bool m_passing = false;
 };
 
 // Text of any exception for a message box.

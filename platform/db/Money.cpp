@@ -16,6 +16,12 @@ int64_t roundToUnits(double value)
 
 Money Money::fromDouble(double value)
 {
+    // A product of a scanned bar code taken for a quantity and a price can
+    // pass what the units hold; it would wrap round into an amount that
+    // looks right.
+    const double scaled = value * Scale;
+    if (!std::isfinite(scaled) || std::abs(scaled) >= 9.2e18)
+        throw std::out_of_range(QStringLiteral("金额超出可记录的范围：%1").arg(value, 0, 'g', 15).toStdString());
     return fromUnits(roundToUnits(value));
 }
 

@@ -343,7 +343,7 @@ TEST_P(OutStockFrontTest, ASaveStoppedByALockedFileOrALostServerKeepsTheBillToSa
         db().exec(QStringLiteral("pragma busy_timeout = 50"));
         other = std::make_unique<Connection>(folder->params());
         other->exec(QStringLiteral("begin exclusive"));
-        expected = "数据库正被其他程序占用，本单据没有保存。请稍候再按保存，单据仍在窗口中。";
+        expected = "数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。";
     } else {
         interrupted->midway = [this] {
             const int pid = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();

@@ -2,6 +2,8 @@
 
 #include "platform/db/Money.h"
 
+#include <cmath>
+
 TEST(Money, ParsesPlainDecimalsExactly)
 {
     const struct { const char *text; int64_t units; } cases[] = {
@@ -34,6 +36,17 @@ TEST(Money, FormatsRoundedHalfAwayFromZero)
     EXPECT_EQ(Money::fromDouble(1.005).toString(), QStringLiteral("1.01"));
     EXPECT_EQ(Money::fromDouble(0.1 + 0.2).units(), 3000);
     EXPECT_EQ(Money::parse(QStringLiteral("12.3456")).toString(4), QStringLiteral("12.3456"));
+}
+
+TEST(Money, RefusesAmountsBeyondWhatItHolds)
+{
+    EXPECT_EQ(Money::fromDouble(900000000000000.0).toString(), QStringLiteral("900000000000000.00"));
+    EXPECT_EQ(Money::fromDouble(-900000000000000.0).toString(), QStringLiteral("-900000000000000.00"));
+    for (double value : {1e15, -1e15, 99999999999.0 * 99999999999.0, std::nan(""), HUGE_VAL}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(Money::fromDouble(value), std::out_of_range);
+    }
+    EXPECT_THROW(Money::parse(QStringLiteral("99999999999")) * 99999999999.0, std::out_of_range);
 }
 
 TEST(Money, SumsDoNotDrift)
