@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTimer>
@@ -202,6 +203,13 @@ QString MasterWindow::controlText(QWidget *control)
 void MasterWindow::FormCreate()
 {
     RzPageControl1->setCurrentWidget(TabSheet1);
+}
+
+bool MasterWindow::windowKey(QKeyEvent *event)
+{
+    // Esc would close the window and drop the record being typed without a
+    // word; only 取消 abandons it, and Esc closes the window between records.
+    return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && editing();
 }
 
 void MasterWindow::FormShow()

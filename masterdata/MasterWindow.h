@@ -105,6 +105,7 @@ protected:
     MasterWindow(const MasterRules &rules, QWidget *parent);
 
     void FormShow() override;
+    bool windowKey(QKeyEvent *event) override;
     void SetBrowseMode() { setMode(false); }
     void SetEditMode() { setMode(true); }
 

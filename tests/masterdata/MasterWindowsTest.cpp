@@ -454,3 +454,30 @@ TEST_P(MasterWindowsTest, TypingStopsAtTheLengthOfTheColumn)
 }
 
 QUOM_INSTANTIATE_ENGINES(MasterWindowsTest);
+
+TEST_P(MasterWindowsTest, EscKeepsTheRecordBeingTypedAndClosesTheWindowBetweenRecords)
+{
+    TGoodMaster_FM w;
+    w.show();
+    click(w.SpeedButton1);
+    typeInto(w.DBEdit1, QStringLiteral("P09"));
+    typeInto(w.DBEdit3, QStringLiteral("6寸照片"));
+    QTest::keyClick(w.DBEdit3, Qt::Key_Escape);
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(w.DBEdit3->text(), QStringLiteral("6寸照片"));
+    typeInto(w.DBEdit5, QStringLiteral("2"));
+    save(w, "商品基本信息保存成功！");
+    EXPECT_EQ(read(QStringLiteral("select good_name from good_master where good_no = 'P09'")), QStringLiteral("6寸照片"));
+
+    // Saved, and after 取消 too, Esc closes the window as before.
+    QTest::keyClick(w.SpeedButton1, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    w.show();
+    click(w.SpeedButton1);
+    typeInto(w.DBEdit1, QStringLiteral("P10"));
+    click(w.SpeedButton5);
+    QTest::keyClick(w.DBEdit1, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(rows(QStringLiteral("good_master"), QStringLiteral("good_no"), QStringLiteral("P10")), 0);
+}
