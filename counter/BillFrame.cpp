@@ -1531,9 +1531,11 @@ void TBillFrame::CheckBox1Click()
     setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
 }
 
-Money TBillFrame::creditBalance(const QString &)
+Money TBillFrame::creditBalance(const QString &custNo)
 {
-    return shownBalance();
+    // Read again: another counter may have spent or topped up the balance
+    // since the customer entry showed it.
+    return customerBalance(custNo);
 }
 
 QString TBillFrame::refusal()
@@ -1638,10 +1640,19 @@ bool TBillFrame::saveChecks(QObject *)
     if (m_rules.deposit)
         takeAddPaid();
     if (const QString refused = refusal(); !refused.isEmpty()) {
+        showBalanceAgain();
         Dialogs::showMessage(refused);
         return false;
     }
     return true;
+}
+
+void TBillFrame::showBalanceAgain()
+{
+    // The test counted the stored balance: the box shows what it counted.
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    if (!CustomerCodes::isWalkIn(custNo))
+        RzEdit2->setText(customerBalance(custNo).toString());
 }
 
 void TBillFrame::RzBitBtn12Click(QObject *sender)
@@ -1660,13 +1671,15 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         const bool isNew = billEntered();
         QString failure;
         bool refused = false;
+        m_refusedOpen = false;
         if (!saveEntered(&failure, &refused)) {
             Dialogs::showMessage(refused                           ? failure
                                  : m_rules.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
                                                                       + QStringLiteral("，请退出重新输入")
                                                                  : m_rules.failureText);
             // A stored bill being changed stays with the changes typed.
-            SetBillMode(isNew ? m_rules.failureMode : m_mode);
+            if (!m_refusedOpen)
+                SetBillMode(isNew ? m_rules.failureMode : m_mode);
             return;
         }
         if (isNew && m_rules.printQuestion && sender != RzBitBtn13
@@ -1725,6 +1738,8 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
     try {
         Transaction tx(db);
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
+        if (!stored)
+            creditTestAtSave(db);
         setHeader(QStringLiteral("out_s_no"), billNo);
         beforeWrite();
         for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
@@ -1745,6 +1760,7 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
         *failure = QString::fromStdString(e.what());
         if (refused)
             *refused = true;
+        m_refusedOpen = e.billStaysOpen();
         showUnsaved();
         return false;
     } catch (const std::exception &e) {
@@ -1752,6 +1768,13 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
         // without a number drawn in the rolled-back transaction.
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = errorText(e);
+        // The server away or the write lock held elsewhere: the message says
+        // to try again, and the bill stays in entry to be saved once more.
+        if (const auto *dbError = dynamic_cast<const DbError *>(&e); dbError && dbError->passing()) {
+            if (refused)
+                *refused = true;
+            m_refusedOpen = true;
+        }
         showUnsaved();
         return false;
     }
@@ -1759,6 +1782,26 @@ bool TBillFrame::writeBill(QString *failure, bool *refused)
     // Leaving the edit state shows every bound box again, read-only.
     ADOQuery1->setPosted();
     return true;
+}
+
+void TBillFrame::creditTestAtSave(Connection &db)
+{
+    if (!m_rules.creditTest || CustomerCodes::isWalkIn(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
+        return;
+    // Two counters saving for one member at once take turns on the member's
+    // lock row (the write lock does it on the embedded file), so the test of
+    // the second counts the first one's bill. The row is taken after the
+    // number's and before any booking, which wait on nothing it guards, so
+    // the turns cannot deadlock. Members whose codes share their first 27
+    // characters share a row and merely wait for each other.
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    db.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
+                           "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
+            {(QStringLiteral("客户:") + custNo).left(30)});
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        showBalanceAgain();
+        throw SaveRefused(refused, true);
+    }
 }
 
 int TBillFrame::linePoints(Connection &db, int row)

@@ -103,7 +103,16 @@ struct Continuation
 class SaveRefused : public std::runtime_error
 {
 public:
-    explicit SaveRefused(const QString &text) : std::runtime_error(text.toStdString()) {}
+    // billStaysOpen: the bill is still being entered afterwards, as when a
+    // check before the save refuses it, so that the operator can mend it.
+    explicit SaveRefused(const QString &text, bool billStaysOpen = false)
+        : std::runtime_error(text.toStdString()), m_billStaysOpen(billStaysOpen)
+    {
+    }
+    bool billStaysOpen() const { return m_billStaysOpen; }
+
+private:
+    bool m_billStaysOpen;
 };
 
 // What one member of the bill frame declares about itself. Filled by
@@ -340,8 +349,8 @@ protected:
     virtual void continuedFound(const Dataset &) {}
     // A customer passed the customer entry (the walk-in too).
     virtual void customerEntered(const QString &) {}
-    // The balance the credit test counts on: by default the one the customer
-    // entry showed.
+    // The balance the credit test counts on: by default the stored one, read
+    // at each test.
     virtual Money creditBalance(const QString &custNo);
     // What the cash dialog is handed as due, and what the bill is then paid.
     virtual Money amountDue() const { return headerMoney(QStringLiteral("out_s_amount")); }
@@ -471,6 +480,10 @@ private:
     bool saveChecks(QObject *sender);
     bool writeBill(QString *failure, bool *refused);
     QString drawNumber(Connection &db);
+    // The credit test once more inside the save's transaction; throws
+    // SaveRefused, the bill kept in entry, when it fails.
+    void creditTestAtSave(Connection &db);
+    void showBalanceAgain();
     void printReceipt();
     // New's header row and its defaults.
     void appendHeader();
@@ -496,5 +509,6 @@ private:
     bool m_lineTouched = false;        // the new line was typed in
     bool m_checking = false;
     bool m_inFocusChange = false;
+    bool m_refusedOpen = false;        // the last save was refused with the bill kept in entry
     QPointer<QWidget> m_keyTarget;     // the widget a key being handled was sent to
 };

@@ -147,7 +147,7 @@ bool Connection::connectionLost() const
 
 DbError Connection::lostError() const
 {
-    return DbError(QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。"));
+    return DbError(QStringLiteral("与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。"), true);
 }
 
 void Connection::reconnectIfLost()
@@ -162,7 +162,7 @@ void Connection::reconnectIfLost()
     QSqlDatabase db = database();
     db.close();
     if (!db.open())
-        throw DbError(QStringLiteral("无法重新连接数据库服务器：%1").arg(sqlErrorText(db.lastError())));
+        throw DbError(QStringLiteral("无法重新连接数据库服务器：%1").arg(sqlErrorText(db.lastError())), true);
     m_lost = false;
     setUpSession();
 }
@@ -230,6 +230,15 @@ DbError Connection::failure(const QSqlError &error)
     if (ended || connectionLost()) {
         m_lost = true;
         return lostError();
+    }
+    // The embedded file's write lock stayed with another program (another
+    // counter's save, a long rebuild) beyond the busy timeout.
+    if (m_params.engine == Engine::Sqlite) {
+        bool ok = false;
+        const int code = state.toInt(&ok) & 0xff;
+        if (ok && (code == 5 || code == 6))   // busy, locked
+            return DbError(QStringLiteral("另一台收银机正在写入数据库，等候超时，本次操作没有完成，也没有保存任何内容。请稍后重试。"),
+                           true);
     }
     return DbError(sqlErrorText(error));
 }

@@ -1,4 +1,7 @@
 #include <QCheckBox>
+#include <chrono>
+#include <latch>
+#include <thread>
 
 #include "BillFrameFixture.h"
 #include "core/CodeConfirm.h"
@@ -522,6 +525,107 @@ TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
     EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("130.00"));
     EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("90.00"));
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 12);
+}
+
+TEST_P(OutStockFrontTest, TheCreditTestCountsWhatAnotherCounterBookedSinceTheEntry)
+{
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("M001"));   // shows balance 20, limit 0
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    w.DBEdit8->setFocus();
+    ASSERT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+    Connection other(folder->params());   // another counter's bill spends the balance meanwhile
+    other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount - 20 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0.00"));
+
+    // Paid in full the same bill goes through; and a top-up there since the
+    // entry counts as well, though the balance shown is older.
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("30"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 1);
+    w.RzBitBtn7Click();
+    customer(QStringLiteral("M001"));   // shows 0
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    w.DBEdit8->setFocus();
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("0"));
+    other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount + 30 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 2);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+}
+
+TEST_P(OutStockFrontTest, TwoCountersSavingForOneMemberAtOnceSpendTheBalanceOnce)
+{
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("M001"));   // balance 20, limit 0
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    w.DBEdit8->setFocus();
+    ASSERT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+    // The other counter's save for the member is under way when this one
+    // saves, and spends the whole balance when it commits.
+    std::latch started(1);
+    std::thread counterB([&] {
+        Connection other(folder->params());
+        Transaction tx(other);
+        other.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
+                                  "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
+                   {QStringLiteral("客户:M001")});
+        other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount - 20 where cust_no = 'M001'"));
+        started.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tx.commit();
+    });
+    started.wait();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    counterB.join();
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+}
+
+TEST_P(OutStockFrontTest, ASaveThatFindsTheFileLockedElsewhereKeepsTheBillToSaveAgain)
+{
+    if (engine() != Engine::Sqlite)
+        GTEST_SKIP() << "the server makes a save wait for another's locks as long as they are held";
+    db().scalar(QStringLiteral("pragma busy_timeout = 100"));
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("M001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    Connection other(folder->params());
+    other.begin();   // another counter's long write holds the file
+    {
+        ScriptedDialogs boxes{ExpectedDialog(
+            QMessageBox::NoIcon, AppTitle,
+            "另一台收银机正在写入数据库，等候超时，本次操作没有完成，也没有保存任何内容。请稍后重试。")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    other.rollback();
+    EXPECT_EQ(bills(), 0);
+    ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 1);
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 12);
 }
 
