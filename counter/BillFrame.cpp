@@ -1788,6 +1788,10 @@ void TBillFrame::creditTestAtSave(Connection &db)
 {
     if (!m_rules.creditTest || CustomerCodes::isWalkIn(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
         return;
+    // A bill that leaves nothing owed spends no balance: the test before the
+    // save has decided it.
+    if (headerMoney(QStringLiteral("Unpaid")) <= Money())
+        return;
     // Two counters saving for one member at once take turns on the member's
     // lock row (the write lock does it on the embedded file), so the test of
     // the second counts the first one's bill. The row is taken after the

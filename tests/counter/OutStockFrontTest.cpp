@@ -39,6 +39,17 @@ protected:
         return *window;
     }
 
+    // M001 (balance 20, limit 0) takes two P5 (30.00): the balance pays 20,
+    // the paid-now field proposes 10.00 and has the focus.
+    TOutStockFront_FM &memberBillOf30()
+    {
+        TOutStockFront_FM &w = open();
+        customer(QStringLiteral("M001"));
+        line(QStringLiteral("P5"), QStringLiteral("2"));
+        w.DBEdit8->setFocus();
+        EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+        return w;
+    }
     void customer(const QString &code) { BillFrameTest::customer(*window, code); }
     void cell(int column, const QString &text) { BillFrameTest::cell(*window, column, text); }
     void line(const QString &code, const QString &quantity, const QString &price = QString())
@@ -500,11 +511,7 @@ TEST_P(OutStockFrontTest, ALineLeftInItsSizeIsPricedByItsAreaWhenStored)
 
 TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
 {
-    TOutStockFront_FM &w = open();
-    customer(QStringLiteral("M001"));   // balance 20, limit 0
-    line(QStringLiteral("P5"), QStringLiteral("2"));
-    w.DBEdit8->setFocus();
-    EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+    TOutStockFront_FM &w = memberBillOf30();
     w.DBEdit8->selectAll();
     QTest::keyClicks(w.DBEdit8, QStringLiteral("5"));
     {
@@ -530,11 +537,7 @@ TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
 
 TEST_P(OutStockFrontTest, TheCreditTestCountsWhatAnotherCounterBookedSinceTheEntry)
 {
-    TOutStockFront_FM &w = open();
-    customer(QStringLiteral("M001"));   // shows balance 20, limit 0
-    line(QStringLiteral("P5"), QStringLiteral("2"));
-    w.DBEdit8->setFocus();
-    ASSERT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+    TOutStockFront_FM &w = memberBillOf30();
     Connection other(folder->params());   // another counter's bill spends the balance meanwhile
     other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount - 20 where cust_no = 'M001'"));
     {
@@ -572,11 +575,7 @@ TEST_P(OutStockFrontTest, TheCreditTestCountsWhatAnotherCounterBookedSinceTheEnt
 
 TEST_P(OutStockFrontTest, TwoCountersSavingForOneMemberAtOnceSpendTheBalanceOnce)
 {
-    TOutStockFront_FM &w = open();
-    customer(QStringLiteral("M001"));   // balance 20, limit 0
-    line(QStringLiteral("P5"), QStringLiteral("2"));
-    w.DBEdit8->setFocus();
-    ASSERT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+    TOutStockFront_FM &w = memberBillOf30();
     // The other counter's save for the member is under way when this one
     // saves, and spends the whole balance when it commits.
     std::latch started(1);
