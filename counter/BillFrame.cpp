@@ -1531,9 +1531,11 @@ void TBillFrame::CheckBox1Click()
     setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
 }
 
-Money TBillFrame::creditBalance(const QString &)
+Money TBillFrame::creditBalance(const QString &custNo)
 {
-    return shownBalance();
+    // Read again: another counter may have spent or topped up the balance
+    // since the customer entry showed it.
+    return customerBalance(custNo);
 }
 
 QString TBillFrame::refusal()
@@ -1638,10 +1640,19 @@ bool TBillFrame::saveChecks(QObject *)
     if (m_rules.deposit)
         takeAddPaid();
     if (const QString refused = refusal(); !refused.isEmpty()) {
+        showBalanceAgain();
         Dialogs::showMessage(refused);
         return false;
     }
     return true;
+}
+
+void TBillFrame::showBalanceAgain()
+{
+    // The test counted the stored balance: the box shows what it counted.
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    if (!CustomerCodes::isWalkIn(custNo))
+        RzEdit2->setText(customerBalance(custNo).toString());
 }
 
 void TBillFrame::RzBitBtn12Click(QObject *sender)
@@ -1665,10 +1676,11 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
                                  : m_rules.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
                                                                       + QStringLiteral("，请退出重新输入")
                                                                  : m_rules.failureText);
-            // A stored bill being changed stays with the changes typed, and
-            // so does a new one whose save only has to be tried again once
-            // the database is free.
-            SetBillMode(isNew && kind == SaveFailure::Error ? m_rules.failureMode : m_mode);
+            // A stored bill being changed stays with the changes typed; a new
+            // one stays in entry when the database could not take it for the
+            // moment, or the save's own credit test refused it.
+            if (kind != SaveFailure::Kept)
+                SetBillMode(isNew ? m_rules.failureMode : m_mode);
             return;
         }
         if (isNew && m_rules.printQuestion && sender != RzBitBtn13
@@ -1727,6 +1739,8 @@ bool TBillFrame::writeBill(QString *failure, SaveFailure *kind)
     try {
         Transaction tx(db);
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
+        if (!stored)
+            creditTestAtSave(db);
         setHeader(QStringLiteral("out_s_no"), billNo);
         beforeWrite();
         for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
@@ -1746,7 +1760,7 @@ bool TBillFrame::writeBill(QString *failure, SaveFailure *kind)
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = QString::fromStdString(e.what());
         if (kind)
-            *kind = SaveFailure::Refused;
+            *kind = e.billStaysOpen() ? SaveFailure::Kept : SaveFailure::Refused;
         showUnsaved();
         return false;
     } catch (const std::exception &e) {
@@ -1755,7 +1769,7 @@ bool TBillFrame::writeBill(QString *failure, SaveFailure *kind)
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = errorText(e);
         if (const auto *error = dynamic_cast<const DbError *>(&e); kind && error && error->passing())
-            *kind = SaveFailure::Passing;
+            *kind = SaveFailure::Kept;
         showUnsaved();
         return false;
     }
@@ -1763,6 +1777,30 @@ bool TBillFrame::writeBill(QString *failure, SaveFailure *kind)
     // Leaving the edit state shows every bound box again, read-only.
     ADOQuery1->setPosted();
     return true;
+}
+
+void TBillFrame::creditTestAtSave(Connection &db)
+{
+    if (!m_rules.creditTest || CustomerCodes::isWalkIn(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
+        return;
+    // A bill that leaves nothing owed spends no balance: the test before the
+    // save has decided it.
+    if (headerMoney(QStringLiteral("Unpaid")) <= Money())
+        return;
+    // Two counters saving for one member at once take turns on the member's
+    // lock row (the write lock does it on the embedded file), so the test of
+    // the second counts the first one's bill. The row is taken after the
+    // number's and before any booking, which wait on nothing it guards, so
+    // the turns cannot deadlock. Members whose codes share their first 27
+    // characters share a row and merely wait for each other.
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    db.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
+                           "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
+            {(QStringLiteral("客户:") + custNo).left(30)});
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        showBalanceAgain();
+        throw SaveRefused(refused, true);
+    }
 }
 
 int TBillFrame::linePoints(Connection &db, int row)

@@ -103,7 +103,16 @@ struct Continuation
 class SaveRefused : public std::runtime_error
 {
 public:
-    explicit SaveRefused(const QString &text) : std::runtime_error(text.toStdString()) {}
+    // billStaysOpen: the bill is still being entered afterwards, as when a
+    // check before the save refuses it, so that the operator can mend it.
+    explicit SaveRefused(const QString &text, bool billStaysOpen = false)
+        : std::runtime_error(text.toStdString()), m_billStaysOpen(billStaysOpen)
+    {
+    }
+    bool billStaysOpen() const { return m_billStaysOpen; }
+
+private:
+    bool m_billStaysOpen;
 };
 
 // What one member of the bill frame declares about itself. Filled by
@@ -292,10 +301,11 @@ public:
     // header, lines and bookings in one transaction, the member's after-save
     // step, then the saved mode. False with the failure's text when nothing was stored. The
     // save button runs it; the benchmark times it.
-    // Why a save stored nothing: its own failure, a check of the bill that
-    // refused it (its text is the message), or the database busy or gone
-    // for the moment (SaveFailure::Passing: the same bill saves later).
-    enum class SaveFailure { Error, Refused, Passing };
+    // Why a save stored nothing: its own failure, a check that refused the
+    // bill (its text is the message), or either of these with the bill kept
+    // in entry (Kept): the database busy or gone for the moment, or a check
+    // the operator can meet by mending the bill.
+    enum class SaveFailure { Error, Refused, Kept };
     bool saveEntered(QString *failure, SaveFailure *kind = nullptr);
     // The customer's balance as the entry showed it, read from the balance field.
     Money shownBalance() const;
@@ -344,8 +354,8 @@ protected:
     virtual void continuedFound(const Dataset &) {}
     // A customer passed the customer entry (the walk-in too).
     virtual void customerEntered(const QString &) {}
-    // The balance the credit test counts on: by default the one the customer
-    // entry showed.
+    // The balance the credit test counts on: by default the stored one, read
+    // at each test.
     virtual Money creditBalance(const QString &custNo);
     // What the cash dialog is handed as due, and what the bill is then paid.
     virtual Money amountDue() const { return headerMoney(QStringLiteral("out_s_amount")); }
@@ -475,6 +485,10 @@ private:
     bool saveChecks(QObject *sender);
     bool writeBill(QString *failure, SaveFailure *kind);
     QString drawNumber(Connection &db);
+    // The credit test once more inside the save's transaction; throws
+    // SaveRefused, the bill kept in entry, when it fails.
+    void creditTestAtSave(Connection &db);
+    void showBalanceAgain();
     void printReceipt();
     // New's header row and its defaults.
     void appendHeader();

@@ -87,10 +87,11 @@ void TOutStockFrontCheck_FM::beforeWrite()
 void TOutStockFrontCheck_FM::writeBody(Connection &db, const QString &billNo)
 {
     const QString orderNo = ADOQuery1->asString(QStringLiteral("out_s_prepaid_no"));
-    db.exec(QStringLiteral(" update out_stock set Sended = 2 where out_s_no = ? "), {orderNo});
+    const int stamped = db.exec(QStringLiteral(" update out_stock set Sended = 2 where out_s_no = ? "), {orderNo});
     // Found open at this counter; a sorting or a pick-up saved at another one
-    // since would hand the same work out twice.
-    if (OutStockSql::prepaidOrderContinued(db, orderNo, billNo))
+    // since would hand the same work out twice, and an order voided there
+    // since (its number is gone) has had its deposit handed back.
+    if (stamped == 0 || OutStockSql::prepaidOrderContinued(db, orderNo, billNo))
         throw SaveRefused(QStringLiteral("该预收款单已经整理或取件！"));
     TBillFrame::writeBody(db, billNo);
 }

@@ -162,7 +162,7 @@ void Connection::reconnectIfLost()
     QSqlDatabase db = database();
     db.close();
     if (!db.open())
-        throw DbError(QStringLiteral("无法重新连接数据库服务器：%1").arg(sqlErrorText(db.lastError())));
+        throw DbError(QStringLiteral("无法重新连接数据库服务器：%1").arg(sqlErrorText(db.lastError())), true);
     m_lost = false;
     setUpSession();
 }

@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <functional>
 #include <utility>
+#include <chrono>
+#include <latch>
+#include <thread>
 
 #include "BillFrameFixture.h"
 #include "core/CodeConfirm.h"
@@ -38,6 +41,17 @@ protected:
         return *window;
     }
 
+    // M001 (balance 20, limit 0) takes two P5 (30.00): the balance pays 20,
+    // the paid-now field proposes 10.00 and has the focus.
+    TOutStockFront_FM &memberBillOf30()
+    {
+        TOutStockFront_FM &w = open();
+        customer(QStringLiteral("M001"));
+        line(QStringLiteral("P5"), QStringLiteral("2"));
+        w.DBEdit8->setFocus();
+        EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+        return w;
+    }
     void customer(const QString &code) { BillFrameTest::customer(*window, code); }
     void cell(int column, const QString &text) { BillFrameTest::cell(*window, column, text); }
     void line(const QString &code, const QString &quantity, const QString &price = QString())
@@ -564,11 +578,7 @@ TEST_P(OutStockFrontTest, ALineLeftInItsSizeIsPricedByItsAreaWhenStored)
 
 TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
 {
-    TOutStockFront_FM &w = open();
-    customer(QStringLiteral("M001"));   // balance 20, limit 0
-    line(QStringLiteral("P5"), QStringLiteral("2"));
-    w.DBEdit8->setFocus();
-    EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("10.00"));
+    TOutStockFront_FM &w = memberBillOf30();
     w.DBEdit8->selectAll();
     QTest::keyClicks(w.DBEdit8, QStringLiteral("5"));
     {
@@ -590,6 +600,71 @@ TEST_P(OutStockFrontTest, TheCreditLimitBoundsWhatTheMemberOwes)
     EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("90.00"));
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 12);
+}
+
+TEST_P(OutStockFrontTest, TheCreditTestCountsWhatAnotherCounterBookedSinceTheEntry)
+{
+    TOutStockFront_FM &w = memberBillOf30();
+    Connection other(folder->params());   // another counter's bill spends the balance meanwhile
+    other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount - 20 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0.00"));
+
+    // Paid in full the same bill goes through; and a top-up there since the
+    // entry counts as well, though the balance shown is older.
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("30"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 1);
+    w.RzBitBtn7Click();
+    customer(QStringLiteral("M001"));   // shows 0
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    w.DBEdit8->setFocus();
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("0"));
+    other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount + 30 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 2);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+}
+
+TEST_P(OutStockFrontTest, TwoCountersSavingForOneMemberAtOnceSpendTheBalanceOnce)
+{
+    TOutStockFront_FM &w = memberBillOf30();
+    // The other counter's save for the member is under way when this one
+    // saves, and spends the whole balance when it commits.
+    std::latch started(1);
+    std::thread counterB([&] {
+        Connection other(folder->params());
+        Transaction tx(other);
+        other.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
+                                  "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
+                   {QStringLiteral("客户:M001")});
+        other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount - 20 where cust_no = 'M001'"));
+        started.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tx.commit();
+    });
+    started.wait();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    counterB.join();
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
 }
 
 TEST_P(OutStockFrontTest, AWalkInBillCountsStockOnly)

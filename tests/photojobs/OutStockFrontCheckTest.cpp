@@ -393,6 +393,22 @@ TEST_P(OutStockFrontCheckTest, APickUpRefusedWhenTheOrderWasSortedMeanwhile)
     EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
 }
 
+TEST_P(OutStockFrontCheckTest, APickUpRefusedWhenTheOrderWasVoidedMeanwhile)
+{
+    const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20");
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("001"));
+    prints(QStringLiteral("1"), QStringLiteral("5"));
+    Connection other(folder->params());   // another counter voids the order, its deposit handed back
+    ASSERT_FALSE(OutStockSql::voidBill(other, order, QStringLiteral("B002"), DataModule1->GetServerTime()).isEmpty());
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该预收款单已经整理或取件！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(w.Saved, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_type = '取件'")), 0);
+}
+
 TEST_P(OutStockFrontCheckTest, TheReceiptShowsPricesByClassAndTheMembersBalance)
 {
     receiptPrinter();
