@@ -80,7 +80,8 @@ TEST_P(DatasetTest, DateRangeSelectsTheSameRowsOnEveryEngine)
 // The server would run a read kept prepared on one plan for any range from
 // its sixth run on: a month's report then reads as if for a day. Reads stay
 // planned for their values however often they run; a save's short
-// statements share their plans.
+// statements share their plans, and so do reads declared to find their rows
+// by a key, whose best plan is the same for any key.
 TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
 {
     if (db->dialect().runsPlannedForTheirValues() == 0)
@@ -92,6 +93,11 @@ TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
                {QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 4, 1), QTime())});
         ASSERT_EQ(q.recordCount(), 1);
         EXPECT_EQ(q.asInteger(QStringLiteral("n")), 7 + run);
+        Dataset byKey(db.get());
+        byKey.setPlanShared(true);
+        byKey.open(QStringLiteral("select code, n from Sample where code = ?"), {QStringLiteral("A1")});
+        ASSERT_EQ(byKey.recordCount(), 1);
+        EXPECT_EQ(byKey.asInteger(QStringLiteral("n")), 7 + run);
         db->exec(QStringLiteral("update Sample set n = n + 1 where code = ?"), {QStringLiteral("A1")});
     }
     auto plans = [&](const char *text) {
@@ -105,6 +111,7 @@ TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
     EXPECT_EQ(readGeneric, 0);
     EXPECT_GT(readCustom, 0);
     EXPECT_GT(plans("update Sample set n").first, 0);
+    EXPECT_GT(plans("from Sample where code").first, 0);
 }
 
 TEST_P(DatasetTest, CursorWalksAndReopeningDiscardsTheOldResult)
