@@ -315,31 +315,38 @@ TEST_P(DatasetTest, ManyRowsStayWholeThroughDeletesAddedFieldsAndPages)
 
 // A read kept prepared knows its columns from its first run; after another
 // program added a column, kept reads and reads of their own alike return
-// the new one.
+// the new one, whether the kept read shares the server's plan or not.
 TEST_P(DatasetTest, ReadsSeeColumnsAnotherProgramAdded)
 {
     insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
     const QString kept = QStringLiteral("select * from Sample where code = ?");
     const QString once = QStringLiteral("select * from Sample");
-    Dataset q(db.get());
-    q.open(kept, {QStringLiteral("a")});
-    const int before = q.fieldCount();
     Connection other(folder->params());
-    // Changes in turn: on the server one of them meets the run at which the
-    // connection prepares its kept read anew; on the embedded engine each
-    // one widens the rows of a statement prepared on the former schema.
-    for (int added = 1; added <= 5; ++added) {
-        other.exec(QStringLiteral("alter table Sample add column extra%1 integer").arg(added));
-        other.exec(QStringLiteral("update Sample set extra%1 = %1").arg(added));
-        for (const bool keptRead : {true, false}) {
-            SCOPED_TRACE(keptRead ? "kept read" : "read of its own");
-            if (keptRead)
-                q.open(kept, {QStringLiteral("a")});
-            else
-                q.open(once);
-            ASSERT_EQ(q.fieldCount(), before + added);
-            EXPECT_EQ(q.asInteger(QStringLiteral("extra%1").arg(added)), added);
-            EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+    int added = 0;
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "plan shared" : "planned for its values");
+        Dataset q(db.get());
+        q.setPlanShared(shared);
+        q.open(kept, {QStringLiteral("a")});
+        const int before = q.fieldCount();
+        // Changes in turn: on the server one of them meets the run at which
+        // the connection prepares its kept read anew; on the embedded engine
+        // each one widens the rows of a statement prepared on the former
+        // schema.
+        for (int step = 1; step <= 5; ++step) {
+            ++added;
+            other.exec(QStringLiteral("alter table Sample add column extra%1 integer").arg(added));
+            other.exec(QStringLiteral("update Sample set extra%1 = %1").arg(added));
+            for (const bool keptRead : {true, false}) {
+                SCOPED_TRACE(keptRead ? "kept read" : "read of its own");
+                if (keptRead)
+                    q.open(kept, {QStringLiteral("a")});
+                else
+                    q.open(once);
+                ASSERT_EQ(q.fieldCount(), before + step);
+                EXPECT_EQ(q.asInteger(QStringLiteral("extra%1").arg(added)), added);
+                EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+            }
         }
     }
 }
