@@ -234,6 +234,7 @@ public:
         if (!prepaids.isEmpty())
             out.operations << measure(QStringLiteral("open prepaid order"), [&](int i) {
                 Dataset order(&DataModule1->db());
+                order.setPlanShared(true);   // as the bill frame reads it
                 order.open(OutStockSql::openPrepaidOrder(), {prepaids[i % prepaids.size()]});
             });
         // The search window's month: its start limit, the list, the first bill's lines.

@@ -1913,6 +1913,8 @@ bool TBillFrame::findContinued()
     const Continuation &c = m_rules.continues;
     const QString number = m_continuedBox->text();
     Dataset found(&db());
+    // One bill by its number, whatever number is typed.
+    found.setPlanShared(true);
     try {
         if (c.openOnly)
             found.open(OutStockSql::openPrepaidOrder(), {number + c.sought});

@@ -31,29 +31,32 @@ namespace {
 // Runs a select and hands the query, at its first row to come, and its
 // columns to `read`; the query is done with however `read` ends.
 template <typename Read>
-void runSelect(Connection &db, const QString &sql, const QVariantList &params, Read &&read)
+void runSelect(Connection &db, const QString &sql, const QVariantList &params, Connection::Plan plan, Read &&read)
 {
-    // Rows read for a window or a report are planned for their own values;
-    // short statements of a save share their plans (Connection::exec).
     std::optional<QSqlQuery> once;
     if (params.isEmpty()) {
         once.emplace(db.database());
         db.run(*once, sql, params);
     }
-    QSqlQuery &query = once ? *once : db.runPrepared(sql, params, Connection::Plan::ForTheseValues);
+    QSqlQuery &query = once ? *once : db.runPrepared(sql, params, plan);
     // A kept statement left active would hold the embedded engine's read lock.
     const auto done = qScopeGuard([&query] { query.finish(); });
     read(query, once ? Connection::describe(query) : db.preparedColumns(sql));
 }
 
+Connection::Plan planOf(bool shared)
+{
+    return shared ? Connection::Plan::Shared : Connection::Plan::ForTheseValues;
+}
+
 // Runs a select and reads its rows, each with room for `extra` cells after
 // its columns; the types are the engine's, or on the embedded engine, where
 // money and computed columns come as text, the ones their values tell.
-RowTable selectRows(Connection &db, const QString &sql, const QVariantList &params, int extra, QStringList &fields,
-                    QVector<QMetaType> &types)
+RowTable selectRows(Connection &db, const QString &sql, const QVariantList &params, Connection::Plan plan, int extra,
+                    QStringList &fields, QVector<QMetaType> &types)
 {
     RowTable rows;
-    runSelect(db, sql, params, [&](QSqlQuery &query, const Connection::Columns &columns) {
+    runSelect(db, sql, params, plan, [&](QSqlQuery &query, const Connection::Columns &columns) {
         fields = columns.names;
         types = columns.types;
         const int count = int(fields.size());
@@ -97,7 +100,8 @@ RowTable selectRows(Connection &db, const QString &sql, const QVariantList &para
 void Dataset::forEachRow(Connection &db, const QString &sql, const QVariantList &params,
                          const std::function<void(QVariant *row)> &row)
 {
-    runSelect(db, sql, params, [&row](QSqlQuery &query, const Connection::Columns &columns) {
+    // Rows worked out for a report: planned for their values.
+    runSelect(db, sql, params, Connection::Plan::ForTheseValues, [&row](QSqlQuery &query, const Connection::Columns &columns) {
         // One row's values at a time, in cells the next row's take over.
         QVector<QVariant> values(columns.names.size());
         QVariant *cells = values.data();
@@ -116,7 +120,7 @@ void Dataset::open(const QString &sql, const QVariantList &params)
         throw DbError(QStringLiteral("dataset without a connection"));
     QStringList fields;
     QVector<QMetaType> types;
-    RowTable rows = selectRows(*m_db, sql, params, int(m_calculated.size()), fields, types);
+    RowTable rows = selectRows(*m_db, sql, params, planOf(m_planShared), int(m_calculated.size()), fields, types);
     m_types = std::move(types);
     m_sql = sql;
     m_params = params;
@@ -129,7 +133,7 @@ void Dataset::appendRows(const QString &sql, const QVariantList &params)
         throw DbError(QStringLiteral("rows appended to a closed dataset"));
     QStringList fields;
     QVector<QMetaType> types;
-    RowTable rows = selectRows(*m_db, sql, params, int(m_calculated.size()), fields, types);
+    RowTable rows = selectRows(*m_db, sql, params, planOf(m_planShared), int(m_calculated.size()), fields, types);
     if (fields.size() != tableFieldCount())
         throw DbError(QStringLiteral("appended rows do not have the dataset's fields"));
     if (rows.isEmpty())

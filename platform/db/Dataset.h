@@ -63,6 +63,12 @@ public:
                            const std::function<void(QVariant *row)> &row);
     void close();
     bool isOpen() const { return m_open; }
+    // Declares that the reads of this dataset find their rows by a key (a
+    // bill, its lines), so their best plan is the same for any values: the
+    // server may then run them on one plan it made once. Other reads are
+    // planned for the values of each run, as a range's best plan follows
+    // its length.
+    void setPlanShared(bool on) { m_planShared = on; }
     // Runs the last select again, keeping the cursor on the same row number where it can.
     void refresh();
     const QString &sql() const { return m_sql; }
@@ -224,6 +230,7 @@ private:
     QVector<int> m_amountScales;
     QStringList m_keyFields;
     bool m_keyGenerated = false;
+    bool m_planShared = false;
     State m_state = State::Inactive;
     QVector<QVariant> m_original;
 };

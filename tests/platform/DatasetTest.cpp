@@ -80,7 +80,8 @@ TEST_P(DatasetTest, DateRangeSelectsTheSameRowsOnEveryEngine)
 // The server would run a read kept prepared on one plan for any range from
 // its sixth run on: a month's report then reads as if for a day. Reads stay
 // planned for their values however often they run; a save's short
-// statements share their plans.
+// statements share their plans, and so do reads declared to find their rows
+// by a key, whose best plan is the same for any key.
 TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
 {
     if (db->dialect().runsPlannedForTheirValues() == 0)
@@ -92,6 +93,11 @@ TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
                {QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 4, 1), QTime())});
         ASSERT_EQ(q.recordCount(), 1);
         EXPECT_EQ(q.asInteger(QStringLiteral("n")), 7 + run);
+        Dataset byKey(db.get());
+        byKey.setPlanShared(true);
+        byKey.open(QStringLiteral("select code, n from Sample where code = ?"), {QStringLiteral("A1")});
+        ASSERT_EQ(byKey.recordCount(), 1);
+        EXPECT_EQ(byKey.asInteger(QStringLiteral("n")), 7 + run);
         db->exec(QStringLiteral("update Sample set n = n + 1 where code = ?"), {QStringLiteral("A1")});
     }
     auto plans = [&](const char *text) {
@@ -105,6 +111,7 @@ TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
     EXPECT_EQ(readGeneric, 0);
     EXPECT_GT(readCustom, 0);
     EXPECT_GT(plans("update Sample set n").first, 0);
+    EXPECT_GT(plans("from Sample where code").first, 0);
 }
 
 TEST_P(DatasetTest, CursorWalksAndReopeningDiscardsTheOldResult)
@@ -308,31 +315,38 @@ TEST_P(DatasetTest, ManyRowsStayWholeThroughDeletesAddedFieldsAndPages)
 
 // A read kept prepared knows its columns from its first run; after another
 // program added a column, kept reads and reads of their own alike return
-// the new one.
+// the new one, whether the kept read shares the server's plan or not.
 TEST_P(DatasetTest, ReadsSeeColumnsAnotherProgramAdded)
 {
     insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
     const QString kept = QStringLiteral("select * from Sample where code = ?");
     const QString once = QStringLiteral("select * from Sample");
-    Dataset q(db.get());
-    q.open(kept, {QStringLiteral("a")});
-    const int before = q.fieldCount();
     Connection other(folder->params());
-    // Changes in turn: on the server one of them meets the run at which the
-    // connection prepares its kept read anew; on the embedded engine each
-    // one widens the rows of a statement prepared on the former schema.
-    for (int added = 1; added <= 5; ++added) {
-        other.exec(QStringLiteral("alter table Sample add column extra%1 integer").arg(added));
-        other.exec(QStringLiteral("update Sample set extra%1 = %1").arg(added));
-        for (const bool keptRead : {true, false}) {
-            SCOPED_TRACE(keptRead ? "kept read" : "read of its own");
-            if (keptRead)
-                q.open(kept, {QStringLiteral("a")});
-            else
-                q.open(once);
-            ASSERT_EQ(q.fieldCount(), before + added);
-            EXPECT_EQ(q.asInteger(QStringLiteral("extra%1").arg(added)), added);
-            EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+    int added = 0;
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "plan shared" : "planned for its values");
+        Dataset q(db.get());
+        q.setPlanShared(shared);
+        q.open(kept, {QStringLiteral("a")});
+        const int before = q.fieldCount();
+        // Changes in turn: on the server one of them meets the run at which
+        // the connection prepares its kept read anew; on the embedded engine
+        // each one widens the rows of a statement prepared on the former
+        // schema.
+        for (int step = 1; step <= 5; ++step) {
+            ++added;
+            other.exec(QStringLiteral("alter table Sample add column extra%1 integer").arg(added));
+            other.exec(QStringLiteral("update Sample set extra%1 = %1").arg(added));
+            for (const bool keptRead : {true, false}) {
+                SCOPED_TRACE(keptRead ? "kept read" : "read of its own");
+                if (keptRead)
+                    q.open(kept, {QStringLiteral("a")});
+                else
+                    q.open(once);
+                ASSERT_EQ(q.fieldCount(), before + step);
+                EXPECT_EQ(q.asInteger(QStringLiteral("extra%1").arg(added)), added);
+                EXPECT_EQ(q.asString(QStringLiteral("code")), QStringLiteral("a"));
+            }
         }
     }
 }
