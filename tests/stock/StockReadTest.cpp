@@ -419,14 +419,13 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
         {"a build without the year sums", [&] { db().exec(QStringLiteral("drop table goods_ledger_year")); }},
         {"a build that kept the sums apart from their key", [&] {
              for (const QString name : {QStringLiteral("goods_ledger_month"), QStringLiteral("goods_ledger_year")}) {
+                 // The sums as that build laid them out, with the rows it kept.
                  TableDef former = *Schema::instance().table(name);
                  former.clustered = false;
-                 db().exec(QStringLiteral("create table former_rows as select * from %1").arg(name));
                  db().exec(QStringLiteral("drop table %1").arg(name));
-                 for (const QString &statement : Schema::instance().createStatements(db().dialect(), former))
+                 for (const QString &statement : Schema::instance().createStatements(db().dialect(), former)
+                          + former.fill(db().dialect()))
                      db().exec(statement);
-                 db().exec(QStringLiteral("insert into %1 select * from former_rows").arg(name));
-                 db().exec(QStringLiteral("drop table former_rows"));
              }
          }},
         {"an earlier build", [&] {
