@@ -2020,6 +2020,13 @@ void TBillFrame::receiptBalance(int secondsAfter)
     BillReceipt::setText(m_rules.receipt, QStringLiteral("KHLJ"), spending);
 }
 
+void TBillFrame::earnPointsWith(const QString &card)
+{
+    CardType = card.isEmpty() ? QString() : ScoreCards::typeOfCardInRange(db(), card, DataModule1->GetServerTime());
+    if (!CardType.isEmpty())
+        setHeader(QStringLiteral("ScoreCardNo"), card);
+}
+
 void TBillFrame::showContinuedCustomer(const QString &custNo, QLabel *classLabel)
 {
     Dataset customer(&db());

@@ -391,6 +391,11 @@ protected:
     // "客户" on the label and his stored balance; his class prices the
     // lines and says whether receipts show prices.
     void showContinuedCustomer(const QString &custNo, QLabel *classLabel);
+    // In beforeWrite(): the card of the order a pick-up continues, valid now,
+    // earns the bill's points, and the bill carries it as a direct pick-up
+    // carries the card typed in, so that the totals rebuild and the points
+    // statistics count the points as the save booked them.
+    void earnPointsWith(const QString &card);
     // Header layout: a field's caption beside it, and both shown or hidden.
     QGridLayout *headerGrid() const { return m_headerGrid; }
     void placeHeaderField(QWidget *field, const QString &caption, int row, int column, int columnSpan = 1);

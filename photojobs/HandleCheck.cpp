@@ -5,7 +5,6 @@
 #include "counter/BillReceipt.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
-#include "membership/ScoreCards.h"
 #include "platform/db/Connection.h"
 
 THandleCheckForm *HandleCheckForm = nullptr;
@@ -149,10 +148,7 @@ void THandleCheckForm::beforeWrite()
                                  {rules.kind, ADOQuery1->asString(QStringLiteral("out_s_no")), Sorted});
     if (turned != 1)
         throw SaveRefused(QStringLiteral("该待取整理单已经取件！"));
-    // The order's card, valid now, earns the points of the goods' formulas.
-    CardType = m_orderCard.isEmpty()
-        ? QString()
-        : ScoreCards::typeOfCardInRange(db(), m_orderCard, DataModule1->GetServerTime());
+    earnPointsWith(m_orderCard);
 }
 
 void THandleCheckForm::writeBody(Connection &db, const QString &billNo)

@@ -6,7 +6,6 @@
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
-#include "membership/ScoreCards.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -78,10 +77,7 @@ void TOutStockFrontCheck_FM::continuedFound(const Dataset &order)
 
 void TOutStockFrontCheck_FM::beforeWrite()
 {
-    // The order's card, valid now, earns the points of the goods' formulas.
-    CardType = m_orderCard.isEmpty()
-        ? QString()
-        : ScoreCards::typeOfCardInRange(db(), m_orderCard, DataModule1->GetServerTime());
+    earnPointsWith(m_orderCard);
 }
 
 void TOutStockFrontCheck_FM::writeBody(Connection &db, const QString &billNo)

@@ -249,6 +249,8 @@ TEST_P(HandleCheckTest, SortedAndCollectedTheBillBooksAsADirectPickUpAndItsVoidT
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("-10.00")});
     EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("39.00")});
+    // The bill carries the order's card, which the totals rebuild counts its points by.
+    EXPECT_EQ(stored("ScoreCardNo", no), QStringLiteral("K150"));
 
     // The void takes all of it back and opens the order again.
     ASSERT_FALSE(OutStockSql::voidBill(db(), no, QStringLiteral("E01"), DataModule1->GetServerTime()).isEmpty());

@@ -4,6 +4,7 @@
 #include "counter/CashForm.h"
 #include "photojobs/OutStockFrontCheck.h"
 #include "photojobs/OutStockFrontPrepaid.h"
+#include "membership/ResetTotals.h"
 #include "platform/db/Connection.h"
 #include "tests/photojobs/PrepaidFixture.h"
 
@@ -299,6 +300,11 @@ TEST_P(OutStockFrontCheckTest, SaveStoresTheLinesByPositionClosesTheOrderAndBook
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("53.00"));
     EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 26);
     EXPECT_EQ(number(QStringLiteral("select LeftScore from customer_master where cust_no = 'M001'")), 26);
+    // The bill carries the order's card: the rebuild gives its holder the bill's points.
+    EXPECT_EQ(stored("ScoreCardNo", no), QStringLiteral("K150"));
+    db().exec(QStringLiteral("insert into CardPublish(CustomerNo, CardStartNo, CardEndNo) values ('M001', 'K100', 'K199')"));
+    ResetTotals::run(db());
+    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 6);
 
     // The order is no longer found.
     key(Qt::Key_F8);
