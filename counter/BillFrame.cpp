@@ -1524,10 +1524,11 @@ void TBillFrame::CheckBox1Click()
     QString error;
     DBEdit::firstUntaken(Panel2, &error);
     // What the deposit carried in and this payment leave is written off.
-    const Money waived = CheckBox1->isChecked()
-        ? headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"))
-            - headerMoney(QStringLiteral("out_s_thispaid"))
-        : Money();
+    // Paid beyond the amount leaves nothing to write off: a waiver below
+    // zero would take the surplus off the customer's account unseen.
+    const Money rest = headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"))
+        - headerMoney(QStringLiteral("out_s_thispaid"));
+    const Money waived = CheckBox1->isChecked() && rest > Money() ? rest : Money();
     setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
 }
 

@@ -490,6 +490,12 @@ TEST_P(OutStockFrontTest, TheBalancePaysFirstAndTheWaiverTakesTheRest)
     w.CheckBox1Click();
     EXPECT_EQ(money("out_s_freepaid"), QStringLiteral("5.00"));
     EXPECT_EQ(money("Unpaid"), QStringLiteral("0.00"));
+    // Paid beyond the amount, nothing is written off: the surplus goes on the account.
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("40"));
+    w.CheckBox1Click();
+    EXPECT_EQ(money("out_s_freepaid"), QStringLiteral("0.00"));
+    EXPECT_EQ(money("Unpaid"), QStringLiteral("-10.00"));
 
     // Pay without the cash box: what the operator types replaces the
     // amount proposed in the paid-now field.

@@ -188,16 +188,18 @@ TEST_P(OutStockFrontCheckTest, TheWaiverWritesOffWhatDepositAndPaymentLeave)
     TOutStockFrontCheck_FM &w = open();
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("100"));
-    const struct { bool ticked; const char *freePaid, *unpaid; } cases[] = {{true, "20.00", "30.00"}, {false, "0.00", "50.00"}};
+    // Paid beyond the rest, nothing is left to write off: the surplus stays on the account.
+    const struct { bool ticked; const char *paid, *freePaid, *unpaid; } cases[] = {
+        {true, "50", "20.00", "30.00"}, {true, "80", "0.00", "20.00"}, {false, "50", "0.00", "50.00"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.ticked);
+        SCOPED_TRACE(testing::Message() << c.ticked << " " << c.paid);
         w.CheckBox1->setChecked(c.ticked);
         w.DBEdit16->setFocus();
         w.DBEdit16->selectAll();
-        QTest::keyClicks(w.DBEdit16, QStringLiteral("50"));
+        QTest::keyClicks(w.DBEdit16, QString::fromLatin1(c.paid));
         key(Qt::Key_Return);   // on to 业务员: 追加收款 is this payment
         EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit2);
-        EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("50.00"));
+        EXPECT_EQ(money("out_s_thispaid"), Money::parse(QString::fromLatin1(c.paid)).toString());
         EXPECT_EQ(money("out_s_freepaid"), QLatin1String(c.freePaid));
         EXPECT_EQ(money("Unpaid"), QLatin1String(c.unpaid));
     }
