@@ -81,9 +81,10 @@ void TOrderCheckForm::CheckBox1Click()
     if (!settling() || !ADOQuery1->isEditing())
         return;
     DBEdit::firstUntaken(Panel3, nullptr);
-    const Money waived = CheckBox1->isChecked()
-        ? ADOQuery1->asMoney(QStringLiteral("out_s_amount")) - ADOQuery1->asMoney(QStringLiteral("out_s_thispaid"))
-        : Money();
+    // A payment beyond the order leaves nothing to write off; its surplus
+    // goes on the customer's account.
+    const Money rest = ADOQuery1->asMoney(QStringLiteral("out_s_amount")) - ADOQuery1->asMoney(QStringLiteral("out_s_thispaid"));
+    const Money waived = CheckBox1->isChecked() && rest > Money() ? rest : Money();
     ADOQuery1->setValue(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
 }
 

@@ -110,8 +110,10 @@ void TOrderYSCheckForm::CheckBox1Click()
     if (!settling() || !ADOQuery3->isEditing())
         return;
     DBEdit::firstUntaken(Panel5, nullptr);
-    const Money waived =
-        CheckBox1->isChecked() ? m_due - ADOQuery3->asMoney(QStringLiteral("out_s_thispaid")) : Money();
+    // A payment beyond the rest leaves nothing to write off; its surplus
+    // goes on the customer's account.
+    const Money rest = m_due - ADOQuery3->asMoney(QStringLiteral("out_s_thispaid"));
+    const Money waived = CheckBox1->isChecked() && rest > Money() ? rest : Money();
     ADOQuery3->setValue(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
 }
 

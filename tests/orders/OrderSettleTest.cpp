@@ -99,6 +99,12 @@ TEST_P(OrderSettleTest, NormalSettlementStoresPaymentWaiverAndDebt)
     w->DBEdit10->setFocus();   // leaving 实际收款 applies the ticked waiver again
     EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("out_s_freepaid")).toString(), QStringLiteral("10.00"));
     EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("0.00"));
+    type(w->DBEdit8, QStringLiteral("120"));   // beyond the order: nothing to write off
+    w->DBEdit10->setFocus();
+    EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("out_s_freepaid")).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("-20.00"));
+    type(w->DBEdit8, QStringLiteral("90"));
+    w->DBEdit10->setFocus();
     w->CheckBox1->click();   // cleared: the rest stays owed
     EXPECT_EQ(w->ADOQuery1->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("10.00"));
 
@@ -161,6 +167,12 @@ TEST_P(OrderSettleTest, PrepaidOrderIsPickedUpOnTheMemberWithTheRestOwed)
     w->CheckBox1->setFocus();
     EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("out_s_thispaid")).toString(), QStringLiteral("100.00"));
     EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("100.00"));
+    w->CheckBox1->click();
+    type(w->DBEdit20, QStringLiteral("250"));   // beyond the rest: nothing to write off
+    w->CheckBox1->setFocus();
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("out_s_freepaid")).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("-50.00"));
+    w->CheckBox1->click();
     type(w->DBEdit20, QStringLiteral("200"));
     w->CheckBox1->setFocus();
     EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("0.00"));
