@@ -273,11 +273,13 @@ public:
             filter.from = newest.addDays(-1);
             filter.to = newest;
             Dataset list(&db);
+            list.setPlanShared(OrderSql::listPlanShared(filter));   // as the desks read it
             const SqlQuery found = OrderSql::list(filter);
             list.open(found.sql, found.params);
             if (list.isEmpty())
                 return;
             Dataset lines(&db);
+            lines.setPlanShared(true);
             const SqlQuery shown = OrderSql::lines(list.asString(QStringLiteral("out_s_no")));
             lines.open(shown.sql, shown.params);
         });

@@ -65,6 +65,11 @@ SqlQuery OrderSql::list(const ListFilter &f)
     return {sql, where.params()};
 }
 
+bool OrderSql::listPlanShared(const ListFilter &f)
+{
+    return f.state == QStringLiteral("订单");
+}
+
 SqlQuery OrderSql::lines(const QString &billNo)
 {
     return {QStringLiteral(" select i.*, g.good_brand, g.good_name, g.good_special "

@@ -31,6 +31,12 @@ struct ListFilter
 };
 // The orders with their customer's name (CustName), by number.
 SqlQuery list(const ListFilter &filter);
+// Whether the list's select may run on one plan the server made once
+// (Dataset::setPlanShared): the open orders are those still in production,
+// few for any period, so reading them through the state's and time's index
+// is best for a day and a year alike; settled orders pile up with the years,
+// and a year of them is read best another way than a day's.
+bool listPlanShared(const ListFilter &filter);
 // An order's lines in entry order, with their goods' names.
 SqlQuery lines(const QString &billNo);
 

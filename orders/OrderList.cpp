@@ -32,6 +32,8 @@ TOrderListForm::TOrderListForm(QWidget *parent) : ListForm(true, parent)
     ADOQuery2 = detailQuery();
     dxDBGrid1 = listGrid();
     dxDBGrid2 = detailGrid();
+    // An order's lines are found by its number.
+    ADOQuery2->setPlanShared(true);
 
     RzMaskEdit1 = new QLineEdit(this);
     RzMaskEdit2 = new QLineEdit(this);
@@ -114,6 +116,7 @@ bool TOrderListForm::runQuery()
         return false;
     }
     const SqlQuery query = OrderSql::list(filter);
+    ADOQuery1->setPlanShared(OrderSql::listPlanShared(filter));
     if (!openList(query.sql, query.params))
         return false;
     ADOQuery1AfterScroll();
