@@ -307,12 +307,14 @@ private:
                     if (row > 0 && groupFooter)
                         placeRange(*groupFooter, ctx, groupStart, row, row - 1);
                     groupStart = row;
-                    placeRange(*groupHeader, ctx, row, rows, row);
                 }
                 ExpressionContext rowCtx = ctx;
                 rowCtx.row = row;
                 rowCtx.from = groupHeader ? groupStart : 0;
                 rowCtx.to = rows;
+                // A group's heading goes onto the sheet of its first row.
+                if (groupHeader && groupStart == row)
+                    placeRange(*groupHeader, ctx, row, rows, row, render(*master, rowCtx).height);
                 place(*master, rowCtx);
             }
             if (rows > 0 && groupHeader && groupFooter)
@@ -323,13 +325,13 @@ private:
         finishPage(ctx);
     }
 
-    void placeRange(const ReportBand &b, const ExpressionContext &base, int from, int to, int row)
+    void placeRange(const ReportBand &b, const ExpressionContext &base, int from, int to, int row, double keepWith = 0)
     {
         ExpressionContext c = base;
         c.from = from;
         c.to = to;
         c.row = row;
-        place(b, c);
+        place(b, c, keepWith);
     }
 
     // The page header shows the row about to be printed; the footer the last
@@ -368,11 +370,12 @@ private:
         add(band, m_model.pages.last().height - m_page->bottom - (m_page->autoHeight ? band.height : footer));
     }
 
-    void place(const ReportBand &b, const ExpressionContext &ctx)
+    // keepWith: the height of what must follow the band on its sheet.
+    void place(const ReportBand &b, const ExpressionContext &ctx, double keepWith = 0)
     {
         const double limit = m_page->height - m_page->bottom - (m_footer ? m_footer->height : 0);
         Band band = render(b, ctx);
-        if (!m_page->autoHeight && m_y + band.height > limit + 1e-9 && !m_empty) {
+        if (!m_page->autoHeight && m_y + band.height + keepWith > limit + 1e-9 && !m_empty) {
             finishPage(ctx);
             startPage(ctx);
             band = render(b, ctx);   // [PAGE] is the new sheet's

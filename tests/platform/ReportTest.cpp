@@ -173,6 +173,26 @@ page width=100 height=200
     EXPECT_EQ(model.named(QStringLiteral("Day"))[1]->rect.y(), 18.0);
 }
 
+TEST(ReportLayout, AGroupHeadingIsNeverLeftAloneAtTheFootOfASheet)
+{
+    // 28 mm a sheet: heading and two rows of 11-28 (18 mm), then 11-29's
+    // heading would fit (24 mm) but its row would not.
+    const char *text = R"(report
+page width=100 height=28 margin=0
+  band groupheader height=6 field=D.day
+    text name=Day x=0 y=0 w=50 h=6 text="[D.day]"
+  band master height=6 dataset=D
+    text name=Row x=0 y=0 w=50 h=6 text="[D.amount]"
+)";
+    const Table data({"day", "amount"}, {{"11-28", 1}, {"11-28", 2}, {"11-29", 3}});
+    const PageModel model = layOut(text, data, QStringLiteral("D"));
+    ASSERT_EQ(model.pages.size(), 2);
+    EXPECT_EQ(model.pages[0].named(QStringLiteral("Day")).size(), 1);
+    ASSERT_EQ(model.pages[1].named(QStringLiteral("Day")).size(), 1);
+    EXPECT_EQ(model.pages[1].named(QStringLiteral("Day"))[0]->text, QStringLiteral("11-29"));
+    EXPECT_EQ(model.pages[1].named(QStringLiteral("Row"))[0]->rect.y(), 6.0);
+}
+
 TEST(ReportLayout, RowsRunOnToNewSheetsWithHeaderAndFooter)
 {
     const char *text = R"(report

@@ -209,6 +209,35 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
                                   "88.00"}));
 }
 
+TEST_P(CustomerHistoryTest, AStatementOfSeveralSheetsHeadsItsColumnsOnEach)
+{
+    for (int i = 2; i <= 80; ++i)
+        line("B1", QByteArray::number(i).constData(), "G1", 1, "1");
+    TCustomerHistoryForm w;
+    w.Edit1->setText(QStringLiteral("M001"));
+    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
+    PageModel model;
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
+        model = freeReport().prepare();
+        return 0;
+    })};
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    ASSERT_GE(model.pages.size(), 2);
+    // The column headings on every sheet, below the title on the first.
+    for (const LaidOutPage &page : model.pages) {
+        QList<double> headings;
+        double title = 0;
+        for (const PageItem &item : page.items) {
+            if (item.text == QStringLiteral("品名"))
+                headings << item.rect.top();
+            else if (item.text.startsWith(QStringLiteral("制表日期")))
+                title = item.rect.bottom();
+        }
+        ASSERT_EQ(headings.size(), 1);
+        EXPECT_GE(headings[0], title);
+    }
+}
+
 QUOM_INSTANTIATE_ENGINES(AccountsTest);
 QUOM_INSTANTIATE_ENGINES(CustomerHistoryTest);
 }
