@@ -26,8 +26,8 @@ public:
     void add(const QVariantList &row);
     // A row given value by value, in the order of the columns, closed by
     // endRow(): the bills' rows come by the million, and a list of variants
-    // for each cost more than the engine's own work on the embedded engine.
-    // An empty text is stored as an empty text, not as null.
+    // for each cost a tenth of a year's generation. Each value is bound as
+    // add() binds the same value given as a variant.
     BatchInsert &null();
     BatchInsert &text(QStringView value);
     BatchInsert &number(qint64 value);

@@ -524,7 +524,6 @@ void Generator::bill(int day, Moment time, int site)
     int bookNo = 0;
     const QStringView profile =
         k == Kind::PointOfSale ? u"PointOfSale" : (k == Kind::TopUp || k == Kind::Prepaid ? u"MoneyIn" : u"Sale");
-    // The record's empty places hold an empty text, as the save writes them.
     const auto record = [&](QStringView counter, QStringView goodNo, QStringView site, double quantity, Money money) {
         m_bookings->text(stored).number(bookNo++).text(profile).text(counter).text(goodNo).text(site);
         m_bookings->real(quantity).money(money);

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <sqlite3.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -26,6 +27,15 @@ int main(int argc, char **argv)
     mallopt(M_TOP_PAD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
+    if (qEnvironmentVariableIsSet("QUOM_GEN_CONFIG")) {
+        const int mode = qEnvironmentVariableIntValue("QUOM_GEN_CONFIG");
+        if (mode & 1)
+            sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+        if (mode & 2)
+            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        if (mode & 4)
+            sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 2048, 1000);
+    }
     QCoreApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Generates a shop's history into a database of the program's schema."));
