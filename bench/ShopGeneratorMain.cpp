@@ -27,15 +27,11 @@ int main(int argc, char **argv)
     mallopt(M_TOP_PAD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
-    if (qEnvironmentVariableIsSet("QUOM_GEN_CONFIG")) {
-        const int mode = qEnvironmentVariableIntValue("QUOM_GEN_CONFIG");
-        if (mode & 1)
-            sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
-        if (mode & 2)
-            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        if (mode & 4)
-            sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 2048, 1000);
-    }
+    // One thread writes one database here: the engine's locks around every
+    // call and allocation, and its count of the memory in use, guard nothing
+    // and cost a fifteenth of the bills' work. Set before the engine starts.
+    sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QCoreApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Generates a shop's history into a database of the program's schema."));
