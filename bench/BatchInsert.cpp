@@ -25,10 +25,13 @@ void appendUtf8(std::string &out, QStringView text)
 {
     const qsizetype n = text.size();
     const char16_t *s = text.utf16();
+    const size_t start = out.size();
+    out.resize(start + size_t(n) * 3);   // a UTF-16 unit takes three bytes at most
+    char *p = out.data() + start;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = s[i];
         if (c < 0x80) {
-            out.push_back(char(c));
+            *p++ = char(c);
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
@@ -36,17 +39,18 @@ void appendUtf8(std::string &out, QStringView text)
         else if (QChar::isSurrogate(c))
             c = 0xfffd;
         if (c < 0x800) {
-            out.push_back(char(0xc0 | (c >> 6)));
+            *p++ = char(0xc0 | (c >> 6));
         } else if (c < 0x10000) {
-            out.push_back(char(0xe0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
+            *p++ = char(0xe0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
         } else {
-            out.push_back(char(0xf0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3f)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
+            *p++ = char(0xf0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3f));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
         }
-        out.push_back(char(0x80 | (c & 0x3f)));
+        *p++ = char(0x80 | (c & 0x3f));
     }
+    out.resize(size_t(p - out.data()));
 }
 }
 
