@@ -19,8 +19,43 @@ sqlite3 *engineHandle(Connection &db)
 }
 }
 
+namespace {
+// The engine takes UTF-8; the bills' texts are mostly ASCII.
+void appendUtf8(std::string &out, QStringView text)
+{
+    const qsizetype n = text.size();
+    const char16_t *s = text.utf16();
+    const size_t start = out.size();
+    out.resize(start + size_t(n) * 3);   // a UTF-16 unit takes three bytes at most
+    char *p = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            *p++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+        else if (QChar::isSurrogate(c))
+            c = 0xfffd;
+        if (c < 0x800) {
+            *p++ = char(0xc0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *p++ = char(0xe0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+        } else {
+            *p++ = char(0xf0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3f));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+        }
+        *p++ = char(0x80 | (c & 0x3f));
+    }
+    out.resize(size_t(p - out.data()));
+}
+}
+
 BatchInsert::BatchInsert(Connection &db, const QString &table, const QStringList &columns, int rowsPerStatement)
-    : m_db(db), m_table(table), m_columns(columns), m_batch(rowsPerStatement)
+    : m_db(db), m_table(table), m_columns(columns), m_batch(rowsPerStatement), m_onEngine(engineHandle(db) != nullptr)
 {
 }
 
@@ -34,19 +69,119 @@ void BatchInsert::add(const QVariantList &row)
 {
     Q_ASSERT(row.size() == m_columns.size());
     for (const QVariant &v : row)
-        m_pending << m_db.dialect().bindValue(v);
-    if (m_pending.size() >= m_batch * m_columns.size()) {
+        pushVariant(m_db.dialect().bindValue(v));
+    endRow();
+}
+
+// Kept as the driver binds them: numbers as numbers, the rest as text.
+void BatchInsert::pushVariant(const QVariant &v)
+{
+    if (!m_onEngine) {
+        m_pending << v;
+        return;
+    }
+    if (v.isNull()) {
+        null();
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        number(v.toLongLong());
+        break;
+    case QMetaType::Double:
+        real(v.toDouble());
+        break;
+    default:
+        text(v.toString());
+        break;
+    }
+}
+
+BatchInsert &BatchInsert::null()
+{
+    if (m_onEngine)
+        m_bound.push_back({Bound::Null});
+    else
+        m_pending << QVariant();
+    return *this;
+}
+
+BatchInsert &BatchInsert::text(QStringView value)
+{
+    if (!m_onEngine) {
+        m_pending << value.toString();
+        return *this;
+    }
+    Bound b{Bound::Text};
+    b.at = m_texts.size();
+    appendUtf8(m_texts, value);
+    b.size = m_texts.size() - b.at;
+    m_bound.push_back(b);
+    return *this;
+}
+
+BatchInsert &BatchInsert::number(qint64 value)
+{
+    if (!m_onEngine) {
+        m_pending << value;
+        return *this;
+    }
+    Bound b{Bound::Number};
+    b.number = value;
+    m_bound.push_back(b);
+    return *this;
+}
+
+BatchInsert &BatchInsert::real(double value)
+{
+    if (!m_onEngine) {
+        m_pending << value;
+        return *this;
+    }
+    Bound b{Bound::Real};
+    b.real = value;
+    m_bound.push_back(b);
+    return *this;
+}
+
+BatchInsert &BatchInsert::money(Money value)
+{
+    if (m_onEngine)
+        return real(value.toDouble());
+    m_pending << m_db.dialect().bindValue(QVariant::fromValue(value));
+    return *this;
+}
+
+qsizetype BatchInsert::pendingValues() const
+{
+    return m_onEngine ? qsizetype(m_bound.size()) : m_pending.size();
+}
+
+void BatchInsert::clearPending()
+{
+    m_pending.clear();
+    m_bound.clear();
+    m_texts.clear();
+}
+
+void BatchInsert::endRow()
+{
+    Q_ASSERT(pendingValues() % m_columns.size() == 0);
+    if (pendingValues() >= m_batch * m_columns.size()) {
         write(m_batch, 0);
-        m_pending.clear();
+        clearPending();
     }
 }
 
 void BatchInsert::flush()
 {
-    const qsizetype rows = m_pending.size() / m_columns.size();
+    const qsizetype rows = pendingValues() / m_columns.size();
     for (qsizetype r = 0; r < rows; ++r)
         write(1, r * m_columns.size());
-    m_pending.clear();
+    clearPending();
 }
 
 BatchInsert::Statement &BatchInsert::prepared(int rows)
@@ -91,37 +226,27 @@ void BatchInsert::write(int rows, qsizetype from)
 
 void BatchInsert::writeOnEngine(sqlite3_stmt *statement, qsizetype from, qsizetype count)
 {
-    // Bound as the driver binds them: numbers as numbers, the rest as text.
+    // The texts stay put until the statement is reset: the engine need not copy them.
     for (qsizetype i = 0; i < count; ++i) {
-        const QVariant &v = m_pending[from + i];
+        const Bound &b = m_bound[size_t(from + i)];
         const int at = int(i) + 1;
-        int rc;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(statement, at);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(statement, at, v.toLongLong());
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(statement, at, v.toDouble());
-                break;
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(statement, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
+        int rc = SQLITE_OK;
+        switch (b.kind) {
+        case Bound::Null: rc = sqlite3_bind_null(statement, at); break;
+        case Bound::Number: rc = sqlite3_bind_int64(statement, at, b.number); break;
+        case Bound::Real: rc = sqlite3_bind_double(statement, at, b.real); break;
+        case Bound::Text:
+            rc = sqlite3_bind_text(statement, at, m_texts.data() + b.at, int(b.size), SQLITE_STATIC);
+            break;
         }
         if (rc != SQLITE_OK)
             throw DbError(QStringLiteral("%1: %2").arg(m_table, QString::fromUtf8(sqlite3_errstr(rc))));
     }
-    if (sqlite3_step(statement) != SQLITE_DONE) {
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
         sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
         throw DbError(QStringLiteral("%1: %2").arg(m_table, error));
     }
     sqlite3_reset(statement);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <cmath>
 #include <deque>
+#include <map>
+#include <tuple>
 #include <random>
 #include <vector>
 
@@ -64,11 +66,17 @@ struct CustomerTotals
     double score = 0;
 };
 
+// A moment on the counter's clock: seconds from midnight before the shop's
+// first day. The shop opens from eight to nine, so no clock change of a
+// zone falls inside its hours, and a day is always 86,400 of them.
+using Moment = qint64;
+constexpr Moment Day = 86400;
+
 struct Open
 {
     QString no;
     int customer;   // -1: walk-in
-    QDateTime time;
+    Moment time;
     Money deposit;
 };
 
@@ -89,6 +97,18 @@ public:
     {
         if (o.sites < 1 || o.sites > 26 || o.goods < 1 || o.goodsTypes < 1)
             throw DbError(QStringLiteral("sites 1..26, goods and goods types at least 1"));
+        for (int g = 0; g < o.goods; ++g)
+            m_goodNos.push_back(QStringLiteral("P%1").arg(g + 1, 5, 10, QLatin1Char('0')));
+        for (int e = 0; e < 10; ++e)
+            m_employeeCodes.push_back(employeeCode(e));
+        for (int c = 0; c < m_customers; ++c) {
+            m_customerCodes.push_back(customerCode(c));
+            m_cardNos.push_back(cardNo(c));
+        }
+        for (const auto &t : CardTypes)
+            m_formulas.push_back(QString::fromUtf8(t.formula));
+        for (int s = 0; s < o.sites; ++s)
+            m_positions.push_back(BenchSites::position(s));
     }
 
     ShopFacts run(const std::function<void(qint64, qint64)> &progress);
@@ -99,7 +119,7 @@ private:
     Money price(int good) const { return Money::fromUnits((100 + (good * 37) % 3000) * 100); }
     int employee() { return uniform(10); }
     static QString employeeCode(int e) { return QStringLiteral("E%1").arg(e + 1, 2, 10, QLatin1Char('0')); }
-    QString customerCode(int c) const
+    static QString customerCode(int c)
     {
         return c < 0 ? CustomerCodes::walkIn() : QStringLiteral("M%1").arg(c + 1, 7, 10, QLatin1Char('0'));
     }
@@ -134,7 +154,14 @@ private:
     void writeMasters();
     void writeTotals();
     void writeCards(const QDate &first, const QDate &last);
-    void bill(int day, const QDateTime &time, int site);
+    void bill(int day, Moment time, int site);
+    // "yyyy-MM-dd HH:mm:ss", as a bound date is stored; worked out without
+    // a QDateTime, whose local time asked the system's zone for every value.
+    QStringView timeText(Moment time);
+    QString dayDigits(int day);   // "yyyyMMdd"
+    QString m_today;              // the bills' day, "yyyyMMdd"
+    const QString &goodNo(int good) const { return m_goodNos[size_t(good)]; }
+    int pointsOf(int cardType, const Line &line);
 
     Connection &m_db;
     ShopOptions m_o;
@@ -151,7 +178,61 @@ private:
     ShopFacts m_facts;
     std::unique_ptr<BatchInsert> m_headers, m_lines, m_bookings;
     QStringList m_pickedPrepaids;
+    QDate m_first;
+    // The codes the bills name, made once.
+    std::vector<QString> m_goodNos, m_employeeCodes, m_customerCodes, m_cardNos, m_formulas, m_positions;
+    QString m_walkIn = CustomerCodes::walkIn();
+    std::vector<QString> m_dayTexts;   // per day from the first, "yyyy-MM-dd "
+    char16_t m_timeText[19];
+    std::vector<Line> m_billLines;
+    std::map<std::tuple<int, double, qint64, qint64>, int> m_points;
 };
+
+QStringView Generator::timeText(Moment time)
+{
+    const qsizetype day = qsizetype(time / Day);
+    if (day >= qsizetype(m_dayTexts.size()))
+        m_dayTexts.resize(size_t(day + 1));
+    QString &date = m_dayTexts[size_t(day)];
+    if (date.isEmpty())
+        date = m_first.addDays(day).toString(QStringLiteral("yyyy-MM-dd "));
+    std::copy_n(date.utf16(), 11, m_timeText);
+    const int seconds = int(time % Day);
+    const int parts[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
+    for (int i = 0; i < 3; ++i) {
+        m_timeText[11 + 3 * i] = char16_t(u'0' + parts[i] / 10);
+        m_timeText[12 + 3 * i] = char16_t(u'0' + parts[i] % 10);
+        if (i < 2)
+            m_timeText[13 + 3 * i] = u':';
+    }
+    return QStringView(m_timeText, 19);
+}
+
+QString Generator::dayDigits(int day)
+{
+    const QStringView text = timeText(Moment(day) * Day);
+    QString digits;
+    digits.append(text.left(4)).append(text.mid(5, 2)).append(text.mid(8, 2));
+    return digits;
+}
+
+int Generator::pointsOf(int type, const Line &l)
+{
+    // Worked out by the counter's own formula code, as its save does; a line
+    // of the same values earns the same, so each is worked out once.
+    const auto key = std::make_tuple(type, l.num, l.price.units(), l.amount.units());
+    const auto found = m_points.find(key);
+    if (found != m_points.end())
+        return found->second;
+    PointsFormula::LineValues values;
+    values.out_s_num = l.num;
+    values.out_s_price = l.price;
+    values.out_s_amount = l.amount;
+    values.out_s_discount = Money::fromUnits(Money::Scale);
+    const int score = int(std::lround(PointsFormula::evaluate(m_formulas[size_t(type)], values)));
+    m_points.emplace(key, score);
+    return score;
+}
 
 void Generator::writeMasters()
 {
@@ -256,12 +337,12 @@ void Generator::writeCards(const QDate &first, const QDate &last)
     published.flush();
 }
 
-void Generator::bill(int day, const QDateTime &time, int site)
+void Generator::bill(int day, Moment time, int site)
 {
     Kind k = kind();
     std::optional<Open> continued;
     // Customers come back for their job the next day at the earliest.
-    const QDateTime dayAgo = time.addDays(-1);
+    const Moment dayAgo = time - Day;
     if (k == Kind::FilmPickup || k == Kind::Pickup) {
         std::deque<Open> &pool = k == Kind::FilmPickup ? m_openFilms : m_openPrepaids;
         if (!pool.empty() && pool.front().time < dayAgo) {
@@ -279,8 +360,10 @@ void Generator::bill(int day, const QDateTime &time, int site)
         int &seq = m_sequence[size_t(site)];
         if (seq >= 999)
             throw DbError(QStringLiteral("more than 999 bills a day at one site: give fewer bills or more sites"));
-        no = BenchSites::head(site) + QStringLiteral("G") + time.toString(QStringLiteral("yyyyMMdd"))
-            + QStringLiteral("%1").arg(++seq, 3, 10, QLatin1Char('0'));
+        ++seq;
+        const char16_t digits[] = {char16_t(u'0' + seq / 100), char16_t(u'0' + seq / 10 % 10), char16_t(u'0' + seq % 10)};
+        no = BenchSites::head(site) + u'G' + m_today;
+        no.append(QStringView(digits, 3));
     }
 
     int customer = -1;
@@ -297,7 +380,8 @@ void Generator::bill(int day, const QDateTime &time, int site)
     const bool points = (k == Kind::Direct || k == Kind::Pickup) && hasCard(customer);
     const bool gridNumbers = k == Kind::Direct || k == Kind::Pickup;
 
-    std::vector<Line> lines;
+    std::vector<Line> &lines = m_billLines;
+    lines.clear();
     Money amount;
     int score = 0;
     if (hasLines) {
@@ -309,16 +393,8 @@ void Generator::bill(int day, const QDateTime &time, int site)
             l.price = price(l.good);
             l.amount = Money::fromUnits(l.price.units() * qint64(l.num));
             l.score = 0;
-            if (points) {
-                // Worked out by the counter's own formula code, as its save does.
-                PointsFormula::LineValues values;
-                values.out_s_num = l.num;
-                values.out_s_price = l.price;
-                values.out_s_amount = l.amount;
-                values.out_s_discount = Money::fromUnits(Money::Scale);
-                l.score = int(std::lround(PointsFormula::evaluate(
-                    QString::fromUtf8(CardTypes[cardType(customer)].formula), values)));
-            }
+            if (points)
+                l.score = pointsOf(cardType(customer), l);
             amount += l.amount;
             score += l.score;
             lines.push_back(l);
@@ -327,7 +403,8 @@ void Generator::bill(int day, const QDateTime &time, int site)
 
     Money prepaid, paid, addPaid, thisPaid, unpaid, freePaid;
     QString prepaidNo, type;
-    QVariant sended, handleTime = time, readyTime = time;
+    bool sended = false, handled = true;
+    Moment readyTime = time;
     switch (k) {
     case Kind::Direct:
     case Kind::Film:
@@ -339,7 +416,7 @@ void Generator::bill(int day, const QDateTime &time, int site)
             thisPaid = Money::fromUnits(thisPaid.units() / (20 * Money::Scale) * 10 * Money::Scale);
         unpaid = amount - freePaid - thisPaid;
         if (k == Kind::Film)
-            readyTime = time.addDays(1);
+            readyTime = time + Day;
         break;
     case Kind::PointOfSale:
         type = QStringLiteral("正常");
@@ -360,9 +437,9 @@ void Generator::bill(int day, const QDateTime &time, int site)
         prepaid = Money::fromUnits(qint64(50 + 10 * uniform(26)) * Money::Scale);
         thisPaid = prepaid;
         unpaid = -prepaid;
-        sended = 1;
-        handleTime = QVariant();
-        readyTime = time.addDays(3);
+        sended = true;
+        handled = false;
+        readyTime = time + 3 * Day;
         break;
     case Kind::FilmPickup:
         type = QStringLiteral("冲片取件");
@@ -382,15 +459,15 @@ void Generator::bill(int day, const QDateTime &time, int site)
 
     const bool voided = chance(10);
     const int operatorNo = employee();
-    QVariant deleteOperator, deleteTime;
+    Moment deleteTime = 0;
     QString stored = no;
     if (voided) {
-        QDateTime at = time.addSecs(60 + uniform(1800));
-        while (m_voidedNumbers.contains(no + at.toString(QStringLiteral("\\mm:ss"))))
-            at = at.addSecs(1);
-        stored = no + QLatin1Char('\\') + at.toString(QStringLiteral("mm:ss"));
+        Moment at = time + 60 + uniform(1800);
+        const auto renamed = [&] { return QString(no + u'\\').append(timeText(at).mid(14, 5)); };
+        while (m_voidedNumbers.contains(renamed()))
+            ++at;
+        stored = renamed();
         m_voidedNumbers.insert(stored);
-        deleteOperator = employeeCode(operatorNo);
         deleteTime = at;
         ++m_facts.voided;
         // A voided continuation leaves the bill it continued open again.
@@ -405,23 +482,38 @@ void Generator::bill(int day, const QDateTime &time, int site)
             m_pickedPrepaids << continued->no;
     }
 
-    const QString custNo = customerCode(customer);
-    const QString position = BenchSites::position(site);
-    m_headers->add({stored, prepaidNo.isEmpty() ? QVariant() : QVariant(prepaidNo), time, custNo,
-                    QVariant::fromValue(amount), QVariant::fromValue(prepaid), QVariant::fromValue(addPaid),
-                    QVariant::fromValue(paid), readyTime, employeeCode(operatorNo), type, QVariant::fromValue(thisPaid),
-                    QVariant::fromValue(unpaid), employeeCode(employee()),
-                    voided ? QStringLiteral("Offline") : QStringLiteral("Online"), deleteOperator, deleteTime, position,
-                    handleTime, QVariant::fromValue(freePaid), sended,
-                    (k == Kind::Direct || k == Kind::Prepaid || k == Kind::Pickup) && hasCard(customer)
-                        ? QVariant(cardNo(customer))
-                        : QVariant()});
+    // Column by column, in the order the statement names them.
+    const QString &position = m_positions[size_t(site)];
+    BatchInsert &h = *m_headers;
+    h.text(stored);
+    prepaidNo.isEmpty() ? h.null() : h.text(prepaidNo);
+    h.text(timeText(time)).text(customer < 0 ? m_walkIn : m_customerCodes[size_t(customer)]);
+    h.money(amount).money(prepaid).money(addPaid).money(paid);
+    h.text(timeText(readyTime)).text(m_employeeCodes[size_t(operatorNo)]).text(type).money(thisPaid).money(unpaid);
+    h.text(m_employeeCodes[size_t(employee())]).text(voided ? u"Offline" : u"Online");
+    if (voided)
+        h.text(m_employeeCodes[size_t(operatorNo)]).text(timeText(deleteTime));
+    else
+        h.null().null();
+    h.text(position);
+    handled ? h.text(timeText(time)) : h.null();
+    h.money(freePaid);
+    sended ? h.number(1) : h.null();
+    if ((k == Kind::Direct || k == Kind::Prepaid || k == Kind::Pickup) && hasCard(customer))
+        h.text(m_cardNos[size_t(customer)]);
+    else
+        h.null();
+    h.endRow();
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line &l = lines[i];
         const QString item = gridNumbers ? QString::number(i + 1) : QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
-        m_lines->add({stored, item, QStringLiteral("P%1").arg(l.good + 1, 5, 10, QLatin1Char('0')), 1.0,
-                      gridNumbers ? QVariant(0.0) : QVariant(), gridNumbers ? QVariant(0.0) : QVariant(), l.num,
-                      QVariant::fromValue(l.price), QVariant::fromValue(l.amount), l.score});
+        m_lines->text(stored).text(item).text(goodNo(l.good)).real(1.0);
+        if (gridNumbers)
+            m_lines->real(0.0).real(0.0);
+        else
+            m_lines->null().null();
+        m_lines->real(l.num).money(l.price).money(l.amount).number(l.score);
+        m_lines->endRow();
     }
     ++m_facts.bills;
     m_facts.lines += qint64(lines.size());
@@ -430,29 +522,28 @@ void Generator::bill(int day, const QDateTime &time, int site)
 
     // The booking record and the counters, in the order the save books them.
     int bookNo = 0;
-    const QString profile =
-        k == Kind::PointOfSale ? QStringLiteral("PointOfSale")
-                               : (k == Kind::TopUp || k == Kind::Prepaid ? QStringLiteral("MoneyIn") : QStringLiteral("Sale"));
-    const auto record = [&](const QVariant &counter, const QVariant &goodNo, const QVariant &site, double quantity,
-                            Money money) {
-        m_bookings->add({stored, bookNo++, profile, counter, goodNo, site, quantity, QVariant::fromValue(money)});
+    const QStringView profile =
+        k == Kind::PointOfSale ? u"PointOfSale" : (k == Kind::TopUp || k == Kind::Prepaid ? u"MoneyIn" : u"Sale");
+    const auto record = [&](QStringView counter, QStringView goodNo, QStringView site, double quantity, Money money) {
+        m_bookings->text(stored).number(bookNo++).text(profile).text(counter).text(goodNo).text(site);
+        m_bookings->real(quantity).money(money);
+        m_bookings->endRow();
     };
-    record(QString(), QString(), QString(), 0, Money());
-    const QString goodNo = QStringLiteral("P%1");
+    record({}, {}, {}, 0, Money());
     if (k == Kind::PointOfSale) {
         for (const Line &l : lines) {
             m_sold[size_t(l.good)] += l.num;
-            record(QStringLiteral("good_stock"), goodNo.arg(l.good + 1, 5, 10, QLatin1Char('0')), QString(), -l.num, Money());
+            record(u"good_stock", goodNo(l.good), {}, -l.num, Money());
         }
         if (!unpaid.isZero()) {
             (customer < 0 ? m_walkInAccounts : m_totals[size_t(customer)].accounts) += unpaid;
-            record(QStringLiteral("cust_accounts"), QString(), QString(), 0, unpaid);
+            record(u"cust_accounts", {}, {}, 0, unpaid);
         }
         return;
     }
     for (const Line &l : lines) {
         m_posNum[size_t(l.good) * m_o.sites + site] += l.num;
-        record(QStringLiteral("PosNum"), goodNo.arg(l.good + 1, 5, 10, QLatin1Char('0')), position, l.num, Money());
+        record(u"PosNum", goodNo(l.good), position, l.num, Money());
     }
     if (customer < 0)
         return;
@@ -460,7 +551,7 @@ void Generator::bill(int day, const QDateTime &time, int site)
     const auto money = [&](const char *column, Money &total, Money change) {
         total += change;
         if (!change.isZero())
-            record(QString::fromLatin1(column), QString(), QString(), 0, change);
+            record(QString::fromLatin1(column), {}, {}, 0, change);
     };
     if (k == Kind::TopUp || k == Kind::Prepaid) {
         money("PaidAmount", t.paid, thisPaid);
@@ -473,8 +564,8 @@ void Generator::bill(int day, const QDateTime &time, int site)
     money("LeftAmount", t.left, -unpaid);
     if (score != 0) {
         t.score += score;
-        record(QStringLiteral("GetScore"), QString(), QString(), score, Money());
-        record(QStringLiteral("LeftScore"), QString(), QString(), score, Money());
+        record(u"GetScore", {}, {}, score, Money());
+        record(u"LeftScore", {}, {}, score, Money());
     }
 }
 
@@ -485,6 +576,7 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     const QDate first = last.addDays(1 - m_days);
     const qint64 total = m_o.billCount();
     m_facts.firstDay = first;
+    m_first = first;
     m_facts.lastDay = last;
     m_facts.customers = m_customers;
 
@@ -540,7 +632,7 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     };
     qint64 done = 0, told = -1;
     for (int d = 0; d < m_days; ++d) {
-        const QDate date = first.addDays(d);
+        m_today = dayDigits(d);
         const qint64 today = total * (d + 1) / m_days - total * d / m_days;
         std::vector<int> seconds(static_cast<size_t>(today));
         for (int &s : seconds)
@@ -548,7 +640,7 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
         std::sort(seconds.begin(), seconds.end());
         m_sequence.assign(size_t(m_o.sites), 0);
         for (int s : seconds) {
-            bill(d, QDateTime(date, QTime(0, 0).addSecs(s)), uniform(m_o.sites));
+            bill(d, Moment(d) * Day + s, uniform(m_o.sites));
             if (++done % 20000 == 0) {
                 flushAll();
                 m_db.commit();
