@@ -1804,22 +1804,38 @@ void TBillFrame::creditTestAtSave(Connection &db)
     }
 }
 
-int TBillFrame::linePoints(Connection &db, int row)
+namespace {
+// The line fields a save reads, found by name once per bill instead of once
+// per field of each line; -1 for a field the lines lack.
+struct LineColumns
 {
-    if (CardType.isEmpty())
+    explicit LineColumns(const Dataset &lines)
+        : itemNo(lines.fieldIndex(QStringLiteral("out_s_item_no"))),
+          goodNo(lines.fieldIndex(QStringLiteral("out_s_good_no"))), num(lines.fieldIndex(QStringLiteral("out_s_num"))),
+          length(lines.fieldIndex(QStringLiteral("Length"))), width(lines.fieldIndex(QStringLiteral("Width"))),
+          discount(lines.fieldIndex(QStringLiteral("out_s_discount"))),
+          price(lines.fieldIndex(QStringLiteral("out_s_price"))), amount(lines.fieldIndex(QStringLiteral("out_s_amount")))
+    {
+    }
+    int itemNo, goodNo, num, length, width, discount, price, amount;
+};
+
+int pointsOfLine(Connection &db, const Dataset &lines, const LineColumns &c, int row, const QString &cardType)
+{
+    if (cardType.isEmpty())
         return 0;
-    auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
-    const QString goodsNo = field("out_s_good_no").toString();
-    const std::optional<QString> formula = PointsFormula::formulaFor(db, goodsNo, CardType);
+    auto field = [&](int column) { return lines.valueAt(row, column); };
+    const QString goodsNo = field(c.goodNo).toString();
+    const std::optional<QString> formula = PointsFormula::formulaFor(db, goodsNo, cardType);
     if (!formula)
         return 0;
     PointsFormula::LineValues line;
-    line.out_s_num = field("out_s_num").toDouble();
-    line.Length = field("Length").toDouble();
-    line.Width = field("Width").toDouble();
-    line.out_s_price = Money::fromVariant(field("out_s_price")).rounded(3);
-    line.out_s_amount = Money::fromVariant(field("out_s_amount")).rounded(2);
-    line.out_s_discount = Money::fromVariant(field("out_s_discount")).rounded(2);
+    line.out_s_num = field(c.num).toDouble();
+    line.Length = field(c.length).toDouble();
+    line.Width = field(c.width).toDouble();
+    line.out_s_price = Money::fromVariant(field(c.price)).rounded(3);
+    line.out_s_amount = Money::fromVariant(field(c.amount)).rounded(2);
+    line.out_s_discount = Money::fromVariant(field(c.discount)).rounded(2);
     try {
         return wholePoints(PointsFormula::evaluate(*formula, line));
     } catch (const PointsFormula::Error &e) {
@@ -1827,17 +1843,42 @@ int TBillFrame::linePoints(Connection &db, int row)
     }
 }
 
+// One line of the grid under the bill's number; without sizes, a grid leaves them unset.
+void insertLineRow(Connection &db, const Dataset &lines, const LineColumns &c, int row, const QString &billNo,
+                   bool numberedByPosition, bool sizes, const QVariant &score)
+{
+    auto field = [&](int column) { return lines.valueAt(row, column); };
+    const QString itemNo = numberedByPosition ? QString::number(row + 1) : field(c.itemNo).toString();
+    const auto size = [&](int column) { return sizes ? QVariant(field(column).toDouble()) : QVariant(); };
+    db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
+                           "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {billNo, itemNo, field(c.goodNo).toString(), size(c.length), size(c.width), field(c.num).toDouble(),
+             field(c.discount).toDouble(), QVariant::fromValue(Money::fromVariant(field(c.price)).rounded(3)),
+             QVariant::fromValue(Money::fromVariant(field(c.amount)).rounded(2)), score});
+}
+}
+
+int TBillFrame::linePoints(Connection &db, int row)
+{
+    return pointsOfLine(db, *ADOQuery2, LineColumns(*ADOQuery2), row, CardType);
+}
+
 void TBillFrame::writeBody(Connection &db, const QString &billNo)
 {
     double points = 0;
     if (m_rules.lines) {
         db.exec(QStringLiteral(" delete from out_stock_item where out_s_no = ? "), {billNo});
+        const LineColumns columns(*ADOQuery2);
+        const bool byPosition = m_rules.lineNumbers == LineNumbers::Position;
+        const bool sizes = lineColumnOf(QStringLiteral("Length")) >= 0;
         const int count = ADOQuery2->recordCount();
         for (int i = 0; i < count; ++i) {
             const int row = m_rules.linesLastToFirst ? count - 1 - i : i;
-            const int score = linePoints(db, row);
+            const int score = pointsOfLine(db, *ADOQuery2, columns, row, CardType);
             points += score;
-            insertLine(db, billNo, row, CardType.isEmpty() ? QVariant() : QVariant(score));
+            insertLineRow(db, *ADOQuery2, columns, row, billNo, byPosition, sizes,
+                          CardType.isEmpty() ? QVariant() : QVariant(score));
         }
     }
     BillBooking::book(db, billNo, m_rules.profile, points);
@@ -1845,19 +1886,8 @@ void TBillFrame::writeBody(Connection &db, const QString &billNo)
 
 void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, const QVariant &score)
 {
-    auto field = [&](const char *f) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(f))); };
-    const QString itemNo = m_rules.lineNumbers == LineNumbers::Position ? QString::number(row + 1)
-                                                                        : field("out_s_item_no").toString();
-    // A grid without sizes leaves them unset.
-    const bool sizes = lineColumnOf(QStringLiteral("Length")) >= 0;
-    const auto size = [&](const char *f) { return sizes ? QVariant(field(f).toDouble()) : QVariant(); };
-    db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
-                           "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {billNo, itemNo, field("out_s_good_no").toString(), size("Length"), size("Width"),
-             field("out_s_num").toDouble(), field("out_s_discount").toDouble(),
-             QVariant::fromValue(Money::fromVariant(field("out_s_price")).rounded(3)),
-             QVariant::fromValue(Money::fromVariant(field("out_s_amount")).rounded(2)), score});
+    insertLineRow(db, *ADOQuery2, LineColumns(*ADOQuery2), row, billNo, m_rules.lineNumbers == LineNumbers::Position,
+                  lineColumnOf(QStringLiteral("Length")) >= 0, score);
 }
 
 void TBillFrame::RzBitBtn13Click(QObject *sender)
