@@ -1859,11 +1859,6 @@ void insertLineRow(Connection &db, const Dataset &lines, const LineColumns &c, i
 }
 }
 
-int TBillFrame::linePoints(Connection &db, int row)
-{
-    return pointsOfLine(db, *ADOQuery2, LineColumns(*ADOQuery2), row, CardType);
-}
-
 void TBillFrame::writeBody(Connection &db, const QString &billNo)
 {
     double points = 0;

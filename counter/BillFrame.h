@@ -410,8 +410,6 @@ protected:
     void insertLine(Connection &db, const QString &billNo, int row, const QVariant &score = QVariant());
     // Drops lines without goods code or with a code no goods item has.
     void cleanLines();
-    // Line points by the card type's formula, rounded to whole points.
-    int linePoints(Connection &db, int row);
     void setHeader(const QString &field, const QVariant &value);
     // The unit price of a goods item for the customer's class (ClubName): the
     // member price, else the list price, 0 for a code no goods item has.
