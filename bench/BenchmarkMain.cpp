@@ -73,12 +73,25 @@ int main(int argc, char **argv)
             benchmarkOnly(cli.value(QStringLiteral("only")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
         // Rounds alternate the shops, so that a burst of the machine's load
         // falls on one round of one shop, and the median over the rounds
-        // leaves it out.
+        // leaves it out. Every other round times the large shop first: a
+        // host that speeds up or slows down over minutes then favours each
+        // shop in turn rather than always the one timed first.
         const int rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
         QList<ShopTimings> small, large;
-        for (int r = 0; r < rounds; ++r) {
+        const auto smallShop = [&] {
             small << benchmarkShop(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("small-label")), runs);
+        };
+        const auto largeShop = [&] {
             large << benchmarkShop(cli.value(QStringLiteral("large")), cli.value(QStringLiteral("large-label")), runs);
+        };
+        for (int r = 0; r < rounds; ++r) {
+            if (r % 2 == 0) {
+                smallShop();
+                largeShop();
+            } else {
+                largeShop();
+                smallShop();
+            }
         }
         std::printf("%s", timingTable(mergeRounds(small), mergeRounds(large)).toUtf8().constData());
     } catch (const std::exception &e) {
