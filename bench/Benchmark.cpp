@@ -480,9 +480,40 @@ private:
         return script;
     }
 
+    // A counter numbers at most 999 bills a day, and the benchmark's saves
+    // take hundreds of them: a shop benchmarked again the same day saves on
+    // the counter that has numbered the fewest today.
+    QString quietestCounter()
+    {
+        TDataModule1 probe(m_folder, TDataModule1::Options{BenchSites::computer(0)});
+        if (!probe.usable())
+            throw DbError(probe.startupError());
+        Connection &db = probe.db();
+        const QString today = db.serverDate().toString(QStringLiteral("yyyyMMdd"));
+        QString quietest = BenchSites::computer(0);
+        qint64 fewest = -1;
+        for (int site = 0; site < 26; ++site) {
+            const QString computer = BenchSites::computer(site);
+            const QVariant head =
+                db.scalar(QStringLiteral("select Head from Register where ComputerNo = ?"), {computer});
+            if (head.isNull())
+                break;
+            const qint64 numbered =
+                db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no like ?"),
+                          {head.toString() + QStringLiteral("G") + today + QStringLiteral("___")})
+                    .toLongLong();
+            if (fewest < 0 || numbered < fewest) {
+                fewest = numbered;
+                quietest = computer;
+            }
+        }
+        return quietest;
+    }
+
     void startUp(ShopTimings &out)
     {
         OperationTimings t{QStringLiteral("start-up to the login"), {}, {}};
+        const QString computer = quietestCounter();
         for (int i = 0; i <= m_runs; ++i) {
             m_module.reset();
             Script script;
@@ -490,7 +521,7 @@ private:
                 [&](const QString &sql, const QVariantList &params) { script << Statement{sql, params}; });
             QElapsedTimer clock;
             clock.start();
-            m_module = std::make_unique<TDataModule1>(m_folder, TDataModule1::Options{BenchSites::computer(0)});
+            m_module = std::make_unique<TDataModule1>(m_folder, TDataModule1::Options{computer});
             const qint64 programNs = clock.nsecsElapsed();
             Connection::setNewConnectionObserver({});
             DataModule1->db().setStatementObserver({});
