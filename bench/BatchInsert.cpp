@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringEncoder>
 #include <sqlite3.h>
 
 #include "platform/db/Connection.h"
@@ -16,41 +17,6 @@ sqlite3 *engineHandle(Connection &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
-}
-}
-
-namespace {
-// The engine takes UTF-8; the bills' texts are mostly ASCII.
-void appendUtf8(std::string &out, QStringView text)
-{
-    const qsizetype n = text.size();
-    const char16_t *s = text.utf16();
-    const size_t start = out.size();
-    out.resize(start + size_t(n) * 3);   // a UTF-16 unit takes three bytes at most
-    char *p = out.data() + start;
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = s[i];
-        if (c < 0x80) {
-            *p++ = char(c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
-            c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
-        else if (QChar::isSurrogate(c))
-            c = 0xfffd;
-        if (c < 0x800) {
-            *p++ = char(0xc0 | (c >> 6));
-        } else if (c < 0x10000) {
-            *p++ = char(0xe0 | (c >> 12));
-            *p++ = char(0x80 | ((c >> 6) & 0x3f));
-        } else {
-            *p++ = char(0xf0 | (c >> 18));
-            *p++ = char(0x80 | ((c >> 12) & 0x3f));
-            *p++ = char(0x80 | ((c >> 6) & 0x3f));
-        }
-        *p++ = char(0x80 | (c & 0x3f));
-    }
-    out.resize(size_t(p - out.data()));
 }
 }
 
@@ -116,8 +82,12 @@ BatchInsert &BatchInsert::text(QStringView value)
         return *this;
     }
     Bound b{Bound::Text};
+    // Encoded straight into the row's buffer: no byte array per value.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     b.at = m_texts.size();
-    appendUtf8(m_texts, value);
+    m_texts.resize(b.at + size_t(utf8.requiredSpace(value.size())));
+    char *end = utf8.appendToBuffer(m_texts.data() + b.at, value);
+    m_texts.resize(size_t(end - m_texts.data()));
     b.size = m_texts.size() - b.at;
     m_bound.push_back(b);
     return *this;

@@ -98,7 +98,7 @@ public:
         if (o.sites < 1 || o.sites > 26 || o.goods < 1 || o.goodsTypes < 1)
             throw DbError(QStringLiteral("sites 1..26, goods and goods types at least 1"));
         for (int g = 0; g < o.goods; ++g)
-            m_goodNos.push_back(QStringLiteral("P%1").arg(g + 1, 5, 10, QLatin1Char('0')));
+            m_goodNos.push_back(goodCode(g));
         for (int e = 0; e < 10; ++e)
             m_employeeCodes.push_back(employeeCode(e));
         for (int c = 0; c < m_customers; ++c) {
@@ -118,6 +118,7 @@ private:
     bool chance(int perMille) { return uniform(1000) < perMille; }
     Money price(int good) const { return Money::fromUnits((100 + (good * 37) % 3000) * 100); }
     int employee() { return uniform(10); }
+    static QString goodCode(int g) { return QStringLiteral("P%1").arg(g + 1, 5, 10, QLatin1Char('0')); }
     static QString employeeCode(int e) { return QStringLiteral("E%1").arg(e + 1, 2, 10, QLatin1Char('0')); }
     static QString customerCode(int c)
     {
@@ -261,7 +262,7 @@ void Generator::writeTotals()
     for (int g = 0; g < m_o.goods; ++g) {
         const int type = g % m_o.goodsTypes;
         const QString typeName = QString::fromUtf8(TypeWords[type % words]) + QString::number(type / words + 1);
-        const QString no = QStringLiteral("P%1").arg(g + 1, 5, 10, QLatin1Char('0'));
+        const QString &no = goodNo(g);
         const double stock = 100000;
         goods.add({no, typeName + QStringLiteral("-%1").arg(g + 1), QStringLiteral("69%1").arg(g + 1, 11, 10, QLatin1Char('0')),
                    QString::fromUtf8(Brands[g % 4]), QString::fromUtf8(Sizes[g % 4]), QStringLiteral("张"),
@@ -305,7 +306,7 @@ void Generator::writeCards(const QDate &first, const QDate &last)
                          {QStringLiteral("GoodsNo"), QStringLiteral("CardType"), QStringLiteral("Formula")});
     for (int g = 0; g < m_o.goods; ++g)
         for (const auto &t : CardTypes)
-            formulas.add({QStringLiteral("P%1").arg(g + 1, 5, 10, QLatin1Char('0')), QString::fromUtf8(t.type),
+            formulas.add({goodNo(g), QString::fromUtf8(t.type),
                           QString::fromUtf8(t.formula)});
     formulas.flush();
 
