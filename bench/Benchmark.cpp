@@ -558,16 +558,56 @@ private:
     // A direct pick-up of three lines for a member who earns points, entered
     // in the window as at the counter and saved by the window's own save.
     // The bare engine writes the same bill under a number of its own.
-    OperationTimings pickupSave(const QString &card)
+    QList<OperationTimings> pickupSave(const QString &card)
     {
         PickupEntry entry(DataModule1->db());
         QString billNo;
-        return measure(
+        StoredShown shown(entry.window);
+        OperationTimings t = measure(
             QStringLiteral("direct pick-up save, 3 lines"),
-            [&](int i) { entry.enter(card, PickupEntry::billGoods(i)); },
+            [&](int i) {
+                shown.show();
+                entry.enter(card, PickupEntry::billGoods(i));
+            },
             [&](Script script, int i) { return replayGoods(substitute(script, billNo, billNo + QStringLiteral("R")), i); },
-            [&](int) { billNo = entry.save(); });
+            [&](int i) {
+                billNo = entry.store();
+                shown.stored(i);
+            });
+        shown.show();
+        return {t, shown.timings(QStringLiteral("direct pick-up window after its save"))};
     }
+
+    // A save is timed to its commit, as the bare engine's replay of its
+    // statements is. The window's turn to the stored bill that follows it
+    // runs no statement (every bound box shown again read-only, the entry
+    // panel and grid disabled): it is timed apart, before the next bill's
+    // entry, without a bare counterpart. The first run's turn, which builds
+    // what the window keeps for later turns, is not counted, like the
+    // first run of every operation.
+    class StoredShown
+    {
+    public:
+        explicit StoredShown(TBillFrame &w) : m_window(w) {}
+        void stored(int run) { m_run = run; }
+        void show()
+        {
+            if (m_run < 0)
+                return;
+            QElapsedTimer clock;
+            clock.start();
+            m_window.showStored();
+            if (m_run > 0)
+                m_ns << clock.nsecsElapsed();
+            m_run = -1;
+        }
+        OperationTimings timings(const QString &name) const { return {name, m_ns, {}, 0, true}; }
+
+    private:
+        TBillFrame &m_window;
+        int m_run = -1;
+        QList<qint64> m_ns;
+    };
 
     // A bill of three lines on account for the first sample's member: the
     // money window books nothing, so this is the bill's own writing.
@@ -646,8 +686,9 @@ private:
         DataModule1->UseCashBox = false;
         THandleCheckForm w;
         w.show();
-        // Numbers of their own on every run of the benchmark against the same shop.
-        const QString series = QStringLiteral("SB%1").arg(QDateTime::currentSecsSinceEpoch() % 100000000);
+        // Numbers of their own on every run of the benchmark against the same
+        // shop: a round of a few operations can take less than a second.
+        const QString series = QStringLiteral("SB%1N").arg(QDateTime::currentMSecsSinceEpoch() % 10000000000LL);
         OperationTimings t = windowSave(
             QStringLiteral("sorted pick-up save, 3 lines"), w,
             [&](int i) {
@@ -691,15 +732,23 @@ private:
     OperationTimings windowSave(const QString &name, TBillFrame &w, const std::function<void(int)> &enter)
     {
         QString billNo;
-        return measure(
-            name, enter,
+        StoredShown shown(w);
+        OperationTimings t = measure(
+            name,
+            [&](int i) {
+                shown.show();
+                enter(i);
+            },
             [&](Script script, int i) { return replayGoods(substitute(script, billNo, billNo + QStringLiteral("R")), i); },
-            [&](int) {
+            [&](int i) {
                 QString failure;
-                if (!w.saveEntered(&failure))
+                if (!w.storeEntered(&failure))
                     throw DbError(failure);
                 billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
+                shown.stored(i);
             });
+        shown.show();
+        return t;
     }
 
     // Spoiled prints of three lines entered in their window and saved by its
@@ -795,7 +844,7 @@ ShopTimings mergeRounds(const QList<ShopTimings> &rounds)
         return merged;
     merged.label = rounds.first().label;
     for (const OperationTimings &first : rounds.first().operations) {
-        OperationTimings op{first.name, {}, {}, first.statements};
+        OperationTimings op{first.name, {}, {}, first.statements, first.windowOnly};
         for (const ShopTimings &round : rounds)
             if (const OperationTimings *o = round.find(first.name); o && !o->program.isEmpty()) {
                 op.program << o->programMedian();

@@ -13,6 +13,8 @@ struct OperationTimings
     QList<qint64> program;   // nanoseconds, one per run
     QList<qint64> bare;
     qsizetype statements = 0;   // run by the program in its last timed run
+    // A window's own work, which runs no statement: no bare engine beside it.
+    bool windowOnly = false;
     qint64 programMedian() const;
     qint64 bareMedian() const;
 };

@@ -81,12 +81,21 @@ void PickupEntry::enter(const QString &card, const QList<int> &goods)
 
 QString PickupEntry::save()
 {
+    const QString billNo = store();
+    window.showStored();
+    if (!m_unexpected.isEmpty())
+        throw DbError(m_unexpected.join(QLatin1Char('\n')));
+    return billNo;
+}
+
+QString PickupEntry::store()
+{
     QString failure;
-    const bool saved = m_unexpected.isEmpty() && window.saveEntered(&failure);
+    const bool stored = m_unexpected.isEmpty() && window.storeEntered(&failure);
     if (!m_unexpected.isEmpty())
         failure = m_unexpected.join(QLatin1Char('\n'));
     m_unexpected.clear();
-    if (!saved || !failure.isEmpty())
+    if (!stored || !failure.isEmpty())
         throw DbError(failure);
     return window.ADOQuery1->asString(QStringLiteral("out_s_no"));
 }

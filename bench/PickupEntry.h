@@ -37,6 +37,9 @@ public:
     void enter(const QString &card, const QList<int> &goods);
     // Throws the save's failure; returns the bill's number.
     QString save();
+    // The save's first half (TBillFrame::storeEntered): the window shows the
+    // stored bill at its showStored().
+    QString store();
 
     TOutStockFront_FM window;
 

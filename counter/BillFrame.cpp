@@ -1694,8 +1694,16 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
 
 bool TBillFrame::saveEntered(QString *failure, SaveFailure *kind)
 {
-    if (!writeBill(failure, kind))
+    if (!storeEntered(failure, kind))
         return false;
+    showStored();
+    return true;
+}
+
+void TBillFrame::showStored()
+{
+    // Leaving the edit state shows every bound box again, read-only.
+    ADOQuery1->setPosted();
     Saved = 1;
     try {
         saved();
@@ -1703,7 +1711,6 @@ bool TBillFrame::saveEntered(QString *failure, SaveFailure *kind)
         Dialogs::applicationError(errorText(e));
     }
     SetBillMode(SavedMode);
-    return true;
 }
 
 QString TBillFrame::drawNumber(Connection &db)
@@ -1720,7 +1727,7 @@ QString TBillFrame::drawNumber(Connection &db)
     return DataModule1->NewBillNo(m_rules.numberKey);
 }
 
-bool TBillFrame::writeBill(QString *failure, SaveFailure *kind)
+bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
 {
     Connection &db = this->db();
     const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
@@ -1774,9 +1781,6 @@ bool TBillFrame::writeBill(QString *failure, SaveFailure *kind)
         showUnsaved();
         return false;
     }
-    quiet.reset();
-    // Leaving the edit state shows every bound box again, read-only.
-    ADOQuery1->setPosted();
     return true;
 }
 

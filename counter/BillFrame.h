@@ -300,13 +300,19 @@ public:
     // The save of a bill that passed its checks, without a question: number,
     // header, lines and bookings in one transaction, the member's after-save
     // step, then the saved mode. False with the failure's text when nothing was stored. The
-    // save button runs it; the benchmark times it.
+    // save button runs it.
     // Why a save stored nothing: its own failure, a check that refused the
     // bill (its text is the message), or either of these with the bill kept
     // in entry (Kept): the database busy or gone for the moment, or a check
     // the operator can meet by mending the bill.
     enum class SaveFailure { Error, Refused, Kept };
     bool saveEntered(QString *failure, SaveFailure *kind = nullptr);
+    // Its two halves, which the benchmark times apart: the bill stored, its
+    // header row still in edit; then the window turned to the stored bill
+    // (every bound box shown again read-only, the member's after-save step,
+    // the saved mode). A stored bill is always shown before anything else.
+    bool storeEntered(QString *failure, SaveFailure *kind = nullptr);
+    void showStored();
     // The customer's balance as the entry showed it, read from the balance field.
     Money shownBalance() const;
     // Shows or hides the paid and owed fields with their captions; hidden,
@@ -486,7 +492,6 @@ private:
     bool runPendingCheck();
     void focusTo(QWidget *field);
     bool saveChecks(QObject *sender);
-    bool writeBill(QString *failure, SaveFailure *kind);
     QString drawNumber(Connection &db);
     // The credit test once more inside the save's transaction; throws
     // SaveRefused, the bill kept in entry, when it fails.

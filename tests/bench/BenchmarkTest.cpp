@@ -35,10 +35,19 @@ TEST_P(BenchmarkTest, TimesEveryOperationOnTwoShops)
         SCOPED_TRACE(op.name.toStdString());
         // Short reads run on until their median holds still.
         EXPECT_GE(op.program.size(), 2);
+        EXPECT_TRUE(table.contains(op.name));
+        if (op.windowOnly) {
+            EXPECT_TRUE(op.bare.isEmpty());
+            EXPECT_EQ(op.statements, 0);
+            continue;
+        }
         EXPECT_EQ(op.bare.size(), op.program.size());
         EXPECT_GT(op.statements, 0);   // a step that only starts a timer times nothing
-        EXPECT_TRUE(table.contains(op.name));
     }
+    // The window's turn after a save is timed apart from the save.
+    const OperationTimings *shown = b.find(QStringLiteral("direct pick-up window after its save"));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->windowOnly);
     // A second round runs on a shop the first one wrote into (its voids, its
     // picked-up orders), and each operation's figure is its rounds' median.
     const ShopTimings again = benchmarkShop(small.path(), QStringLiteral("small"), 2);
@@ -48,7 +57,8 @@ TEST_P(BenchmarkTest, TimesEveryOperationOnTwoShops)
         SCOPED_TRACE(op.name.toStdString());
         ASSERT_EQ(op.program.size(), 2);
         EXPECT_EQ(op.program[0], a.find(op.name)->programMedian());
-        EXPECT_EQ(op.bare[1], again.find(op.name)->bareMedian());
+        if (!op.windowOnly)
+            EXPECT_EQ(op.bare[1], again.find(op.name)->bareMedian());
     }
     // The bare engine turned a sorting bill of its own at every run, as the
     // window did: replayed on a missing bill, its writes would touch nothing.
