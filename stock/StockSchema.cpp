@@ -159,11 +159,12 @@ TableDef sumsTable(const Level &level, const QList<ColumnDef> &sums)
 // once. The others skip the statements, which would still set up their
 // grouping and the copy of what they insert (the ledger has triggers of its
 // own) to find nothing: a save writes its header before its lines, and the
-// shop generator its lines first.
+// shop generator its lines first. A header asks for any line at all, which
+// the lines' key answers without reading one.
 QString headerHasLines(const Documents &d, const QString &row)
 {
-    return QStringLiteral("%1 and exists (select 1 from %2 i where i.%3 = %4.%3 and i.%5 is not null)")
-        .arg(counted(d, row), d.lines, d.number, row, d.goods);
+    return QStringLiteral("%1 and exists (select 1 from %2 i where i.%3 = %4.%3)")
+        .arg(counted(d, row), d.lines, d.number, row);
 }
 
 QString lineOfCountedHeader(const Documents &d, const QString &row)
