@@ -68,7 +68,7 @@ void addCustomerSums(Schema &schema)
         {QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
          QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount")},
         [](const QString &row) { return QStringList{addToCustomer(row, QStringLiteral("-"))}; },
-        [](const QString &row) { return QStringList{addToCustomer(row, QString())}; }, true);
+        [](const QString &row) { return QStringList{addToCustomer(row, QString())}; }, countedForCustomer, true);
 }
 
 // The prepaid orders no live bill continues yet, kept so that the sorting
@@ -77,13 +77,26 @@ void addCustomerSums(Schema &schema)
 // continues: both are looked at again.
 const QString OpenOrders = QStringLiteral("open_prepaid_orders");
 
+// One statement per number, not one for both: a list of two keys costs the
+// embedded engine a table of its own at every bill. A missing (null) number
+// finds nothing.
 QStringList reopen(const QString &row)
 {
-    return {QStringLiteral("delete from %1 where OrderNo in (%2.out_s_no, %2.out_s_prepaid_no)").arg(OpenOrders, row),
-            QStringLiteral("insert into %1 (OrderNo) select out_stock.out_s_no from out_stock "
-                           "where out_stock.out_s_no in (%2.out_s_no, %2.out_s_prepaid_no) and %3 "
-                           "on conflict (OrderNo) do nothing")
-                .arg(OpenOrders, row, OutStockSql::openOrderCondition())};
+    QStringList statements;
+    for (const char *column : {"out_s_no", "out_s_prepaid_no"})
+        statements << QStringLiteral("delete from %1 where OrderNo = %2.%3").arg(OpenOrders, row, QLatin1String(column));
+    for (const char *column : {"out_s_no", "out_s_prepaid_no"})
+        statements << QStringLiteral("insert into %1 (OrderNo) select out_stock.out_s_no from out_stock "
+                                     "where out_stock.out_s_no = %2.%3 and %4 on conflict (OrderNo) do nothing")
+                          .arg(OpenOrders, row, QLatin1String(column), OutStockSql::openOrderCondition());
+    return statements;
+}
+
+// Only a prepaid order is ever open, and a bill closes or opens no other
+// order than the one it continues: the rest of the bills leave the list alone.
+QString maybeOpensOrCloses(const QString &row)
+{
+    return QStringLiteral("%1.out_s_type = '预收' or %1.out_s_prepaid_no is not null").arg(row);
 }
 
 void addOpenOrders(Schema &schema)
@@ -97,7 +110,7 @@ void addOpenOrders(Schema &schema)
     schema.addRowTriggers(QStringLiteral("tr_out_stock_open"), QStringLiteral("out_stock"),
                           {QStringLiteral("out_s_no"), QStringLiteral("out_s_prepaid_no"), QStringLiteral("out_s_type"),
                            QStringLiteral("Delete")},
-                          reopen, reopen);
+                          reopen, reopen, maybeOpensOrCloses);
 }
 }
 

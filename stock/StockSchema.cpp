@@ -154,6 +154,25 @@ TableDef sumsTable(const Level &level, const QList<ColumnDef> &sums)
     return t;
 }
 
+// Only a counted header with lines of goods has ledger rows, and only a
+// line of goods under a counted header; a row with none left is deleted at
+// once. The others skip the statements, which would still set up their
+// grouping and the copy of what they insert (the ledger has triggers of its
+// own) to find nothing: a save writes its header before its lines, and the
+// shop generator its lines first. A header asks for any line at all, which
+// the lines' key answers without reading one.
+QString headerHasLines(const Documents &d, const QString &row)
+{
+    return QStringLiteral("%1 and exists (select 1 from %2 i where i.%3 = %4.%3)")
+        .arg(counted(d, row), d.lines, d.number, row);
+}
+
+QString lineOfCountedHeader(const Documents &d, const QString &row)
+{
+    return QStringLiteral("%1.%2 is not null and exists (select 1 from %3 h where h.%4 = %1.%4 and %5)")
+        .arg(row, d.goods, d.header, d.number, counted(d, QStringLiteral("h")));
+}
+
 void addLedgerTriggers(Schema &schema, const Documents &d)
 {
     const QString h = d.header, l = d.lines;
@@ -163,11 +182,13 @@ void addLedgerTriggers(Schema &schema, const Documents &d)
         QStringList{d.number, d.time, QStringLiteral("Delete"), QStringLiteral("Position")}
             + (d.received ? QStringList() : QStringList{QStringLiteral("out_s_type")}),
         [d, minus](const QString &row) { return QStringList{headerLines(d, row, minus), forgetEmpty(d, row, false)}; },
-        [d](const QString &row) { return QStringList{headerLines(d, row, QString())}; });
+        [d](const QString &row) { return QStringList{headerLines(d, row, QString())}; },
+        [d](const QString &row) { return headerHasLines(d, row); });
     schema.addRowTriggers(
         QStringLiteral("tr_%1_ledger").arg(l), l, {d.number, d.goods, d.quantity, d.price},
         [d, minus](const QString &row) { return QStringList{oneLine(d, row, minus), forgetEmpty(d, row, true)}; },
-        [d](const QString &row) { return QStringList{oneLine(d, row, QString())}; });
+        [d](const QString &row) { return QStringList{oneLine(d, row, QString())}; },
+        [d](const QString &row) { return lineOfCountedHeader(d, row); });
 }
 
 // The goods ledger reads one item's documents of a period and what came

@@ -560,6 +560,16 @@ QStringList Connection::triggerNames()
     return firstColumn(m_dialect->triggerListQuery());
 }
 
+QHash<QString, QString> Connection::triggerTexts()
+{
+    QSqlQuery query(database());
+    run(query, m_dialect->triggerTextListQuery(), {});
+    QHash<QString, QString> texts;
+    while (query.next())
+        texts.insert(query.value(0).toString().toLower(), query.value(1).toString());
+    return texts;
+}
+
 QStringList Connection::clusteredTableNames()
 {
     const QString query = m_dialect->clusteredTableListQuery();

@@ -73,6 +73,9 @@ public:
     QHash<QString, QString> columnTypes(const QString &table);
     QStringList indexNames();
     QStringList triggerNames();
+    // The text the engine keeps of each trigger (SqlDialect::storedTriggerText),
+    // by its name in lower case.
+    QHash<QString, QString> triggerTexts();
     // The tables whose rows lie in their key's tree (SqlDialect::clusteredTableClause).
     QStringList clusteredTableNames();
     QDateTime serverTime();

@@ -40,16 +40,23 @@ void Schema::addTrigger(TriggerDef trigger)
 }
 
 void Schema::addRowTriggers(const QString &prefix, const QString &table, const QStringList &updateColumns,
-                            const RowStatements &takeAway, const RowStatements &add, bool deferred)
+                            const RowStatements &takeAway, const RowStatements &add, const RowCondition &concerns,
+                            bool deferred)
 {
     const auto fixed = [](QStringList statements) {
         return [statements](const SqlDialect &) { return statements; };
     };
     const QString n = QStringLiteral("new"), o = QStringLiteral("old");
-    addTrigger({prefix + QStringLiteral("_insert"), table, TriggerEvent::Insert, {}, fixed(add(n)), deferred});
-    addTrigger({prefix + QStringLiteral("_delete"), table, TriggerEvent::Delete, {}, fixed(takeAway(o)), deferred});
+    const auto condition = [&concerns](const QString &row) {
+        return concerns ? QStringLiteral("(%1)").arg(concerns(row)) : QString();
+    };
+    const QString either = concerns ? QStringLiteral("(%1 or %2)").arg(condition(o), condition(n)) : QString();
+    addTrigger({prefix + QStringLiteral("_insert"), table, TriggerEvent::Insert, {}, fixed(add(n)), deferred,
+                condition(n)});
+    addTrigger({prefix + QStringLiteral("_delete"), table, TriggerEvent::Delete, {}, fixed(takeAway(o)), deferred,
+                condition(o)});
     addTrigger({prefix + QStringLiteral("_update"), table, TriggerEvent::Update, updateColumns,
-                fixed(takeAway(o) + add(n)), deferred});
+                fixed(takeAway(o) + add(n)), deferred, either});
 }
 
 const TableDef *Schema::table(const QString &name) const
@@ -197,7 +204,7 @@ void Schema::grow(Connection &db) const
         if (containsName(present, t.name))
             isNew = false;
     const QStringList indexes = isNew ? QStringList() : db.indexNames();
-    const QStringList triggers = isNew ? QStringList() : db.triggerNames();
+    const QHash<QString, QString> triggers = isNew ? QHash<QString, QString>() : db.triggerTexts();
     const QStringList clustered = isNew ? QStringList() : db.clusteredTableNames();
     bool refill = false;
     for (const TableDef &t : m_tables) {
@@ -236,13 +243,18 @@ void Schema::grow(Connection &db) const
                 db.exec(createIndexStatement(dialect, t, index));
         }
     }
+    // A trigger keeps its name while it books the same: a text of it that
+    // differs (a cheaper form of the same statements) is replaced as it is,
+    // and the table it keeps stays right. A trigger that books differently
+    // takes a new name, and a name the database lacks has its tables
+    // computed again.
     for (const TriggerDef &t : m_triggers)
-        refill = refill || !containsName(triggers, t.name);
+        refill = refill || !triggers.contains(t.name.toLower());
     if (refill && !isNew) {
         // A kept table that missed changes is wrong as a whole: none of them
         // may follow another while it is computed again.
         for (const TriggerDef &t : m_triggers)
-            if (containsName(triggers, t.name))
+            if (triggers.contains(t.name.toLower()))
                 db.exec(dialect.dropTriggerStatement(t.name, t.table));
         for (const TableDef &t : m_tables) {
             if (!t.fill)
@@ -252,11 +264,18 @@ void Schema::grow(Connection &db) const
                 db.exec(statement);
         }
     }
-    for (const TriggerDef &t : m_triggers)
-        if (refill || !containsName(triggers, t.name))
-            for (const QString &statement :
-                 dialect.createTriggerStatements(t.name, t.table, t.event, t.columns, t.statements(dialect), t.deferred))
-                db.exec(statement);
+    for (const TriggerDef &t : m_triggers) {
+        const QStringList create = dialect.createTriggerStatements(t.name, t.table, t.event, t.columns,
+                                                                   t.statements(dialect), t.condition, t.deferred);
+        const auto stored = triggers.constFind(t.name.toLower());
+        if (!refill && stored != triggers.cend()) {
+            if (stored.value() == dialect.storedTriggerText(create))
+                continue;
+            db.exec(dialect.dropTriggerStatement(t.name, t.table));
+        }
+        for (const QString &statement : create)
+            db.exec(statement);
+    }
     if (isNew)
         for (const auto &seed : m_seeds)
             seed(db);

@@ -61,6 +61,10 @@ struct TriggerDef
     QStringList columns;    // an update fires only when one of them is set (none: any)
     std::function<QStringList(const SqlDialect &)> statements;
     bool deferred = false;  // see SqlDialect::createTriggerStatements
+    // The rows the statements can change anything for (empty: every row):
+    // the others skip them whole, which is cheaper than statements that find
+    // nothing to do.
+    QString condition;
 };
 
 // The tables and seed rows of the program. Each folder of the program declares
@@ -81,11 +85,17 @@ public:
     // What a row of a kept table's source puts in or takes out, given "new"
     // or "old" as the row's name.
     using RowStatements = std::function<QStringList(const QString &row)>;
+    // SQL that is true for the row (named as for RowStatements) when it can
+    // change the kept table.
+    using RowCondition = std::function<QString(const QString &row)>;
     // The triggers "<prefix>_insert", "_delete" and "_update" on `table`: an
     // inserted row adds, a deleted one takes away, and an update of one of
-    // the columns takes the old row away and adds the new one.
+    // the columns takes the old row away and adds the new one. With a
+    // condition, only rows that meet it run them (an update: the old or the
+    // new one).
     void addRowTriggers(const QString &prefix, const QString &table, const QStringList &updateColumns,
-                        const RowStatements &takeAway, const RowStatements &add, bool deferred = false);
+                        const RowStatements &takeAway, const RowStatements &add, const RowCondition &concerns = {},
+                        bool deferred = false);
 
     const QList<TableDef> &tables() const { return m_tables; }
     const QList<TriggerDef> &triggers() const { return m_triggers; }
@@ -104,8 +114,10 @@ public:
     // database without any declared table is new: it gets every table whole
     // and then the seed rows. Tables kept by triggers are the exception: when
     // one is new to the database or a trigger was missing, every such table is
-    // computed afresh from its sources before the triggers come back. Throws
-    // DbError; nothing is changed then.
+    // computed afresh from its sources before the triggers come back. A
+    // trigger whose text the database keeps otherwise than declared is made
+    // again, its kept table left as it is (see grow's body). Throws DbError;
+    // nothing is changed then.
     void grow(Connection &db) const;
 
     // The columns declared with the version, in declaration order.

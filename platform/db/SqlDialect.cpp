@@ -140,14 +140,26 @@ public:
     {
         return QStringLiteral("select name from sqlite_master where type = 'trigger'");
     }
+    QString triggerTextListQuery() const override
+    {
+        return QStringLiteral("select name, sql as text from sqlite_master where type = 'trigger'");
+    }
     QStringList createTriggerStatements(const QString &name, const QString &table, TriggerEvent event,
                                         const QStringList &columns, const QStringList &statements,
-                                        bool) const override
+                                        const QString &condition, bool) const override
     {
         // One writer at a time: nothing to wait for, nothing to defer.
-        return {QStringLiteral("create trigger %1 after %2 on %3 for each row begin %4; end")
+        return {QStringLiteral("create trigger %1 after %2 on %3 for each row %4begin %5; end")
                     .arg(quoteIdentifier(name), triggerEvent(*this, event, columns), quoteIdentifier(table),
+                         condition.isEmpty() ? QString() : QStringLiteral("when %1 ").arg(condition),
                          statements.join(QStringLiteral("; ")))};
+    }
+    // The engine keeps the statement as given from the trigger's name on.
+    QString storedTriggerText(const QStringList &createStatements) const override
+    {
+        static const QString made = QStringLiteral("create trigger ");
+        const QString &create = createStatements.value(0);
+        return QStringLiteral("CREATE TRIGGER ") + create.mid(made.size());
     }
     QString dropTriggerStatement(const QString &name, const QString &) const override
     {
@@ -246,14 +258,24 @@ public:
                               "join pg_namespace n on n.oid = c.relnamespace "
                               "where not t.tgisinternal and n.nspname = current_schema()");
     }
+    QString triggerTextListQuery() const override
+    {
+        return QStringLiteral("select t.tgname as name, p.prosrc as text from pg_trigger t "
+                              "join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid = c.relnamespace "
+                              "join pg_proc p on p.oid = t.tgfoid where not t.tgisinternal and n.nspname = current_schema()");
+    }
     // The server runs a trigger's statements as a function of the same name.
+    // Its condition is asked inside: a trigger's own condition there may not
+    // read other tables.
     QStringList createTriggerStatements(const QString &name, const QString &table, TriggerEvent event,
                                         const QStringList &columns, const QStringList &statements,
-                                        bool deferred) const override
+                                        const QString &condition, bool deferred) const override
     {
+        const QString body = statements.join(QStringLiteral("; "));
         return {QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$ begin %2; "
                                "return null; end $$")
-                    .arg(quoteIdentifier(name), statements.join(QStringLiteral("; "))),
+                    .arg(quoteIdentifier(name),
+                         condition.isEmpty() ? body : QStringLiteral("if %1 then %2; end if").arg(condition, body)),
                 QStringLiteral("create %1trigger %2 after %3 on %4 %5for each row execute function %2()")
                     .arg(deferred ? QStringLiteral("constraint ") : QString(), quoteIdentifier(name),
                          triggerEvent(*this, event, columns), quoteIdentifier(table),
@@ -262,6 +284,15 @@ public:
     QString dropTriggerStatement(const QString &name, const QString &table) const override
     {
         return QStringLiteral("drop trigger if exists %1 on %2").arg(quoteIdentifier(name), quoteIdentifier(table));
+    }
+    // The function's body, kept as the server was given it. What else makes
+    // the trigger (its event and columns) comes with the booking it serves,
+    // and a trigger that books differently is made under another name.
+    QString storedTriggerText(const QStringList &createStatements) const override
+    {
+        const QString function = prepare(createStatements.value(0));
+        const qsizetype from = function.indexOf(QStringLiteral("$$")), to = function.lastIndexOf(QStringLiteral("$$"));
+        return from < 0 || to <= from ? QString() : function.mid(from + 2, to - from - 2);
     }
     QString indexListQuery() const override
     {

@@ -79,14 +79,22 @@ public:
     virtual QString monthStart(const QString &expression) const = 0;
     // Every trigger of the database: one column "name".
     virtual QString triggerListQuery() const = 0;
+    // Every trigger of the database with the text the engine keeps of it:
+    // columns "name" and "text".
+    virtual QString triggerTextListQuery() const = 0;
     // The statements that make a trigger run the statements (the program's
     // SQL, with "new." and "old." naming the changed row) after each row the
-    // event changes; an update trigger fires only for the columns given.
-    // Deferred, it runs at the commit where the engine can, so that the rows
-    // it changes stay unlocked until the transaction's other locks are held.
+    // event changes; an update trigger fires only for the columns given, and
+    // only for rows that meet the condition when one is given (SQL over "new."
+    // and "old." too; it may ask other tables). Deferred, it runs at the
+    // commit where the engine can, so that the rows it changes stay unlocked
+    // until the transaction's other locks are held.
     virtual QStringList createTriggerStatements(const QString &name, const QString &table, TriggerEvent event,
                                                 const QStringList &columns, const QStringList &statements,
-                                                bool deferred) const = 0;
+                                                const QString &condition, bool deferred) const = 0;
+    // The text triggerTextListQuery() reads of a trigger made by the statements
+    // createTriggerStatements() gave.
+    virtual QString storedTriggerText(const QStringList &createStatements) const = 0;
     virtual QString dropTriggerStatement(const QString &name, const QString &table) const = 0;
     // "select ... limit 1" form for the first row only.
     QString firstRowOnly(const QString &select) const { return select + QStringLiteral(" limit 1"); }

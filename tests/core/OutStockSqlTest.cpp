@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,64 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
         expectAsBills();
         exec("delete from out_stock where out_s_no = 'C9'");
     }
+}
+
+// A database made by a build that wrote a trigger otherwise (here the open
+// orders' one, with one statement for both numbers and run for every bill)
+// gets the declared text at the start, and the table the trigger keeps is
+// not computed again: a row no bill makes survives. A database as declared
+// has nothing made again.
+TEST_P(OutStockSqlTest, ATriggerKeptInAnotherTextIsReplacedAndItsTableLeftAsItIs)
+{
+    const SqlDialect &dialect = db().dialect();
+    const auto &triggers = Schema::instance().triggers();
+    const auto open = std::find_if(triggers.cbegin(), triggers.cend(), [](const TriggerDef &t) {
+        return t.name == QLatin1String("tr_out_stock_open_insert");
+    });
+    ASSERT_NE(open, triggers.cend());
+    const QString declared = dialect.storedTriggerText(dialect.createTriggerStatements(
+        open->name, open->table, open->event, open->columns, open->statements(dialect), open->condition, open->deferred));
+    const QStringList older{
+        QStringLiteral("delete from open_prepaid_orders where OrderNo in (new.out_s_no, new.out_s_prepaid_no)"),
+        QStringLiteral("insert into open_prepaid_orders (OrderNo) select out_stock.out_s_no from out_stock "
+                       "where out_stock.out_s_no in (new.out_s_no, new.out_s_prepaid_no) and %1 "
+                       "on conflict (OrderNo) do nothing")
+            .arg(OutStockSql::openOrderCondition())};
+    db().exec(dialect.dropTriggerStatement(open->name, open->table));
+    for (const QString &statement : dialect.createTriggerStatements(open->name, open->table, open->event, open->columns,
+                                                                    older, QString(), open->deferred))
+        db().exec(statement);
+    ASSERT_NE(db().triggerTexts().value(open->name), declared);
+    db().exec(QStringLiteral("insert into open_prepaid_orders (OrderNo) values ('X9')"));
+
+    const auto keptOrders = [&] {
+        QStringList out;
+        Dataset rows(&db());
+        rows.open(QStringLiteral("select OrderNo from open_prepaid_orders order by OrderNo"));
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.asString(QStringLiteral("OrderNo"));
+        return out;
+    };
+    QStringList ran;
+    db().setStatementObserver([&ran](const QString &sql, const QVariantList &) { ran << sql; });
+    Schema::instance().grow(db());
+    EXPECT_EQ(db().triggerTexts().value(open->name), declared);
+    EXPECT_EQ(keptOrders(), QStringList{QStringLiteral("X9")});
+    const auto makes = [&ran](const char *what) {
+        return std::count_if(ran.cbegin(), ran.cend(), [what](const QString &sql) {
+            return sql.trimmed().startsWith(QLatin1String(what), Qt::CaseInsensitive);
+        });
+    };
+    EXPECT_EQ(makes("create trigger"), 1);
+    EXPECT_EQ(makes("delete"), 0);
+
+    ran.clear();
+    Schema::instance().grow(db());
+    db().setStatementObserver({});
+    EXPECT_EQ(makes("create trigger") + makes("create or replace") + makes("drop") + makes("delete"), 0) << ran.join(u'\n').toStdString();
+    // The trigger made again books as before.
+    db().exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type) values ('P1', '预收')"));
+    EXPECT_EQ(keptOrders(), (QStringList{QStringLiteral("P1"), QStringLiteral("X9")}));
 }
 
 TEST_P(OutStockSqlTest, KeptOpenOrdersFollowEveryBillThatOpensOrClosesOne)
