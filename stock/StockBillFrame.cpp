@@ -277,6 +277,11 @@ QWidget *TStockBillFrame::buildEntry()
     }
     grid->addWidget(label(QStringLiteral("单据备注"), panel), 3, 0);
     grid->addWidget(DBEdit4, 3, 1, 1, 5);
+    // Tab walks the fields as they stand on screen, the memo last (the
+    // creation order above puts it before the sites); hidden ones are passed.
+    const QList<QWidget *> tabs{DBEdit2, RzDBButtonEdit1, DBEdit6, DBComboBox1, ComboBox2, DBEdit4};
+    for (qsizetype i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs[i - 1], tabs[i]);
     for (int c : {1, 3, 5})
         grid->setColumnStretch(c, 1);
     column->addWidget(panel);

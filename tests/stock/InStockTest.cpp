@@ -222,6 +222,13 @@ TEST_P(InStockTest, EntryRefusals)
     EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock")), 0);
 }
 
+TEST_P(InStockTest, TabWalksTheFieldsInTheirPlacesOnScreen)
+{
+    TInStock_FM &w = open();
+    w.RzBitBtn7Click();
+    EXPECT_EQ(tabWalk(w.DBEdit2, 5), (QList<QWidget *>{w.RzDBButtonEdit1, w.DBEdit6, w.DBComboBox1, w.DBEdit4, w.DBGrid1}));
+}
+
 TEST_P(InStockTest, AQuantityWhoseAmountNoReceiptHoldsIsTakenBack)
 {
     TInStock_FM &w = open();
