@@ -1293,19 +1293,31 @@ void TBillFrame::lineColumn(int column)
     const QString field = m_columns[column].field;
     const QString price = QStringLiteral("out_s_price");
     ADOQuery2->edit();
-    if (m_rules.lineEntry == LineEntry::ListPriceAmountEnds && field != price && field != QLatin1String("out_s_amount")) {
-        // Only a price typed into the price column outlives the next Enter.
-        const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no"));
-        if (!code.isEmpty() && !m_goods.contains(code))
-            refreshGoods();   // goods added since the window was shown
-        const auto it = m_goods.constFind(code);
-        const Money list = it == m_goods.constEnd() ? Money() : Money::fromVariant(it->listPrice);
-        const Money discount = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_discount")));
-        ADOQuery2->setValue(price, QVariant::fromValue(Money::fromUnits(list.units() * discount.units() / Money::Scale)));
+    try {
+        if (m_rules.lineEntry == LineEntry::ListPriceAmountEnds && field != price && field != QLatin1String("out_s_amount")) {
+            // Only a price typed into the price column outlives the next Enter.
+            const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no"));
+            if (!code.isEmpty() && !m_goods.contains(code))
+                refreshGoods();   // goods added since the window was shown
+            const auto it = m_goods.constFind(code);
+            const Money list = it == m_goods.constEnd() ? Money() : Money::fromVariant(it->listPrice);
+            const Money discount = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_discount")));
+            ADOQuery2->setValue(price, QVariant::fromValue(list.times(discount)));
+        }
+        // The amount is brought up to date with the values as Enter found them;
+        // the Enter that completes the line always leaves it right.
+        lineAmount();
+    } catch (const std::out_of_range &e) {
+        // The value just typed gives an amount no bill can hold: it is taken
+        // back (the quantity, where it was not a factor), so that no line
+        // keeps an amount of the values before it.
+        Dialogs::applicationError(errorText(e));
+        const bool factor = field == price || field == QLatin1String("out_s_num") || field == QLatin1String("out_s_discount");
+        ADOQuery2->setValue(factor ? field : QStringLiteral("out_s_num"), QVariant());
+        lineAmount();
+        DBGrid1->setSelectedIndex(column);
+        return;
     }
-    // The amount is brought up to date with the values as Enter found them;
-    // the Enter that completes the line always leaves it right.
-    lineAmount();
     if (areaShown())
         sizeQuantity(field);
 
@@ -1344,7 +1356,7 @@ void TBillFrame::lineAmount()
 {
     const Money unitPrice = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
     const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
-    const Money product = Money::fromUnits(unitPrice.units() * quantity.units() / Money::Scale);
+    const Money product = unitPrice.times(quantity);
     ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
 }
 

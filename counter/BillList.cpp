@@ -117,10 +117,11 @@ void BillListForm::buildFilters()
     addFilter(0, 0, QStringLiteral("业务单据号"), Edit1);
     addFilter(0, 1, QStringLiteral("客户编码"), Edit2);
     addFilter(0, 2, QStringLiteral("操作员"), Edit3);
+    // Laid in the order Tab walks them: the box ends the first row.
+    filterLayout()->addWidget(CheckBox1, 0, 6);
     addFilter(1, 0, QStringLiteral("单据类型"), ComboBox1);
     addFilter(1, 1, QStringLiteral("业务时间"), range(DateTimePicker1, DateTimePicker2));
     addFilter(1, 2, QStringLiteral("取送时间"), range(DateTimePicker3, DateTimePicker4));
-    filterLayout()->addWidget(CheckBox1, 0, 6);
 
     Edit3->setEnabled(m_rules.operatorFilter);
 }

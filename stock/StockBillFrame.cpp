@@ -35,8 +35,7 @@ QLabel *label(const QString &text, QWidget *parent)
 // Price times a factor, cut toward zero at the fourth decimal.
 Money times(Money value, double factor)
 {
-    const Money f = Money::fromDouble(factor);
-    return Money::fromUnits(value.units() * f.units() / Money::Scale);
+    return value.times(Money::fromDouble(factor));
 }
 
 }
@@ -278,6 +277,11 @@ QWidget *TStockBillFrame::buildEntry()
     }
     grid->addWidget(label(QStringLiteral("单据备注"), panel), 3, 0);
     grid->addWidget(DBEdit4, 3, 1, 1, 5);
+    // Tab walks the fields as they stand on screen, the memo last (the
+    // creation order above puts it before the sites); hidden ones are passed.
+    const QList<QWidget *> tabs{DBEdit2, RzDBButtonEdit1, DBEdit6, DBComboBox1, ComboBox2, DBEdit4};
+    for (qsizetype i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs[i - 1], tabs[i]);
     for (int c : {1, 3, 5})
         grid->setColumnStretch(c, 1);
     column->addWidget(panel);
@@ -649,15 +653,27 @@ void TStockBillFrame::lineColumn(int column)
     ADOQuery2->edit();
     if (column == ColGoodsNo)
         m_goods.remove(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
-    if (column != ColPrice && column != ColAmount) {
-        const Goods *g = goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
-        const Money listPrice = g ? Money::fromVariant(g->listPrice) : Money();
-        const double discount = ADOQuery2->isNull(QStringLiteral("in_s_discount")) ? 0 : ADOQuery2->asFloat(QStringLiteral("in_s_discount"));
-        ADOQuery2->setValue(QStringLiteral("in_s_price"), QVariant::fromValue(times(listPrice, discount).rounded(3)));
+    try {
+        if (column != ColPrice && column != ColAmount) {
+            const Goods *g = goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
+            const Money listPrice = g ? Money::fromVariant(g->listPrice) : Money();
+            const double discount = ADOQuery2->isNull(QStringLiteral("in_s_discount")) ? 0 : ADOQuery2->asFloat(QStringLiteral("in_s_discount"));
+            ADOQuery2->setValue(QStringLiteral("in_s_price"), QVariant::fromValue(times(listPrice, discount).rounded(3)));
+        }
+        lineAmount();
+    } catch (const std::out_of_range &e) {
+        // The value just typed gives an amount no receipt can hold: it is
+        // taken back (the quantity, where it was not a factor), so that no
+        // line keeps an amount of the values before it.
+        Dialogs::applicationError(errorText(e));
+        const QString field = column == ColPrice ? QStringLiteral("in_s_price")
+                              : column == ColDiscount ? QStringLiteral("in_s_discount")
+                                                      : QStringLiteral("in_s_num");
+        ADOQuery2->setValue(field, QVariant());
+        lineAmount();
+        DBGrid1->setSelectedIndex(column);
+        return;
     }
-    const double quantity = ADOQuery2->isNull(QStringLiteral("in_s_num")) ? 0 : ADOQuery2->asFloat(QStringLiteral("in_s_num"));
-    ADOQuery2->setValue(QStringLiteral("in_s_amount"),
-                        QVariant::fromValue(times(ADOQuery2->asMoney(QStringLiteral("in_s_price")), quantity).rounded(2)));
 
     switch (column) {
     case ColGoodsNo: {
@@ -680,6 +696,13 @@ void TStockBillFrame::lineColumn(int column)
         break;
     }
     }
+}
+
+void TStockBillFrame::lineAmount()
+{
+    const double quantity = ADOQuery2->isNull(QStringLiteral("in_s_num")) ? 0 : ADOQuery2->asFloat(QStringLiteral("in_s_num"));
+    ADOQuery2->setValue(QStringLiteral("in_s_amount"),
+                        QVariant::fromValue(times(ADOQuery2->asMoney(QStringLiteral("in_s_price")), quantity).rounded(2)));
 }
 
 void TStockBillFrame::endLine()

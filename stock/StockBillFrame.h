@@ -159,6 +159,8 @@ private:
     void ADOQuery2NewRecord();
     void startLine();
     void lineColumn(int column);
+    // The line's amount: its price times its quantity.
+    void lineAmount();
     void endLine();
     void sumLines();
     void cleanLines();

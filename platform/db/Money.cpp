@@ -12,6 +12,14 @@ int64_t roundToUnits(double value)
     const double nudged = scaled + (scaled >= 0 ? 1e-7 : -1e-7);
     return static_cast<int64_t>(std::llround(nudged));
 }
+
+// Just below the largest count of units, so that rounding cannot pass it.
+constexpr double UnitsLimit = 9.2e18;
+
+[[noreturn]] void beyondUnits(double value)
+{
+    throw std::out_of_range(QStringLiteral("金额超出可记录的范围：%1").arg(value, 0, 'g', 15).toStdString());
+}
 }
 
 Money Money::fromDouble(double value)
@@ -20,8 +28,8 @@ Money Money::fromDouble(double value)
     // pass what the units hold; it would wrap round into an amount that
     // looks right.
     const double scaled = value * Scale;
-    if (!std::isfinite(scaled) || std::abs(scaled) >= 9.2e18)
-        throw std::out_of_range(QStringLiteral("金额超出可记录的范围：%1").arg(value, 0, 'g', 15).toStdString());
+    if (!std::isfinite(scaled) || std::abs(scaled) >= UnitsLimit)
+        beyondUnits(value);
     return fromUnits(roundToUnits(value));
 }
 
@@ -135,4 +143,14 @@ QString Money::toString(int decimals) const
 Money Money::operator*(double factor) const
 {
     return fromDouble(toDouble() * factor);
+}
+
+Money Money::times(Money factor) const
+{
+    // Both sides hold four decimals, so their product of units needs twice
+    // the bits before the scale comes off.
+    const __int128 units = __int128(m_units) * factor.m_units / Scale;
+    if (units >= __int128(UnitsLimit) || units <= -__int128(UnitsLimit))
+        beyondUnits(toDouble() * factor.toDouble());
+    return fromUnits(int64_t(units));
 }

@@ -39,6 +39,10 @@ public:
     Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
     // Price times quantity: quantities are floating point (areas, counts).
     Money operator*(double factor) const;
+    // Exact product of two amounts (a price and a quantity or a discount),
+    // cut toward zero at the fourth decimal. Throws std::out_of_range where
+    // the product passes what the units hold.
+    Money times(Money factor) const;
     auto operator<=>(const Money &) const = default;
 
 private:

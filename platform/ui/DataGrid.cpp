@@ -261,6 +261,8 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_groupBox, &QComboBox::activated, this, [this](int i) {
         setGroupField(m_groupBox->itemData(i).toString());
     });
+    // The box stands above the rows, so Tab reaches it first.
+    setTabOrder(m_groupBox, m_view);
 
     m_view->setModel(m_proxy);
     m_view->setRootIsDecorated(false);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -61,6 +62,21 @@ TEST_P(BillSearchTest, TheStartDateIsClampedToThreeDaysBeforeTheNewestBillButFor
         EXPECT_EQ(w.DateTimePicker1->date(), newest.addDays(-c.startsDaysBack));
         EXPECT_EQ(listed(w).contains(QStringLiteral("OLD")), c.bills && c.startsDaysBack > 35);
     }
+}
+
+TEST_P(BillSearchTest, TabWalksTheFiltersRowByRow)
+{
+    TSearchForm w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Edit2->setFocus();
+    QList<QWidget *> reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    EXPECT_EQ(reached, (QList<QWidget *>{w.Edit3, w.CheckBox1, w.ComboBox1}));
 }
 
 TEST_P(BillSearchTest, EachWindowEndsTheBusinessTimeAtItsOwnEdge)

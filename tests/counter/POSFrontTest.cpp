@@ -249,4 +249,32 @@ TEST_P(POSFrontTest, AFailedSaveKeepsTheBillAndTheNextSaveStoresItOnce)
     EXPECT_FALSE(f.fail);
 }
 
+TEST_P(POSFrontTest, AnAmountBeyondWhatABillHoldsIsRefusedAtItsLineAndTakenBack)
+{
+    TPOSFrontForm &w = open();
+    key(Qt::Key_F8);
+    customer(QStringLiteral("999999999"));
+    line(QStringLiteral("F7"), QStringLiteral("2"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：")};
+        line(QStringLiteral("P5"), QStringLiteral("99999999"), QStringLiteral("99999999"));
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
+    EXPECT_EQ(w.DBGrid1->cellText(1, TBillFrame::ColPrice), QString());
+    cell(TBillFrame::ColPrice, QStringLiteral("10"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    {
+        ScriptedDialogs boxes{printQuestion()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    const QString no = header("out_s_no");
+    EXPECT_EQ(Money::fromVariant(stored("out_s_amount", no)).toString(), QStringLiteral("999999995.00"));
+    EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select out_s_amount from out_stock_item "
+                                                            "where out_s_no = ? and out_s_good_no = 'P5'"),
+                                             {no}))
+                  .toString(),
+              QStringLiteral("999999990.00"));
+}
+
 QUOM_INSTANTIATE_ENGINES(POSFrontTest);

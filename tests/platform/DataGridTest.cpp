@@ -1,6 +1,10 @@
+#include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
@@ -132,6 +136,27 @@ TEST_P(DataGridTest, GroupsRowsByAColumnAndShowsEveryFieldWithoutColumns)
               (QStringList{heads[1], heads[0]}));
     grid.setGroupField(QString());
     EXPECT_EQ(grid.view()->model()->rowCount(), 3);
+}
+
+TEST(DataGrid, TabReachesTheGroupBoxBeforeTheRowsBelowIt)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *filter = new QLineEdit(&window);
+    auto *grid = new DataGrid(&window);
+    layout->addWidget(filter);
+    layout->addWidget(grid);
+    grid->setGroupPanelVisible(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    filter->setFocus();
+    QList<QWidget *> reached;
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    EXPECT_EQ(reached, (QList<QWidget *>{grid->findChild<QComboBox *>(), grid->view()}));
 }
 
 TEST_P(DataGridTest, GroupedRowsKeepTheColumnLayoutAndTheFirstColumnItsRoom)

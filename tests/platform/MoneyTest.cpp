@@ -49,6 +49,27 @@ TEST(Money, RefusesAmountsBeyondWhatItHolds)
     EXPECT_THROW(Money::parse(QStringLiteral("99999999999")) * 99999999999.0, std::out_of_range);
 }
 
+// A price times a quantity in units needs more than the units' own bits on
+// the way: the product is exact where it fits and refused where it does not.
+TEST(Money, ProductsOfTwoAmounts)
+{
+    const struct { const char *a, *b, *product; } fits[] = {
+        {"1.2346", "2", "2.4692"},
+        {"2.5", "-3", "-7.5000"},
+        {"0.0001", "0.5", "0.0000"},   // cut toward zero, as before
+        {"99999999", "9000000", "899999991000000.0000"},   // units past 64 bits on the way
+    };
+    for (const auto &c : fits) {
+        SCOPED_TRACE(c.a);
+        EXPECT_EQ(Money::parse(QLatin1String(c.a)).times(Money::parse(QLatin1String(c.b))).toString(4),
+                  QLatin1String(c.product));
+    }
+    for (const char *b : {"99999999", "-99999999", "9300000"}) {
+        SCOPED_TRACE(b);
+        EXPECT_THROW(Money::parse(QStringLiteral("99999999")).times(Money::parse(QLatin1String(b))), std::out_of_range);
+    }
+}
+
 TEST(Money, SumsDoNotDrift)
 {
     Money total;

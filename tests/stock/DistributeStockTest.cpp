@@ -60,6 +60,13 @@ TEST_P(DistributeStockTest, OpensWithTheOtherSitesAndThisOneSending)
     EXPECT_TRUE(w.RzDateTimeEdit1->isEmpty());
 }
 
+TEST_P(DistributeStockTest, TabWalksTheSitesBeforeTheMemo)
+{
+    TDistributeStockForm &w = open();
+    w.RzBitBtn7Click();
+    EXPECT_EQ(tabWalk(w.DBEdit2, 4), (QList<QWidget *>{w.DBComboBox1, w.ComboBox2, w.DBEdit4, w.DBGrid1}));
+}
+
 TEST_P(DistributeStockTest, SitesMissingOrEqualAreRefusedBeforeANumberIsDrawn)
 {
     TDistributeStockForm &w = open();

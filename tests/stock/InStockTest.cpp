@@ -222,6 +222,38 @@ TEST_P(InStockTest, EntryRefusals)
     EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock")), 0);
 }
 
+TEST_P(InStockTest, TabWalksTheFieldsInTheirPlacesOnScreen)
+{
+    TInStock_FM &w = open();
+    w.RzBitBtn7Click();
+    EXPECT_EQ(tabWalk(w.DBEdit2, 5), (QList<QWidget *>{w.RzDBButtonEdit1, w.DBEdit6, w.DBComboBox1, w.DBEdit4, w.DBGrid1}));
+}
+
+TEST_P(InStockTest, AQuantityWhoseAmountNoReceiptHoldsIsTakenBack)
+{
+    TInStock_FM &w = open();
+    enter({});
+    w.RzBitBtn5Click();
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("G2"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(w, TStockBillFrame::ColNum, QStringLiteral("100000000000000"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：")};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColNum);
+    EXPECT_TRUE(w.ADOQuery2->isNull(QStringLiteral("in_s_num")));
+    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("in_s_amount")).toString(), QStringLiteral("0.00"));
+    cell(w, TStockBillFrame::ColNum, QStringLiteral("3"));
+    for (int column : {TStockBillFrame::ColNum, TStockBillFrame::ColDiscount, TStockBillFrame::ColPrice,
+                       TStockBillFrame::ColAmount}) {
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), column);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+    const QString no = saved();
+    EXPECT_EQ(money("in_stock", "in_s_amount", "in_s_no", no), QStringLiteral("30.00"));
+}
+
 TEST_P(InStockTest, SearchFindsByNumberSupplierDayAndValidity)
 {
     const struct { const char *no, *supplier, *time, *live; } rows[] = {

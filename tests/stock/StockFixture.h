@@ -69,6 +69,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 
+    // The fields Tab reaches from the one given, in turn.
+    static QList<QWidget *> tabWalk(QWidget *from, int steps)
+    {
+        from->setFocus();
+        QList<QWidget *> reached;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        return reached;
+    }
+
     void cell(TStockBillFrame &w, int column, const QString &text)
     {
         QAbstractItemModel *m = w.DBGrid1->model();
