@@ -30,6 +30,20 @@ protected:
         b.live = QString::fromLatin1(live);
         addBill(b);
     }
+    // The first column of a read, in its order.
+    QStringList firstColumn(const QString &sql)
+    {
+        QStringList out;
+        Dataset rows(&db());
+        rows.open(sql);
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.valueAt(rows.recNo(), 0).toString();
+        return out;
+    }
+    QStringList keptOpenOrders()
+    {
+        return firstColumn(QStringLiteral("select OrderNo from open_prepaid_orders order by OrderNo"));
+    }
 };
 }
 
@@ -230,19 +244,11 @@ TEST_P(OutStockSqlTest, ATriggerKeptInAnotherTextIsReplacedAndItsTableLeftAsItIs
     ASSERT_NE(db().triggerTexts().value(open->name), declared);
     db().exec(QStringLiteral("insert into open_prepaid_orders (OrderNo) values ('X9')"));
 
-    const auto keptOrders = [&] {
-        QStringList out;
-        Dataset rows(&db());
-        rows.open(QStringLiteral("select OrderNo from open_prepaid_orders order by OrderNo"));
-        for (rows.first(); !rows.eof(); rows.next())
-            out << rows.asString(QStringLiteral("OrderNo"));
-        return out;
-    };
     QStringList ran;
     db().setStatementObserver([&ran](const QString &sql, const QVariantList &) { ran << sql; });
     Schema::instance().grow(db());
     EXPECT_EQ(db().triggerTexts().value(open->name), declared);
-    EXPECT_EQ(keptOrders(), QStringList{QStringLiteral("X9")});
+    EXPECT_EQ(keptOpenOrders(), QStringList{QStringLiteral("X9")});
     const auto makes = [&ran](const char *what) {
         return std::count_if(ran.cbegin(), ran.cend(), [what](const QString &sql) {
             return sql.trimmed().startsWith(QLatin1String(what), Qt::CaseInsensitive);
@@ -257,27 +263,14 @@ TEST_P(OutStockSqlTest, ATriggerKeptInAnotherTextIsReplacedAndItsTableLeftAsItIs
     EXPECT_EQ(makes("create trigger") + makes("create or replace") + makes("drop") + makes("delete"), 0) << ran.join(u'\n').toStdString();
     // The trigger made again books as before.
     db().exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type) values ('P1', '预收')"));
-    EXPECT_EQ(keptOrders(), (QStringList{QStringLiteral("P1"), QStringLiteral("X9")}));
+    EXPECT_EQ(keptOpenOrders(), (QStringList{QStringLiteral("P1"), QStringLiteral("X9")}));
 }
 
 TEST_P(OutStockSqlTest, KeptOpenOrdersFollowEveryBillThatOpensOrClosesOne)
 {
-    const auto kept = [&] {
-        QStringList out;
-        Dataset rows(&db());
-        rows.open(QStringLiteral("select OrderNo from open_prepaid_orders order by OrderNo"));
-        for (rows.first(); !rows.eof(); rows.next())
-            out << rows.asString(QStringLiteral("OrderNo"));
-        return out;
-    };
     const auto fresh = [&] {
-        QStringList out;
-        Dataset rows(&db());
-        rows.open(QStringLiteral("select out_s_no from out_stock where ") + OutStockSql::openOrderCondition()
-                  + QStringLiteral(" order by out_s_no"));
-        for (rows.first(); !rows.eof(); rows.next())
-            out << rows.asString(QStringLiteral("out_s_no"));
-        return out;
+        return firstColumn(QStringLiteral("select out_s_no from out_stock where ") + OutStockSql::openOrderCondition()
+                           + QStringLiteral(" order by out_s_no"));
     };
     const auto exec = [&](const char *sql) { db().exec(QString::fromUtf8(sql)); };
     const struct { const char *step; std::function<void()> change; QStringList open; } steps[] = {
@@ -307,8 +300,8 @@ TEST_P(OutStockSqlTest, KeptOpenOrdersFollowEveryBillThatOpensOrClosesOne)
     for (const auto &s : steps) {
         SCOPED_TRACE(s.step);
         s.change();
-        EXPECT_EQ(kept(), s.open);
-        EXPECT_EQ(kept(), fresh());
+        EXPECT_EQ(keptOpenOrders(), s.open);
+        EXPECT_EQ(keptOpenOrders(), fresh());
     }
 }
 
