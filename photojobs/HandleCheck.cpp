@@ -124,7 +124,8 @@ void THandleCheckForm::continuedFound(const Dataset &)
 
 void THandleCheckForm::priceLines()
 {
-    // The prices the sorting stored (none) give way to the customer's.
+    // The prices the sorting stored (none) give way to the customer's. A
+    // product no amount holds throws, and the bill is not taken up.
     for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
         ADOQuery2->setRecNo(row);
         const Money price = classPrice(ADOQuery2->asString(QStringLiteral("out_s_good_no")));
@@ -132,7 +133,7 @@ void THandleCheckForm::priceLines()
         ADOQuery2->edit();
         ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));
         ADOQuery2->setValue(QStringLiteral("out_s_amount"),
-                            QVariant::fromValue(Money::fromUnits(price.units() * quantity.units() / Money::Scale).rounded(2)));
+                            QVariant::fromValue(price.times(quantity).rounded(2)));
         ADOQuery2->post();
     }
     sumLines();

@@ -314,4 +314,23 @@ TEST_P(HandleCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));
 }
 
+TEST_P(HandleCheckTest, AClassPriceTimesAQuantityBeyondWhatABillHoldsIsRefusedNotWrappedRound)
+{
+    // The sorting stores its lines without prices, so nothing stopped the quantity there.
+    const QString no = addSorted(QStringLiteral("001"), QStringLiteral("M001"), "10",
+                                 {{QStringLiteral("B"), 1}, {QStringLiteral("A"), 1e14}});
+    THandleCheckForm &w = open();
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：")};
+        find(QStringLiteral("001"));
+    }
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(w.Saved, 0);
+    EXPECT_EQ(stored("out_s_type", no), QStringLiteral("待取"));
+    EXPECT_EQ(BillBooking::bookedProfile(db(), no), QStringLiteral("Nothing"));
+}
+
 QUOM_INSTANTIATE_ENGINES(HandleCheckTest);
