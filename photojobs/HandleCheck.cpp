@@ -94,7 +94,6 @@ void THandleCheckForm::newBillDefaults()
 
 void THandleCheckForm::continuedFound(const Dataset &)
 {
-    OrderNoBox->setEnabled(false);
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     showContinuedCustomer(custNo, Label15);
     for (DBButtonEdit *staff : staffFields()) {
@@ -115,6 +114,8 @@ void THandleCheckForm::continuedFound(const Dataset &)
               QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
     setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
     priceLines();
+    // Only a bill taken up closes the number: one refused leaves it open for the next.
+    OrderNoBox->setEnabled(false);
     // After the look-up the whole rest is proposed, whatever the balance holds.
     const Money rest = headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"));
     setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(rest));

@@ -331,6 +331,15 @@ TEST_P(HandleCheckTest, AClassPriceTimesAQuantityBeyondWhatABillHoldsIsRefusedNo
     EXPECT_EQ(w.Saved, 0);
     EXPECT_EQ(stored("out_s_type", no), QStringLiteral("待取"));
     EXPECT_EQ(BillBooking::bookedProfile(db(), no), QStringLiteral("Nothing"));
+    // The number stays open for the next order.
+    const QString next = addSorted(QStringLiteral("002"), QStringLiteral("M001"), "10", {{QStringLiteral("B"), 1}});
+    ASSERT_TRUE(w.OrderNoBox->isEnabled());
+    w.OrderNoBox->setFocus();
+    w.OrderNoBox->setText(series());
+    find(QStringLiteral("002"));
+    EXPECT_EQ(header("out_s_no"), next);
+    EXPECT_FALSE(w.OrderNoBox->isEnabled());
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("8.00"));
 }
 
 QUOM_INSTANTIATE_ENGINES(HandleCheckTest);
