@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "BillReceipt.h"
@@ -44,10 +45,14 @@ QString padItemNo(const QString &last)
     return text.size() >= 5 ? text : text.rightJustified(5, QLatin1Char('0'));
 }
 
-// Whole points, half away from zero: a line's points are stored in an integer column.
+// Whole points, half away from zero: a line's points are stored in an integer
+// column, which refuses what it cannot hold instead of wrapping it round.
 int wholePoints(double value)
 {
-    return int(std::lround(value));
+    const double whole = std::round(value);
+    if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max()))
+        throw PointsFormula::Error(QStringLiteral("积分超出可记录的范围：%1").arg(value, 0, 'g', 15).toStdString());
+    return int(whole);
 }
 
 QDateTime toTheSecond(const QDateTime &t)

@@ -156,8 +156,10 @@ DBEdit *MasterWindow::boundEdit(const QString &field)
         // Amounts and counts take only what reads as a number.
         if (c.type == ColumnType::Money || c.type == ColumnType::Float)
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), edit));
+        // Nine digits: any of them is a value the engine's integer column
+        // holds, and the count read back from it is never wrapped round.
         if (c.type == ColumnType::Integer)
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), edit));
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,9}")), edit));
     }
     return edit;
 }

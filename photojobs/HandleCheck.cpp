@@ -94,7 +94,6 @@ void THandleCheckForm::newBillDefaults()
 
 void THandleCheckForm::continuedFound(const Dataset &)
 {
-    OrderNoBox->setEnabled(false);
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     showContinuedCustomer(custNo, Label15);
     for (DBButtonEdit *staff : staffFields()) {
@@ -115,6 +114,8 @@ void THandleCheckForm::continuedFound(const Dataset &)
               QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
     setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
     priceLines();
+    // Only a bill taken up closes the number: one refused leaves it open for the next.
+    OrderNoBox->setEnabled(false);
     // After the look-up the whole rest is proposed, whatever the balance holds.
     const Money rest = headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"));
     setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(rest));
@@ -124,7 +125,8 @@ void THandleCheckForm::continuedFound(const Dataset &)
 
 void THandleCheckForm::priceLines()
 {
-    // The prices the sorting stored (none) give way to the customer's.
+    // The prices the sorting stored (none) give way to the customer's. A
+    // product no amount holds throws, and the bill is not taken up.
     for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
         ADOQuery2->setRecNo(row);
         const Money price = classPrice(ADOQuery2->asString(QStringLiteral("out_s_good_no")));
@@ -132,7 +134,7 @@ void THandleCheckForm::priceLines()
         ADOQuery2->edit();
         ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));
         ADOQuery2->setValue(QStringLiteral("out_s_amount"),
-                            QVariant::fromValue(Money::fromUnits(price.units() * quantity.units() / Money::Scale).rounded(2)));
+                            QVariant::fromValue(price.times(quantity).rounded(2)));
         ADOQuery2->post();
     }
     sumLines();

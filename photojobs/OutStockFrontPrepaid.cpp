@@ -230,7 +230,10 @@ void TOutStockFrontPrepaid_FM::rollQuantityEntered()
         RollGrid->setSelectedIndex(RollNum);
         return;
     }
-    deposit();
+    if (!depositOrTakeBack()) {
+        RollGrid->setSelectedIndex(RollNum);
+        return;
+    }
     RollItems->append();
     RollGrid->setFocus();
     RollGrid->setSelectedIndex(RollGoodsNo);
@@ -239,7 +242,22 @@ void TOutStockFrontPrepaid_FM::rollQuantityEntered()
 void TOutStockFrontPrepaid_FM::DBGrid1Exit()
 {
     RollGrid->commitEditor();
+    depositOrTakeBack();
+}
+
+bool TOutStockFrontPrepaid_FM::depositOrTakeBack()
+{
+    try {
+        deposit();
+        return true;
+    } catch (const std::out_of_range &e) {
+        Dialogs::applicationError(errorText(e));
+    }
+    if (!RollItems->isEditing())
+        RollItems->edit();
+    RollItems->setValue(QStringLiteral("Num"), QVariant());
     deposit();
+    return false;
 }
 
 void TOutStockFrontPrepaid_FM::deposit()
@@ -250,14 +268,17 @@ void TOutStockFrontPrepaid_FM::deposit()
         RollItems->cancel();
     else if (RollItems->isEditing())
         RollItems->post();
-    RollCount = 0;
     const int num = RollItems->fieldIndex(QStringLiteral("Num"));
+    double rolls = 0;
     for (int row = 0; row < RollItems->recordCount(); ++row) {
         const QVariant value = RollItems->valueAt(row, num);
         if (!value.isNull())
-            RollCount += int(wholeRolls(value.toDouble()));
+            rolls += wholeRolls(value.toDouble());
     }
-    const Money due = Money::fromUnits(DataModule1->DefaultJE.units() * RollCount);
+    // Whole numbers add up exactly as far as an amount reaches; a count whose
+    // deposit passes it throws before anything is set.
+    const Money due = DataModule1->DefaultJE.times(Money::fromDouble(rolls));
+    RollCount = qint64(rolls);
     // A balance that holds the deposit asks for none; a debt raises it.
     const Money balance = shownBalance();
     setHeader(QStringLiteral("out_s_prepaid"), QVariant::fromValue(due > balance ? due - balance : Money()));

@@ -40,7 +40,7 @@ public:
     QTabWidget *RzPageControl1;
     QList<RadioGroup *> RequireGroups;
 
-    int RollCount = 0;
+    qint64 RollCount = 0;
 
     enum RollColumn { RollGoodsNo = 2, RollName = 3, RollSpecial = 4, RollNum = 5 };
 
@@ -67,6 +67,9 @@ private:
     void buildRequirements();
     // Rolls, deposit and memo after a change of the rolls.
     void deposit();
+    // The deposit, where a count of rolls it cannot take has the current
+    // line's number taken back.
+    bool depositOrTakeBack();
     void memo();
     void rollQuantityEntered();
     bool printGoods(const QString &code, QString *nameAndSpecial);

@@ -791,6 +791,15 @@ QVariant Dataset::convertForField(int column, const QVariant &value) const
             const double d = text.trimmed().toDouble(&ok);
             if (!ok)
                 throw DbError(QStringLiteral("'%1' 不是有效的数值").arg(text));
+            // An amount no amount holds is refused as it is typed, like a
+            // text that is no number, rather than at the next sum.
+            if (type == QMetaType::fromType<Money>()) {
+                try {
+                    Money::fromDouble(d);
+                } catch (const std::out_of_range &e) {
+                    throw DbError(QString::fromUtf8(e.what()));
+                }
+            }
             return d;
         }
         bool ok = false;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 #include "platform/base/NumberFormat.h"
@@ -147,11 +148,19 @@ DBEdit *DBEdit::firstUntaken(QWidget *page, QString *error)
 {
     for (DBEdit *edit : page->findChildren<DBEdit *>()) {
         FieldLink &link = edit->m_link;
-        if (!link.canWrite()
-            || !Dataset::isNumberType(link.dataset()->fieldType(link.dataset()->fieldIndex(link.field()))))
+        if (!link.canWrite())
             continue;
+        const QMetaType type = link.dataset()->fieldType(link.dataset()->fieldIndex(link.field()));
+        // A time is read again only where the operator typed: a masked box
+        // shows its separators for an empty time too.
+        const bool time = type.id() == QMetaType::QDateTime || type.id() == QMetaType::QDate;
+        if (!Dataset::isNumberType(type) && !(time && edit->isModified()))
+            continue;
+        QString text = edit->text();
+        if (time && !text.contains(QRegularExpression(QStringLiteral("\\d"))))
+            text.clear();
         try {
-            link.write(edit->text());
+            link.write(text);
         } catch (const std::exception &e) {
             if (error)
                 *error = errorText(e);

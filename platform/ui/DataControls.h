@@ -68,9 +68,10 @@ public:
     FieldLink &link() { return m_link; }
 
     // A number typed half-way ("-", ".") is kept on screen but never reaches
-    // the edit buffer, which still holds the field's earlier value. Before a
-    // save, this writes the text of every editable number edit under the
-    // widget and returns the first one whose text is no number (its reason in
+    // the edit buffer, which still holds the field's earlier value; so does an
+    // impossible date. Before a save, this writes the text of every editable
+    // number edit under the widget, and of every date edit typed in, and
+    // returns the first one whose text is no number or date (its reason in
     // error), or nullptr when all were taken.
     static DBEdit *firstUntaken(QWidget *page, QString *error);
 

@@ -201,4 +201,25 @@ TEST_P(MoneyInTest, CollectHandsTheAmountToTheCashDialogAndSavesWhenPaid)
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("1059.00"));
 }
 
+TEST_P(MoneyInTest, AnAmountNoBillHoldsIsRefusedAtTheSaveAndTheNextOneStoredOnce)
+{
+    TMoneyInFront &w = openTopUp();
+    key(Qt::Key_F8);
+    customer(QStringLiteral("M001"));
+    typeAmount(QStringLiteral("99999999999999999"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "金额超出可记录的范围：1e+17")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit9);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 0);
+    typeAmount(QStringLiteral("150"));
+    {
+        ScriptedDialogs boxes{printQuestion()};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 1);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("1149.00"));
+}
+
 QUOM_INSTANTIATE_ENGINES(MoneyInTest);

@@ -757,6 +757,19 @@ TEST_P(OutStockFrontTest, MembersPayTheirClassPriceAndEarnPointsByFormula)
     }
     EXPECT_EQ(bills(), 1);
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+
+    // Nor is a line's points beyond what the integer column holds wrapped round.
+    db().exec(QStringLiteral("update Formula set Formula = 'out_s_amount*1000' where GoodsNo = 'F7'"));
+    w.RzBitBtn7Click();
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("F7"), QStringLiteral("1000000"));   // 2500000.00: 2.5 thousand million points
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(
+            QMessageBox::NoIcon, AppTitle, "发生错误在：商品 F7 的积分公式“out_s_amount*1000”：积分超出可记录的范围")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 28);
 }
 
 TEST_P(OutStockFrontTest, TheReceiptShowsTheBalanceAfterTheBillOrTheWalkInName)

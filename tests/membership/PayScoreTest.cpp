@@ -123,5 +123,16 @@ TEST_P(PayScoreTest, AnEmptyPaymentDeletesWithoutMovingTotals)
     EXPECT_EQ(payments(), 0);
 }
 
-QUOM_INSTANTIATE_ENGINES(PayScoreTest);
 }
+TEST_P(PayScoreTest, PointsBeyondWhatTheTotalsHoldCannotBeTyped)
+{
+    TPayScoreForm w;
+    w.show();
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M1"), QStringLiteral("-12345678901"));
+    EXPECT_EQ(w.DBEdit1->text(), QStringLiteral("-123456789"));
+    save(w);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("-123456779/123456889"));
+}
+
+QUOM_INSTANTIATE_ENGINES(PayScoreTest);

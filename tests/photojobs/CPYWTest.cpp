@@ -219,4 +219,26 @@ TEST_P(CPYWTest, PresetsAreReadAtEachClickAndSetAFixedTimeOnTheCountersDate)
               QDateTime(QDate::currentDate().addDays(1), QTime(18, 0)));
 }
 
+TEST_P(CPYWTest, AnImpossibleReadyTimeIsRefusedAtTheSaveNotSwappedForTheOneBefore)
+{
+    TCPYWForm &w = open();
+    customer(w, QStringLiteral("M001"));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w.DBEdit3));
+    w.DBEdit3->selectAll();
+    QTest::keyClicks(w.DBEdit3, QStringLiteral("20261345180000"));
+    key(Qt::Key_Return);
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "'2026-13-45 18:00:00' 不是有效的日期时间")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w.DBEdit3));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 0);
+    w.DBEdit3->selectAll();
+    QTest::keyClicks(w.DBEdit3, QStringLiteral("20261220180000"));
+    payAndSave(w, QStringLiteral("30"));
+    EXPECT_EQ(Dataset::toDateTime(db().scalar(QStringLiteral("select out_s_readytime from out_stock"))),
+              QDateTime(QDate(2026, 12, 20), QTime(18, 0)));
+}
+
 QUOM_INSTANTIATE_ENGINES(CPYWTest);

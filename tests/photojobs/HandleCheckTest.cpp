@@ -314,4 +314,32 @@ TEST_P(HandleCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));
 }
 
+TEST_P(HandleCheckTest, AClassPriceTimesAQuantityBeyondWhatABillHoldsIsRefusedNotWrappedRound)
+{
+    // The sorting stores its lines without prices, so nothing stopped the quantity there.
+    const QString no = addSorted(QStringLiteral("001"), QStringLiteral("M001"), "10",
+                                 {{QStringLiteral("B"), 1}, {QStringLiteral("A"), 1e14}});
+    THandleCheckForm &w = open();
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：")};
+        find(QStringLiteral("001"));
+    }
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(w.Saved, 0);
+    EXPECT_EQ(stored("out_s_type", no), QStringLiteral("待取"));
+    EXPECT_EQ(BillBooking::bookedProfile(db(), no), QStringLiteral("Nothing"));
+    // The number stays open for the next order.
+    const QString next = addSorted(QStringLiteral("002"), QStringLiteral("M001"), "10", {{QStringLiteral("B"), 1}});
+    ASSERT_TRUE(w.OrderNoBox->isEnabled());
+    w.OrderNoBox->setFocus();
+    w.OrderNoBox->setText(series());
+    find(QStringLiteral("002"));
+    EXPECT_EQ(header("out_s_no"), next);
+    EXPECT_FALSE(w.OrderNoBox->isEnabled());
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("8.00"));
+}
+
 QUOM_INSTANTIATE_ENGINES(HandleCheckTest);

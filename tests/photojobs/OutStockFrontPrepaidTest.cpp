@@ -396,4 +396,34 @@ TEST_P(OutStockFrontPrepaidTest, TheReceiptNamesTheCustomerOrTheWalkIn)
     EXPECT_EQ(bills(), 2);
 }
 
+TEST_P(OutStockFrontPrepaidTest, ACountOfRollsWhoseDepositNoAmountHoldsIsTakenBack)
+{
+    TOutStockFrontPrepaid_FM &w = open();
+    // Past what a 32-bit count holds, yet a deposit an amount holds.
+    roll(QStringLiteral("135"), QStringLiteral("3000000000"));
+    EXPECT_EQ(money("out_s_prepaid"), QStringLiteral("60000000000.00"));
+    EXPECT_TRUE(header("out_s_memo").startsWith(QStringLiteral("3000000000卷，")));
+    fresh();
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter);
+        roll(QStringLiteral("135"), QStringLiteral("2"));
+        w.RollGrid->setSelectedIndex(TOutStockFrontPrepaid_FM::RollGoodsNo);
+        cell(TOutStockFrontPrepaid_FM::RollGoodsNo, QStringLiteral("135"));
+        cell(TOutStockFrontPrepaid_FM::RollNum, QStringLiteral("1e14"));
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：")};
+        if (byEnter) {
+            w.RollGrid->setSelectedIndex(TOutStockFrontPrepaid_FM::RollNum);
+            QTest::keyClick(w.RollGrid, Qt::Key_Return);
+            EXPECT_EQ(w.RollGrid->SelectedIndex(), TOutStockFrontPrepaid_FM::RollNum);
+        } else {
+            w.DBEdit9->setFocus();
+        }
+        EXPECT_TRUE(w.RollItems->isNull(QStringLiteral("Num")));
+        EXPECT_EQ(w.RollCount, 2);
+        EXPECT_EQ(money("out_s_prepaid"), QStringLiteral("40.00"));
+        EXPECT_TRUE(header("out_s_memo").startsWith(QStringLiteral("2卷，")));
+        fresh();
+    }
+}
+
 QUOM_INSTANTIATE_ENGINES(OutStockFrontPrepaidTest);
