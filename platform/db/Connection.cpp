@@ -555,11 +555,6 @@ QStringList Connection::indexNames()
     return firstColumn(m_dialect->indexListQuery());
 }
 
-QStringList Connection::triggerNames()
-{
-    return firstColumn(m_dialect->triggerListQuery());
-}
-
 QHash<QString, QString> Connection::triggerTexts()
 {
     QSqlQuery query(database());

@@ -72,7 +72,6 @@ public:
     // The engine's type of each column, both in lower case, by column name.
     QHash<QString, QString> columnTypes(const QString &table);
     QStringList indexNames();
-    QStringList triggerNames();
     // The text the engine keeps of each trigger (SqlDialect::storedTriggerText),
     // by its name in lower case.
     QHash<QString, QString> triggerTexts();

@@ -136,10 +136,6 @@ public:
     {
         return QStringLiteral("(substr(%1, 1, 7) || '-01 00:00:00')").arg(e);
     }
-    QString triggerListQuery() const override
-    {
-        return QStringLiteral("select name from sqlite_master where type = 'trigger'");
-    }
     QString triggerTextListQuery() const override
     {
         return QStringLiteral("select name, sql as text from sqlite_master where type = 'trigger'");
@@ -252,12 +248,6 @@ public:
             .arg(quoteIdentifier(table), quoteIdentifier(column), type);
     }
     QString monthStart(const QString &e) const override { return QStringLiteral("date_trunc('month', %1)").arg(e); }
-    QString triggerListQuery() const override
-    {
-        return QStringLiteral("select t.tgname as name from pg_trigger t join pg_class c on c.oid = t.tgrelid "
-                              "join pg_namespace n on n.oid = c.relnamespace "
-                              "where not t.tgisinternal and n.nspname = current_schema()");
-    }
     QString triggerTextListQuery() const override
     {
         return QStringLiteral("select t.tgname as name, p.prosrc as text from pg_trigger t "

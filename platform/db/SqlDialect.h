@@ -77,8 +77,6 @@ public:
     // SQL text: the first moment of the month of a date-time expression, as
     // the engine keeps date-times.
     virtual QString monthStart(const QString &expression) const = 0;
-    // Every trigger of the database: one column "name".
-    virtual QString triggerListQuery() const = 0;
     // Every trigger of the database with the text the engine keeps of it:
     // columns "name" and "text".
     virtual QString triggerTextListQuery() const = 0;

@@ -135,9 +135,9 @@ TEST_P(ShopGeneratorTest, AShopOfMonthsKeepsTheSumsItsBillsMake)
     EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
     // Left as a shop's database: every trigger in place, and the embedded
     // file back in the journal mode the program's saves rely on.
-    const QStringList triggers = db->triggerNames();
+    const QHash<QString, QString> triggers = db->triggerTexts();
     for (const TriggerDef &t : Schema::instance().triggers()) {
-        EXPECT_TRUE(triggers.contains(t.name, Qt::CaseInsensitive)) << t.name.toStdString();
+        EXPECT_TRUE(triggers.contains(t.name.toLower())) << t.name.toStdString();
     }
     if (engine() == Engine::Sqlite) {
         EXPECT_EQ(db->scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
