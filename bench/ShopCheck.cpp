@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "core/BookingRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 
@@ -62,27 +63,19 @@ QStringList ShopCheck::mismatches(Connection &db)
                                             "coalesce(LeftScore, 0), coalesce(cust_accounts, 0) - coalesce(cust_accounts_st, 0) "
                                             "from customer_master"),
                              money);
+    // Every live bill counts on the member it names, whatever its kind.
     Sums bills = read(db,
                       QStringLiteral("select o.out_s_cust_no, sum(o.out_s_amount), sum(o.out_s_thispaid), "
                                      "sum(coalesce(o.out_s_freepaid, 0)), -sum(o.out_s_unpaid), "
                                      "sum((select coalesce(sum(i.Score), 0) from out_stock_item i where i.out_s_no = o.out_s_no)) "
-                                     "from out_stock o")
-                          + booked.arg(QStringLiteral("Sale")) + QStringLiteral(" where o.out_s_cust_no <> '999999999' and ")
+                                     "from out_stock o where o.out_s_cust_no <> '999999999' and ")
                           + live + QStringLiteral(" group by o.out_s_cust_no"),
                       {money[0], money[1], money[2], money[3], money[4]});
-    const Sums moneyIn = read(db,
-                              QStringLiteral("select o.out_s_cust_no, sum(o.out_s_thispaid), sum(o.out_s_thispaid) from out_stock o")
-                                  + booked.arg(QStringLiteral("MoneyIn"))
-                                  + QStringLiteral(" where o.out_s_cust_no <> '999999999' and ") + live
-                                  + QStringLiteral(" group by o.out_s_cust_no"),
-                              {money[1], money[3]});
     const Sums accounts = read(db,
                                QStringLiteral("select o.out_s_cust_no, sum(o.out_s_unpaid) from out_stock o")
                                    + booked.arg(QStringLiteral("PointOfSale")) + QStringLiteral(" where ") + live
                                    + QStringLiteral(" group by o.out_s_cust_no"),
                                {money[6]});
-    for (auto it = moneyIn.begin(); it != moneyIn.end(); ++it)
-        bills[it.key()] += it.value();
     for (auto it = accounts.begin(); it != accounts.end(); ++it)
         bills[it.key()] += it.value();
     // Points left are the points earned: gathered apart first, since adding
@@ -109,11 +102,14 @@ QStringList ShopCheck::mismatches(Connection &db)
                                QStringLiteral("select Good_no, [Position], coalesce(PosNum, 0) from GoodsCheck")
                                   ,
                                {QStringLiteral("PosNum")}, 2);
+    QStringList kinds;
+    for (const QString &kind : BookingRebuild::stockKinds(QStringLiteral("PosNum")))
+        kinds << QLatin1Char('\'') + kind + QLatin1Char('\'');
     const Sums sold = read(db,
-                           QStringLiteral("select i.out_s_good_no, o.[Position], sum(i.out_s_num) from out_stock o")
-                               + booked.arg(QStringLiteral("Sale"))
-                               + QStringLiteral(" join out_stock_item i on i.out_s_no = o.out_s_no where ") + live
-                               + QStringLiteral(" group by i.out_s_good_no, o.[Position]"),
+                           QStringLiteral("select i.out_s_good_no, o.[Position], sum(i.out_s_num) from out_stock o "
+                                          "join out_stock_item i on i.out_s_no = o.out_s_no where o.out_s_type in (%1) and ")
+                                   .arg(kinds.join(QStringLiteral(", ")))
+                               + live + QStringLiteral(" group by i.out_s_good_no, o.[Position]"),
                            {QStringLiteral("PosNum")}, 2);
     compare(QStringLiteral("stock counter"), counters, sold, 1e-6, out);
     const Sums stock = read(db,

@@ -540,7 +540,7 @@ void Generator::bill(int day, Moment time, int site)
             (customer < 0 ? m_walkInAccounts : m_totals[size_t(customer)].accounts) += unpaid;
             record(u"cust_accounts", {}, {}, 0, unpaid);
         }
-        return;
+        // Besides these, a point-of-sale bill counts as every sale does.
     }
     for (const Line &l : lines) {
         m_posNum[size_t(l.good) * m_o.sites + site] += l.num;

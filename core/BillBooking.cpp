@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "BookingRebuild.h"
 #include "CustomerCodes.h"
 #include "OutStockSql.h"
 #include "platform/db/Connection.h"
@@ -33,6 +34,7 @@ constexpr Counter Counters[] = {
     {"cust_accounts", Target::Customer, true},   {"GetScore", Target::Customer, false},
     {"LeftScore", Target::Customer, false},
     {"SignNum", Target::SlipQuantity, false},    {"UnCheckSignNum", Target::SlipQuantity, false},
+    {"CheckSignNum", Target::SlipQuantity, false},
 };
 
 const Counter *findCounter(const QString &column)
@@ -145,98 +147,135 @@ Change negated(Change c)
     return c;
 }
 
-struct Bill
+// The bill's entries beyond the one definition, by the profile: the
+// point-of-sale goods stock and account, and the slips' open quantities.
+// Only rows that exist get an entry.
+void recordExtras(Connection &db, const QString &billNo, BookingProfile profile)
 {
-    QString no;
-    QString customer;
-    QString site;
-    Money amount, thisPaid, freePaid, unpaid;
-};
-
-// A slip line on the customer's open quantities of the goods. The row is made
-// when the customer has none yet; one that another counter makes at that moment
-// is no failure, and both slips then add in place, so neither is lost. A
-// line of no quantity still makes the row, as the slip lists the goods.
-void bookSlipQuantity(Connection &db, Recorder &record, const QString &customer, const QString &goodNo, double quantity)
-{
-    const QString add = QStringLiteral("update CustomerSign set SignNum = coalesce(SignNum, 0) + ?, "
-                                       "UnCheckSignNum = coalesce(UnCheckSignNum, 0) + ? where CustomerNo = ? and GoodsNo = ?");
-    const QVariantList params{quantity, quantity, customer, goodNo};
-    if (db.exec(add, params) == 0) {
-        db.exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) values (?, ?, 0, 0) "
+    const QString next = QStringLiteral("(select max(k.BookNo) from out_stock_booking k where k.out_s_no = ?)");
+    const QString lines = QStringLiteral(
+        "select i.out_s_no as no, i.out_s_good_no as good, i.out_s_num as qty, i.out_s_item_no as ord, "
+        "o.out_s_cust_no as cust from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
+        "where o.out_s_no = ? and i.out_s_num <> 0");
+    const auto perLine = [&](const char *column, const char *quantity, const QString &exists) {
+        db.exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Good_no, Quantity, "
+                               "Amount) select e.no, %1 + row_number() over (order by e.good, e.ord), ?, ?, e.good, "
+                               "%2, 0 from (%3) e where %4")
+                    .arg(next, QLatin1String(quantity), lines, exists),
+                {billNo, BillBooking::profileName(profile), QLatin1String(column), billNo});
+    };
+    switch (profile) {
+    case BookingProfile::PointOfSale:
+        // The point-of-sale account follows every customer, the walk-in included.
+        db.exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Quantity, Amount) "
+                               "select o.out_s_no, %1 + 1, ?, ?, 0, round(o.out_s_unpaid, 2) from out_stock o "
+                               "where o.out_s_no = ? and round(o.out_s_unpaid, 2) <> 0 and exists "
+                               "(select 1 from customer_master c where c.cust_no = o.out_s_cust_no)")
+                    .arg(next),
+                {billNo, BillBooking::profileName(profile), QStringLiteral("cust_accounts"), billNo});
+        perLine("good_stock", "-e.qty", QStringLiteral("exists (select 1 from good_master g where g.good_no = e.good)"));
+        break;
+    case BookingProfile::Slip:
+        // The slip lists its goods on the customer's open quantities, a line
+        // of no quantity too. A row another counter makes at this moment is
+        // no failure: both slips then add in place.
+        db.exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) "
+                               "select distinct o.out_s_cust_no, i.out_s_good_no, 0, 0 from out_stock o "
+                               "join out_stock_item i on i.out_s_no = o.out_s_no where o.out_s_no = ? "
                                "on conflict (CustomerNo, GoodsNo) do nothing"),
-                {customer, goodNo});
-        db.exec(add, params);
+                {billNo});
+        perLine("SignNum", "e.qty", QStringLiteral("1 = 1"));
+        perLine("UnCheckSignNum", "e.qty", QStringLiteral("1 = 1"));
+        break;
+    case BookingProfile::SlipSettlement:
+        // What a settlement settles moves from the open to the settled
+        // quantity of the customer's slips of the goods.
+        for (const char *column : {"CheckSignNum", "UnCheckSignNum"})
+            perLine(column, column[0] == 'C' ? "e.qty" : "-e.qty",
+                    QStringLiteral("exists (select 1 from CustomerSign s where s.CustomerNo = e.cust "
+                                   "and s.GoodsNo = e.good)"));
+        break;
+    default:
+        break;
     }
-    if (quantity == 0)
+}
+
+// Applies the bill's record to the rows it names, added (sign 1) or taken
+// back (-1). Every save and void goes in one order: the customers, then the
+// goods by code and line (their counters, their stock, the slips' open
+// quantities), so two of them never wait for each other. A customer's
+// changes are one statement. Customer changes go to the customer the bill
+// names now, or the one the entry names (a card holder's points). Throws
+// DbError when a row an entry names is gone.
+void applyRecord(Connection &db, const QString &billNo, double sign)
+{
+    Dataset entries(&db);
+    entries.open(QStringLiteral("select b.Counter, b.Good_no, b.[Position], b.Quantity, b.Amount, b.Cust_no "
+                                "from out_stock_booking b left join out_stock o on o.out_s_no = b.out_s_no "
+                                "where b.out_s_no = ? and coalesce(b.Counter, '') <> '' "
+                                "order by case when coalesce(b.Good_no, '') = '' then 0 else 1 end, "
+                                "coalesce(b.Cust_no, o.out_s_cust_no, ''), b.Good_no, "
+                                "case b.Counter when 'good_stock' then 1 when 'SignNum' then 2 "
+                                "when 'CheckSignNum' then 2 when 'UnCheckSignNum' then 3 else 0 end, b.BookNo"),
+                 {billNo});
+    if (entries.isEmpty())
         return;
-    record.add(change("SignNum", quantity), goodNo);
-    record.add(change("UnCheckSignNum", quantity), goodNo);
-}
+    QString billCustomer;
+    bool customerRead = false;
+    const auto customerOfBill = [&]() -> const QString & {
+        if (!customerRead) {
+            const QVariant c =
+                db.scalar(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo});
+            if (!c.isValid())
+                throw DbError(QStringLiteral("单据 %1 不存在，无法记帐").arg(billNo));
+            billCustomer = c.toString();
+            customerRead = true;
+        }
+        return billCustomer;
+    };
 
-// A slip's lines book the customer's open quantity of each goods item right
-// after its counter, so a void, which goes goods by goods, takes the locks in
-// the same order.
-void bookBillLines(Connection &db, Recorder &record, const Bill &bill, const char *column, double sign, bool slip = false)
-{
-    const Counter &c = counter(column);
-    Dataset lines(&db);
-    // Goods code first, then line: every save and void takes the row locks of
-    // the counters in this one order, so two of them never wait for each other.
-    lines.open(QStringLiteral("select out_s_good_no, out_s_num from out_stock_item where out_s_no = ? "
-                              "order by out_s_good_no, ")
-                   + OutStockSql::lineOrder(),
-               {bill.no});
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const double quantity = lines.isNull(QStringLiteral("out_s_num")) ? 0.0 : lines.asFloat(QStringLiteral("out_s_num"));
-        const QString goodNo = lines.asString(QStringLiteral("out_s_good_no"));
-        const Change line{&c, {}, sign * quantity};
-        if (!line.isZero() && apply(db, line, goodNo, bill.site) > 0)
-            record.add(line, goodNo, c.target == Target::GoodsCounter ? bill.site : QString());
-        if (slip)
-            bookSlipQuantity(db, record, bill.customer, goodNo, quantity);
-    }
-}
-
-// The customer's columns change in one statement, as one booking.
-void bookCustomer(Connection &db, Recorder &record, const QString &customer, const QList<Change> &changes)
-{
+    // A customer's entries gathered into one statement.
+    QString customer;
     QStringList sets;
-    QVariantList params;
-    QList<Change> made;
-    for (Change c : changes) {
-        // Rounded to the column's decimals before it is added and recorded,
-        // so both engines book the same and a void takes back exactly that.
-        if (c.counter->money)
-            c.amount = Schema::instance()
-                           .stored(QStringLiteral("customer_master"), QLatin1String(c.counter->column),
-                                   QVariant::fromValue(c.amount))
-                           .value<Money>();
-        if (c.isZero())
+    QVariantList values;
+    const auto flush = [&] {
+        if (sets.isEmpty())
+            return;
+        if (db.exec(QStringLiteral("update customer_master set %1 where cust_no = ?").arg(sets.join(QStringLiteral(", "))),
+                    values + QVariantList{customer})
+            == 0)
+            throw DbError(QStringLiteral("单据 %1 无法记帐：客户 %2 不存在").arg(billNo, customer));
+        sets.clear();
+        values.clear();
+    };
+    for (entries.first(); !entries.eof(); entries.next()) {
+        const QString column = entries.asString(QStringLiteral("Counter"));
+        const Counter *c = findCounter(column);
+        if (!c)
+            throw DbError(QStringLiteral("单据 %1 的记帐项 %2 无法识别").arg(billNo, column));
+        Change booked{c, entries.asMoney(QStringLiteral("Amount")),
+                      entries.isNull(QStringLiteral("Quantity")) ? 0.0 : entries.asFloat(QStringLiteral("Quantity"))};
+        if (sign < 0)
+            booked = negated(booked);
+        const QString holder = entries.asString(QStringLiteral("Cust_no"));
+        const bool ofCustomer = c->target == Target::Customer || c->target == Target::SlipQuantity;
+        const QString owner = !ofCustomer ? QString() : holder.isEmpty() ? customerOfBill() : holder;
+        if (c->target == Target::Customer) {
+            if (owner != customer)
+                flush();
+            customer = owner;
+            sets << QStringLiteral("%1 = coalesce(%1, 0) + ?").arg(QLatin1String(c->column));
+            values << booked.value();
             continue;
-        sets << QStringLiteral("%1 = coalesce(%1, 0) + ?").arg(QLatin1String(c.counter->column));
-        params << c.value();
-        made << c;
+        }
+        flush();
+        const QString key = entries.asString(QStringLiteral("Good_no"));
+        const QString site = entries.asString(QStringLiteral("Position"));
+        // A row that is gone would keep what the bill booked for ever.
+        if (apply(db, booked, key, site, owner) == 0)
+            throw DbError(missingRow(*c, billNo, key, site));
     }
-    if (made.isEmpty())
-        return;
-    params << customer;
-    if (db.exec(QStringLiteral("update customer_master set %1 where cust_no = ?").arg(sets.join(QStringLiteral(", "))),
-                params)
-        == 0)
-        return;
-    for (const Change &c : made)
-        record.add(c);
-}
-
-void bookTotals(Connection &db, Recorder &record, const Bill &bill, double points)
-{
-    if (!CustomerCodes::collectsTotals(bill.customer))
-        return;
-    bookCustomer(db, record, bill.customer,
-                 {change("ConsumeAmount", bill.amount), change("PaidAmount", bill.thisPaid),
-                  change("FreeAmount", bill.freePaid), change("LeftAmount", -bill.unpaid),
-                  change("GetScore", points), change("LeftScore", points)});
+    flush();
 }
 
 }
@@ -250,6 +289,7 @@ QString BillBooking::profileName(BookingProfile profile)
     case BookingProfile::MoneyIn: return QStringLiteral("MoneyIn");
     case BookingProfile::Stock: return QStringLiteral("Stock");
     case BookingProfile::Slip: return QStringLiteral("Slip");
+    case BookingProfile::SlipSettlement: return QStringLiteral("SlipSettlement");
     case BookingProfile::Spoiled: return QStringLiteral("Spoiled");
     case BookingProfile::Workshop: return QStringLiteral("Workshop");
     case BookingProfile::PointOfSale: return QStringLiteral("PointOfSale");
@@ -258,130 +298,60 @@ QString BillBooking::profileName(BookingProfile profile)
     return {};
 }
 
-void BillBooking::book(Connection &db, const QString &billNo, BookingProfile profile, double points)
+BookingProfile BillBooking::profileOf(const QString &name)
 {
+    for (BookingProfile p : {BookingProfile::Nothing, BookingProfile::Sale, BookingProfile::Totals,
+                             BookingProfile::MoneyIn, BookingProfile::Stock, BookingProfile::Slip,
+                             BookingProfile::SlipSettlement, BookingProfile::Spoiled, BookingProfile::Workshop,
+                             BookingProfile::PointOfSale, BookingProfile::Received})
+        if (profileName(p) == name)
+            return p;
+    return BookingProfile::Nothing;   // the rebuild's own entries
+}
+
+void BillBooking::book(Connection &db, const QString &billNo, BookingProfile profile)
+{
+    if (profile == BookingProfile::Received)
+        throw DbError(QStringLiteral("单据 %1 不能按入库记帐").arg(billNo));   // bills never raise the received counter
     Transaction tx(db);
-    Dataset header(&db);
-    header.open(QStringLiteral("select out_s_cust_no, [Position], out_s_amount, out_s_thispaid, out_s_freepaid, "
-                               "out_s_unpaid from out_stock where out_s_no = ?"),
-                {billNo});
-    if (header.isEmpty())
+    if (!db.scalar(QStringLiteral("select out_s_no from out_stock where out_s_no = ?"), {billNo}).isValid())
         throw DbError(QStringLiteral("单据 %1 不存在，无法记帐").arg(billNo));
     if (!bookedProfile(db, billNo).isEmpty())
         throw DbError(QStringLiteral("单据 %1 已经记帐").arg(billNo));
-    const Bill bill{billNo,
-                    header.asString(QStringLiteral("out_s_cust_no")),
-                    header.asString(QStringLiteral("Position")),
-                    header.asMoney(QStringLiteral("out_s_amount")),
-                    header.asMoney(QStringLiteral("out_s_thispaid")),
-                    header.asMoney(QStringLiteral("out_s_freepaid")),
-                    header.asMoney(QStringLiteral("out_s_unpaid"))};
-
-    Recorder record(db, billNo, profileName(profile));
-    switch (profile) {
-    case BookingProfile::Nothing:
-        break;
-    case BookingProfile::Sale:
-        bookBillLines(db, record, bill, "PosNum", 1);
-        bookTotals(db, record, bill, points);
-        break;
-    case BookingProfile::Totals:
-        bookTotals(db, record, bill, 0);
-        break;
-    case BookingProfile::MoneyIn:
-        if (CustomerCodes::collectsTotals(bill.customer))
-            bookCustomer(db, record, bill.customer,
-                         {change("PaidAmount", bill.thisPaid), change("LeftAmount", bill.thisPaid)});
-        break;
-    case BookingProfile::Stock:
-        bookBillLines(db, record, bill, "PosNum", 1);
-        break;
-    case BookingProfile::Slip:
-        bookBillLines(db, record, bill, "PosNum", 1, true);
-        break;
-    case BookingProfile::Spoiled:
-        bookBillLines(db, record, bill, "BadNum", 1);
-        break;
-    case BookingProfile::Workshop:
-        bookBillLines(db, record, bill, "WorkShopNum", 1);
-        break;
-    case BookingProfile::PointOfSale:
-        // The point-of-sale account follows every customer, the walk-in included.
-        bookBillLines(db, record, bill, "good_stock", -1);
-        bookCustomer(db, record, bill.customer, {change("cust_accounts", bill.unpaid)});
-        break;
-    case BookingProfile::Received:
-        // Bills never raise the received counter.
-        throw DbError(QStringLiteral("单据 %1 不能按入库记帐").arg(billNo));
-    }
+    // Entry 0 names the profile; the bill's share of the one definition
+    // follows, then what the profile books besides; then the rows change.
+    Recorder(db, billNo, profileName(profile));
+    BookingRebuild::record(db, QStringLiteral("o.out_s_no = ?"), {billNo}, profileName(profile));
+    recordExtras(db, billNo, profile);
+    applyRecord(db, billNo, 1);
     tx.commit();
 }
 
-void BillBooking::bookSettlement(Connection &db, const QString &billNo, Money paid, Money waived, Money unpaid)
+void BillBooking::rebook(Connection &db, const QString &billNo)
 {
     Transaction tx(db);
-    const QString customer =
-        db.scalar(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo}).toString();
     const QString profile = bookedProfile(db, billNo);
     if (profile.isEmpty())
-        throw DbError(QStringLiteral("单据 %1 没有记帐，无法结帐记帐").arg(billNo));
-    if (CustomerCodes::collectsTotals(customer)) {
-        const int next =
-            db.scalar(QStringLiteral("select max(BookNo) from out_stock_booking where out_s_no = ?"), {billNo}).toInt() + 1;
-        Recorder record(db, billNo, profile, next);
-        bookCustomer(db, record, customer,
-                     {change("PaidAmount", paid), change("FreeAmount", waived), change("LeftAmount", -unpaid)});
-    }
+        throw DbError(QStringLiteral("单据 %1 没有记帐，无法重新记帐").arg(billNo));
+    unbook(db, billNo);
+    book(db, billNo, profileOf(profile));
     tx.commit();
+}
+
+void BillBooking::bookSettlement(Connection &db, const QString &billNo, Money, Money, Money)
+{
+    rebook(db, billNo);
 }
 
 bool BillBooking::unbook(Connection &db, const QString &billNo)
 {
     Transaction tx(db);
-    Dataset entries(&db);
-    // The order of book(): the goods by code and line, then the customer.
-    entries.open(QStringLiteral("select Counter, Good_no, [Position], Quantity, Amount, Cust_no from out_stock_booking "
-                                "where out_s_no = ? "
-                                "order by case when coalesce(Good_no, '') = '' then 1 else 0 end, Good_no, BookNo"),
-                 {billNo});
-    if (entries.isEmpty()) {
+    if (bookedProfile(db, billNo).isEmpty()) {
         // Nothing to take back is no failure of the caller's transaction.
         tx.commit();
         return false;
     }
-    // Only a bill's customer bookings need its header; a receipt has none.
-    QString customer;
-    bool customerRead = false;
-    const auto customerOfBill = [&]() -> const QString & {
-        if (!customerRead) {
-            Dataset header(&db);
-            header.open(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo});
-            if (header.isEmpty())
-                throw DbError(QStringLiteral("单据 %1 不存在，无法冲回记帐").arg(billNo));
-            customer = header.asString(QStringLiteral("out_s_cust_no"));
-            customerRead = true;
-        }
-        return customer;
-    };
-
-    for (entries.first(); !entries.eof(); entries.next()) {
-        const QString column = entries.asString(QStringLiteral("Counter"));
-        if (column.isEmpty())
-            continue;   // the profile entry
-        const Counter *c = findCounter(column);
-        if (!c)
-            throw DbError(QStringLiteral("单据 %1 的记帐项 %2 无法识别").arg(billNo, column));
-        const Change booked{c, entries.asMoney(QStringLiteral("Amount")),
-                            entries.isNull(QStringLiteral("Quantity")) ? 0.0 : entries.asFloat(QStringLiteral("Quantity"))};
-        const QString holder = entries.asString(QStringLiteral("Cust_no"));
-        const bool ofCustomer = c->target == Target::Customer || c->target == Target::SlipQuantity;
-        const QString customer = !ofCustomer ? QString() : holder.isEmpty() ? customerOfBill() : holder;
-        const QString key = c->target == Target::Customer ? customer : entries.asString(QStringLiteral("Good_no"));
-        const QString site = entries.asString(QStringLiteral("Position"));
-        // A row that is gone would keep what the bill booked for ever.
-        if (apply(db, negated(booked), key, site, customer) == 0)
-            throw DbError(missingRow(*c, billNo, key, site));
-    }
+    applyRecord(db, billNo, -1);
     db.exec(QStringLiteral("delete from out_stock_booking where out_s_no = ?"), {billNo});
     tx.commit();
     return true;

@@ -9,22 +9,11 @@
 
 namespace {
 
-// The counters the rebuild sets, in the order the record lists them.
+// The counters the definition sets, in the order the record lists them.
 const QStringList StockCounters = {QStringLiteral("PosNum"), QStringLiteral("WorkShopNum"), QStringLiteral("BadNum")};
 const QStringList MoneyTotals = {QStringLiteral("ConsumeAmount"), QStringLiteral("PaidAmount"),
                                  QStringLiteral("FreeAmount"), QStringLiteral("LeftAmount")};
 const QStringList PointTotals = {QStringLiteral("GetScore"), QStringLiteral("LeftScore")};
-
-// The kinds whose lines each stock counter counts.
-QStringList kindsOf(const QString &counter)
-{
-    if (counter == QLatin1String("WorkShopNum"))
-        return {QStringLiteral("车间")};
-    if (counter == QLatin1String("BadNum"))
-        return {QStringLiteral("废片")};
-    return {QStringLiteral("正常"), QStringLiteral("取件"), QStringLiteral("签单"),
-            QStringLiteral("冲片"), QStringLiteral("冲片取件"), QStringLiteral("调出")};
-}
 
 // The money of a bill each total counts.
 QString moneyOf(const QString &total)
@@ -48,59 +37,104 @@ QString placeholders(qsizetype n)
 
 const QString Live = QStringLiteral("o.") + OutStockSql::liveFilter();
 
+// The entries' select, columns no, seq, counter, good, site, ord, qty,
+// amount, cust (a holder other than the bill's customer), with its values.
+struct Entries
+{
+    QString select;
+    QVariantList params;
+};
+Entries entries(const QString &billCondition, const QVariantList &conditionParams);
+
 }
 
-void BookingRebuild::rebook(Connection &db, const QString &pointsHolders)
+QStringList BookingRebuild::stockKinds(const QString &counter)
 {
-    const QStringList counters = StockCounters + MoneyTotals + PointTotals;
-    db.exec(QStringLiteral("delete from out_stock_booking where Counter in (%1) and out_s_no in "
-                           "(select o.out_s_no from out_stock o where %2)")
-                .arg(placeholders(counters.size()), Live),
-            QVariantList(counters.cbegin(), counters.cend()));
+    if (counter == QLatin1String("WorkShopNum"))
+        return {QStringLiteral("车间")};
+    if (counter == QLatin1String("BadNum"))
+        return {QStringLiteral("废片")};
+    // Every kind whose goods leave the shop: gifts and prepaid orders too,
+    // whose lines their saves have always counted out.
+    return {QStringLiteral("正常"), QStringLiteral("取件"), QStringLiteral("签单"), QStringLiteral("冲片"),
+            QStringLiteral("冲片取件"), QStringLiteral("调出"), QStringLiteral("赠送"), QStringLiteral("预收"),
+            QStringLiteral("预收已取")};
+}
 
-    // One row per entry: bill, order within the bill, counter, goods, site,
-    // quantity, amount, customer other than the bill's.
-    QStringList entries;
+
+namespace {
+Entries entries(const QString &billCondition, const QVariantList &conditionParams)
+{
+    const QString bills = QStringLiteral("%1 and (%2)").arg(Live, billCondition);
+    QStringList selects;
     QVariantList params;
     for (const QString &counter : StockCounters) {
-        const QStringList kinds = kindsOf(counter);
-        entries << QStringLiteral(
+        const QStringList kinds = BookingRebuild::stockKinds(counter);
+        selects << QStringLiteral(
                        "select i.out_s_no as no, 0 as seq, cast(? as varchar(20)) as counter, i.out_s_good_no as good, "
                        "o.[Position] as site, i.out_s_item_no as ord, i.out_s_num as qty, 0 as amount, "
                        "cast(null as varchar(50)) as cust "
                        "from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
                        "where %1 and o.out_s_type in (%2) and i.out_s_num <> 0 and exists "
                        "(select 1 from GoodsCheck g where g.Good_no = i.out_s_good_no and g.[Position] = o.[Position])")
-                       .arg(Live, placeholders(kinds.size()));
-        params << counter;
+                       .arg(bills, placeholders(kinds.size()));
+        params << counter << conditionParams;
         params += QVariantList(kinds.cbegin(), kinds.cend());
     }
     const QString member = QStringLiteral("%1 <> ? and exists (select 1 from customer_master c where c.cust_no = %1)");
     for (int i = 0; i < MoneyTotals.size(); ++i) {
-        entries << QStringLiteral("select o.out_s_no, %1, cast(? as varchar(20)), null, null, null, 0, %2, null "
-                                  "from out_stock o where %3 and %2 <> 0 and %4")
-                       .arg(QString::number(1 + i), moneyOf(MoneyTotals[i]), Live,
+        // Rounded to the totals' decimals, so both engines book the same
+        // and a void takes back exactly that.
+        selects << QStringLiteral("select o.out_s_no, %1, cast(? as varchar(20)), null, null, null, 0, round(%2, 2), null "
+                                  "from out_stock o where %3 and round(%2, 2) <> 0 and %4")
+                       .arg(QString::number(1 + i), moneyOf(MoneyTotals[i]), bills,
                             member.arg(QStringLiteral("o.out_s_cust_no")));
-        params << MoneyTotals[i] << CustomerCodes::walkIn();
+        params << MoneyTotals[i] << conditionParams << CustomerCodes::walkIn();
     }
-    // A bill earns its points once for every card range of a holder that its
-    // card number lies in.
+    // A bill's points go to the member it names, once; a walk-in bill's
+    // card only chose the formula.
     for (int i = 0; i < PointTotals.size(); ++i) {
-        entries << QStringLiteral("select h.out_s_no, %1, cast(? as varchar(20)), null, null, null, p.points, 0, h.Cust_no "
-                                  "from (%2) h join (select si.out_s_no as no, sum(si.Score) as points "
-                                  "from out_stock_item si group by si.out_s_no) p on p.no = h.out_s_no "
-                                  "where p.points <> 0 and %3")
-                       .arg(QString::number(10 + i), pointsHolders, member.arg(QStringLiteral("h.Cust_no")));
-        params << PointTotals[i] << CustomerCodes::walkIn();
+        selects << QStringLiteral("select o.out_s_no, %1, cast(? as varchar(20)), null, null, null, p.points, 0, null "
+                                  "from out_stock o join (select si.out_s_no as no, sum(si.Score) as points "
+                                  "from out_stock o join out_stock_item si on si.out_s_no = o.out_s_no where %2 "
+                                  "group by si.out_s_no) p on p.no = o.out_s_no where %2 and p.points <> 0 and %3")
+                       .arg(QString::number(10 + i), bills, member.arg(QStringLiteral("o.out_s_cust_no")));
+        params << PointTotals[i] << conditionParams << conditionParams << CustomerCodes::walkIn();
     }
+    return {selects.join(QStringLiteral(" union all ")), params};
+}
+
+}
+
+void BookingRebuild::record(Connection &db, const QString &billCondition, const QVariantList &conditionParams,
+                            const QString &profile)
+{
+    const Entries all = entries(billCondition, conditionParams);
     // Numbered after what the bill's record keeps, in a fixed order.
     db.exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Good_no, [Position], "
                            "Quantity, Amount, Cust_no) "
                            "select e.no, coalesce((select max(k.BookNo) from out_stock_booking k where k.out_s_no = e.no), 0)"
                            " + row_number() over (partition by e.no order by e.seq, e.good, e.site, e.ord), "
                            "cast(? as varchar(20)), e.counter, e.good, e.site, e.qty, e.amount, e.cust from (%1) e")
-                .arg(entries.join(QStringLiteral(" union all "))),
-            QVariantList{QStringLiteral("Rebuild")} + params);
+                .arg(all.select),
+            QVariantList{profile} + all.params);
+}
+
+void BookingRebuild::rebook(Connection &db)
+{
+    const QStringList counters = StockCounters + MoneyTotals + PointTotals;
+    db.exec(QStringLiteral("delete from out_stock_booking where Counter in (%1) and out_s_no in "
+                           "(select o.out_s_no from out_stock o where %2)")
+                .arg(placeholders(counters.size()), Live),
+            QVariantList(counters.cbegin(), counters.cend()));
+    record(db, QStringLiteral("1 = 1"), {}, QStringLiteral("Rebuild"));
+    // A bill nothing had booked (an older database's) is booked now: a void
+    // takes back what it counts for.
+    db.exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo, Profile, Quantity, Amount) "
+                           "select o.out_s_no, 0, ?, 0, 0 from out_stock o where %1 and not exists "
+                           "(select 1 from out_stock_booking k where k.out_s_no = o.out_s_no and k.BookNo = 0)")
+                .arg(Live),
+            {QStringLiteral("Rebuild")});
 }
 
 namespace {

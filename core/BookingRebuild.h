@@ -1,25 +1,45 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 class Connection;
 
-// The bill side of the totals rebuild: what every live bill counts for, by
-// its kind, on the stock counters and on the customer totals, written as the
-// bill's booking record and summed into the counters and totals. Each step is
-// a few set-based statements; the caller runs them in one transaction.
+// The one definition of what a live bill counts for on the stock counters
+// and on the customer totals. The totals rebuild sums it over every live
+// bill; a bill's save books exactly its own share of it (BillBooking), and
+// its void takes that back, so a rebuild after any saves and voids changes
+// nothing.
+//
+//   PosNum       the lines of kinds stockKinds("PosNum"), at the bill's site
+//   WorkShopNum  the lines of "车间"; BadNum the lines of "废片"
+//   customer     ConsumeAmount += out_s_amount, PaidAmount += out_s_thispaid,
+//                FreeAmount += out_s_freepaid, LeftAmount -= out_s_unpaid,
+//                on the member the bill names, whatever its kind
+//   points       GetScore and LeftScore += the lines' Score, on the member
+//                the bill names; a walk-in bill's card only chose the formula
+//
+// Only rows that exist are counted: a goods item without a counter at the
+// site, or an unknown or placeholder customer, gets nothing.
 namespace BookingRebuild {
 
+// The kinds whose lines the stock counter counts ("PosNum", "WorkShopNum",
+// "BadNum"). The goods ledger counts the same kinds.
+QStringList stockKinds(const QString &counter);
+
+// Writes to the booking record the entries the definition gives the live
+// bills that a condition on alias "o" selects (its values bound at each of
+// its uses), numbered after what each bill's record keeps, under the profile
+// name given. Changes no counter: the caller sums or applies them.
+void record(Connection &db, const QString &billCondition, const QVariantList &conditionParams,
+            const QString &profile);
+
 // Replaces the record of every live bill, for the counters the rebuild sets,
-// by what the rebuild counts for it: its lines on PosNum ("正常", "取件",
-// "签单", "冲片", "冲片取件", "调出"), WorkShopNum ("车间") or BadNum ("废片")
-// at the bill's site; its money on the totals of the customer it names; its
-// points on the holders that pointsHolders (a select of out_s_no and Cust_no,
-// one row per card range of a holder the bill's card lies in) gives it.
-// Entries of other counters (a point-of-sale bill's stock and account) stay,
-// so a void still takes them back. Only rows that exist are counted: a goods
-// item without a counter at the site, or an unknown customer, gets nothing.
-void rebook(Connection &db, const QString &pointsHolders);
+// by the entries above, numbered after what the record keeps. Entries of
+// other counters (a point-of-sale bill's goods stock and account, a slip's
+// open quantities) stay, so a void still takes them back.
+void rebook(Connection &db);
 
 // Sets PosNum, BadNum and WorkShopNum of every counter row to the sum of the
 // live bills' records; InNum is left alone.

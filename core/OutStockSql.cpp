@@ -3,6 +3,7 @@
 #include "BillBooking.h"
 #include "CustomerCodes.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Dataset.h"
 
 namespace {
@@ -129,7 +130,11 @@ QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QStri
     if (bill.asString(QStringLiteral("out_s_type")) == QStringLiteral("取件"))
         db.exec(QStringLiteral("update out_stock set Sended = 1 where out_s_no = ?"),
                 {bill.asString(QStringLiteral("out_s_prepaid_no"))});
-    BillBooking::unbook(db, billNo);
+    // A bill of an older database that nothing has booked has nothing to
+    // take back that the program could know: the totals rebuild books it.
+    if (!BillBooking::unbook(db, billNo))
+        throw DbError(QStringLiteral("单据 %1 没有记帐记录，不能退单。\n请先在“重新处理合计信息”中重算合计，再退单。")
+                          .arg(billNo));
     const QString voided = voidedNumber(billNo, serverTime);
     db.exec(QStringLiteral("update out_stock set out_s_no = ? where out_s_no = ?"), {voided, billNo});
     db.exec(QStringLiteral("update out_stock_item set out_s_no = ? where out_s_no = ?"), {voided, billNo});

@@ -1882,7 +1882,6 @@ void insertLineRow(Connection &db, const Dataset &lines, const LineColumns &c, i
 
 void TBillFrame::writeBody(Connection &db, const QString &billNo)
 {
-    double points = 0;
     if (m_rules.lines) {
         db.exec(QStringLiteral(" delete from out_stock_item where out_s_no = ? "), {billNo});
         const LineColumns columns(*ADOQuery2);
@@ -1892,12 +1891,11 @@ void TBillFrame::writeBody(Connection &db, const QString &billNo)
         for (int i = 0; i < count; ++i) {
             const int row = m_rules.linesLastToFirst ? count - 1 - i : i;
             const int score = pointsOfLine(db, *ADOQuery2, columns, row, CardType);
-            points += score;
             insertLineRow(db, *ADOQuery2, columns, row, billNo, byPosition, sizes,
                           CardType.isEmpty() ? QVariant() : QVariant(score));
         }
     }
-    BillBooking::book(db, billNo, m_rules.profile, points);
+    BillBooking::book(db, billNo, m_rules.profile);
 }
 
 void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, const QVariant &score)

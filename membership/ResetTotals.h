@@ -5,8 +5,7 @@ class Connection;
 // Recomputes from the live bills the running totals that the saves keep by
 // adding and subtracting: the seven money and points totals of every customer
 // but the walk-in, and the sale-side stock counters of every goods item and
-// site. Points go to the holder of the card range the bill's card number lies
-// in, compared as text, whoever the bill's customer is.
+// site, by the one definition the saves book (core/BookingRebuild.h).
 namespace ResetTotals {
 
 // All or nothing, in one transaction that holds off bill saves and voids on

@@ -43,7 +43,7 @@ const BillRules TCheckSignForm::rules{
     .numberTiming = NumberTiming::AtSave,
     .showStartsNew = false,
     .handleTime = false,
-    .profile = BookingProfile::Totals,
+    .profile = BookingProfile::SlipSettlement,
     .linesLastToFirst = true,
     .columns = settlementColumns(),
     .firstLineByTyping = true,

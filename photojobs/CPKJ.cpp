@@ -62,7 +62,7 @@ QString FilmTicket::issue(Connection &db, const Goods &goods, int rolls, const Q
                            "out_s_discount, out_s_price, out_s_amount) values (?, ?, ?, ?, ?, ?, ?)"),
             {billNo, QStringLiteral("00001"), goods.code, double(rolls), 1.0, QVariant::fromValue(price),
              QVariant::fromValue(amount)});
-    BillBooking::book(db, billNo, BookingProfile::Sale, 0);
+    BillBooking::book(db, billNo, BookingProfile::Sale);
     tx.commit();
     return billNo;
 }

@@ -4,6 +4,7 @@
 
 #include "BillStoreFixture.h"
 #include "core/BillBooking.h"
+#include "core/BookingRebuild.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
@@ -83,34 +84,53 @@ std::string show(const Values &v)
 
 }
 
-TEST_P(BillBookingTest, EachProfileBooksItsCountersAndTotalsAndUnbookingRestoresThem)
+TEST_P(BillBookingTest, EachKindBooksWhatTheRebuildCountsAndUnbookingRestoresIt)
 {
+    // Every bill 50.00, 30.00 paid, 5.00 waived, 15.00 owed; G1 twice, G2
+    // three times and one G1 taken back. What a kind counts does not depend
+    // on the window: only the profile's own extras do.
     const struct
     {
+        const char *kind;
+        const char *customer;
         BookingProfile profile;
         Values expected;
     } cases[] = {
-        {BookingProfile::Sale,
+        {"正常", "M001", BookingProfile::Sale,
          {{"PosNum/G1", 1}, {"PosNum/G2", 3}, {"ConsumeAmount/M001", 50}, {"PaidAmount/M001", 30},
-          {"FreeAmount/M001", 5}, {"LeftAmount/M001", -15}, {"GetScore/M001", 5.5}, {"LeftScore/M001", 5.5}}},
-        {BookingProfile::Totals,
+          {"FreeAmount/M001", 5}, {"LeftAmount/M001", -15}}},
+        // A bill on account by money: his balance and the goods alike.
+        {"正常", "M001", BookingProfile::Nothing,
+         {{"PosNum/G1", 1}, {"PosNum/G2", 3}, {"ConsumeAmount/M001", 50}, {"PaidAmount/M001", 30},
+          {"FreeAmount/M001", 5}, {"LeftAmount/M001", -15}}},
+        {"正常", "M001", BookingProfile::PointOfSale,
+         {{"PosNum/G1", 1}, {"PosNum/G2", 3}, {"ConsumeAmount/M001", 50}, {"PaidAmount/M001", 30},
+          {"FreeAmount/M001", 5}, {"LeftAmount/M001", -15}, {"good_stock/G1", -1}, {"good_stock/G2", -3},
+          {"cust_accounts/M001", 15}}},
+        {"正常", "999999999", BookingProfile::PointOfSale,
+         {{"PosNum/G1", 1}, {"PosNum/G2", 3}, {"good_stock/G1", -1}, {"good_stock/G2", -3},
+          {"cust_accounts/999999999", 15}}},
+        {"签单结帐", "M001", BookingProfile::Totals,
          {{"ConsumeAmount/M001", 50}, {"PaidAmount/M001", 30}, {"FreeAmount/M001", 5}, {"LeftAmount/M001", -15}}},
-        {BookingProfile::MoneyIn, {{"PaidAmount/M001", 30}, {"LeftAmount/M001", 30}}},
-        {BookingProfile::Stock, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
-        {BookingProfile::Spoiled, {{"BadNum/G1", 1}, {"BadNum/G2", 3}}},
-        {BookingProfile::Workshop, {{"WorkShopNum/G1", 1}, {"WorkShopNum/G2", 3}}},
-        {BookingProfile::PointOfSale, {{"good_stock/G1", -1}, {"good_stock/G2", -3}, {"cust_accounts/M001", 15}}},
-        {BookingProfile::Nothing, {}},
+        {"赠送", "XXXX", BookingProfile::Stock, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
+        {"调出", "XXXX", BookingProfile::Stock, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
+        {"废片", "XXXXXXXXX", BookingProfile::Spoiled, {{"BadNum/G1", 1}, {"BadNum/G2", 3}}},
+        {"车间", "XXXXXXXXX", BookingProfile::Workshop, {{"WorkShopNum/G1", 1}, {"WorkShopNum/G2", 3}}},
+        {"待取", "999999999", BookingProfile::Nothing, {}},
+        {"正常", "M404", BookingProfile::Sale, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
     };
+    // A walk-in row that carries totals shows that nothing is added to them.
+    db().exec(QStringLiteral("update customer_master set ConsumeAmount = 9, LeftAmount = 9 where cust_no = '999999999'"));
     int n = 0;
     for (const auto &c : cases) {
         const QString name = BillBooking::profileName(c.profile);
-        SCOPED_TRACE(name.toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(c.kind), QLatin1String(c.customer), name).toStdString());
         const QString no = QStringLiteral("DG20260301%1").arg(++n, 3, 10, QLatin1Char('0'));
-        addSaleBill(no, QStringLiteral("M001"));
+        addSaleBill(no, QString::fromLatin1(c.customer));
+        db().exec(QStringLiteral("update out_stock set out_s_type = ? where out_s_no = ?"), {QString::fromUtf8(c.kind), no});
         const Values start = snapshot();
 
-        BillBooking::book(db(), no, c.profile, 5.5);
+        BillBooking::book(db(), no, c.profile);
         EXPECT_EQ(show(changes(start, snapshot())), show(c.expected));
         EXPECT_EQ(BillBooking::bookedProfile(db(), no), name);
 
@@ -119,40 +139,60 @@ TEST_P(BillBookingTest, EachProfileBooksItsCountersAndTotalsAndUnbookingRestores
         EXPECT_EQ(BillBooking::bookedProfile(db(), no), QString());
         EXPECT_FALSE(BillBooking::unbook(db(), no)) << "a second void must take nothing back";
         EXPECT_EQ(show(changes(start, snapshot())), std::string());
+        db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline' where out_s_no = ?"), {no});
     }
 }
 
-TEST_P(BillBookingTest, CustomersWithoutTotalsGetNone)
+TEST_P(BillBookingTest, TheRebuildChangesNothingAfterSavesVoidsAndRebookings)
 {
-    // The point-of-sale account follows the walk-in customer too.
+    // Counters and totals of a new shop, then bills of several kinds booked,
+    // one voided, one changed and booked again.
+    db().exec(QStringLiteral("update GoodsCheck set PosNum = 0, BadNum = 0, WorkShopNum = 0"));
+    db().exec(QStringLiteral("update customer_master set ConsumeAmount = 0, PaidAmount = 0, FreeAmount = 0, "
+                             "LeftAmount = 0, GetScore = 0, PayScore = 0, LeftScore = 0"));
     const struct
     {
-        const char *customer;
+        const char *no, *kind, *customer;
         BookingProfile profile;
-        Values expected;
-    } cases[] = {
-        {"999999999", BookingProfile::Sale, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
-        {"999999999", BookingProfile::MoneyIn, {}},
-        {"999999999", BookingProfile::PointOfSale,
-         {{"good_stock/G1", -1}, {"good_stock/G2", -3}, {"cust_accounts/999999999", 15}}},
-        {"XXXXXXXXX", BookingProfile::Spoiled, {{"BadNum/G1", 1}, {"BadNum/G2", 3}}},
-        {"XXXX", BookingProfile::Stock, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
-        {"XX", BookingProfile::Totals, {}},
-        {"M404", BookingProfile::Sale, {{"PosNum/G1", 1}, {"PosNum/G2", 3}}},
+    } bills[] = {
+        {"DG20260306001", "正常", "M001", BookingProfile::Sale},
+        {"DG20260306002", "正常", "M001", BookingProfile::PointOfSale},
+        {"DG20260306003", "赠送", "M001", BookingProfile::Stock},
+        {"DG20260306004", "车间", "XXXXXXXXX", BookingProfile::Workshop},
+        {"DG20260306005", "正常", "M001", BookingProfile::Nothing},
     };
-    // A walk-in row that carries totals shows that nothing is added to them.
-    db().exec(QStringLiteral("update customer_master set ConsumeAmount = 9, LeftAmount = 9 where cust_no = '999999999'"));
-    int n = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.customer);
-        const QString no = QStringLiteral("DG20260302%1").arg(++n, 3, 10, QLatin1Char('0'));
-        addSaleBill(no, QString::fromLatin1(c.customer));
-        const Values start = snapshot();
-        BillBooking::book(db(), no, c.profile, 5.5);
-        EXPECT_EQ(show(changes(start, snapshot())), show(c.expected));
-        BillBooking::unbook(db(), no);
-        EXPECT_EQ(show(changes(start, snapshot())), std::string());
+    for (const auto &b : bills) {
+        addSaleBill(QLatin1String(b.no), QLatin1String(b.customer));
+        db().exec(QStringLiteral("update out_stock set out_s_type = ? where out_s_no = ?"),
+                  {QString::fromUtf8(b.kind), QLatin1String(b.no)});
+        BillBooking::book(db(), QLatin1String(b.no), b.profile);
     }
+    // A void takes back and turns the bill; a settlement pays the rest.
+    BillBooking::unbook(db(), QStringLiteral("DG20260306002"));
+    db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline' where out_s_no = 'DG20260306002'"));
+    db().exec(QStringLiteral("update out_stock set out_s_thispaid = 45, out_s_unpaid = 0 where out_s_no = 'DG20260306005'"));
+    BillBooking::rebook(db(), QStringLiteral("DG20260306005"));
+
+    const Values booked = snapshot();
+    EXPECT_EQ(booked.value(QStringLiteral("LeftAmount/M001")), -15 - 15);   // the sale and the gift; the rest paid
+    EXPECT_EQ(booked.value(QStringLiteral("PosNum/G2")), 3 * 3);   // sale, gift, bill on account
+    {
+        Transaction tx(db());
+        BookingRebuild::rebook(db());
+        BookingRebuild::setStockCounters(db());
+        BookingRebuild::setCustomerTotals(db(), QStringLiteral("select cust_no as CustomerNo, 0 as PayScore "
+                                                               "from customer_master where 1 = 0"));
+        tx.commit();
+    }
+    EXPECT_EQ(show(changes(booked, snapshot())), std::string());
+    // The rebuild's record takes back what the saves had booked.
+    for (const auto &b : bills)
+        BillBooking::unbook(db(), QLatin1String(b.no));
+    Values zero = snapshot();
+    for (auto it = zero.begin(); it != zero.end(); ++it)
+        if (!it.key().startsWith(QLatin1String("InNum")) && !it.key().startsWith(QLatin1String("good_stock"))
+            && !it.key().startsWith(QLatin1String("cust_accounts")) && !it.key().endsWith(QLatin1String("999999999")))
+            EXPECT_EQ(it.value(), 0) << it.key().toStdString();
 }
 
 TEST_P(BillBookingTest, UnbookTakesBackWhatWasBookedNotWhatTheBillSaysNow)
@@ -169,7 +209,7 @@ TEST_P(BillBookingTest, UnbookTakesBackWhatWasBookedNotWhatTheBillSaysNow)
     db().exec(QStringLiteral("insert into good_master(good_no, good_name) values ('G3', 'G3')"));
     const Values start = snapshot();
 
-    BillBooking::book(db(), b.no, BookingProfile::Sale, 5.5);
+    BillBooking::book(db(), b.no, BookingProfile::Sale);
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 11.5);
 
     // Later windows change the bill without booking: a settlement takes the
@@ -206,7 +246,7 @@ TEST_P(BillBookingTest, RefusesMissingAndTwiceBookedBillsAndJoinsTheSaveTransact
     {
         Transaction tx(db());
         addSaleBill(QStringLiteral("DG20260304002"), QStringLiteral("M001"));
-        BillBooking::book(db(), QStringLiteral("DG20260304002"), BookingProfile::Sale, 2);
+        BillBooking::book(db(), QStringLiteral("DG20260304002"), BookingProfile::Sale);
     }
     EXPECT_EQ(show(changes(once, snapshot())), std::string());
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking where out_s_no = 'DG20260304002'")), 0);
@@ -301,7 +341,7 @@ TEST_P(BillBookingTest, AmountsAreStoredRoundedToTheirColumnAlikeOnBothEngines)
     addBill(b);
     const Values start = snapshot();
     BillBooking::book(db(), b.no, BookingProfile::PointOfSale);
-    EXPECT_EQ(show(changes(start, snapshot())), show({{"cust_accounts/M001", 0.01}}));
+    EXPECT_EQ(show(changes(start, snapshot())), show({{"LeftAmount/M001", -0.01}, {"cust_accounts/M001", 0.01}}));
     BillBooking::unbook(db(), b.no);
     EXPECT_EQ(show(changes(start, snapshot())), std::string());
 }

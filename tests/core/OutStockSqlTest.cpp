@@ -4,6 +4,7 @@
 
 #include "BillStoreFixture.h"
 #include "core/BillBooking.h"
+#include "core/BookingRebuild.h"
 #include "core/OutStockSql.h"
 #include "core/ReceiptQuery.h"
 #include "platform/db/Dataset.h"
@@ -144,6 +145,7 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
              exec("insert into out_stock(out_s_no, out_s_cust_no, out_s_amount, out_s_unpaid) values ('B7', 'M001', 5, 5)");
          }},
         {"a bill voided by the program", [&] {
+             BillBooking::book(db(), QStringLiteral("B2"), BookingProfile::MoneyIn);
              ASSERT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("B2"), QStringLiteral("E01"), at(4, 9)).isEmpty());
          }},
         {"bills moved to another customer, to the walk-in and back from it", [&] {
@@ -281,9 +283,11 @@ TEST_P(OutStockSqlTest, KeptOpenOrdersFollowEveryBillThatOpensOrClosesOne)
              exec("insert into out_stock(out_s_no, out_s_type, out_s_prepaid_no) values ('P1A', '取件', 'P1')");
          }, {"P2"}},
         {"its pick-up voided by the program", [&] {
+             BillBooking::book(db(), QStringLiteral("P1A"), BookingProfile::Sale);
              ASSERT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("P1A"), QStringLiteral("E01"), at(4, 9)).isEmpty());
          }, {"P1", "P2"}},
         {"the second order voided", [&] {
+             BillBooking::book(db(), QStringLiteral("P2"), BookingProfile::MoneyIn);
              ASSERT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("P2"), QStringLiteral("E01"), at(4, 10)).isEmpty());
          }, {"P1"}},
         {"a continuation written before its order, then pointed elsewhere", [&] {
@@ -312,7 +316,7 @@ TEST_P(OutStockSqlTest, AVoidTakesBackTheBookingsAndRenamesTheBillOnce)
     bill("DG20260301001", at(1, 9), "50", "20", "Online");
     addLine(QStringLiteral("DG20260301001"), QStringLiteral("1"), QStringLiteral("G1"), 2);
     addLine(QStringLiteral("DG20260301001"), QStringLiteral("2"), QStringLiteral("G1"), 1);
-    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale, 5);
+    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale);
     ASSERT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 13);
     ASSERT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("30.00"));
 
@@ -342,7 +346,7 @@ TEST_P(OutStockSqlTest, AVoidTakesBackTheBookingsAndRenamesTheBillOnce)
     // The freed number is issued again and voided at the same minute and
     // second of a later hour: the void fails whole, the bill keeps its bookings.
     bill("DG20260301001", at(2, 9), "30", "30", "Online");
-    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale, 0);
+    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale);
     EXPECT_THROW(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 10, 7, 3)),
                  DbError);
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001' and [Delete] = 'Online'")),
@@ -359,7 +363,7 @@ TEST_P(OutStockSqlTest, AVoidThatCannotTakeABookingBackFailsWhole)
     bill("DG20260301001", at(1, 9), "50", "20", "Online");
     addLine(QStringLiteral("DG20260301001"), QStringLiteral("1"), QStringLiteral("G1"), 2);
     addLine(QStringLiteral("DG20260301001"), QStringLiteral("2"), QStringLiteral("G2"), 1);
-    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale, 5);
+    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale);
     // The counter row of one line is gone (deleted by hand, or a code changed
     // outside the program).
     db().exec(QStringLiteral("delete from GoodsCheck where Good_no = 'G2'"));
@@ -398,7 +402,8 @@ TEST_P(OutStockSqlTest, AVoidedPickUpOpensItsPrepaidBillAgainUnderTheSameNumber)
     BillRow pickUp = prepaid;
     pickUp.no = QStringLiteral("DG20260301001A");
     pickUp.kind = QStringLiteral("取件");
-    addBill(pickUp);   // never booked: a void still goes through
+    addBill(pickUp);
+    BillBooking::book(db(), pickUp.no, BookingProfile::Sale);
     db().exec(QStringLiteral("update out_stock set Sended = 2 where out_s_no = 'DG20260301001'"));
     db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = 'DG20260301001' where out_s_no = 'DG20260301001A'"));
     ASSERT_EQ(count(openSearch), 0);
@@ -411,6 +416,7 @@ TEST_P(OutStockSqlTest, AVoidedPickUpOpensItsPrepaidBillAgainUnderTheSameNumber)
     db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = 'DG20260301001' where out_s_no = 'DG20260301001A'"));
 
     // Voiding the prepaid bill itself leaves its pick-ups naming the old number.
+    BillBooking::book(db(), prepaid.no, BookingProfile::MoneyIn);
     OutStockSql::voidBill(db(), prepaid.no, QStringLiteral("E01"), at(2, 10));
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = 'DG20260301001'")), 2);
 }
@@ -443,6 +449,34 @@ TEST_P(OutStockSqlTest, LinesComeBackInTheOrderTheyWereEntered)
             EXPECT_EQ(goods.join(QLatin1Char(' ')), entered.join(QLatin1Char(' ')));
         }
     }
+}
+
+TEST_P(OutStockSqlTest, ABillNothingBookedIsNotVoidedUntilTheRebuildBooksIt)
+{
+    // A bill of an older database: its share may be in the totals, but no
+    // record says what to take back.
+    addMember(QStringLiteral("M001"));
+    BillRow b;
+    b.no = QStringLiteral("DG20260301001");
+    b.amount = "40";
+    b.unpaid = "40";
+    addBill(b);
+    EXPECT_THROW(OutStockSql::voidBill(db(), b.no, QStringLiteral("E01"), at(2, 10)), DbError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001' "
+                                   "and [Delete] = 'Online'")),
+              1);
+
+    const Money before = Money::fromVariant(
+        db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M001'")));
+    {
+        Transaction tx(db());
+        BookingRebuild::rebook(db());
+        tx.commit();
+    }
+    db().exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount - 40 where cust_no = 'M001'"));
+    EXPECT_FALSE(OutStockSql::voidBill(db(), b.no, QStringLiteral("E01"), at(2, 10)).isEmpty());
+    EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M001'"))),
+              before);
 }
 
 QUOM_INSTANTIATE_ENGINES(OutStockSqlTest);

@@ -80,7 +80,7 @@ TEST_P(BillVoidTest, AMembersSaleIsTakenBackWholeAndRenamedWithTheMinuteAndSecon
     db().exec(QStringLiteral("update out_stock_item set Score = 3 where out_s_item_no = '1'"));
     db().exec(QStringLiteral("update out_stock_item set Score = 2 where out_s_item_no = '2'"));
     const Values before = snapshot();
-    BillBooking::book(db(), QStringLiteral("DG001"), BookingProfile::Sale, 5);
+    BillBooking::book(db(), QStringLiteral("DG001"), BookingProfile::Sale);
     ASSERT_EQ(goodsCounter("PosNum", QStringLiteral("G2")), 13);
     ASSERT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("30.00"));
 
@@ -119,7 +119,7 @@ TEST_P(BillVoidTest, EveryProfileIsBackWhereItStartedAfterSaveAndVoid)
              .unpaid = "15"});
         addLine(QString::fromLatin1(no), QStringLiteral("00001"), QStringLiteral("G1"), 2);
         addLine(QString::fromLatin1(no), QStringLiteral("00002"), QStringLiteral("G2"), 1.5);
-        BillBooking::book(db(), QString::fromLatin1(no), c.profile, 4);
+        BillBooking::book(db(), QString::fromLatin1(no), c.profile);
         find(w, no.constData());
         voidConfirmed(w, "退单成功！");
         EXPECT_EQ(snapshot(), before);
@@ -130,6 +130,7 @@ TEST_P(BillVoidTest, AVoidedPickUpOpensTheBillItContinued)
 {
     add({.no = "DP001", .kind = "预收", .customer = "999999999"});
     add({.no = "DP001A", .kind = "取件", .customer = "999999999", .prepaidNo = "DP001"});
+    BillBooking::book(db(), QStringLiteral("DP001A"), BookingProfile::Sale);
     db().exec(QStringLiteral("update out_stock set Sended = 2 where out_s_no = 'DP001'"));
     TReturnForm w;
     find(w, "DP001A");
@@ -198,6 +199,7 @@ QUOM_INSTANTIATE_ENGINES(BillVoidTest);
 TEST_P(BillVoidTest, TheKeyboardAloneFindsAndVoidsABill)
 {
     addBill({.no = QStringLiteral("DK1"), .time = DataModule1->GetServerTime()});
+    BillBooking::book(db(), QStringLiteral("DK1"), BookingProfile::Sale);
     TReturnForm w;
     w.show();
     w.activateWindow();

@@ -127,12 +127,12 @@ TEST_P(POSFrontTest, TheCreditLimitCountsTheEarlierUnpaidBills)
     const QString no = header("out_s_no");
     EXPECT_EQ(stored("out_s_unpaid", no).toDouble(), 20);
     EXPECT_EQ(amount("cust_accounts", QStringLiteral("M001")), QStringLiteral("27.00"));
-    // Only the point-of-sale account: the running totals stay.
-    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
-    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("999.00"));
+    // The point-of-sale account, and the running totals as every sale books them.
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("150.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("979.00"));
 }
 
-TEST_P(POSFrontTest, OnAccountTheWalkInOwesTheWholeAmountAndOnlyTheGoodsStockFalls)
+TEST_P(POSFrontTest, OnAccountTheWalkInOwesTheWholeAmountAndTheGoodsGoOut)
 {
     const QString before = amount("cust_accounts", QStringLiteral("999999999"));
     TPOSFrontForm &w = open();
@@ -152,7 +152,7 @@ TEST_P(POSFrontTest, OnAccountTheWalkInOwesTheWholeAmountAndOnlyTheGoodsStockFal
               (Money::parse(before) + Money::parse(QStringLiteral("32.5"))).toString());
     EXPECT_EQ(goodStock("F7"), 96);
     EXPECT_EQ(goodStock("P5"), 98.5);
-    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("F7")), 10);   // no site counter
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("F7")), 14);   // counted out at the site as every sale
     Dataset lines(&db());
     lines.open(QStringLiteral("select out_s_item_no, out_s_good_no, out_s_discount from out_stock_item "
                               "where out_s_no = ? order by out_s_item_no"),

@@ -145,8 +145,9 @@ TEST_P(ResetTotalsTest, EveryCustomerGetsTheTotalsOfHisLiveBills)
         {"C0", "0 0 0 0 0 0 0"},
         {"C1", "0 0 0 0 0 0 0"},
         {"C2", "0 100 0 100 0 0 0"},
-        // "100" lies between "1" and "2" as text; the walk-in's bill earns the holder its points.
-        {"C3", "0 0 0 0 5 2 3"},
+        // The walk-in's bill earns nobody points, though its card "100" lies in
+        // his range "1" to "2" as text: his payment stands alone.
+        {"C3", "0 0 0 0 0 2 -2"},
         // The prepaid bill's money counts as every live bill's does.
         {"C4", "40 50 1 11 0 0 0"},
         {"999999999", "9 9 9 9 9 9 9"},
@@ -162,8 +163,8 @@ TEST_P(ResetTotalsTest, CountersCountTheRebuildsKindsAtTheBillsSite)
     addShop();
     rebuild();
     const struct { const char *goods, *site, *counters; } expected[] = {
-        // Sold: S1 (a "正常" bill, whichever window wrote it); the gift S3 and the prepaid S4 are not counted.
-        {"G1", "店1", "7 2 0 6"},
+        // Sold: S1 (a "正常" bill, whichever window wrote it), the gift S3 and the prepaid S4.
+        {"G1", "店1", "7 14 0 6"},
         {"G1", "店2", "7 3 0 0"},
         {"G2", "店1", "7 2 0 0"},
         {"G2", "店2", "7 0 2 0"},
@@ -174,14 +175,17 @@ TEST_P(ResetTotalsTest, CountersCountTheRebuildsKindsAtTheBillsSite)
     }
 }
 
-TEST_P(ResetTotalsTest, ACardInTwoRangesOfItsHolderCountsTwice)
+TEST_P(ResetTotalsTest, ABillsPointsGoToItsMemberOnceWhateverRangesItsCardLiesIn)
 {
     addMember(QStringLiteral("C5"), QStringLiteral("K5"), 0, 0, 0);
+    addMember(QStringLiteral("C6"), QStringLiteral("K6"), 0, 0, 0);
     publish(QStringLiteral("C5"), QStringLiteral("A1"), QStringLiteral("A5"));
     publish(QStringLiteral("C5"), QStringLiteral("A3"), QStringLiteral("A9"));
     addBill({.no = "P2", .customer = "C5", .kind = "正常", .card = "A4"}, {{"G1", 1, 4}});
+    addBill({.no = "P3", .customer = "C6", .kind = "正常", .card = "A4"}, {{"G1", 1, 3}});
     rebuild();
-    EXPECT_EQ(totals(QStringLiteral("C5")), QStringLiteral("0 0 0 0 8 0 8"));
+    EXPECT_EQ(totals(QStringLiteral("C5")), QStringLiteral("0 0 0 0 4 0 4"));
+    EXPECT_EQ(totals(QStringLiteral("C6")), QStringLiteral("0 0 0 0 3 0 3"));
 }
 
 TEST_P(ResetTotalsTest, ASecondRunChangesNothing)
@@ -196,17 +200,18 @@ TEST_P(ResetTotalsTest, ASecondRunChangesNothing)
 TEST_P(ResetTotalsTest, AVoidAfterTheRebuildTakesBackWhatItCounted)
 {
     addShop();
-    // A member's point-of-sale bill: its save books the goods' stock and his
-    // account, none of his totals; the rebuild counts its sale and its card.
+    // A member's point-of-sale bill: its save books its sale and points as
+    // every sale does, and the goods' stock and his account besides.
     db().exec(QStringLiteral("update good_master set good_stock = 20"));
     addBill({.no = "POS1", .customer = "C4", .kind = "正常", .amount = 12, .thisPaid = 12, .card = "1"},
             {{"G1", 2, 3}, {"G2", 1, 1}});
     BillBooking::book(db(), QStringLiteral("POS1"), BookingProfile::PointOfSale);
     // A direct pick-up bill booked with its points on the member himself.
     addBill({.no = "N1", .customer = "C4", .kind = "正常", .amount = 8, .thisPaid = 8}, {{"G2", 1, 2}});
-    BillBooking::book(db(), QStringLiteral("N1"), BookingProfile::Sale, 2);
+    BillBooking::book(db(), QStringLiteral("N1"), BookingProfile::Sale);
     rebuild();
-    EXPECT_EQ(totals(QStringLiteral("C3")), QStringLiteral("0 0 0 0 9 2 7"));
+    EXPECT_EQ(totals(QStringLiteral("C3")), QStringLiteral("0 0 0 0 0 2 -2"));
+    EXPECT_EQ(totals(QStringLiteral("C4")), QStringLiteral("60 70 1 11 6 0 6"));
 
     const QDateTime at(QDate(2026, 12, 14), QTime(9, 0, 5));
     ASSERT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("POS1"), QStringLiteral("E01"), at).isEmpty());

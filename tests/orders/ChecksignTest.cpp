@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTreeView>
 
+#include "core/OutStockSql.h"
 #include "orders/Checksign.h"
 #include "tests/orders/CreditFixture.h"
 
@@ -126,7 +127,10 @@ TEST_P(ChecksignTest, TheMembersSlipsShowAndTheSettlementIsPricedAndPaidInFull)
               2);
     EXPECT_EQ(memberTotals(), (QStringList{"92.00", "92.00", "0.00"}));
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 10);   // the slip counted the goods out
-    EXPECT_EQ(slipRow(QStringLiteral("M001"), "P5"), QStringLiteral("5/null/5"));
+    // What it settles is no longer open; its void opens it again.
+    EXPECT_EQ(slipRow(QStringLiteral("M001"), "P5"), QStringLiteral("5/2/3"));
+    ASSERT_FALSE(OutStockSql::voidBill(db(), billNo, QStringLiteral("A001"), QDateTime::currentDateTime()).isEmpty());
+    EXPECT_EQ(slipRow(QStringLiteral("M001"), "P5"), QStringLiteral("5/0/5"));
 }
 
 TEST_P(ChecksignTest, WhatIsNotPaidNowMovesTheBalance)

@@ -61,7 +61,7 @@ protected:
 
 }
 
-TEST_P(SignMoneyTest, TheWholeAmountStaysOwedAndNothingIsBooked)
+TEST_P(SignMoneyTest, TheWholeAmountStaysOwedOnTheMembersBalanceAndTheGoodsGoOut)
 {
     const QStringList before = memberTotals();
     const double sold = goodsCounter("PosNum", QStringLiteral("P5"));
@@ -83,10 +83,15 @@ TEST_P(SignMoneyTest, TheWholeAmountStaysOwedAndNothingIsBooked)
     EXPECT_EQ(db().scalar(QStringLiteral("select out_s_item_no from out_stock_item where out_s_no = ?"), {billNo}),
               QStringLiteral("1"));
     EXPECT_EQ(money("Unpaid"), QStringLiteral("120.00"));   // 本单欠收 shows the debt
-    EXPECT_EQ(memberTotals(), before);
-    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), sold);
+    // Counted as every sale is: the goods go out, the debt is on his balance,
+    // where every credit test reads it.
+    QStringList after = before;
+    after[0] = (Money::parse(before[0]) + Money::parse(QStringLiteral("120"))).toString();
+    after[3] = (Money::parse(before[3]) - Money::parse(QStringLiteral("120"))).toString();
+    EXPECT_EQ(memberTotals(), after);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), sold + 1);
 
-    // Its void has nothing to take back.
+    // Its void takes that back.
     OutStockSql::voidBill(db(), billNo, QStringLiteral("A001"), QDateTime::currentDateTime());
     EXPECT_EQ(memberTotals(), before);
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), sold);

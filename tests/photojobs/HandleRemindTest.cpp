@@ -58,12 +58,12 @@ TEST_P(HandleRemindTest, ListsTheOpenOrdersNotSortedThatAreDueWithinTheDays)
     db().exec(QStringLiteral("update out_stock set HandleTime = ? where out_s_no = ?"), {DataModule1->GetServerTime(), sorted});
     continueWith(sorted, QStringLiteral("H"), QStringLiteral("待取"));
     continueWith(order("006", "60", 1), QStringLiteral("A"), QStringLiteral("取件"));   // handed out directly
-    OutStockSql::voidBill(db(), order("007", "70", 1), QStringLiteral("E01"), DataModule1->GetServerTime());
+    voidWritten(order("007", "70", 1), QStringLiteral("E01"), DataModule1->GetServerTime());
     // A sorting voided: the order is open again, yet stamped, and not reminded.
     const QString resorted = order("008", "80", 1);
     db().exec(QStringLiteral("update out_stock set HandleTime = ? where out_s_no = ?"), {DataModule1->GetServerTime(), resorted});
     continueWith(resorted, QStringLiteral("H"), QStringLiteral("待取"));
-    OutStockSql::voidBill(db(), resorted + QStringLiteral("H"), QStringLiteral("E01"), DataModule1->GetServerTime());
+    voidWritten(resorted + QStringLiteral("H"), QStringLiteral("E01"), DataModule1->GetServerTime());
 
     THandleRemindForm w;
     show(w);

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 
+#include "core/BillBooking.h"
 #include "core/OutStockSql.h"
 #include "counter/CashForm.h"
 #include "photojobs/OutStockFrontCheck.h"
@@ -137,7 +138,7 @@ TEST_P(OutStockFrontCheckTest, AnOrderIsFoundOnlyWhileNoLiveBillContinuesIt)
         }
         EXPECT_EQ(QApplication::focusWidget(), w.OrderNoBox);   // back in the box
         EXPECT_TRUE(w.ADOQuery1->isEmpty());
-        ASSERT_FALSE(OutStockSql::voidBill(db(), next, QStringLiteral("E01"), DataModule1->GetServerTime()).isEmpty());
+        ASSERT_FALSE(voidWritten(next, QStringLiteral("E01"), DataModule1->GetServerTime()).isEmpty());
         w.OrderNoBox->setText(series());
     }
     find(QStringLiteral("001"));   // both continuations voided: open again
@@ -145,7 +146,7 @@ TEST_P(OutStockFrontCheckTest, AnOrderIsFoundOnlyWhileNoLiveBillContinuesIt)
 
     // A voided order is not found, whatever continued it; Cancel closes the window.
     const QString voided = addOrder(QStringLiteral("002"), QStringLiteral("M002"), "20");
-    OutStockSql::voidBill(db(), voided, QStringLiteral("E01"), DataModule1->GetServerTime().addSecs(7));
+    voidWritten(voided, QStringLiteral("E01"), DataModule1->GetServerTime().addSecs(7));
     addBill({.no = voided, .kind = QStringLiteral("预收"), .customer = QStringLiteral("M002"), .live = QStringLiteral("Offline")});
     w.ADOQuery1->cancel();
     w.SetBillMode(QStringLiteral("保存"));
@@ -407,6 +408,7 @@ TEST_P(OutStockFrontCheckTest, APickUpRefusedWhenTheOrderWasVoidedMeanwhile)
     TOutStockFrontCheck_FM &w = open();
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("5"));
+    BillBooking::book(db(), order, BookingProfile::MoneyIn);   // as the order window saved it
     Connection other(folder->params());   // another counter voids the order, its deposit handed back
     ASSERT_FALSE(OutStockSql::voidBill(other, order, QStringLiteral("B002"), DataModule1->GetServerTime()).isEmpty());
     {

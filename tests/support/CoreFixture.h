@@ -17,6 +17,9 @@ protected:
 
     Connection &db() { return DataModule1->db(); }
     int count(const QString &sql, const QVariantList &params = {});
+    // Voids a bill the test wrote by hand, booked first as a save books it
+    // when nothing has booked it: a void refuses a bill nothing booked.
+    QString voidWritten(const QString &billNo, const QString &operatorCode, const QDateTime &at);
 
     std::unique_ptr<TestProgramFolder> folder;
     std::unique_ptr<TDataModule1> dataModule;
