@@ -7,10 +7,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "masterdata/MasterRecord.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 
@@ -29,6 +31,14 @@ bool customerExists(Connection &db, const QString &customerNo)
     return db.scalar(QStringLiteral("select cust_no from customer_master where cust_no = ?"), {customerNo}).isValid();
 }
 
+bool numberTakenByOther(Connection &db, const QString &customerNo, const QString &changingCustomer)
+{
+    return db
+        .scalar(QStringLiteral("select cust_no from customer_master where cust_no = ? and cust_no <> ?"),
+                {customerNo, changingCustomer})
+        .isValid();
+}
+
 bool cardTakenByOther(Connection &db, const QString &cardNo, const QString &changingCustomer)
 {
     return db
@@ -37,16 +47,73 @@ bool cardTakenByOther(Connection &db, const QString &cardNo, const QString &chan
         .isValid();
 }
 
+namespace {
+// "A range of exactly this one number" on the columns of the prefix given,
+// in the byte order the counter recognises card numbers by; the plain
+// equalities let the index find the row.
+QString oneNumber(const SqlDialect &d, const QString &prefix = QString())
+{
+    const QString start = prefix + QStringLiteral("CardStartNo"), end = prefix + QStringLiteral("CardEndNo");
+    return QStringLiteral("%1 = ? and %2 = ? and %3 = ? and %4 = ?").arg(start, end, d.byteOrder(start), d.byteOrder(end));
+}
+
+QVariantList fourTimes(const QString &card)
+{
+    return {card, card, card, card};
+}
+
+// The card is his, so it moves with the change: the old number opens nothing
+// any more, and what it earned counts where the new one earns. The ranges of
+// exactly the old number (what made it a points card, and whose points go
+// to which holder) name the new number; where the new number has such a range
+// already, the old one goes, so no bill counts twice. The bills that carry
+// the old number carry the new one, so a totals rebuild finds them on the
+// ranges that moved.
+void moveCard(Connection &db, const QString &customerNo, const QString &oldCard, const QString &newCard)
+{
+    if (oldCard.isEmpty() || oldCard == newCard)
+        return;
+    // A number several customers share ("XX" where cards carry no stripe)
+    // is nobody's card.
+    if (cardTakenByOther(db, oldCard, customerNo))
+        return;
+    const SqlDialect &d = db.dialect();
+    const QString range = oneNumber(d), other = oneNumber(d, QStringLiteral("k."));
+    db.exec(QStringLiteral("delete from ScoreCard where %1 and exists (select 1 from ScoreCard k where %2)").arg(range, other),
+            fourTimes(oldCard) + fourTimes(newCard));
+    db.exec(QStringLiteral("update ScoreCard set CardStartNo = ?, CardEndNo = ? where %1").arg(range),
+            QVariantList{newCard, newCard} + fourTimes(oldCard));
+    db.exec(QStringLiteral("delete from CardPublish where %1 and exists (select 1 from CardPublish k where %2 "
+                           "and k.CustomerNo = CardPublish.CustomerNo)")
+                .arg(range, other),
+            fourTimes(oldCard) + fourTimes(newCard));
+    db.exec(QStringLiteral("update CardPublish set CardStartNo = ?, CardEndNo = ? where %1").arg(range),
+            QVariantList{newCard, newCard} + fourTimes(oldCard));
+    db.exec(QStringLiteral("update out_stock set ScoreCardNo = ? where ScoreCardNo = ? and %1 = ?")
+                .arg(d.byteOrder(QStringLiteral("ScoreCardNo"))),
+            {newCard, oldCard, oldCard});
+}
+}
+
 void apply(Connection &db, const QString &oldNo, const QString &newNo, const QString &newCard, Dataset &log)
 {
+    // The walk-in customer stands on every anonymous bill: renamed, they
+    // would all become one member's debts.
+    if (CustomerCodes::isWalkIn(oldNo))
+        throw DbError(QStringLiteral("散客资料不能更改！"));
     Transaction tx(db);
+    // The number first, then the customer: the order every save takes its locks in.
+    log.setValue(QStringLiteral("Card_Change_No"), DataModule1->NewBillNo(QStringLiteral("CardChange")));
+    db.exec(QStringLiteral("update customer_master set card_no = card_no where cust_no = ?"), {oldNo});
+    const QString oldCard =
+        Dataset::toText(db.scalar(QStringLiteral("select card_no from customer_master where cust_no = ?"), {oldNo}));
     // Bills, points payments, card issues and account rows go first, so a new
     // number that another customer holds fails the customer's own update and
     // takes them back with it.
     MasterRecord::repoint(db, QStringLiteral("customer_master"), oldNo, newNo);
     db.exec(QStringLiteral("update customer_master set cust_no = ?, card_no = ? where cust_no = ?"),
             {newNo, newCard, oldNo});
-    log.setValue(QStringLiteral("Card_Change_No"), DataModule1->NewBillNo(QStringLiteral("CardChange")));
+    moveCard(db, newNo, oldCard, newCard);
     log.post();
     try {
         tx.commit();
@@ -188,6 +255,17 @@ void TCardManageForm::SpeedButton1Click()
             DBEdit1->setFocus();
             return;
         }
+        // As the customer master keeps it from being deleted.
+        if (CustomerCodes::isWalkIn(oldNo)) {
+            Dialogs::showMessage(QStringLiteral("散客资料不能更改！"));
+            DBEdit1->setFocus();
+            return;
+        }
+        if (CardChange::numberTakenByOther(db, newNo, oldNo)) {
+            Dialogs::showMessage(QStringLiteral("该客户编号已被其他客户使用！"));
+            DBEdit3->setFocus();
+            return;
+        }
         if (CardChange::cardTakenByOther(db, newCard, oldNo)) {
             Dialogs::showMessage(QStringLiteral("该卡号已被其他客户使用！"));
             DBEdit4->setFocus();
@@ -195,7 +273,9 @@ void TCardManageForm::SpeedButton1Click()
         }
         CardChange::apply(db, oldNo, newNo, newCard, *ADOQuery1);
     } catch (const std::exception &e) {
-        Dialogs::applicationError(errorText(e));
+        // What failed, then the engine's own reason (another counter taking
+        // the number meanwhile, a lost connection) on a line of its own.
+        Dialogs::applicationError(QStringLiteral("换卡失败，客户资料没有任何更改。\n") + errorText(e));
         return;
     }
     Dialogs::showMessage(QStringLiteral("更改成功！"));

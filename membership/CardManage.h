@@ -11,13 +11,17 @@ class QTabWidget;
 class QToolButton;
 
 // A member's card replaced: a new card number and perhaps a new customer
-// number. Everything that names the customer follows the new number, in the
-// transaction that writes the change's log row.
+// number. Everything that names the customer follows the new number, and
+// everything that names his card (the one-number card ranges, their holders,
+// the bills earned on it) follows the new card, in the transaction that
+// writes the change's log row. The walk-in customer is never changed.
 namespace CardChange {
 
 // The customer holding the card; empty when nobody does.
 QString ownerOfCard(Connection &db, const QString &cardNo);
 bool customerExists(Connection &db, const QString &customerNo);
+// Whether a customer other than the one changing has the number.
+bool numberTakenByOther(Connection &db, const QString &customerNo, const QString &changingCustomer);
 // Whether a customer other than the one changing holds the card.
 bool cardTakenByOther(Connection &db, const QString &cardNo, const QString &changingCustomer);
 // The customer o becomes n with card c; the log row being entered is numbered

@@ -1,20 +1,39 @@
 #include "PayScore.h"
 
+#include <algorithm>
+
 #include "core/DataModule.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
 TPayScoreForm *PayScoreForm = nullptr;
 
 namespace PointsPayment {
-void pay(Connection &db, const QString &customerNo, int points)
+bool pay(Connection &db, const QString &customerNo, int points)
 {
     if (points == 0)
-        return;
+        return true;
     // A customer saved without totals has none yet: his first payment starts them.
-    db.exec(QStringLiteral("update customer_master set PayScore = coalesce(PayScore, 0) + ?, "
-                           "LeftScore = coalesce(LeftScore, 0) - ? where cust_no = ?"),
-            {points, points, customerNo});
+    QString sql = QStringLiteral("update customer_master set PayScore = coalesce(PayScore, 0) + ?, "
+                                 "LeftScore = coalesce(LeftScore, 0) - ? where cust_no = ?");
+    QVariantList params{points, points, customerNo};
+    if (points > 0) {
+        // Asked of the row as the update holds it, not of a read before: of
+        // two counters spending the same points, the second finds what the
+        // first left.
+        sql += QStringLiteral(" and coalesce(LeftScore, 0) >= ?");
+        params << points;
+    }
+    if (db.exec(sql, params) > 0 || points < 0)
+        return true;
+    return !db.scalar(QStringLiteral("select cust_no from customer_master where cust_no = ?"), {customerNo}).isValid();
+}
+
+double pointsLeft(Connection &db, const QString &customerNo)
+{
+    return db.scalar(QStringLiteral("select coalesce(LeftScore, 0) from customer_master where cust_no = ?"), {customerNo})
+        .toDouble();
 }
 }
 
@@ -95,25 +114,40 @@ void TPayScoreForm::RzDBButtonEdit1ButtonClick()
 
 void TPayScoreForm::writeRecord()
 {
+    m_refusal.clear();
     Connection &db = DataModule1->db();
     const QString field = QStringLiteral("PayScore");
     const QString member = ADOQuery1->asString(QStringLiteral("CustomerNo"));
     const int paid = points(ADOQuery1->value(field));
+    QString before;
+    int paidBefore = 0;
+    if (ADOQuery1->state() == Dataset::State::Edit) {
+        before = Dataset::toText(ADOQuery1->originalValue(QStringLiteral("CustomerNo")));
+        paidBefore = points(ADOQuery1->originalValue(field));
+    }
+    // What each member's totals move by; a payment moved to another member
+    // gives the first his points back. Members in code order, the order every
+    // save takes customers in.
+    QList<std::pair<QString, int>> moves;
+    if (before.isEmpty() || before == member) {
+        moves.append({member, paid - paidBefore});
+    } else {
+        moves.append({before, -paidBefore});
+        moves.append({member, paid});
+        std::sort(moves.begin(), moves.end());
+    }
     Transaction tx(db);
     // The totals move before the row is posted: a failure anywhere leaves the
     // row in the edit, as typed, and the database as it was.
-    if (ADOQuery1->state() == Dataset::State::Edit) {
-        const QString before = Dataset::toText(ADOQuery1->originalValue(QStringLiteral("CustomerNo")));
-        const int paidBefore = points(ADOQuery1->originalValue(field));
-        if (before == member) {
-            PointsPayment::pay(db, member, paid - paidBefore);
-        } else {
-            // Moved to another member: the first gets his points back.
-            PointsPayment::pay(db, before, -paidBefore);
-            PointsPayment::pay(db, member, paid);
-        }
-    } else {
-        PointsPayment::pay(db, member, paid);
+    for (const auto &[customer, delta] : moves) {
+        if (PointsPayment::pay(db, customer, delta))
+            continue;
+        // What this member could pay: what he has left and what this row
+        // already took from him.
+        const double available = PointsPayment::pointsLeft(db, customer) + (customer == before ? paidBefore : 0);
+        m_refusal = QStringLiteral("该会员的积分不足，不能支付！\n可用积分：%1，支付积分：%2")
+                        .arg(QString::number(available, 'f', 0), QString::number(paid));
+        throw DbError(m_refusal);
     }
     ADOQuery1->post();
     try {
@@ -126,13 +160,22 @@ void TPayScoreForm::writeRecord()
 
 QString TPayScoreForm::saveFailureMessage(const QString &error) const
 {
+    if (!m_refusal.isEmpty())
+        return m_refusal;
     return QStringLiteral("发生错误在：") + error + QStringLiteral("，请退出重新输入");
 }
 
-void TPayScoreForm::beforeDelete(const QString &)
+QString TPayScoreForm::deleteRefusal(const QString &)
 {
-    PointsPayment::pay(DataModule1->db(), ADOQuery1->asString(QStringLiteral("CustomerNo")),
-                       -points(ADOQuery1->value(QStringLiteral("PayScore"))));
+    // The points go back in the refusal's place, so the test and the move are
+    // one statement: a payment below zero gave points, and its delete takes
+    // back no more than the member has left.
+    const QString member = ADOQuery1->asString(QStringLiteral("CustomerNo"));
+    const int paid = points(ADOQuery1->value(QStringLiteral("PayScore")));
+    if (PointsPayment::pay(DataModule1->db(), member, -paid))
+        return {};
+    return QStringLiteral("该会员的积分不足，不能删除！\n可用积分：%1，需扣回积分：%2")
+        .arg(QString::number(PointsPayment::pointsLeft(DataModule1->db(), member), 'f', 0), QString::number(-paid));
 }
 
 QString TPayScoreForm::deleteFailureMessage(const QString &error) const

@@ -5,10 +5,15 @@
 class Connection;
 
 // The member's points totals follow his payments: what a payment pays is
-// added to PayScore and taken off LeftScore. No limit: LeftScore may go below
-// zero, and a number that names no customer moves nothing.
+// added to PayScore and taken off LeftScore. A member pays no more than the
+// points he has left as stored when the payment is written; a number that
+// names no customer moves nothing.
 namespace PointsPayment {
-void pay(Connection &db, const QString &customerNo, int points);
+// False, and nothing moved, when the member has fewer points left than the
+// payment takes. Points given back (a payment below zero) always move.
+bool pay(Connection &db, const QString &customerNo, int points);
+// The points the member has left, as stored.
+double pointsLeft(Connection &db, const QString &customerNo);
 }
 
 // "积分支付": members pay with their points. Every save and delete moves the
@@ -36,8 +41,12 @@ protected:
     QList<Required> requiredFields() const override;
     void writeRecord() override;
     QString saveFailureMessage(const QString &error) const override;
-    void beforeDelete(const QString &key) override;
+    QString deleteRefusal(const QString &key) override;
     QString deleteFailureMessage(const QString &error) const override;
+
+private:
+    // Why the last write was refused, told in place of a database failure.
+    QString m_refusal;
 };
 
 extern TPayScoreForm *PayScoreForm;

@@ -2,6 +2,9 @@
 #include <QToolButton>
 
 #include "membership/CardManage.h"
+#include "membership/ResetTotals.h"
+#include "membership/ScoreCards.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/DataControls.h"
 
 namespace {
@@ -81,6 +84,8 @@ TEST_P(CardManageTest, RefusedChangesWriteNothing)
         {"M1", "M9", "", QMessageBox::NoIcon, "现客户卡号不能为空。"},
         {"NOBODY", "M9", "N", QMessageBox::NoIcon, "该会员编码不存！"},
         {"M1", "M9", "TAKEN", QMessageBox::NoIcon, "该卡号已被其他客户使用！"},
+        {"M1", "M2", "N", QMessageBox::NoIcon, "该客户编号已被其他客户使用！"},
+        {"M1", "999999999", "N", QMessageBox::NoIcon, "该客户编号已被其他客户使用！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -89,23 +94,104 @@ TEST_P(CardManageTest, RefusedChangesWriteNothing)
         EXPECT_EQ(state(), before);
         EXPECT_EQ(logRows(), 0);
     }
-    // The key refuses a number another customer has; the customer's rows were moved first and come back.
-    enter(w, QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("N"));
-    {
-        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "")};
-        click(w.SpeedButton1);
-    }
-    EXPECT_EQ(state(), before);
-    EXPECT_EQ(logRows(), 0);
-    // So does a log that cannot be written.
+    // A failure of the database names what failed, the engine's reason on a
+    // line of its own, and leaves everything as it was.
     db().exec(QStringLiteral("alter table cardChange rename to cardChangeGone"));
     enter(w, QStringLiteral("M1"), QStringLiteral("M9"), QStringLiteral("N"));
     {
-        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "")};
+        ScriptedDialogs boxes{
+            ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "换卡失败，客户资料没有任何更改。\n")};
         click(w.SpeedButton1);
     }
     db().exec(QStringLiteral("alter table cardChangeGone rename to cardChange"));
     EXPECT_EQ(state(), before);
+    // Another counter giving the number away meanwhile meets the key: the
+    // customer's rows were moved first and come back.
+    EXPECT_THROW(CardChange::apply(db(), QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("N"), *w.ADOQuery1),
+                 DbError);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(logRows(), 0);
+}
+
+TEST_P(CardManageTest, TheWalkInCustomerIsNeverChanged)
+{
+    addBill(QStringLiteral("W1"), QStringLiteral("999999999"));
+    TCardManageForm w;
+    w.show();
+    typeInto(w.DBEdit2, QStringLiteral("999999999"));
+    QTest::keyClick(w.DBEdit2, Qt::Key_Return);
+    EXPECT_EQ(w.DBEdit1->text(), QStringLiteral("999999999"));
+    typeInto(w.DBEdit3, QStringLiteral("M8"));
+    typeInto(w.DBEdit4, QStringLiteral("N8"));
+    change(w, "散客资料不能更改！");
+    EXPECT_EQ(w.focusWidget(), w.DBEdit1);
+    EXPECT_EQ(read(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = 'W1'")),
+              QStringLiteral("999999999"));
+    EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("999999999")), 1);
+    EXPECT_EQ(logRows(), 0);
+    EXPECT_THROW(CardChange::apply(db(), QStringLiteral("999999999"), QStringLiteral("M8"), QStringLiteral("N8"),
+                                   *w.ADOQuery1),
+                 DbError);
+    EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("999999999")), 1);
+}
+
+TEST_P(CardManageTest, TheCardFollowsItsCustomer)
+{
+    // M1's points card OLD1: a range of its one number, issued to him, and a
+    // bill that earned 7 points on it. M3 and M4 share "XX", nobody's card.
+    const QDate today = QDate::currentDate();
+    addScoreCard(QStringLiteral("OLD1"), QStringLiteral("OLD1"), QStringLiteral("金卡"), today, today);
+    addScoreCard(QStringLiteral("XX"), QStringLiteral("XX"), QStringLiteral("普通"), today, today);
+    publish(QStringLiteral("M1"), QStringLiteral("OLD1"), QStringLiteral("OLD1"));
+    addCardBill(QStringLiteral("B2"), QStringLiteral("M1"), QStringLiteral("OLD1"), QDateTime::currentDateTime(), 7);
+    addMember(QStringLiteral("M3"), QStringLiteral("XX"), 0, 0, 0);
+    addMember(QStringLiteral("M4"), QStringLiteral("XX"), 0, 0, 0);
+    addCardBill(QStringLiteral("B3"), QStringLiteral("M3"), QStringLiteral("XX"), QDateTime::currentDateTime(), 2);
+    ResetTotals::run(db());
+    ASSERT_EQ(count(QStringLiteral("select GetScore from customer_master where cust_no = 'M1'")), 7);
+
+    TCardManageForm w;
+    w.show();
+    enter(w, QStringLiteral("M1"), QStringLiteral("M9"), QStringLiteral("NEW9"));
+    change(w);
+    const QDateTime now = DataModule1->GetServerTime();
+    // The new number earns points with the old one's type; the old one opens
+    // no walk-in bill with points.
+    EXPECT_EQ(ScoreCards::typeOfSingleCard(db(), QStringLiteral("NEW9"), now), QStringLiteral("金卡"));
+    EXPECT_TRUE(ScoreCards::typeOfCardInRange(db(), QStringLiteral("OLD1"), now).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CardPublish where CustomerNo = 'M9' and CardStartNo = 'NEW9' "
+                                   "and CardEndNo = 'NEW9'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CardPublish where CardStartNo = 'OLD1'")), 0);
+    EXPECT_EQ(read(QStringLiteral("select ScoreCardNo from out_stock where out_s_no = 'B2'")), QStringLiteral("NEW9"));
+    // What the points rebuild counts is what it counted before.
+    ResetTotals::run(db());
+    EXPECT_EQ(count(QStringLiteral("select GetScore from customer_master where cust_no = 'M9'")), 7);
+
+    // A number several customers share moves nothing but the customer's own card.
+    enter(w, QStringLiteral("M3"), QStringLiteral("M3"), QStringLiteral("N3"));
+    change(w);
+    EXPECT_EQ(ScoreCards::typeOfSingleCard(db(), QStringLiteral("XX"), now), QStringLiteral("普通"));
+    EXPECT_EQ(read(QStringLiteral("select ScoreCardNo from out_stock where out_s_no = 'B3'")), QStringLiteral("XX"));
+    EXPECT_EQ(read(QStringLiteral("select card_no from customer_master where cust_no = 'M3'")), QStringLiteral("N3"));
+}
+
+TEST_P(CardManageTest, ANewCardThatHasItsRangesAlreadyTakesNoSecondOne)
+{
+    const QDate today = QDate::currentDate();
+    addScoreCard(QStringLiteral("OLD1"), QStringLiteral("OLD1"), QStringLiteral("金卡"), today, today);
+    addScoreCard(QStringLiteral("NEW1"), QStringLiteral("NEW1"), QStringLiteral("银卡"), today, today);
+    publish(QStringLiteral("M1"), QStringLiteral("OLD1"), QStringLiteral("OLD1"));
+    publish(QStringLiteral("M1"), QStringLiteral("NEW1"), QStringLiteral("NEW1"));
+    addCardBill(QStringLiteral("B2"), QStringLiteral("M1"), QStringLiteral("OLD1"), QDateTime::currentDateTime(), 7);
+    TCardManageForm w;
+    w.show();
+    enter(w, QStringLiteral("M1"), QStringLiteral("M1"), QStringLiteral("NEW1"));
+    change(w);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ScoreCard where CardStartNo in ('OLD1', 'NEW1')")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CardPublish where CardStartNo in ('OLD1', 'NEW1')")), 1);
+    ResetTotals::run(db());
+    EXPECT_EQ(count(QStringLiteral("select GetScore from customer_master where cust_no = 'M1'")), 7);
 }
 
 TEST_P(CardManageTest, SameNumberChangesOnlyTheCardAndAnUnknownCardIsEmptied)

@@ -1,3 +1,7 @@
+#include <chrono>
+#include <latch>
+#include <thread>
+
 #include "PointsFixture.h"
 #include "membership/PayScore.h"
 
@@ -49,30 +53,102 @@ TEST_P(PayScoreTest, SaveEditAndDeleteMoveTheMembersTotals)
     EXPECT_EQ(payments(), 0);
 }
 
-TEST_P(PayScoreTest, NoLimitAndNoMemberCheckButANumberIsRequired)
+TEST_P(PayScoreTest, NoMemberCheckButANumberIsRequired)
 {
     TPayScoreForm w;
     w.show();
-    click(w.SpeedButton1);
-    enter(w, QStringLiteral("M1"), QStringLiteral("500"));
-    save(w);
-    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("510/-400"));
-
     // Nobody has the number: the row is kept, no total moves.
     click(w.SpeedButton1);
     enter(w, QStringLiteral("NOBODY"), QStringLiteral("5"));
     save(w);
-    EXPECT_EQ(payments(), 2);
+    EXPECT_EQ(payments(), 1);
 
     click(w.SpeedButton1);
     enter(w, QString(), QStringLiteral("5"));
     save(w, "权益人编号不能为空！");
     EXPECT_TRUE(w.editing());
-    EXPECT_EQ(payments(), 2);
+    EXPECT_EQ(payments(), 1);
+}
+
+// M1 has 100 points left, M2 none.
+TEST_P(PayScoreTest, NobodyPaysMorePointsThanHeHasLeft)
+{
+    TPayScoreForm w;
+    w.show();
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M1"), QStringLiteral("500"));
+    save(w, "该会员的积分不足，不能支付！\n可用积分：100，支付积分：500");
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
+    EXPECT_EQ(payments(), 0);
+
+    // All he has is his to pay.
+    typeInto(w.DBEdit1, QStringLiteral("100"));
+    save(w);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("110/0"));
+
+    // An edit counts what the row took already: 100 of his 100, no more.
+    click(w.SpeedButton2);
+    typeInto(w.DBEdit1, QStringLiteral("101"));
+    save(w, "该会员的积分不足，不能支付！\n可用积分：100，支付积分：101");
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("110/0"));
+    // Moved to a member without points, it stays with the first, whose points stay spent.
+    enter(w, QStringLiteral("M2"), QStringLiteral("40"));
+    save(w, "该会员的积分不足，不能支付！\n可用积分：0，支付积分：40");
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("110/0"));
+    EXPECT_EQ(totals(QStringLiteral("M2")), QStringLiteral("0/0"));
+    click(w.SpeedButton5);
+
+    // Points given to M2 by a payment below zero, then spent: its delete
+    // would take back what he no longer has.
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M2"), QStringLiteral("-30"));
+    save(w);
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M2"), QStringLiteral("20"));
+    save(w);
+    w.Edit2->setText(QStringLiteral("M2"));
+    click(w.SpeedButton6);
+    ASSERT_EQ(w.ADOQuery2->recordCount(), 2);
+    for (w.ADOQuery2->first(); w.ADOQuery2->asInteger(QStringLiteral("PayScore")) != -30; w.ADOQuery2->next()) {
+    }
+    w.dxDBGrid1DblClick();
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "该会员的积分不足，不能删除！\n可用积分：10，需扣回积分：30"}};
+        click(w.SpeedButton3);
+    }
+    EXPECT_EQ(totals(QStringLiteral("M2")), QStringLiteral("-10/10"));
+    EXPECT_EQ(payments(), 3);
+}
+
+TEST_P(PayScoreTest, TwoCountersCannotSpendTheSamePoints)
+{
+    TPayScoreForm w;
+    w.show();
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M1"), QStringLiteral("50"));
+    // Another counter's payment of 80 of M1's 100 is under way as this one
+    // saves, and is committed while this one waits for it.
+    std::latch started(1);
+    std::thread counterB([&] {
+        Connection other(folder->params());
+        Transaction tx(other);
+        EXPECT_TRUE(PointsPayment::pay(other, QStringLiteral("M1"), 80));
+        started.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tx.commit();
+    });
+    started.wait();
+    save(w, "该会员的积分不足，不能支付！\n可用积分：20，支付积分：50");
+    counterB.join();
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("90/20"));
+    EXPECT_EQ(payments(), 0);
 }
 
 TEST_P(PayScoreTest, AnEditMovingThePaymentToAnotherMemberGivesTheFirstHisPointsBack)
 {
+    db().exec(QStringLiteral("update customer_master set LeftScore = 30 where cust_no = 'M2'"));
     TPayScoreForm w;
     w.show();
     click(w.SpeedButton1);
@@ -82,7 +158,7 @@ TEST_P(PayScoreTest, AnEditMovingThePaymentToAnotherMemberGivesTheFirstHisPoints
     enter(w, QStringLiteral("M2"), QStringLiteral("20"));
     save(w);
     EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
-    EXPECT_EQ(totals(QStringLiteral("M2")), QStringLiteral("20/-20"));
+    EXPECT_EQ(totals(QStringLiteral("M2")), QStringLiteral("20/10"));
 }
 
 TEST_P(PayScoreTest, AFailedSaveLeavesRowAndTotalsAsTheyWere)
