@@ -98,6 +98,12 @@ std::unique_ptr<Connection> writeKept(Connection &live, const QString &file, con
         auto copy = openCopy(file);
         Transaction transaction(*copy);
         copy->exec(QStringLiteral("delete from Out_Stock_item where Out_s_no not in (%1)").arg(kept.select), kept.params);
+        // The booking records of the bills that go, which would refuse their
+        // numbers in the copy; a receipt's record has no bill and stays.
+        copy->exec(QStringLiteral("delete from out_stock_booking where out_s_no in "
+                                  "(select out_s_no from Out_Stock where Out_s_no not in (%1))")
+                       .arg(kept.select),
+                   kept.params);
         copy->exec(QStringLiteral("delete from Out_Stock where Out_s_no not in (%1)").arg(kept.select), kept.params);
         transaction.commit();
         return copy;

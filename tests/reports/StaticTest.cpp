@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "ReportsFixture.h"
+#include "core/BillBooking.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "reports/Static.h"
@@ -169,6 +170,39 @@ TEST_P(StaticTest, MoveOutTakesExactlyTheChosenCustomersBillsOfThePeriod)
     QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
     EXPECT_TRUE(billsIn(*openCopy()).isEmpty());
     EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
+}
+
+TEST_P(StaticTest, MovedLiveBillsTakeBackWhatTheyBookedAndTheirNumbersSaveAgain)
+{
+    // A1 booked as a sale: 4 of G1 at the site, 5.00 on A.
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('G1', ?, 10, 0, 0, 0)"),
+              {site()});
+    BillBooking::book(db(), QStringLiteral("A1"), BookingProfile::Sale);
+    const QString posNum = QStringLiteral("select PosNum from GoodsCheck where Good_no = 'G1'");
+    const QString consumed = QStringLiteral("select ConsumeAmount from customer_master where cust_no = 'A'");
+    ASSERT_EQ(db().scalar(posNum).toDouble(), 4);
+    ASSERT_DOUBLE_EQ(db().scalar(consumed).toDouble(), 5);
+
+    TStaticForm w;
+    period(w);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    w.dxDBGrid1->selectRows({0});
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
+                              ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
+                              {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
+        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
+    EXPECT_EQ(db().scalar(posNum).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(consumed).toDouble(), 0);
+
+    // The number issued again saves and books as a new bill.
+    bill({.no = "A1", .customer = "A", .time = at(11, 2), .amount = "2"});
+    line("A1", "1", "G1", 2, "2");
+    EXPECT_NO_THROW(BillBooking::book(db(), QStringLiteral("A1"), BookingProfile::Sale));
+    EXPECT_EQ(db().scalar(posNum).toDouble(), 2);
 }
 
 TEST_P(StaticTest, AFailedTrimOrRemovalLosesNothing)
