@@ -8,9 +8,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSysInfo>
 
 #include "platform/base/PrivateFile.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Dialogs.h"
@@ -113,18 +115,28 @@ void TDataModule1::LoadDatabase()
     LoadTableInfo();
     LoadSettings();
 
-    OpenQuery(QStringLiteral(" Select * From Register Where ComputerNo = ? "), ADOQFree, {ComputerNo});
-    if (ADOQFree->isEmpty()) {
-        ExecuteSQL(QStringLiteral(" Insert Into Register(ComputerNo, Head, [Position]) Values (?, ?, ?) "), ADOQFree,
-                   {ComputerNo, QStringLiteral("D"), QStringLiteral("门市1")});
-        Head = QStringLiteral("D");
-        Position = QStringLiteral("门市1");
-    } else {
-        Head = ADOQFree->asString(QStringLiteral("Head"));
-        Position = ADOQFree->asString(QStringLiteral("Position"));
-    }
+    const Workstation workstation = registerWorkstation(db(), ComputerNo);
+    Head = workstation.Head;
+    Position = workstation.Position;
 
     GoodsCheckSql::addMissingEverywhere(db());
+}
+
+TDataModule1::Workstation TDataModule1::registerWorkstation(Connection &db, const QString &computerNo)
+{
+    const QString findRow = QStringLiteral(" Select Head, [Position] From Register Where ComputerNo = ? ");
+    if (!db.scalar(findRow, {computerNo}).isValid()) {
+        // Two programs starting at once on a new computer both find no row:
+        // the later insert leaves the earlier one's row, and both read it.
+        db.exec(QStringLiteral(" Insert Into Register(ComputerNo, Head, [Position]) Values (?, ?, ?) "
+                               " on conflict (ComputerNo) do nothing "),
+                {computerNo, QStringLiteral("D"), QStringLiteral("门市1")});
+    }
+    QSqlQuery q(db.database());
+    db.run(q, findRow, {computerNo});
+    if (!q.next())
+        throw DbError(QStringLiteral("无法登记本机 %1 的站点").arg(computerNo));
+    return {Dataset::toText(q.value(0)), Dataset::toText(q.value(1))};
 }
 
 void TDataModule1::SwitchDatabase(const QString &file)

@@ -136,6 +136,40 @@ TEST_P(DataModuleTest, CountersStartingTogetherBothAddTheMissingCounterRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where [Position] = '门市9'")), 2);
 }
 
+TEST_P(DataModuleTest, ProgramsStartingTogetherOnANewComputerBothFindItsRow)
+{
+    // The other program has added the computer's row and not yet committed
+    // when this one finds none and adds its own.
+    Transaction other(db());
+    db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values ('NEW-PC', 'E', '门市2')"));
+    std::atomic<bool> done = false;
+    QString failure;
+    TDataModule1::Workstation found;
+    std::thread starting([&, params = folder->params()] {
+        try {
+            Connection db(params);
+            found = TDataModule1::registerWorkstation(db, QStringLiteral("NEW-PC"));
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        done = true;
+    });
+    if (engine() == Engine::Postgres) {
+        Connection watch(folder->params());
+        while (!done && watch.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                    "current_database() and wait_event_type = 'Lock'"))
+                                .toInt()
+                            == 0)
+            QThread::msleep(10);
+    }
+    other.commit();
+    starting.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(found.Head, QStringLiteral("E"));
+    EXPECT_EQ(found.Position, QStringLiteral("门市2"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Register where ComputerNo = 'NEW-PC'")), 1);
+}
+
 TEST_P(DataModuleTest, EmptySettingsTableGivesTheDefaults)
 {
     db().exec(QStringLiteral("delete from SysSet"));
