@@ -384,6 +384,10 @@ void TSystemSetForm::showSettings()
     RzNumericEdit6->setValue(s.DefaultJE);
     Edit3->setText(s.DefaultJJ);
     Edit4->setText(s.DefaultCXGG);
+    if (!s.unreadable.isEmpty())
+        Dialogs::messageBox(QStringLiteral("以下设置的值无法读取，程序启动时改用了默认值：\n") + s.unreadable.join(QLatin1Char('\n'))
+                                + QStringLiteral("\n请核对本窗口中的设置后点“保存”。"),
+                            QStringLiteral("警告"), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void TSystemSetForm::SpeedButton1Click()

@@ -214,19 +214,18 @@ TEST_P(DataModuleTest, StoredSettingsAreConverted)
     EXPECT_EQ(dm.Version, QStringLiteral("VS3"));
 }
 
-TEST_P(DataModuleTest, BadNumberStopsStartUpAtThatKey)
+TEST_P(DataModuleTest, AnUnreadableSettingFallsBackToItsDefaultAndTheStartGoesOn)
 {
-    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '50'), ('Copy', '1,000')"));
-    TDataModule1 *dm = nullptr;
-    {
-        ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, "设置 Copy 的值 '1,000' 不是有效的整数"}};
-        dm = &startDataModule();
-    }
-    EXPECT_EQ(dm->JF, 50);            // read before the bad key
-    EXPECT_EQ(dm->PrintCopies, 0);    // the bad key and every later one keep their empty values
-    EXPECT_EQ(dm->BirthdayRemind, 0);
-    EXPECT_TRUE(dm->Head.isEmpty());  // the workstation steps never ran
-    EXPECT_FALSE(dm->usable());
+    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '50'), ('Copy', '1,000'), "
+                             "('DefaultJE', '二十'), ('UseCashBox', ''), ('BirthdayRemind', '7')"));
+    const TDataModule1 &dm = startDataModule();   // no box: a box would fail the test
+    EXPECT_TRUE(dm.usable()) << dm.startupError().toStdString();
+    EXPECT_EQ(dm.JF, 50);
+    EXPECT_EQ(dm.PrintCopies, 1);
+    EXPECT_EQ(dm.DefaultJE.toString(), QStringLiteral("20.00"));
+    EXPECT_FALSE(dm.UseCashBox);
+    EXPECT_EQ(dm.BirthdayRemind, 7);   // the keys after the bad ones are read
+    EXPECT_EQ(dm.Head, QStringLiteral("D"));
 }
 
 TEST_P(DataModuleTest, NameWithQuoteIsStoredAndFound)

@@ -316,10 +316,12 @@ TEST_P(StaticTest, SwitchToAnUnusableFileKeepsTheDatabaseInUse)
         return Connection(p).tableNames();
     };
     const QStringList foreignTables = tablesOf(foreign);
-    // A setting read before the bad one: the failed switch must not leave it behind.
+    // A setting read before the workstation's row is refused: the failed
+    // switch must not leave it behind.
     const QString badSettings =
         shopFile("bad.mdb", {QStringLiteral("insert into SysSet(SysNo, [Value]) values ('DefaultJJ', '246')"),
-                             QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', 'abc')")});
+                             QStringLiteral("create trigger refuse_workstations before insert on Register "
+                                            "begin select raise(abort, 'no new workstations'); end")});
     const struct
     {
         QString file;
@@ -329,7 +331,7 @@ TEST_P(StaticTest, SwitchToAnUnusableFileKeepsTheDatabaseInUse)
         {missing, QStringLiteral("无法打开数据库：文件 %1 不存在。").arg(missing), false},
         {text, QStringLiteral("无法打开数据库："), true},
         {foreign, QStringLiteral("文件 %1 不是本系统的数据库。").arg(foreign), false},
-        {badSettings, QStringLiteral("设置 JF 的值 'abc' 不是有效的整数"), false},
+        {badSettings, QStringLiteral("no new workstations"), true},
     };
     const QString defaultJJ = DataModule1->DefaultJJ;
     TStaticForm w;
