@@ -8,9 +8,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSysInfo>
 
 #include "platform/base/PrivateFile.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Dialogs.h"
@@ -113,18 +115,28 @@ void TDataModule1::LoadDatabase()
     LoadTableInfo();
     LoadSettings();
 
-    OpenQuery(QStringLiteral(" Select * From Register Where ComputerNo = ? "), ADOQFree, {ComputerNo});
-    if (ADOQFree->isEmpty()) {
-        ExecuteSQL(QStringLiteral(" Insert Into Register(ComputerNo, Head, [Position]) Values (?, ?, ?) "), ADOQFree,
-                   {ComputerNo, QStringLiteral("D"), QStringLiteral("门市1")});
-        Head = QStringLiteral("D");
-        Position = QStringLiteral("门市1");
-    } else {
-        Head = ADOQFree->asString(QStringLiteral("Head"));
-        Position = ADOQFree->asString(QStringLiteral("Position"));
-    }
+    const Workstation workstation = registerWorkstation(db(), ComputerNo);
+    Head = workstation.Head;
+    Position = workstation.Position;
 
     GoodsCheckSql::addMissingEverywhere(db());
+}
+
+TDataModule1::Workstation TDataModule1::registerWorkstation(Connection &db, const QString &computerNo)
+{
+    const QString findRow = QStringLiteral(" Select Head, [Position] From Register Where ComputerNo = ? ");
+    if (!db.scalar(findRow, {computerNo}).isValid()) {
+        // Two programs starting at once on a new computer both find no row:
+        // the later insert leaves the earlier one's row, and both read it.
+        db.exec(QStringLiteral(" Insert Into Register(ComputerNo, Head, [Position]) Values (?, ?, ?) "
+                               " on conflict (ComputerNo) do nothing "),
+                {computerNo, QStringLiteral("D"), QStringLiteral("门市1")});
+    }
+    QSqlQuery q(db.database());
+    db.run(q, findRow, {computerNo});
+    if (!q.next())
+        throw DbError(QStringLiteral("无法登记本机 %1 的站点").arg(computerNo));
+    return {Dataset::toText(q.value(0)), Dataset::toText(q.value(1))};
 }
 
 void TDataModule1::SwitchDatabase(const QString &file)
@@ -226,41 +238,31 @@ void TDataModule1::LoadTableInfo()
     TableInfoList.Cursor = TableInfoList.Head;
 }
 
-namespace {
-int toInteger(const QString &key, const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("设置 %1 的值 '%2' 不是有效的整数").arg(key, text));
-    return value;
-}
-}
-
 void TDataModule1::LoadSettings()
 {
-    // Each key is read and converted in turn; a bad value stops here and the
-    // later keys keep their empty values.
     for (const SettingKey &k : settingKeys()) {
         if (std::holds_alternative<std::monostate>(k.start))
             continue;
         const QString name = QString::fromLatin1(k.key);
         OpenQuery(QStringLiteral(" Select * From SysSet Where SysNo = ? "), ADOQFree, {name});
-        const QString value =
+        QString value =
             ADOQFree->isEmpty() ? QString::fromLatin1(k.startDefault) : ADOQFree->asString(QStringLiteral("Value"));
+        // The settings window names the value and stores it readable again.
+        if (!readsAtStart(k, value)) {
+            qWarning("setting %s: '%s' is unreadable, %s used", k.key, qPrintable(value), k.startDefault);
+            value = QString::fromLatin1(k.startDefault);
+        }
         std::visit(
             [&](auto field) {
                 using F = decltype(field);
-                if constexpr (std::is_same_v<F, bool TDataModule1::*>) {
-                    this->*field = toInteger(name, value) != 0;
-                } else if constexpr (std::is_same_v<F, int TDataModule1::*>) {
-                    this->*field = toInteger(name, value);
-                } else if constexpr (std::is_same_v<F, Money TDataModule1::*>) {
-                    if (!Money::tryParse(value, &(this->*field)))
-                        throw DbError(QStringLiteral("设置 %1 的值 '%2' 不是有效的金额").arg(name, value));
-                } else if constexpr (std::is_same_v<F, QString TDataModule1::*>) {
+                if constexpr (std::is_same_v<F, bool TDataModule1::*>)
+                    this->*field = value.toInt() != 0;
+                else if constexpr (std::is_same_v<F, int TDataModule1::*>)
+                    this->*field = value.toInt();
+                else if constexpr (std::is_same_v<F, Money TDataModule1::*>)
+                    Money::tryParse(value, &(this->*field));
+                else if constexpr (std::is_same_v<F, QString TDataModule1::*>)
                     this->*field = value;
-                }
             },
             k.start);
     }

@@ -180,6 +180,15 @@ public:
 
     static QString defaultCopyright();
 
+    // A workstation's letter and site, from its Register row; its first start
+    // adds the row with "D" and "门市1".
+    struct Workstation
+    {
+        QString Head;
+        QString Position;
+    };
+    static Workstation registerWorkstation(Connection &db, const QString &computerNo);
+
 private:
     void DataModuleCreate();
     ConnectionParams connectionParams(const IniFile &boot) const;

@@ -98,7 +98,7 @@ bool TDataModule1::BackupDatabaseTo(const QString &path, QString *reason)
     BusyCursor busy;
     if (!ADOConnection1) {
         if (reason)
-            *reason = QStringLiteral("no database connection");
+            *reason = QStringLiteral("没有数据库连接");
         return false;
     }
     return DatabaseBackup::write(db(), path, reason);

@@ -1,6 +1,7 @@
 #include "PeriodExport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -23,6 +24,24 @@ std::unique_ptr<Connection> openCopy(const QString &file)
 // filled with every declared table's rows.
 void copyRows(Connection &live, Connection &copy)
 {
+    // Every table as of one moment: read table by table while counters go
+    // on saving, a bill could be copied without its lines or a counter
+    // without the bill it counts. Set for the session, not inside the
+    // transaction: the prepared statements a connection forgets when it
+    // runs one already count as the transaction's first.
+    const bool snapshot = !live.inTransaction();
+    if (snapshot)
+        live.exec(QStringLiteral("set session characteristics as transaction isolation level repeatable read, read only"));
+    const auto restore = qScopeGuard([&] {
+        if (!snapshot)
+            return;
+        try {
+            live.exec(QStringLiteral("set session characteristics as transaction isolation level read committed, "
+                                     "read write"));
+        } catch (...) {
+        }
+    });
+    Transaction reading(live);
     Transaction transaction(copy);
     for (const TableDef &table : Schema::instance().tables()) {
         if (!live.hasTable(table.name))
@@ -51,6 +70,7 @@ void copyRows(Connection &live, Connection &copy)
         }
     }
     transaction.commit();
+    reading.commit();
 }
 
 }
@@ -79,7 +99,7 @@ std::unique_ptr<Connection> writeKept(Connection &live, const QString &file, con
     // after the shop's own database file, either would delete that file, and
     // the bills outside the period would be gone at the next start.
     if (DatabaseBackup::isDatabaseFile(live, file))
-        throw PeriodExport::CopyFailed(QStringLiteral("%1 is the database itself").arg(file));
+        throw PeriodExport::CopyFailed(QStringLiteral("%1 是正在使用的数据库文件本身").arg(file));
     try {
         QFile::remove(file);
         if (live.engine() == Engine::Sqlite) {
@@ -98,6 +118,12 @@ std::unique_ptr<Connection> writeKept(Connection &live, const QString &file, con
         auto copy = openCopy(file);
         Transaction transaction(*copy);
         copy->exec(QStringLiteral("delete from Out_Stock_item where Out_s_no not in (%1)").arg(kept.select), kept.params);
+        // The booking records of the bills that go, which would refuse their
+        // numbers in the copy; a receipt's record has no bill and stays.
+        copy->exec(QStringLiteral("delete from out_stock_booking where out_s_no in "
+                                  "(select out_s_no from Out_Stock where Out_s_no not in (%1))")
+                       .arg(kept.select),
+                   kept.params);
         copy->exec(QStringLiteral("delete from Out_Stock where Out_s_no not in (%1)").arg(kept.select), kept.params);
         transaction.commit();
         return copy;

@@ -9,28 +9,47 @@ using D = TDataModule1;
 using S = SystemSettings;
 
 const SettingKey keys[] = {
-    {"DefaultJE", K::Money, "20", &D::DefaultJE, "20", &S::DefaultJE},
-    {"DefaultJJ", K::Text, "135", &D::DefaultJJ, "135", &S::DefaultJJ},
-    {"DefaultCXGG", K::Text, "0135", &D::DefaultCXGG, "0135", &S::DefaultCXGG},
-    {"JF", K::Integer, "100", &D::JF, "100", &S::JF},
-    {"UseCashBox", K::Flag, "0", &D::UseCashBox, "0", &S::UseCashBox},
-    {"ConfirmCode", K::Flag, "0", &D::ConfirmCode, "0", &S::ConfirmCode},
-    {"Copy", K::Integer, "1", &D::PrintCopies, "1", &S::Copy},
-    {"UsePF", K::Flag, "0", &D::UsePF, "1", &S::UsePF},
-    {"Preview", K::Flag, "0", &D::Preview, "0", &S::Preview},
-    {"NOOrder", K::Flag, "1", &D::NOOrder, "1", &S::NOOrder},
-    {"Remind", K::Flag, "0", &D::Remind, "0", &S::Remind},
-    {"BirthdayRemind", K::Integer, "10", &D::BirthdayRemind, "10", &S::BirthdayRemind},
-    {"ZLRemind", K::Integer, "30", &D::ZLRemind, "20", &S::ZLRemind},
-    {"RemindFrequency", K::Integer, "30", &D::RemindFrequency, "30", &S::RemindFrequency},
-    {"Refresh", K::Flag, "0", &D::Refresh, "0", &S::Refresh},
-    {"Version", K::Text, "VS", &D::Version, nullptr, {}},
-    {"PJHead", K::Text, nullptr, {}, "", &S::PJHead},
-    {"PJTail", K::Text, nullptr, {}, "", &S::PJTail},
+    {"DefaultJE", K::Money, "20", &D::DefaultJE, "20", &S::DefaultJE, "冲卷每个预收金额"},
+    {"DefaultJJ", K::Text, "135", &D::DefaultJJ, "135", &S::DefaultJJ, "冲卷默认编号"},
+    {"DefaultCXGG", K::Text, "0135", &D::DefaultCXGG, "0135", &S::DefaultCXGG, "冲洗规格默认编号"},
+    {"JF", K::Integer, "100", &D::JF, "100", &S::JF, "1积分消费额"},
+    {"UseCashBox", K::Flag, "0", &D::UseCashBox, "0", &S::UseCashBox, "钱箱使用"},
+    {"ConfirmCode", K::Flag, "0", &D::ConfirmCode, "0", &S::ConfirmCode, "验证密码"},
+    {"Copy", K::Integer, "1", &D::PrintCopies, "1", &S::Copy, "打印份数"},
+    {"UsePF", K::Flag, "0", &D::UsePF, "1", &S::UsePF, "计算面积"},
+    {"Preview", K::Flag, "0", &D::Preview, "0", &S::Preview, "打印预览"},
+    {"NOOrder", K::Flag, "1", &D::NOOrder, "1", &S::NOOrder, "单号产生次序"},
+    {"Remind", K::Flag, "0", &D::Remind, "0", &S::Remind, "是否提醒"},
+    {"BirthdayRemind", K::Integer, "10", &D::BirthdayRemind, "10", &S::BirthdayRemind, "生日提醒天数"},
+    {"ZLRemind", K::Integer, "30", &D::ZLRemind, "20", &S::ZLRemind, "预收未整理提醒"},
+    {"RemindFrequency", K::Integer, "30", &D::RemindFrequency, "30", &S::RemindFrequency, "提醒频率"},
+    {"Refresh", K::Flag, "0", &D::Refresh, "0", &S::Refresh, "是否自动刷新"},
+    {"Version", K::Text, "VS", &D::Version, nullptr, {}, "数据库版本"},
+    {"PJHead", K::Text, nullptr, {}, "", &S::PJHead, "票据页眉"},
+    {"PJTail", K::Text, nullptr, {}, "", &S::PJTail, "票据页脚"},
 };
 }
 
 std::span<const SettingKey> settingKeys()
 {
     return keys;
+}
+
+bool readsAtStart(const SettingKey &key, const QString &text)
+{
+    switch (key.kind) {
+    case SettingKey::Kind::Flag:
+    case SettingKey::Kind::Integer: {
+        bool ok = false;
+        text.toInt(&ok);
+        return ok;
+    }
+    case SettingKey::Kind::Money: {
+        Money m;
+        return Money::tryParse(text, &m);
+    }
+    case SettingKey::Kind::Text:
+        return true;
+    }
+    return true;
 }

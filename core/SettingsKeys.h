@@ -27,6 +27,13 @@ struct SettingKey
     StartField start;            // monostate: not read at start-up
     const char *windowDefault;   // nullptr with no window field
     WindowField window;          // monostate: not shown in the settings window
+    const char *caption;         // what the settings window calls it (UTF-8)
 };
 
 std::span<const SettingKey> settingKeys();
+
+// Whether the start-up can read the stored text as the key's kind: a plain
+// integer for switches and numbers, a decimal amount for money. A value it
+// cannot read gives way to the key's default, so one bad row never stops
+// every start; the settings window names it.
+bool readsAtStart(const SettingKey &key, const QString &text);

@@ -16,11 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "DataClearing.h"
 #include "DataModule.h"
 #include "SystemSettings.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Schema.h"
 #include "platform/report/ReportEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TableEditModel.h"
@@ -326,11 +326,9 @@ void TSystemSetForm::FormCreate()
             QStringList names;
             const QSqlDatabase database = DataModule1->db().database();
             for (const QString &name : database.tables(QSql::Tables) + database.tables(QSql::Views)) {
-                // The embedded engine lists its own bookkeeping as a table. Tables
-                // the program computes from others are no test data: emptied
-                // alone, they would no longer match what they are computed from.
-                if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
-                    && !Schema::instance().isKept(name))
+                // The embedded engine lists its own bookkeeping as a table, and
+                // the program's own is no test data either.
+                if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && DataClearing::clearable(name))
                     names << name;
             }
             DataModule1->TableNames = names;
@@ -386,6 +384,10 @@ void TSystemSetForm::showSettings()
     RzNumericEdit6->setValue(s.DefaultJE);
     Edit3->setText(s.DefaultJJ);
     Edit4->setText(s.DefaultCXGG);
+    if (!s.unreadable.isEmpty())
+        Dialogs::messageBox(QStringLiteral("以下设置的值无法读取，程序启动时改用了默认值：\n") + s.unreadable.join(QLatin1Char('\n'))
+                                + QStringLiteral("\n请核对本窗口中的设置后点“保存”。"),
+                            QStringLiteral("警告"), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void TSystemSetForm::SpeedButton1Click()

@@ -43,6 +43,11 @@ SystemSettings SystemSettings::read(Connection &db, const QString &computerNo)
         const QVariant stored =
             db.scalar(QStringLiteral(" Select [Value] From SysSet Where SysNo = ? "), {QString::fromLatin1(k.key)});
         const QString missing = QString::fromLatin1(k.windowDefault);
+        if (stored.isValid() && !std::holds_alternative<std::monostate>(k.start)
+            && !readsAtStart(k, stored.toString()))
+            s.unreadable << QStringLiteral("%1（%2）：“%3”，按 %4 使用")
+                                .arg(QString::fromUtf8(k.caption), QString::fromLatin1(k.key), stored.toString(),
+                                     QString::fromLatin1(k.startDefault));
         std::visit(
             [&](auto field) {
                 using F = decltype(field);

@@ -31,6 +31,10 @@ struct SystemSettings
     int DefaultJE = 0;
     QString DefaultJJ;
     QString DefaultCXGG;
+    // The stored values the start-up could not read and replaced by their
+    // defaults, one line each: what the window calls the setting, its key,
+    // the stored text and the value the start-up used.
+    QStringList unreadable;
 
     // Reads the Register row of the computer and every key of SysSet.
     static SystemSettings read(Connection &db, const QString &computerNo);

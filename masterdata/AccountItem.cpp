@@ -34,7 +34,6 @@ MasterRules accountItemRules()
         // A duplicate code is refused by the database, with its own words.
         .successMessage = QStringLiteral("该科目基本信息保存成功！"),
         .failureMessage = QStringLiteral("数据库保存出错，请稍候再试。"),
-        .errorTextApart = true,
         .hasExport = false,
     };
 }
@@ -269,8 +268,7 @@ void TAccountItemForm::RzTreeView1KeyDown()
     try {
         AccountItemRecord::deleteItems(DataModule1->db(), codes);
     } catch (const std::exception &e) {
-        Dialogs::showMessage(errorText(e));
-        Dialogs::showMessage(QStringLiteral("删除失败."));
+        Dialogs::showMessage(QStringLiteral("删除失败.\n") + errorText(e));
         return;
     }
     delete node;

@@ -39,8 +39,7 @@ MasterRules customerRules()
                        {"cust_accounts", "帐户余额", 0},     {"card_no", "卡内编码", 0}},
         .existsMessage = QStringLiteral("该客户基本信息已存在！"),
         .successMessage = QStringLiteral("该客户基本信息保存成功！"),
-        .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
-        .failureWithErrorText = true,
+        .failureMessage = QStringLiteral("该客户基本信息保存失败，请稍后再试。"),
         .inUse = OutStockSql::namesCustomer,
         .usageRefusal = QStringLiteral("该客户编号已经业务发生，不容许删除"),
         // Every anonymous sale at the counter names the walk-in customer.
@@ -218,7 +217,7 @@ bool TCustomerMaster_FM::afterWrite()
         // The record itself is saved; the message says what is missing.
         PhotoFile.clear();
         Image1->clearPicture();
-        Dialogs::showMessage(errorText(e) + QStringLiteral(" 图片信息未存入。"));
+        Dialogs::showMessage(QStringLiteral("图片信息未存入。\n") + errorText(e));
         return false;
     }
     return true;

@@ -27,7 +27,7 @@ MasterRules employeeRules()
                        {"empl_phone", "电话", 90},    {"empl_mobile", "手机", 90}},
         .existsMessage = QStringLiteral("该职员基本信息已存在！"),
         .successMessage = QStringLiteral("该职员基本信息保存成功！"),
-        .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
+        .failureMessage = QStringLiteral("该职员基本信息保存失败，请稍后再试。"),
         .inUse = OutStockSql::namesEmployee,
         .usageRefusal = QStringLiteral("该员工编号已经业务发生，不容许删除"),
         // Deleting oneself would end the session's login with no record behind it.

@@ -26,7 +26,7 @@ MasterRules goodsRules()
                        {"good_unit", "单位", 40},         {"good_costprice", "成本/定价", 80, "0.00"}},
         .existsMessage = QStringLiteral("该编码商品基本信息已存在！"),
         .successMessage = QStringLiteral("商品基本信息保存成功！"),
-        .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
+        .failureMessage = QStringLiteral("商品基本信息保存失败，请稍后再试。"),
         .inUse = OutStockSql::namesGoods,
         .usageRefusal = QStringLiteral("该商品编号已经业务发生，不容许删除"),
         .keyCheckWhenEditing = false,

@@ -334,8 +334,6 @@ void MasterWindow::SpeedButton4Click()
         fillOptional();
         writeRecord();
     } catch (const std::exception &e) {
-        if (m_rules.errorTextApart)
-            Dialogs::showMessage(errorText(e));
         Dialogs::showMessage(saveFailureMessage(errorText(e)));
         // The record is still in edit with what was typed.
         return;
@@ -352,7 +350,7 @@ void MasterWindow::writeRecord()
 
 QString MasterWindow::saveFailureMessage(const QString &error) const
 {
-    return m_rules.failureWithErrorText ? error + m_rules.failureMessage : m_rules.failureMessage;
+    return m_rules.failureMessage + QLatin1Char('\n') + error;
 }
 
 bool MasterWindow::numbersTaken()
@@ -443,9 +441,9 @@ void MasterWindow::replaceFilterEdit(QLineEdit *edit, QWidget *control)
     }
 }
 
-QString MasterWindow::deleteFailureMessage(const QString &) const
+QString MasterWindow::deleteFailureMessage(const QString &error) const
 {
-    return QStringLiteral("数据库出错，删除失败！try later ,Please.");
+    return QStringLiteral("数据库出错，删除失败！请稍后再试。\n") + error;
 }
 
 void MasterWindow::pickInto(LookupForm *dialog, const QString &field)

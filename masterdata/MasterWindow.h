@@ -38,9 +38,8 @@ struct MasterRules
     QList<GridColumn> queryGrid;
     QString existsMessage;
     QString successMessage;
+    // Says in Chinese what failed; the engine's reason follows on a line of its own.
     QString failureMessage;
-    bool failureWithErrorText = false;   // the failure message follows the database's error text
-    bool errorTextApart = false;         // the error's text in a box of its own, then the failure message
     // The usage check: true when business was done with the key; empty when
     // any record may go.
     std::function<bool(Connection &, const QString &)> inUse;

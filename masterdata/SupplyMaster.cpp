@@ -31,7 +31,7 @@ MasterRules supplierRules()
                        {"supp_accounts_st", "期初余额", 0},  {"supp_accounts_real", "帐面余额", 0}},
         .existsMessage = QStringLiteral("该供货商基本信息已存在！"),
         .successMessage = QStringLiteral("该供货商基本信息保存成功！"),
-        .failureMessage = QStringLiteral("DataBase occur errors,try later,please!"),
+        .failureMessage = QStringLiteral("该供货商基本信息保存失败，请稍后再试。"),
         .startsWithNew = true,
         .hasExport = false,
     };

@@ -4,12 +4,14 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QGridLayout>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ReportControls.h"
+#include "core/BillBooking.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "core/PeriodExport.h"
@@ -79,6 +81,22 @@ void DataProcessing::removeMoved(Connection &live, const QDate &first, const QDa
 {
     const PeriodExport::Kept moved = PeriodExport::kept(first, last, customers);
     Transaction transaction(live);
+    // A live bill that leaves takes back what it booked, with its record: the
+    // counters and totals stay what the bills still here count for, and its
+    // number, drawn again, saves as new. A void already took its own back.
+    QStringList booked;
+    {
+        QSqlQuery q(live.database());
+        live.run(q,
+                 QStringLiteral("select distinct out_s_no from out_stock_booking where out_s_no in (%1) "
+                                "order by out_s_no")
+                     .arg(moved.select),
+                 moved.params);
+        while (q.next())
+            booked << q.value(0).toString();
+    }
+    for (const QString &no : booked)
+        BillBooking::unbook(live, no);
     live.exec(QStringLiteral("delete from Out_Stock_item where Out_s_no in (%1)").arg(moved.select), moved.params);
     live.exec(QStringLiteral("delete from Out_Stock where Out_s_no in (%1)").arg(moved.select), moved.params);
     transaction.commit();

@@ -23,7 +23,8 @@ SqlQuery consumptionLines(const QDate &first, const QDate &last);
 SqlQuery collections(const QDate &first, const QDate &last);
 // The second half of a move-out, after the copy of the customers' bills in
 // the period (PeriodExport::write) is complete: those bills, of any kind and
-// void too, leave the live database with their lines, in one transaction.
+// void too, leave the live database with their lines, in one transaction;
+// a live one takes back what it booked, with its booking record.
 // Throws DbError with nothing removed.
 void removeMoved(Connection &live, const QDate &first, const QDate &last, const QStringList &customers);
 // Merges the tables Contact lists from another database file, key by key, the

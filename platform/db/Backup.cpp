@@ -25,10 +25,10 @@ bool backupSqlite(Connection &db, const QString &target, QString *error)
 {
     const QVariant handle = db.database().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return fail(error, QStringLiteral("no SQLite handle on the connection"));
+        return fail(error, QStringLiteral("连接上没有可备份的数据库"));
     sqlite3 *source = *static_cast<sqlite3 *const *>(handle.constData());
     if (!source)
-        return fail(error, QStringLiteral("the connection is closed"));
+        return fail(error, QStringLiteral("数据库连接已关闭"));
 
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
@@ -49,7 +49,7 @@ bool backupSqlite(Connection &db, const QString &target, QString *error)
     sqlite3_backup_finish(backup);
     const QString text = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
     if (sqlite3_close(copy) != SQLITE_OK && text.isEmpty())
-        return fail(error, QStringLiteral("the copy could not be closed"));
+        return fail(error, QStringLiteral("备份文件无法关闭"));
     if (rc != SQLITE_DONE)
         return fail(error, text);
     return true;
@@ -74,7 +74,7 @@ bool dumpPostgres(Connection &db, const QString &target, QString *error)
                            QStringLiteral("--dbname=%1").arg(p.database)};
     dump.start(QStringLiteral("pg_dump"), args);
     if (!dump.waitForStarted())
-        return fail(error, QStringLiteral("pg_dump: %1").arg(dump.errorString()));
+        return fail(error, QStringLiteral("无法运行 pg_dump（%1）").arg(dump.errorString()));
     dump.waitForFinished(-1);
     if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0)
         return fail(error, QString::fromLocal8Bit(dump.readAllStandardError()).trimmed());
@@ -94,16 +94,16 @@ bool DatabaseBackup::isDatabaseFile(const Connection &db, const QString &file)
 bool DatabaseBackup::write(Connection &db, const QString &file, QString *error)
 {
     if (file.isEmpty())
-        return fail(error, QStringLiteral("no file name"));
+        return fail(error, QStringLiteral("没有指定备份文件名"));
     // Renaming the copy over the open database file would cut the connection
     // off from the file the next start opens: every later save would be lost.
     if (isDatabaseFile(db, file))
-        return fail(error, QStringLiteral("%1 is the database itself").arg(file));
+        return fail(error, QStringLiteral("%1 是正在使用的数据库文件本身").arg(file));
     const QString part = file + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     QFile::remove(part);
     // The copy holds what the database holds: only the shop's account reads it.
     if (!PrivateFile::create(part))
-        return fail(error, QStringLiteral("cannot create %1").arg(part));
+        return fail(error, QStringLiteral("无法创建文件 %1").arg(part));
     const bool done = db.engine() == Engine::Sqlite ? backupSqlite(db, part, error) : dumpPostgres(db, part, error);
     if (!done) {
         QFile::remove(part);
@@ -112,7 +112,7 @@ bool DatabaseBackup::write(Connection &db, const QString &file, QString *error)
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
         QFile::remove(part);
-        return fail(error, QStringLiteral("cannot replace %1").arg(file));
+        return fail(error, QStringLiteral("无法替换文件 %1").arg(file));
     }
     return true;
 }

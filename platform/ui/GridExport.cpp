@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <xlsxwriter.h>
 
+#include "platform/base/PrivateFile.h"
 #include "platform/db/Money.h"
 
 #include "DataGrid.h"
@@ -13,6 +14,10 @@
 namespace GridExport {
 
 namespace {
+// A grid shows the shop's customers and money: its file is readable by the
+// account running the program alone, like the database and its backups.
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 bool isNumberField(const DataGrid &grid, int column)
 {
     Dataset *d = grid.dataset();
@@ -22,10 +27,23 @@ bool isNumberField(const DataGrid &grid, int column)
 
 void toXlsx(const DataGrid &grid, const QString &path)
 {
+    // The library writes into the file as it finds it: made private first,
+    // it never holds the sheet readable by others, even for a moment.
+    const bool made = !QFile::exists(path);
+    if (made)
+        PrivateFile::create(path);
+    else
+        PrivateFile::restrict(path);
+    const auto removeMade = [&] {
+        if (made)
+            QFile::remove(path);
+    };
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *book = workbook_new(file.constData());
-    if (!book)
+    if (!book) {
+        removeMade();
         throw std::runtime_error(QStringLiteral("无法创建文件 %1").arg(path).toStdString());
+    }
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
@@ -63,10 +81,12 @@ void toXlsx(const DataGrid &grid, const QString &path)
         }
     }
     const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR)
+    if (result != LXW_NO_ERROR) {
+        removeMade();
         throw std::runtime_error(QStringLiteral("无法写入文件 %1：%2")
                                      .arg(path, QString::fromUtf8(lxw_strerror(result)))
                                      .toStdString());
+    }
 }
 
 void toHtml(const DataGrid &grid, const QString &path)
@@ -74,6 +94,8 @@ void toHtml(const DataGrid &grid, const QString &path)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("无法写入文件 %1：%2").arg(path, out.errorString()).toStdString());
+    // On the new file before it takes the old one's place.
+    out.setPermissions(OwnerOnly);
     QString html;
     QTextStream s(&html);
     s << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"/><title></title></head>\n<body>\n"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "BillFixture.h"
+#include "core/BillBooking.h"
+#include "core/CustomerCodes.h"
 #include "core/SystemSet.h"
 
 namespace {
@@ -59,6 +61,55 @@ TEST_P(DataClearingTest, ListsEveryTableUpperCasedInTheOrderOfTableNames)
         EXPECT_EQ(form->CheckListBox1->item(i)->checkState(), Qt::Unchecked);
     }
     EXPECT_FALSE(form->CheckListBox1->findItems(QStringLiteral("OUT_STOCK"), Qt::MatchExactly).isEmpty());
+    // What the program needs to run and to keep its books is not offered.
+    for (const char *own : {"NUMBERLOCK", "OUT_STOCK_BOOKING", "TABLEINFO", "REGISTER", "APPOBJECT",
+                            "CUSTOMER_BILL_SUMS", "OPEN_PREPAID_ORDERS"})
+        EXPECT_TRUE(form->CheckListBox1->findItems(QLatin1String(own), Qt::MatchExactly).isEmpty()) << own;
+}
+
+TEST_P(DataClearingTest, ClearedBillsTakeTheirBookingsWithThemAndTheirNumbersSaveAgain)
+{
+    // DG001 booked as a sale: 2 of 0135 at this site, 66.50 on the member.
+    const QString site = DataModule1->Position;
+    db().exec(QStringLiteral("update out_stock set [Position] = ? where out_s_no = 'DG001'"), {site});
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('0135', ?, 10, 0, 0, 0)"),
+              {site});
+    BillBooking::book(db(), QStringLiteral("DG001"), BookingProfile::Sale);
+    const QString posNum = QStringLiteral("select PosNum from GoodsCheck where Good_no = '0135'");
+    const QString consumed = QStringLiteral("select ConsumeAmount from customer_master where cust_no = 'C0001'");
+    ASSERT_EQ(db().scalar(posNum).toDouble(), 2);
+    ASSERT_DOUBLE_EQ(db().scalar(consumed).toDouble(), 66.5);
+
+    makeForm();
+    tick({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM")});
+    ScriptedDialogs boxes{ask(), backupTo(folder->file(QStringLiteral("b.bak"))),
+                          {QMessageBox::NoIcon, AppTitle, "数据库备份成功"},
+                          {QMessageBox::NoIcon, AppTitle, "清除成功！"}};
+    clear();
+    EXPECT_EQ(rows("out_stock_booking"), 0);
+    EXPECT_EQ(db().scalar(posNum).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(consumed).toDouble(), 0);
+
+    // The same number drawn again the same day saves and books as new.
+    addBill(QStringLiteral("DG001"), QStringLiteral("C0001"), {{QStringLiteral("0135"), 0, 0, 3, 1.0, 3.0}});
+    db().exec(QStringLiteral("update out_stock set [Position] = ? where out_s_no = 'DG001'"), {site});
+    EXPECT_NO_THROW(BillBooking::book(db(), QStringLiteral("DG001"), BookingProfile::Sale));
+    EXPECT_EQ(db().scalar(posNum).toDouble(), 3);
+}
+
+TEST_P(DataClearingTest, ClearingTheCustomersKeepsTheWalkIn)
+{
+    makeForm();
+    tick({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM"), QStringLiteral("CUSTOMER_MASTER")});
+    ScriptedDialogs boxes{ask(), backupTo(folder->file(QStringLiteral("b.bak"))),
+                          {QMessageBox::NoIcon, AppTitle, "数据库备份成功"},
+                          {QMessageBox::NoIcon, AppTitle, "清除成功！"}};
+    clear();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no <> ?"), {CustomerCodes::walkIn()}),
+              0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no = ?"), {CustomerCodes::walkIn()}),
+              1);
 }
 
 TEST_P(DataClearingTest, EmptiesTheTickedTablesAfterTheBackupAndKeepsTheOperator)

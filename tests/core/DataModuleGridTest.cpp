@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -123,6 +124,29 @@ TEST_P(DataModuleGridTest, CancelWritesNothingAndAFileThatCannotBeWrittenIsAnErr
     for (const char *filter : {"Excel(*.xlsx)", "HTML(*.html *.htm)"}) {
         SCOPED_TRACE(filter);
         EXPECT_THROW(exportAs(QStringLiteral("no/such/folder/list"), filter), std::runtime_error);
+    }
+}
+
+TEST_P(DataModuleGridTest, ExportsAreReadableByTheirOwnerAlone)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    // A file that was there before, readable by everyone, is written over.
+    for (const char *name : {"old.xlsx", "old.htm"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setPermissions(ownerOnly | others);
+    }
+    const struct { const char *name, *filter; } cases[] = {
+        {"new.xlsx", "Excel(*.xlsx)"}, {"new.htm", "HTML(*.html *.htm)"},
+        {"old.xlsx", "Excel(*.xlsx)"}, {"old.htm", "HTML(*.html *.htm)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exportAs(QLatin1String(c.name), c.filter);
+        const QString file = dir.filePath(QLatin1String(c.name));
+        ASSERT_GT(QFileInfo(file).size(), 0);
+        EXPECT_EQ(QFile::permissions(file) & (ownerOnly | others | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                  ownerOnly);
     }
 }
 

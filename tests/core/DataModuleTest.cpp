@@ -136,6 +136,40 @@ TEST_P(DataModuleTest, CountersStartingTogetherBothAddTheMissingCounterRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where [Position] = '门市9'")), 2);
 }
 
+TEST_P(DataModuleTest, ProgramsStartingTogetherOnANewComputerBothFindItsRow)
+{
+    // The other program has added the computer's row and not yet committed
+    // when this one finds none and adds its own.
+    Transaction other(db());
+    db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values ('NEW-PC', 'E', '门市2')"));
+    std::atomic<bool> done = false;
+    QString failure;
+    TDataModule1::Workstation found;
+    std::thread starting([&, params = folder->params()] {
+        try {
+            Connection db(params);
+            found = TDataModule1::registerWorkstation(db, QStringLiteral("NEW-PC"));
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        done = true;
+    });
+    if (engine() == Engine::Postgres) {
+        Connection watch(folder->params());
+        while (!done && watch.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                    "current_database() and wait_event_type = 'Lock'"))
+                                .toInt()
+                            == 0)
+            QThread::msleep(10);
+    }
+    other.commit();
+    starting.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(found.Head, QStringLiteral("E"));
+    EXPECT_EQ(found.Position, QStringLiteral("门市2"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Register where ComputerNo = 'NEW-PC'")), 1);
+}
+
 TEST_P(DataModuleTest, EmptySettingsTableGivesTheDefaults)
 {
     db().exec(QStringLiteral("delete from SysSet"));
@@ -180,19 +214,18 @@ TEST_P(DataModuleTest, StoredSettingsAreConverted)
     EXPECT_EQ(dm.Version, QStringLiteral("VS3"));
 }
 
-TEST_P(DataModuleTest, BadNumberStopsStartUpAtThatKey)
+TEST_P(DataModuleTest, AnUnreadableSettingFallsBackToItsDefaultAndTheStartGoesOn)
 {
-    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '50'), ('Copy', '1,000')"));
-    TDataModule1 *dm = nullptr;
-    {
-        ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, "设置 Copy 的值 '1,000' 不是有效的整数"}};
-        dm = &startDataModule();
-    }
-    EXPECT_EQ(dm->JF, 50);            // read before the bad key
-    EXPECT_EQ(dm->PrintCopies, 0);    // the bad key and every later one keep their empty values
-    EXPECT_EQ(dm->BirthdayRemind, 0);
-    EXPECT_TRUE(dm->Head.isEmpty());  // the workstation steps never ran
-    EXPECT_FALSE(dm->usable());
+    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', '50'), ('Copy', '1,000'), "
+                             "('DefaultJE', '二十'), ('UseCashBox', ''), ('BirthdayRemind', '7')"));
+    const TDataModule1 &dm = startDataModule();   // no box: a box would fail the test
+    EXPECT_TRUE(dm.usable()) << dm.startupError().toStdString();
+    EXPECT_EQ(dm.JF, 50);
+    EXPECT_EQ(dm.PrintCopies, 1);
+    EXPECT_EQ(dm.DefaultJE.toString(), QStringLiteral("20.00"));
+    EXPECT_FALSE(dm.UseCashBox);
+    EXPECT_EQ(dm.BirthdayRemind, 7);   // the keys after the bad ones are read
+    EXPECT_EQ(dm.Head, QStringLiteral("D"));
 }
 
 TEST_P(DataModuleTest, NameWithQuoteIsStoredAndFound)

@@ -202,13 +202,14 @@ TEST_P(MainFormTest, TheExitBackupTellsWhenItFailed)
         const char *why;
         std::function<void()> before;
         bool told;
+        const char *reason;   // how the second line begins: what failed, in Chinese
     } cases[] = {
-        {"no Back folder", [] {}, true},
+        {"no Back folder", [] {}, true, "无法创建文件 "},
         {"no pg_dump", [&] {
              QDir().mkpath(back);
              qputenv("PATH", "/nonexistent");
-         }, engine() == Engine::Postgres},
-        {"written", [&] { QDir().mkpath(back); }, false},
+         }, engine() == Engine::Postgres, "无法运行 pg_dump"},
+        {"written", [&] { QDir().mkpath(back); }, false, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -225,6 +226,9 @@ TEST_P(MainFormTest, TheExitBackupTellsWhenItFailed)
                     QMessageBox::Critical, AppTitle,
                     QString::fromUtf8("数据库备份失败，请确定设置数据库备份路径是否正确,或磁盘空间不足\n")));
             main->close();
+            if (c.told)
+                EXPECT_TRUE(boxes.seen().value(0).section(QLatin1Char('\n'), 1).startsWith(QString::fromUtf8(c.reason)))
+                    << boxes.seen().value(0).toStdString();
         }
         qputenv("PATH", path);
         EXPECT_EQ(QFile::exists(QDir(back).filePath(QStringLiteral("QUOMBACK.MDB"))), !c.told);

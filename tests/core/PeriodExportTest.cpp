@@ -82,6 +82,29 @@ TEST_P(PeriodExportTest, TheCopyKeepsThePeriodsBillsAndLinesAndTheLiveDatabaseIs
     EXPECT_EQ(lines(db()), 5);
 }
 
+TEST_P(PeriodExportTest, TheCopyIsOfOneMomentWhileAnotherCounterChangesBills)
+{
+    addBill("B-TODAY", QDateTime(today, QTime(10, 0)));
+    // Another counter removes the bill, lines first, between the reading of
+    // the bills and the reading of their lines.
+    bool removed = false;
+    db().setStatementObserver([&](const QString &sql, const QVariantList &) {
+        if (removed || !sql.simplified().startsWith(QLatin1String("select * from"), Qt::CaseInsensitive)
+            || !sql.contains(QLatin1String("out_stock_item"), Qt::CaseInsensitive))
+            return;
+        removed = true;
+        Connection other(folder->params());
+        Transaction tx(other);
+        other.exec(QStringLiteral("delete from out_stock_item where out_s_no = 'B-TODAY'"));
+        other.exec(QStringLiteral("delete from out_stock where out_s_no = 'B-TODAY'"));
+        tx.commit();
+    });
+    auto copy = PeriodExport::write(db(), folder->file(QStringLiteral("moment.mdb")), today, today);
+    db().setStatementObserver({});
+    // Either the bill with its line, or neither: never a bill without its lines.
+    EXPECT_EQ(lines(*copy), bills(*copy).size());
+}
+
 TEST_P(PeriodExportTest, AFailureRemovesThePartialCopy)
 {
     const QString file = folder->file(QStringLiteral("missing-dir/x.mdb.mdb"));

@@ -161,6 +161,26 @@ TEST_P(SystemSetTest, SavedSettingsActFromTheNextStart)
     EXPECT_EQ(stored("Copy"), QStringLiteral("2"));
 }
 
+TEST_P(SystemSetTest, TheWindowNamesAnUnreadableValueAndItsSaveRepairsIt)
+{
+    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('Copy', '1,000'), ('JF', '50')"));
+    const TDataModule1 &dm = startDataModule();
+    ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+    EXPECT_EQ(dm.PrintCopies, 1);
+    form = std::make_unique<TSystemSetForm>();
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告",
+                               "以下设置的值无法读取，程序启动时改用了默认值：\n打印份数（Copy）：“1,000”，按 1 使用\n"
+                               "请核对本窗口中的设置后点“保存”。"}};
+        show();
+    }
+    EXPECT_EQ(form->RzNumericEdit1->value(), 1000);
+    save();
+    EXPECT_EQ(stored("Copy"), QStringLiteral("1000"));
+    form.reset();
+    EXPECT_EQ(startDataModule().PrintCopies, 1000);
+}
+
 TEST_P(SystemSetTest, ASaveThatFailsLeavesNothingWritten)
 {
     SystemSettings s = SystemSettings::read(db(), DataModule1->ComputerNo);

@@ -157,8 +157,8 @@ TEST_P(AccountItemTest, ACodeChangeIsRefusedOnceBookedAndCarriesTheChildrenAlong
         click(w->SpeedButton2);
         typeInto(w->DBEdit1, QStringLiteral("6699"));
         ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
-                              {QMessageBox::NoIcon, AppTitle, b.message},
-                              {QMessageBox::NoIcon, AppTitle, "数据库保存出错，请稍候再试。"}};
+                              {QMessageBox::NoIcon, AppTitle,
+                               QStringLiteral("数据库保存出错，请稍候再试。\n") + QString::fromUtf8(b.message)}};
         click(w->SpeedButton4);
         EXPECT_TRUE(w->editing());
         EXPECT_EQ(rows(QStringLiteral("AccountItem"), QStringLiteral("AccountItemNo"), QStringLiteral("6601")), 1);
@@ -189,8 +189,8 @@ TEST_P(AccountItemTest, ADuplicateCodeIsRefusedByTheDatabase)
     typeInto(w->DBEdit1, QStringLiteral("a"));
     typeInto(w->DBEdit2, QStringLiteral("重复"));
     ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
-                          ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, QString()),
-                          {QMessageBox::NoIcon, AppTitle, "数据库保存出错，请稍候再试。"}};
+                          ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle,
+                                                       QStringLiteral("数据库保存出错，请稍候再试。\n"))};
     click(w->SpeedButton4);
     EXPECT_TRUE(w->editing());
     EXPECT_EQ(count(QStringLiteral("select count(*) from AccountItem")), 1);
@@ -208,8 +208,7 @@ TEST_P(AccountItemTest, DeleteTakesTheWholeSubtreeOrNothing)
     open();
     select(QStringLiteral("1"));
     pressDelete(QMessageBox::Cancel);
-    pressDelete(QMessageBox::Ok, {{QMessageBox::NoIcon, AppTitle, "该科目:111已经发生费用记录，不可以删除该科目信息。"},
-                                  {QMessageBox::NoIcon, AppTitle, "删除失败."}});
+    pressDelete(QMessageBox::Ok, {{QMessageBox::NoIcon, AppTitle, "删除失败.\n该科目:111已经发生费用记录，不可以删除该科目信息。"}});
     EXPECT_EQ(count(QStringLiteral("select count(*) from AccountItem")), 5);
     EXPECT_EQ(shape(w->RzTreeView1).size(), 5);
 

@@ -206,7 +206,8 @@ TEST_P(CustomerMasterTest, DeleteIsRefusedOnceAnyBillNamesTheCustomer)
     db().exec(QStringLiteral("drop table out_stock"));
     {
         ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否删除该记录信息？", QMessageBox::Yes},
-                              {QMessageBox::NoIcon, AppTitle, "数据库出错，删除失败！try later ,Please."}};
+                              ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle,
+                                                           QStringLiteral("数据库出错，删除失败！请稍后再试。\n"))};
         click(w.SpeedButton3);
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C1")), 1);
@@ -397,7 +398,7 @@ TEST_P(CustomerMasterTest, FailedPhotoStoreIsReportedAsSuchAndTheRecordStays)
                               ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "")};
         click(w.SpeedButton4);
         ASSERT_EQ(boxes.seen().size(), 2);
-        EXPECT_TRUE(boxes.seen()[1].endsWith(QStringLiteral(" 图片信息未存入。")));
+        EXPECT_TRUE(boxes.seen()[1].startsWith(QStringLiteral("图片信息未存入。\n")));
     }
     EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C5")), 1);
     EXPECT_FALSE(w.Image1->hasPicture());

@@ -13,6 +13,15 @@ protected:
         ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes}, {QMessageBox::NoIcon, AppTitle, message}};
         click(w.SpeedButton4);
     }
+    // A refused save names what failed in Chinese, the engine's reason on the next line.
+    static void saveFails(MasterWindow &w, const char *what)
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle,
+                                                           QString::fromUtf8(what) + QLatin1Char('\n'))};
+        click(w.SpeedButton4);
+        EXPECT_GT(boxes.seen().value(1).size(), QString::fromUtf8(what).size() + 1);
+    }
     // Each required field left empty in turn gives its message and writes nothing.
     void expectRequired(MasterWindow &w, const QList<std::pair<QWidget *, QString>> &fields,
                         const QList<const char *> &messages, const QString &table)
@@ -127,7 +136,7 @@ TEST_P(MasterWindowsTest, ANewGoodsItemHasItsCountersAtEverySiteFromItsSave)
     typeInto(w.DBEdit3, QStringLiteral("5寸彩扩"));
     typeInto(w.DBEdit5, QStringLiteral("1.5"));
     typeInto(w.DBComboBox2, QStringLiteral("数码冲印"));
-    save(w, "DataBase occur errors,try later,please!");
+    saveFails(w, "商品基本信息保存失败，请稍后再试。");
     EXPECT_TRUE(w.editing());
     EXPECT_EQ(w.DBEdit3->text(), QStringLiteral("5寸彩扩"));
     EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 0);
@@ -168,11 +177,7 @@ TEST_P(MasterWindowsTest, GoodsCodeChangeTakesItsCountersAndDeleteWaitsForBillLi
         ScriptedDialogs none;   // no key check for an existing item
         w.DBEdit1Exit();
     }
-    {
-        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
-                              {QMessageBox::NoIcon, AppTitle, "DataBase occur errors,try later,please!"}};
-        click(w.SpeedButton4);
-    }
+    saveFails(w, "商品基本信息保存失败，请稍后再试。");
     EXPECT_EQ(rows(QStringLiteral("GoodsCheck"), QStringLiteral("Good_no"), QStringLiteral("P01")), 3);
     typeInto(w.DBEdit1, QStringLiteral("P03"));
     save(w, "商品基本信息保存成功！");
@@ -342,7 +347,7 @@ TEST_P(MasterWindowsTest, SaveRefusedAtTheCommitLeavesNoSaveThatWritesNothing)
     QWidget *fields[] = {w.DBEdit1, w.DBEdit2, w.DBEdit3, w.DBEdit5, w.DBEdit6};
     for (int i = 0; i < 5; ++i)
         typeInto(fields[i], values[i]);
-    save(w, "DataBase occur errors,try later,please!");
+    saveFails(w, "该供货商基本信息保存失败，请稍后再试。");
     EXPECT_EQ(count(QStringLiteral("select count(*) from supply_master")), 0);
     // Still in edit with what was typed, so the mended cause needs no retyping.
     EXPECT_TRUE(w.editing());

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "ReportsFixture.h"
+#include "core/BillBooking.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "reports/Static.h"
@@ -171,6 +172,39 @@ TEST_P(StaticTest, MoveOutTakesExactlyTheChosenCustomersBillsOfThePeriod)
     EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
 }
 
+TEST_P(StaticTest, MovedLiveBillsTakeBackWhatTheyBookedAndTheirNumbersSaveAgain)
+{
+    // A1 booked as a sale: 4 of G1 at the site, 5.00 on A.
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('G1', ?, 10, 0, 0, 0)"),
+              {site()});
+    BillBooking::book(db(), QStringLiteral("A1"), BookingProfile::Sale);
+    const QString posNum = QStringLiteral("select PosNum from GoodsCheck where Good_no = 'G1'");
+    const QString consumed = QStringLiteral("select ConsumeAmount from customer_master where cust_no = 'A'");
+    ASSERT_EQ(db().scalar(posNum).toDouble(), 4);
+    ASSERT_DOUBLE_EQ(db().scalar(consumed).toDouble(), 5);
+
+    TStaticForm w;
+    period(w);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    w.dxDBGrid1->selectRows({0});
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
+                              ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
+                              {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
+        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
+    EXPECT_EQ(db().scalar(posNum).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(consumed).toDouble(), 0);
+
+    // The number issued again saves and books as a new bill.
+    bill({.no = "A1", .customer = "A", .time = at(11, 2), .amount = "2"});
+    line("A1", "1", "G1", 2, "2");
+    EXPECT_NO_THROW(BillBooking::book(db(), QStringLiteral("A1"), BookingProfile::Sale));
+    EXPECT_EQ(db().scalar(posNum).toDouble(), 2);
+}
+
 TEST_P(StaticTest, AFailedTrimOrRemovalLosesNothing)
 {
     // A statement that fails the way a full disk or a dropped file would,
@@ -282,10 +316,12 @@ TEST_P(StaticTest, SwitchToAnUnusableFileKeepsTheDatabaseInUse)
         return Connection(p).tableNames();
     };
     const QStringList foreignTables = tablesOf(foreign);
-    // A setting read before the bad one: the failed switch must not leave it behind.
+    // A setting read before the workstation's row is refused: the failed
+    // switch must not leave it behind.
     const QString badSettings =
         shopFile("bad.mdb", {QStringLiteral("insert into SysSet(SysNo, [Value]) values ('DefaultJJ', '246')"),
-                             QStringLiteral("insert into SysSet(SysNo, [Value]) values ('JF', 'abc')")});
+                             QStringLiteral("create trigger refuse_workstations before insert on Register "
+                                            "begin select raise(abort, 'no new workstations'); end")});
     const struct
     {
         QString file;
@@ -295,7 +331,7 @@ TEST_P(StaticTest, SwitchToAnUnusableFileKeepsTheDatabaseInUse)
         {missing, QStringLiteral("无法打开数据库：文件 %1 不存在。").arg(missing), false},
         {text, QStringLiteral("无法打开数据库："), true},
         {foreign, QStringLiteral("文件 %1 不是本系统的数据库。").arg(foreign), false},
-        {badSettings, QStringLiteral("设置 JF 的值 'abc' 不是有效的整数"), false},
+        {badSettings, QStringLiteral("no new workstations"), true},
     };
     const QString defaultJJ = DataModule1->DefaultJJ;
     TStaticForm w;
