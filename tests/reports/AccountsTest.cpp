@@ -48,6 +48,26 @@ TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
     EXPECT_TRUE(w.dxDBGrid1->footerText(4).isEmpty());
 }
 
+TEST_P(AccountsTest, GoodsTypeStatisticsListATransferWithItsGoodsAndNoMoney)
+{
+    goods("G1", QStringLiteral("器材"));
+    bill({.no = "B1", .amount = "12", .thisPaid = "12"});
+    line("B1", "1", "G1", 2, "12");
+    bill({.no = "T1", .kind = "调出", .customer = "XXXX", .amount = "163.5", .thisPaid = "163.5"});
+    line("T1", "1", "G1", 3, "163.5");
+
+    TGroupStaticForm w;
+    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "单据类型", "器材数量", "器材金额", "总数", "总额", "本单收款"}),
+              (QStringList{"B1 正常 2.00 12.00 2.00 12.00 12.00", "T1 调出 3.00 - 3.00 - -"}));
+    // The sales and the money taken are the sale's alone.
+    EXPECT_EQ(w.dxDBGrid1->footerText(6), QStringLiteral("12"));
+    EXPECT_EQ(w.dxDBGrid1->footerText(8), QStringLiteral("12"));
+    EXPECT_EQ(w.dxDBGrid1->footerText(9), QStringLiteral("12"));
+}
+
 TEST_P(AccountsTest, AnalysisListsEveryCustomerButTheWalkInWithPointsAndBalanceFilters)
 {
     customer("A", "甲");
