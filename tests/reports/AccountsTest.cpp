@@ -216,17 +216,33 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
     setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     w.Edit1->setText(QStringLiteral("M001"));   // no new 查询
-    QStringList lines, memos;
+    QStringList lines, bills, memos;
     ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
         lines = rows(*printer().ADOQuery1, {"out_s_no", "good_Name"});
+        bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_amount", "out_s_thispaid", "out_s_unpaid"});
         for (const char *m : {"KaHao", "MCH", "BQSJ", "SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
             memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
         return 0;
     })};
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
-    EXPECT_EQ(lines, (QStringList{"B1 G1品", "Z1 -"}));
+    // Every bill the sums count, the deposit P1, the top-up B2 and the
+    // credits F1 and F2 among them, so that the bills printed add up to the
+    // sums printed.
+    EXPECT_EQ(lines, (QStringList{"B1 G1品", "P1 -", "F1 -", "Z1 -", "B2 -", "F2 -"}));
     EXPECT_EQ(memos, (QStringList{"M001", "张三", "2005-11-01-->>2005-11-30", "30.00", "60.00", "45.00", "-42.00",
                                   "88.00"}));
+    Money consumed, paid, owed;
+    QString last;
+    for (const QString &row : bills) {
+        const QStringList f = row.split(QLatin1Char(' '));
+        if (f[0] == last)
+            continue;
+        last = f[0];
+        consumed += Money::parse(f[1]);
+        paid += Money::parse(f[2]);
+        owed += Money::parse(f[3]);
+    }
+    EXPECT_EQ(QStringList({consumed.toString(2), paid.toString(2), owed.toString(2)}), memos.mid(4, 3));
 }
 
 TEST_P(CustomerHistoryTest, AStatementOfSeveralSheetsHeadsItsColumnsOnEach)
