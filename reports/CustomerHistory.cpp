@@ -29,19 +29,21 @@ const QStringList accountKinds{QStringLiteral("正常"), QStringLiteral("预收"
 const QStringList billKinds{QStringLiteral("正常"), QStringLiteral("冲片"), QStringLiteral("冲片取件"),
                             QStringLiteral("取件"), QStringLiteral("赠送"), QStringLiteral("签单结帐")};
 
-// The customer's live bills of the period, of the kinds given.
+// The customer's live bills of the period, of the kinds given (none given: every kind).
 QString periodBills(QVariantList &params, const QString &customer, const CustomerHistory::Period &p,
-                    const QStringList &kinds)
+                    const QStringList &kinds = {})
 {
     params << customer << p.start() << p.end();
+    const QString bills = QStringLiteral("o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ?")
+                              .arg(OutStockSql::liveFilter());
+    if (kinds.isEmpty())
+        return bills;
     QStringList marks;
     for (const QString &k : kinds) {
         params << k;
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
-                          "and o.out_s_type in (%2)")
-        .arg(OutStockSql::liveFilter(), marks.join(QLatin1Char(',')));
+    return bills + QStringLiteral(" and o.out_s_type in (%1)").arg(marks.join(QLatin1Char(',')));
 }
 
 QString moneyText(const QVariant &v) { return v.isNull() ? QString() : Money::fromVariant(v).toString(2); }
@@ -150,8 +152,11 @@ SqlQuery CustomerHistory::billLines(const QString &customer, const Period &perio
 
 SqlQuery CustomerHistory::statementLines(const QString &customer, const Period &period)
 {
+    // Every bill the statement's sums count, so that its rows add up to
+    // them: a deposit, a top-up or a credit changes what the customer owes
+    // as much as a sale does.
     QVariantList params;
-    const QString where = periodBills(params, customer, period, billKinds);
+    const QString where = periodBills(params, customer, period);
     return {QStringLiteral("select o.out_s_no, o.Out_s_type, o.out_s_memo, o.out_s_prepaid_no, o.out_s_time, "
                            "o.out_s_empl_no, o.out_s_readytime, o.out_s_cust_no, c.cust_name as CustomerName, "
                            "o.out_s_amount, o.out_s_prepaid, o.out_s_paid, o.out_s_addpaid, o.out_s_thispaid, "

@@ -39,7 +39,9 @@ struct Sums
 Sums periodSums(Connection &db, const QString &customer, const Period &period);
 // The goods lines of the listed bills with their look-ups.
 SqlQuery billLines(const QString &customer, const Period &period);
-// The lines the statement of account prints.
+// The lines the statement of account prints: those of every live bill of
+// the period, of every kind, as periodSums counts them (a bill without lines
+// gives one row).
 SqlQuery statementLines(const QString &customer, const Period &period);
 }
 

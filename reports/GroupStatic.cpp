@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -65,13 +66,21 @@ void GoodsTypeStatistics::open(Dataset &rows, const QDateTime &from, const QDate
 
     QVector<QVector<QVariant>> out;
     QHash<QString, int> rowOf;
+    // A transfer's half is listed with the goods it sent, but it sold
+    // nothing and took no money: the amount it carries is the goods' value
+    // moved between the shop's own sites.
+    QSet<int> transfers;
     for (bills.first(); !bills.eof(); bills.next()) {
         QVector<QVariant> r(fields.size());
         for (int c = 0; c < 5; ++c)
             r[c] = bills.value(bills.fieldName(c));
-        r[totalColumn + 1] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_amount")));
-        r[totalColumn + 2] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_thispaid")));
-        r[totalColumn + 3] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_unpaid")));
+        if (bills.asString(QStringLiteral("out_s_type")).trimmed() == QStringLiteral("调出")) {
+            transfers.insert(int(out.size()));
+        } else {
+            r[totalColumn + 1] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_amount")));
+            r[totalColumn + 2] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_thispaid")));
+            r[totalColumn + 3] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_unpaid")));
+        }
         r[totalColumn + 4] = bills.value(QStringLiteral("out_s_time"));
         r[totalColumn + 5] = bills.value(QStringLiteral("out_s_empl_no"));
         rowOf.insert(bills.asString(QStringLiteral("out_s_no")).toLower(), int(out.size()));
@@ -92,7 +101,8 @@ void GoodsTypeStatistics::open(Dataset &rows, const QDateTime &from, const QDate
             continue;
         const int c = first + 2 * *t;
         r[c] = r[c].toDouble() + num;
-        r[c + 1] = QVariant::fromValue((r[c + 1].isNull() ? Money() : r[c + 1].value<Money>()) + amount);
+        if (!transfers.contains(*row))
+            r[c + 1] = QVariant::fromValue((r[c + 1].isNull() ? Money() : r[c + 1].value<Money>()) + amount);
     }
     rows.load(fields, metaTypes, out);
 }

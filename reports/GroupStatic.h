@@ -19,6 +19,7 @@ QStringList types(Connection &db);
 // Opens the rows of the bills from the start up to and including the end:
 // 单号 预收单号 客户卡号 姓名 单据类型, a 数量 and a 金额 column per type,
 // 总数 总额 本单收款 欠收 业务时间 操作员. The type texts never enter SQL.
+// A transfer's "调出" half shows its quantities and no money: it sold nothing.
 void open(Dataset &rows, const QDateTime &from, const QDateTime &to);
 }
 

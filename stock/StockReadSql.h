@@ -19,8 +19,9 @@ namespace StockReadSql {
 SqlQuery allTime(const QString &sitePattern);
 
 // Quantities per goods code moved by the live documents of the matching
-// sites from first to last, both included: received on receipts of either
-// kind, issued on bills other than workshop and spoilage, and those two.
+// sites from first to last, both included, as the stock counters count them:
+// received on receipts of either kind, and the bills each sale-side counter
+// counts (StockKinds), all at sites where the item has its counters.
 struct PeriodSums
 {
     QHash<QString, double> received, workshop, issued, spoiled;
@@ -34,6 +35,10 @@ SqlQuery goods(const QString &code, const QString &name, const QString &type);
 // end (excluded), oldest first: one row per document with what it moved of
 // the item, and the item's name, 规格 and list price (null when
 // the goods table lacks it). Source is "R" for a receipt, "B" for a bill.
+// The documents count as the stock counters count them: receipts and
+// workshop output come in, the bills of the other counters go out, and only
+// at sites where the item has its counters; so a whole history's stock is
+// the counters' own.
 SqlQuery ledger(const QString &goodsNo, const QString &sitePattern, const QDateTime &start, const QDateTime &end);
 
 // What all receipts and bills of the item at the matching sites moved before the time.

@@ -1,6 +1,7 @@
 #include "StockSchema.h"
 
 #include "core/OutStockSql.h"
+#include "core/StockKinds.h"
 #include "masterdata/MasterSchema.h"
 #include "platform/db/Schema.h"
 
@@ -8,21 +9,38 @@ namespace {
 // As wide as the bill numbers: a transfer's receipt names its bill's number.
 constexpr int DocumentNoWidth = 40;
 
+// The kinds as a list of SQL literals: trigger texts carry no bound values.
+QString literals(const QStringList &kinds)
+{
+    QStringList out;
+    for (QString k : kinds)
+        out << QLatin1Char('\'') + k.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return out.join(QStringLiteral(", "));
+}
+
 // One kind of document the goods ledger counts, as its tables name things.
 struct Documents
 {
     const char *source;     // the ledger's Source: "R" receipts, "B" bills
+    const char *triggers;   // the triggers are "tr_<table>_<this>_<event>"
     QString header, lines, number, time, goods, quantity, price;
     QString counted;        // what else makes a header count, "%1" its row
-    bool received;          // quantities received, else issued
+    QString received;       // when its lines are received, else issued (empty: always), "%1" its row
 };
 
-const Documents Receipts{"R", QStringLiteral("in_stock"), QStringLiteral("in_stock_item"), QStringLiteral("in_s_no"),
-                         QStringLiteral("in_s_time"), QStringLiteral("in_s_good_no"), QStringLiteral("in_s_num"),
-                         QStringLiteral("in_s_price"), QString(), true};
-const Documents Bills{"B", QStringLiteral("out_stock"), QStringLiteral("out_stock_item"), QStringLiteral("out_s_no"),
-                      QStringLiteral("out_s_time"), QStringLiteral("out_s_good_no"), QStringLiteral("out_s_num"),
-                      QStringLiteral("out_s_price"), QStringLiteral(" and %1.out_s_type not in ('车间', '废片')"), false};
+const Documents Receipts{"R", "ledger", QStringLiteral("in_stock"), QStringLiteral("in_stock_item"),
+                         QStringLiteral("in_s_no"), QStringLiteral("in_s_time"), QStringLiteral("in_s_good_no"),
+                         QStringLiteral("in_s_num"), QStringLiteral("in_s_price"), QString(), QString()};
+// A bill counts as the stock counters count it: workshop output comes in,
+// what the other counters count goes out, and any other kind moves nothing.
+// The bills' triggers took a new name when they came to count so: an earlier
+// build's ledger is computed again at the first start.
+const Documents Bills{"B", "moves", QStringLiteral("out_stock"), QStringLiteral("out_stock_item"),
+                      QStringLiteral("out_s_no"), QStringLiteral("out_s_time"), QStringLiteral("out_s_good_no"),
+                      QStringLiteral("out_s_num"), QStringLiteral("out_s_price"),
+                      QStringLiteral(" and %1.out_s_type in (") + literals(StockKinds::moving()) + QLatin1Char(')'),
+                      QStringLiteral("%1.out_s_type in (") + literals(StockKinds::kindsOf(StockKinds::workshop()))
+                          + QLatin1Char(')')};
 
 // A header counts when it is live, of a counted kind, and has the time and
 // site every ledger read asks for.
@@ -51,11 +69,15 @@ QString addingToLedger()
                     QStringList{QStringLiteral("LineCount")} + Sums);
 }
 
-// The four sums of lines, received or issued, times the sign.
-QString moved(const Documents &d, const QString &quantity, const QString &amount, const QString &sign)
+// The four sums of lines of the header row, received or issued, times the sign.
+QString moved(const Documents &d, const QString &header, const QString &quantity, const QString &amount,
+              const QString &sign)
 {
-    const QString q = sign + quantity, a = sign + amount;
-    return d.received ? QStringLiteral("%1, %2, 0, 0").arg(q, a) : QStringLiteral("0, 0, %1, %2").arg(q, a);
+    if (d.received.isEmpty())
+        return QStringLiteral("%1%2, %1%3, 0, 0").arg(sign, quantity, amount);
+    return QStringLiteral("%1(case when %2 then %3 else 0 end), %1(case when %2 then %4 else 0 end), "
+                          "%1(case when %2 then 0 else %3 end), %1(case when %2 then 0 else %4 end)")
+        .arg(sign, d.received.arg(header), quantity, amount);
 }
 
 // What a header's lines bring to the ledger, added or (sign "-") taken off.
@@ -64,7 +86,7 @@ QString headerLines(const Documents &d, const QString &row, const QString &sign)
     return QStringLiteral("insert into %1 select '%2', %3.%4, i.%5, %3.%6, %3.[Position], %7count(*), %8 "
                           "from %9 i where i.%4 = %3.%4 and i.%5 is not null and %10 group by i.%5")
                .arg(LedgerColumns, QLatin1String(d.source), row, d.number, d.goods, d.time, sign,
-                    moved(d, QStringLiteral("sum(coalesce(i.%1, 0))").arg(d.quantity),
+                    moved(d, row, QStringLiteral("sum(coalesce(i.%1, 0))").arg(d.quantity),
                           QStringLiteral("sum(coalesce(i.%1 * i.%2, 0))").arg(d.quantity, d.price), sign),
                     d.lines, counted(d, row))
         + addingToLedger();
@@ -76,7 +98,7 @@ QString oneLine(const Documents &d, const QString &row, const QString &sign)
     return QStringLiteral("insert into %1 select '%2', h.%3, %4.%5, h.%6, h.[Position], %7 1, %8 "
                           "from %9 h where h.%3 = %4.%3 and %4.%5 is not null and %10")
                .arg(LedgerColumns, QLatin1String(d.source), d.number, row, d.goods, d.time, sign,
-                    moved(d, QStringLiteral("coalesce(%1.%2, 0)").arg(row, d.quantity),
+                    moved(d, QStringLiteral("h"), QStringLiteral("coalesce(%1.%2, 0)").arg(row, d.quantity),
                           QStringLiteral("coalesce(%1.%2 * %1.%3, 0)").arg(row, d.quantity, d.price), sign),
                     d.header, counted(d, QStringLiteral("h")))
         + addingToLedger();
@@ -95,7 +117,7 @@ QString ledgerFill(const Documents &d)
     return QStringLiteral("insert into %1 select '%2', h.%3, i.%4, h.%5, h.[Position], count(*), %6 "
                           "from %7 h join %8 i on i.%3 = h.%3 where i.%4 is not null and %9 group by h.%3, i.%4")
         .arg(LedgerColumns, QLatin1String(d.source), d.number, d.goods, d.time,
-             moved(d, QStringLiteral("sum(coalesce(i.%1, 0))").arg(d.quantity),
+             moved(d, QStringLiteral("h"), QStringLiteral("sum(coalesce(i.%1, 0))").arg(d.quantity),
                    QStringLiteral("sum(coalesce(i.%1 * i.%2, 0))").arg(d.quantity, d.price), QString()),
              d.header, d.lines, counted(d, QStringLiteral("h")));
 }
@@ -178,14 +200,14 @@ void addLedgerTriggers(Schema &schema, const Documents &d)
     const QString h = d.header, l = d.lines;
     const QString minus = QStringLiteral("-");
     schema.addRowTriggers(
-        QStringLiteral("tr_%1_ledger").arg(h), h,
+        QStringLiteral("tr_%1_%2").arg(h, QLatin1String(d.triggers)), h,
         QStringList{d.number, d.time, QStringLiteral("Delete"), QStringLiteral("Position")}
-            + (d.received ? QStringList() : QStringList{QStringLiteral("out_s_type")}),
+            + (d.counted.isEmpty() ? QStringList() : QStringList{QStringLiteral("out_s_type")}),
         [d, minus](const QString &row) { return QStringList{headerLines(d, row, minus), forgetEmpty(d, row, false)}; },
         [d](const QString &row) { return QStringList{headerLines(d, row, QString())}; },
         [d](const QString &row) { return headerHasLines(d, row); });
     schema.addRowTriggers(
-        QStringLiteral("tr_%1_ledger").arg(l), l, {d.number, d.goods, d.quantity, d.price},
+        QStringLiteral("tr_%1_%2").arg(l, QLatin1String(d.triggers)), l, {d.number, d.goods, d.quantity, d.price},
         [d, minus](const QString &row) { return QStringList{oneLine(d, row, minus), forgetEmpty(d, row, true)}; },
         [d](const QString &row) { return QStringList{oneLine(d, row, QString())}; },
         [d](const QString &row) { return lineOfCountedHeader(d, row); });
@@ -214,6 +236,9 @@ void addGoodsLedger(Schema &schema)
 
     addLedgerTriggers(schema, Receipts);
     addLedgerTriggers(schema, Bills);
+    // They counted every live kind but workshop and spoilage as issue.
+    schema.retireRowTriggers(QStringLiteral("tr_out_stock_ledger"), QStringLiteral("out_stock"));
+    schema.retireRowTriggers(QStringLiteral("tr_out_stock_item_ledger"), QStringLiteral("out_stock_item"));
     // Documents of one site and month share a month row, and of one year a
     // year row. Their changes wait for the commit, when a save holds its
     // counters' locks, taken in goods order: two saves never wait for each

@@ -59,6 +59,12 @@ void Schema::addRowTriggers(const QString &prefix, const QString &table, const Q
                 fixed(takeAway(o) + add(n)), deferred, either});
 }
 
+void Schema::retireRowTriggers(const QString &prefix, const QString &table)
+{
+    for (const char *event : {"_insert", "_delete", "_update"})
+        m_retired.append({prefix + QLatin1String(event), table});
+}
+
 const TableDef *Schema::table(const QString &name) const
 {
     for (const TableDef &t : m_tables)
@@ -250,6 +256,12 @@ void Schema::grow(Connection &db) const
     // computed again.
     for (const TriggerDef &t : m_triggers)
         refill = refill || !triggers.contains(t.name.toLower());
+    for (const auto &[name, table] : m_retired) {
+        if (!triggers.contains(name.toLower()))
+            continue;
+        db.exec(dialect.dropTriggerStatement(name, table));
+        refill = true;
+    }
     if (refill && !isNew) {
         // A kept table that missed changes is wrong as a whole: none of them
         // may follow another while it is computed again.

@@ -97,6 +97,12 @@ public:
                         const RowStatements &takeAway, const RowStatements &add, const RowCondition &concerns = {},
                         bool deferred = false);
 
+    // The row triggers "<prefix>_insert", "_delete" and "_update" on `table`
+    // that an earlier build made and this one no longer does (one that books
+    // differently has taken a new name): a database that still has them loses
+    // them at its next start, before the tables they kept are computed again.
+    void retireRowTriggers(const QString &prefix, const QString &table);
+
     const QList<TableDef> &tables() const { return m_tables; }
     const QList<TriggerDef> &triggers() const { return m_triggers; }
     const TableDef *table(const QString &name) const;
@@ -148,6 +154,7 @@ private:
     QList<TableDef> m_tables;
     QList<std::function<void(Connection &)>> m_seeds;
     QList<TriggerDef> m_triggers;
+    QList<std::pair<QString, QString>> m_retired;   // trigger name, table
 };
 
 // Short builders for table definitions.

@@ -48,6 +48,26 @@ TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
     EXPECT_TRUE(w.dxDBGrid1->footerText(4).isEmpty());
 }
 
+TEST_P(AccountsTest, GoodsTypeStatisticsListATransferWithItsGoodsAndNoMoney)
+{
+    goods("G1", QStringLiteral("器材"));
+    bill({.no = "B1", .amount = "12", .thisPaid = "12"});
+    line("B1", "1", "G1", 2, "12");
+    bill({.no = "T1", .kind = "调出", .customer = "XXXX", .amount = "163.5", .thisPaid = "163.5"});
+    line("T1", "1", "G1", 3, "163.5");
+
+    TGroupStaticForm w;
+    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "单据类型", "器材数量", "器材金额", "总数", "总额", "本单收款"}),
+              (QStringList{"B1 正常 2.00 12.00 2.00 12.00 12.00", "T1 调出 3.00 - 3.00 - -"}));
+    // The sales and the money taken are the sale's alone.
+    EXPECT_EQ(w.dxDBGrid1->footerText(6), QStringLiteral("12"));
+    EXPECT_EQ(w.dxDBGrid1->footerText(8), QStringLiteral("12"));
+    EXPECT_EQ(w.dxDBGrid1->footerText(9), QStringLiteral("12"));
+}
+
 TEST_P(AccountsTest, AnalysisListsEveryCustomerButTheWalkInWithPointsAndBalanceFilters)
 {
     customer("A", "甲");
@@ -196,17 +216,33 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
     setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     w.Edit1->setText(QStringLiteral("M001"));   // no new 查询
-    QStringList lines, memos;
+    QStringList lines, bills, memos;
     ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
         lines = rows(*printer().ADOQuery1, {"out_s_no", "good_Name"});
+        bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_amount", "out_s_thispaid", "out_s_unpaid"});
         for (const char *m : {"KaHao", "MCH", "BQSJ", "SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
             memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
         return 0;
     })};
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
-    EXPECT_EQ(lines, (QStringList{"B1 G1品", "Z1 -"}));
+    // Every bill the sums count, the deposit P1, the top-up B2 and the
+    // credits F1 and F2 among them, so that the bills printed add up to the
+    // sums printed.
+    EXPECT_EQ(lines, (QStringList{"B1 G1品", "P1 -", "F1 -", "Z1 -", "B2 -", "F2 -"}));
     EXPECT_EQ(memos, (QStringList{"M001", "张三", "2005-11-01-->>2005-11-30", "30.00", "60.00", "45.00", "-42.00",
                                   "88.00"}));
+    Money consumed, paid, owed;
+    QString last;
+    for (const QString &row : bills) {
+        const QStringList f = row.split(QLatin1Char(' '));
+        if (f[0] == last)
+            continue;
+        last = f[0];
+        consumed += Money::parse(f[1]);
+        paid += Money::parse(f[2]);
+        owed += Money::parse(f[3]);
+    }
+    EXPECT_EQ(QStringList({consumed.toString(2), paid.toString(2), owed.toString(2)}), memos.mid(4, 3));
 }
 
 TEST_P(CustomerHistoryTest, AStatementOfSeveralSheetsHeadsItsColumnsOnEach)

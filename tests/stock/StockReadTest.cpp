@@ -127,9 +127,10 @@ TEST_P(StockReadTest, PeriodCountsLiveDocumentsWithBothBoundsIncluded)
     w.RzMaskEdit1->setText(QStringLiteral("2026-03-09 23:59:59"));
     w.RzMaskEdit2->setText(QStringLiteral("2026-03-01 00:00:00"));
     const QStringList fields{"good_no", "gj", "WS", "xs", "BS", "kc", "kcje"};
+    // The settlement G4 moves nothing: its slip moved the goods.
     const struct { const char *site, *code; QStringList shown; } cases[] = {
-        {"门市1", "", {"G1 10 1 9 0.5 1.5 3.75", "G2     0 0.00"}},
-        {"", "G1", {"G1 13 1 9 0.5 4.5 11.25"}},
+        {"门市1", "", {"G1 10 1 5 0.5 5.5 13.75", "G2     0 0.00"}},
+        {"", "G1", {"G1 13 1 5 0.5 8.5 21.25"}},
         {"门市2", "1", {"G1 3    3 7.50"}},
     };
     for (const auto &c : cases) {
@@ -181,17 +182,22 @@ TEST_P(StockReadTest, LedgerRowsCarryTheTotalsOfEverythingUpToTheirTime)
     w.RzMaskEdit2->setText(QStringLiteral("2026-03-01 00:00:00"));
     const QStringList fields{"InvoiceNo", "ThisInNum", "ThisOutAmount", "TotalInNum", "TotalInAmount",
                              "TotalOutNum", "StockNum", "AvgPrice", "StockAmount"};
+    // The workshop's output B2 comes in, the spoiled B3 goes out, the
+    // settlement B5 moves nothing.
     struct Case { const char *site; QStringList shown; };
     const Case cases[] = {
         {"", {"R2 5.00 0.0000 15.00 30.0000 3.00 12.00 2.5000 30.0000",
               "B1 0.00 6.0000 15.00 30.0000 3.00 12.00 2.5000 30.0000",
-              "B5 0.00 9.0000 15.00 30.0000 6.00 9.00 2.5000 22.5000"}},
+              "B2 1.00 0.0000 16.00 33.0000 3.00 13.00 2.5000 32.5000",
+              "B3 0.00 3.0000 16.00 33.0000 4.00 12.00 2.5000 30.0000"}},
         {"门市1", {"R2 5.00 0.0000 15.00 30.0000 2.00 13.00 2.5000 32.5000",
                    "B1 0.00 6.0000 15.00 30.0000 2.00 13.00 2.5000 32.5000",
-                   "B5 0.00 9.0000 15.00 30.0000 5.00 10.00 2.5000 25.0000"}},
+                   "B2 1.00 0.0000 16.00 33.0000 2.00 14.00 2.5000 35.0000",
+                   "B3 0.00 3.0000 16.00 33.0000 3.00 13.00 2.5000 32.5000"}},
         {"门市_", {"R2 5.00 0.0000 15.00 30.0000 3.00 12.00 2.5000 30.0000",
                    "B1 0.00 6.0000 15.00 30.0000 3.00 12.00 2.5000 30.0000",
-                   "B5 0.00 9.0000 15.00 30.0000 6.00 9.00 2.5000 22.5000"}},
+                   "B2 1.00 0.0000 16.00 33.0000 3.00 13.00 2.5000 32.5000",
+                   "B3 0.00 3.0000 16.00 33.0000 4.00 12.00 2.5000 30.0000"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.site);
@@ -233,10 +239,11 @@ TEST_P(StockReadTest, LedgerOfAPeriodInTheMiddleOfTheHistory)
     w.RzMaskEdit1->setText(QStringLiteral("2026-03-10 00:00:00"));
     w.RzMaskEdit2->setText(QStringLiteral("2026-04-10 00:00:00"));
     const QStringList fields{"InvoiceNo", "TotalInNum", "TotalInAmount", "TotalOutNum", "TotalOutAmount", "StockNum"};
+    // The workshop's output B4 comes in before the period, at 3.00 a piece.
     const struct { const char *site; QStringList shown; } cases[] = {
-        {"", {"B5 26.00 58.0000 10.00 30.0000 16.00", "R3 31.00 68.0000 10.00 30.0000 21.00",
-              "B6 31.00 68.0000 12.00 36.0000 19.00"}},
-        {"门市1", {"B5 20.00 40.0000 8.00 24.0000 12.00", "R3 25.00 50.0000 8.00 24.0000 17.00"}},
+        {"", {"B5 33.00 79.0000 10.00 30.0000 23.00", "R3 38.00 89.0000 10.00 30.0000 28.00",
+              "B6 38.00 89.0000 12.00 36.0000 26.00"}},
+        {"门市1", {"B5 27.00 61.0000 8.00 24.0000 19.00", "R3 32.00 71.0000 8.00 24.0000 24.00"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.site);
@@ -244,6 +251,92 @@ TEST_P(StockReadTest, LedgerOfAPeriodInTheMiddleOfTheHistory)
         w.SpeedButton1Click();
         EXPECT_EQ(rows(nullptr, w.ADOQuery1, fields, w.dxDBGrid1), c.shown);
     }
+}
+
+// A day of every kind of document: the ledger and the period page show each
+// goods item's stock at each site as the counters count it. Workshop output
+// comes in; a settlement, a sorting bill and a void move nothing; a site
+// without the item's counters counts nowhere.
+TEST_P(StockReadTest, LedgerAndPeriodPageCountWhatTheCountersCount)
+{
+    const QString g2 = QStringLiteral("G2");
+    receipt("R1", "2026-03-02 08:00:00", "门市1", 20);
+    receipt("R2", "2026-03-02 08:01:00", "门市2", 5);
+    receipt("R3", "2026-03-02 08:02:00", "门市3", 7);            // no counters there
+    bill("T1", "2026-03-02 09:00:00", "门市1", 4, "调出");        // a transfer to 门市2
+    receipt("R4", "2026-03-02 09:00:00", "门市2", 4);
+    db().exec(QStringLiteral("update in_stock set in_s_type = '调入' where in_s_no = 'R4'"));
+    const struct { const char *no, *time, *kind; double quantity; } bills[] = {
+        {"B1", "2026-03-02 10:00:00", "正常", 2},     {"B2", "2026-03-02 10:01:00", "取件", 1},
+        {"B3", "2026-03-02 10:02:00", "冲片", 1},     {"B4", "2026-03-02 10:03:00", "冲片取件", 1},
+        {"W1", "2026-03-02 10:04:00", "车间", 3},     {"S1", "2026-03-02 10:05:00", "废片", 0.5},
+        {"K1", "2026-03-02 10:06:00", "签单", 2},     {"K2", "2026-03-02 10:07:00", "签单结帐", 2},
+        {"Z1", "2026-03-02 10:08:00", "赠送", 1},     {"P1", "2026-03-02 10:09:00", "预收", 1},
+        {"P2", "2026-03-02 10:10:00", "预收已取", 1}, {"H1", "2026-03-02 10:11:00", "待取", 5},
+    };
+    for (const auto &b : bills)
+        bill(b.no, b.time, "门市1", b.quantity, b.kind);
+    bill("V1", "2026-03-02 11:00:00", "门市1", 9, "正常", "Offline");
+    bill("N1", "2026-03-02 11:01:00", "门市3", 1);
+    bill("B5", "2026-03-02 11:02:00", "门市2", 1, "正常", "Online", g2);
+    bill("W2", "2026-03-02 11:03:00", "门市2", 2, "车间", "Online", g2);
+
+    // In, workshop, sold, spoiled and the stock, per goods item and site.
+    struct Stock { const char *goods, *site; QString counted; };
+    const Stock expected[] = {
+        {"G1", "门市1", "20 3 14 0.5 8.5"}, {"G1", "门市2", "9 0 0 0 9"},
+        {"G2", "门市1", "0 0 0 0 0"},       {"G2", "门市2", "0 2 1 0 1"},
+    };
+    TStockStaticForm &l = openLedger();
+    l.RzMaskEdit1->setText(QStringLiteral("2000-01-01 00:00:00"));
+    l.RzMaskEdit2->setText(QStringLiteral("2050-01-01 00:00:00"));
+    TGoodsStockForm &w = openStatistics();
+    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    w.RzMaskEdit1->setText(QStringLiteral("2026-03-02 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2026-03-02 23:59:59"));
+    const auto number = [](const QVariant &v) { return QString::number(v.toDouble()); };
+    for (const Stock &e : expected) {
+        SCOPED_TRACE(std::string(e.goods) + " " + e.site);
+        const QString goods = QString::fromLatin1(e.goods), site = QString::fromUtf8(e.site);
+        w.ComboBox1->setCurrentText(site);
+        w.Edit2->setText(goods);
+        w.SpeedButton6Click();
+        ASSERT_EQ(w.ADOQuery2->recordCount(), 1);
+        QStringList page;
+        for (const char *f : {"gj", "WS", "xs", "BS", "kc"})
+            page << number(w.ADOQuery2->value(QLatin1String(f)));
+        EXPECT_EQ(page.join(QLatin1Char(' ')), e.counted);
+
+        l.Edit1->setText(goods);
+        l.ComboBox1->setCurrentText(site);
+        l.SpeedButton1Click();
+        const QString stock = e.counted.section(QLatin1Char(' '), 4);
+        if (l.ADOQuery1->recordCount() == 0) {
+            EXPECT_EQ(stock, QStringLiteral("0"));
+            continue;
+        }
+        l.ADOQuery1->last();
+        EXPECT_EQ(number(l.ADOQuery1->value(QStringLiteral("StockNum"))), stock);
+    }
+
+    // The ledger lists the documents that moved the item, workshop output as received.
+    l.Edit1->setText(QStringLiteral("G1"));
+    l.ComboBox1->setCurrentText(QStringLiteral("门市1"));
+    l.SpeedButton1Click();
+    EXPECT_EQ(rows(nullptr, l.ADOQuery1, {"InvoiceNo", "ThisInNum", "ThisOutNum", "StockNum"}, l.dxDBGrid1),
+              (QStringList{"R1 20.00 0.00 20.00", "T1 0.00 4.00 16.00", "B1 0.00 2.00 14.00", "B2 0.00 1.00 13.00",
+                           "B3 0.00 1.00 12.00", "B4 0.00 1.00 11.00", "W1 3.00 0.00 14.00", "S1 0.00 0.50 13.50",
+                           "K1 0.00 2.00 11.50", "Z1 0.00 1.00 10.50", "P1 0.00 1.00 9.50", "P2 0.00 1.00 8.50"}));
+    // Every site the item has counters at: 门市3's documents count nowhere.
+    w.ComboBox1->setCurrentText(QString());
+    w.Edit2->setText(QStringLiteral("G1"));
+    w.SpeedButton6Click();
+    EXPECT_EQ(rows(nullptr, w.ADOQuery2, {"good_no", "gj", "WS", "xs", "BS", "kc"}, w.dxDBGrid1),
+              QStringList{"G1 29 3 14 0.5 17.5"});
+    l.ComboBox1->setCurrentText(QString());
+    l.SpeedButton1Click();
+    l.ADOQuery1->last();
+    EXPECT_EQ(number(l.ADOQuery1->value(QStringLiteral("StockNum"))), QStringLiteral("17.5"));
 }
 
 // The ledger's rows are kept beside the documents: whatever changes them, by
@@ -279,10 +372,14 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
             " sum(i.in_s_num * i.in_s_price), 0, 0 "
             " from in_stock s join in_stock_item i on i.in_s_no = s.in_s_no where s.[Delete] = 'Online' "
             " group by s.in_s_no, i.in_s_good_no, s.in_s_time, s.[Position] union all "
-            " select 'B', o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position], count(*), 0, 0, "
-            " sum(i.out_s_num), sum(i.out_s_num * i.out_s_price) "
+            " select 'B', o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position], count(*), "
+            " sum(case when o.out_s_type = '车间' then i.out_s_num else 0 end), "
+            " sum(case when o.out_s_type = '车间' then i.out_s_num * i.out_s_price else 0 end), "
+            " sum(case when o.out_s_type = '车间' then 0 else i.out_s_num end), "
+            " sum(case when o.out_s_type = '车间' then 0 else i.out_s_num * i.out_s_price end) "
             " from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no where o.[Delete] = 'Online' "
-            " and o.out_s_type not in ('车间', '废片') group by o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position] "));
+            " and o.out_s_type in ('正常', '取件', '签单', '冲片', '冲片取件', '调出', '赠送', '预收', '预收已取', "
+            " '车间', '废片') group by o.out_s_no, i.out_s_good_no, o.out_s_time, o.[Position] "));
     };
     // Month or year sums of what the documents give, per goods, site and
     // month or year; sums that came back to nothing may be kept or not.
@@ -376,6 +473,12 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
              bill("B4", "2026-02-12 10:00:00", "门市2", 4, "车间");
              db().exec(QStringLiteral("update out_stock set out_s_type = '正常' where out_s_no = 'B4'"));
          }},
+        {"a sorting bill, a spoiled bill and a settlement, the sorting bill then picked up", [&] {
+             bill("B7", "2026-02-14 10:00:00", "门市1", 2, "待取");
+             bill("B8", "2026-02-14 11:00:00", "门市2", 1, "废片");
+             bill("B10", "2026-02-14 12:00:00", "门市1", 6, "签单结帐");
+             db().exec(QStringLiteral("update out_stock set out_s_type = '取件' where out_s_no = 'B7'"));
+         }},
         {"a bill written in one transaction: lines added, changed and taken off", [&] {
              Transaction tx(db());
              bill("B6", "2026-02-20 10:00:00", "门市1", 2);
@@ -412,9 +515,23 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
     // follow changes again afterwards.
     const struct { const char *step; std::function<void()> change; } starts[] = {
         {"a trigger missing", [&] {
-             db().exec(db().dialect().dropTriggerStatement(QStringLiteral("tr_out_stock_item_ledger_insert"),
+             db().exec(db().dialect().dropTriggerStatement(QStringLiteral("tr_out_stock_item_moves_insert"),
                                                            QStringLiteral("out_stock_item")));
              line("B5", "00002", "G2", 2, 10);
+         }},
+        {"a build whose bill triggers counted other kinds", [&] {
+             // Its triggers under their names, and the rows they kept.
+             for (const char *table : {"out_stock", "out_stock_item"})
+                 for (const char *event : {"insert", "delete", "update"})
+                     db().exec(db().dialect().dropTriggerStatement(
+                         QStringLiteral("tr_%1_moves_%2").arg(QLatin1String(table), QLatin1String(event)),
+                         QLatin1String(table)));
+             const QString former = QStringLiteral("tr_out_stock_item_ledger_insert");
+             for (const QString &statement : db().dialect().createTriggerStatements(
+                      former, QStringLiteral("out_stock_item"), TriggerEvent::Insert, {},
+                      {QStringLiteral("update goods_ledger set OutNum = OutNum + 1")}, QString(), false))
+                 db().exec(statement);
+             db().exec(QStringLiteral("update goods_ledger set OutNum = OutNum + 100 where Source = 'B'"));
          }},
         {"a build without the year sums", [&] { db().exec(QStringLiteral("drop table goods_ledger_year")); }},
         {"a build that kept the sums apart from their key", [&] {
