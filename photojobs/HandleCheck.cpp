@@ -72,17 +72,6 @@ THandleCheckForm::THandleCheckForm(QWidget *parent) : TBillFrame(rules, parent)
     headerGrid()->addWidget(Label15, 1, 6);
     headerGrid()->addWidget(customer, 1, 7);
 
-    // 本单欠收 as the counter reads it: the deposit taken off too. The stored
-    // unpaid amount leaves the deposit in the balance, where the order put it.
-    ADOQuery1->addCalculatedField(QStringLiteral("ShownUnpaid"), QMetaType::fromType<Money>(),
-                                  [](const Dataset &d, int row) {
-                                      auto money = [&](const char *f) {
-                                          return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f))));
-                                      };
-                                      return QVariant::fromValue(money("out_s_amount") - money("out_s_paid")
-                                                                 - money("out_s_thispaid") - money("out_s_freepaid"));
-                                  });
-    DBEdit6->bind(ADOQuery1, QStringLiteral("ShownUnpaid"));
     continueIn(OrderNoBox);
 }
 
