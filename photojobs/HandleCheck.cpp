@@ -105,10 +105,14 @@ void THandleCheckForm::continuedFound(const Dataset &)
     priceLines();
     // Only a bill taken up closes the number: one refused leaves it open for the next.
     OrderNoBox->setEnabled(false);
-    // After the look-up the whole rest is proposed, whatever the balance holds.
-    const Money rest = headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"));
-    setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(rest));
-    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(rest));
+    // After the look-up the whole rest is proposed, whatever the balance
+    // holds: the rest a customer without a balance would pay.
+    BillMoneyInput rest;
+    rest.amount = headerMoney(QStringLiteral("out_s_amount"));
+    rest.deposit = headerMoney(QStringLiteral("out_s_paid"));
+    setHeader(QStringLiteral("out_s_addpaid"),
+              QVariant::fromValue(BillMoney::compute({.paidNow = PaidNow::RestAfterDeposit}, rest).defaultPaid));
+    sumLines();
     DBEdit16->setFocus();
 }
 
