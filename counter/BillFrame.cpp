@@ -203,12 +203,16 @@ void TBillFrame::declareFields()
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
     for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime", "DeleteTime", "GetTime"})
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
-    const Owed owed = m_rules.owed;
-    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [owed](const Dataset &d, int row) {
-        auto money = [&](const char *f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f)))); };
-        if (owed == Owed::MinusDeposit)
-            return QVariant::fromValue(-money("out_s_prepaid"));
-        return QVariant::fromValue(money("out_s_amount") - money("out_s_thispaid") - money("out_s_freepaid"));
+    // 本单欠收 as the money model reads it from the header, for a bill being
+    // entered and a stored one alike.
+    const bool minusDeposit = m_rules.owed == Owed::MinusDeposit;
+    const QString paid = payField();
+    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(),
+                                  [minusDeposit, paid](const Dataset &d, int row) {
+        auto money = [&](const QString &f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(f))); };
+        return QVariant::fromValue(BillMoney::owed(money(QStringLiteral("out_s_amount")),
+                                                   minusDeposit ? Money() : money(QStringLiteral("out_s_paid")),
+                                                   money(paid), money(QStringLiteral("out_s_freepaid"))));
     });
 
     for (const char *f : {"Length", "Width", "out_s_num", "out_s_discount"})
@@ -910,7 +914,7 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
         } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             m_inFocusChange = true;
             if (widget == DBEdit8)
-                paidNowLeft();
+                sumLines();
             else if (widget == DBEdit16)
                 DBEdit16Exit();
             else if (m_pending == widget)
@@ -1040,6 +1044,11 @@ void TBillFrame::RzDBButtonEdit1Exit()
         return;
     m_customerOk = false;
     const QString code = RzDBButtonEdit1->text();
+    // A points card follows its customer: the one typed for the customer
+    // before does not earn this one's points.
+    CardType.clear();
+    if (headerIsNew())
+        setHeader(QStringLiteral("ScoreCardNo"), QVariant());
     const QString walkIn = CustomerCodes::walkIn();
     try {
         const QString select =
@@ -1278,12 +1287,11 @@ void TBillFrame::RzBitBtn6Click()
         deleteLineOfSaved();
         return;
     }
-    setHeader(QStringLiteral("out_s_amount"),
-              QVariant::fromValue(headerMoney(QStringLiteral("out_s_amount")) - ADOQuery2->asMoney(QStringLiteral("out_s_amount"))));
     if (ADOQuery2->state() == Dataset::State::Insert)
         ADOQuery2->cancel();
     else
         ADOQuery2->deleteRecord();
+    sumLines();
 }
 
 void TBillFrame::DBGrid1KeyPress()
@@ -1422,18 +1430,19 @@ void TBillFrame::endLine()
         return;
     }
     ADOQuery2->post();
-    sumLines();
-    paidNowDefault();
+    if (!sumLines(true)) {
+        // The line would take the bill beyond what an amount holds: its
+        // quantity is taken back, as a line beyond range is.
+        ADOQuery2->edit();
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), QVariant());
+        lineAmount();
+        ADOQuery2->post();
+        sumLines();
+        toLineColumn(QStringLiteral("out_s_num"));
+        return;
+    }
     LastItemNo = lastLineNo();
     ADOQuery2->append();
-}
-
-void TBillFrame::sumLines()
-{
-    Money total;
-    for (int row = 0; row < ADOQuery2->recordCount(); ++row)
-        total += Money::fromVariant(ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QStringLiteral("out_s_amount"))));
-    setHeader(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
 }
 
 void TBillFrame::cleanLines()
@@ -1452,7 +1461,6 @@ void TBillFrame::cleanLines()
         if (!known)
             ADOQuery2->deleteRecord();
     }
-    sumLines();
 }
 
 void TBillFrame::DBGrid1EditButtonClick()
@@ -1465,154 +1473,7 @@ void TBillFrame::DBGrid1EditButtonClick()
     ADOQuery2->setValue(QStringLiteral("out_s_good_no"), lookup->key());
 }
 
-// --- money ---
-
-void TBillFrame::paidNowDefault()
-{
-    const Money amount = headerMoney(QStringLiteral("out_s_amount"));
-    switch (m_rules.paidNow) {
-    case PaidNow::BalanceFirst: {
-        const Money balance = shownBalance();
-        setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(amount > balance ? amount - balance : Money()));
-        break;
-    }
-    case PaidNow::WholeAmount:
-        setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(amount));
-        break;
-    case PaidNow::AsTyped:
-        break;
-    case PaidNow::RestAfterDeposit: {
-        // The customer's balance already holds the deposit his order booked.
-        const Money rest = amount - headerMoney(QStringLiteral("out_s_paid"));
-        const Money balance = shownBalance();
-        const Money add = rest < Money() ? rest : rest > balance ? rest - balance : Money();
-        setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(add));
-        setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(add));
-        break;
-    }
-    }
-}
-
-void TBillFrame::dropLinesWithoutGoods()
-{
-    if (!m_rules.lines)
-        return;
-    postPendingLine();
-    for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
-        ADOQuery2->setRecNo(row);
-        if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).isEmpty())
-            ADOQuery2->deleteRecord();
-    }
-    sumLines();
-}
-
-void TBillFrame::DBEdit8Enter()
-{
-    if (!billEntered())
-        return;
-    dropLinesWithoutGoods();
-    paidNowDefault();
-}
-
-void TBillFrame::DBEdit16Enter()
-{
-    if (billEntered())
-        dropLinesWithoutGoods();
-}
-
-void TBillFrame::DBEdit16Exit()
-{
-    if (billEntered())
-        takeAddPaid();
-}
-
-void TBillFrame::takeAddPaid()
-{
-    QString error;
-    DBEdit::firstUntaken(Panel2, &error);
-    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_addpaid"))));
-    CheckBox1Click();
-}
-
-void TBillFrame::CheckBox1Click()
-{
-    if (!m_rules.waiver || !billEntered())
-        return;
-    QString error;
-    DBEdit::firstUntaken(Panel2, &error);
-    // What the deposit carried in and this payment leave is written off.
-    // Paid beyond the amount leaves nothing to write off: a waiver below
-    // zero would take the surplus off the customer's account unseen.
-    const Money rest = headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"))
-        - headerMoney(QStringLiteral("out_s_thispaid"));
-    const Money waived = CheckBox1->isChecked() && rest > Money() ? rest : Money();
-    setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
-}
-
-Money TBillFrame::creditBalance(const QString &custNo)
-{
-    // Read again: another counter may have spent or topped up the balance
-    // since the customer entry showed it.
-    return customerBalance(custNo);
-}
-
-QString TBillFrame::refusal()
-{
-    if (!m_rules.creditTest)
-        return {};
-    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    if (CustomerCodes::isWalkIn(custNo))
-        return {};
-    const Money limit = Money::fromVariant(
-        db().scalar(QStringLiteral(" Select rate From  customer_master where cust_no = ? "), {custNo}));
-    const Money owed = ADOQuery1->asMoney(QStringLiteral("Unpaid")) - creditBalance(custNo);
-    if (owed > limit)
-        return QStringLiteral("该客户额度不足，不容许欠款！");
-    return {};
-}
-
 // --- collect, save, print ---
-
-void TBillFrame::RzBitBtn1Click(QObject *sender)
-{
-    if (!RzBitBtn1->isEnabled() || !m_rules.collect)
-        return;
-    if (!billEntered()) {
-        Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
-        return;
-    }
-    // Without its field the bill takes no money here: it is paid when it is settled.
-    if (!m_paidShown)
-        return;
-    const Money due = collectDue();
-    if (DataModule1->UseCashBox && m_rules.cashDialog) {
-        Money received;
-        if (CashCollect::confirm(due, &received)) {
-            collected(received);
-            RzBitBtn12Click(sender);
-        }
-        return;
-    }
-    paymentField()->setFocus();
-}
-
-Money TBillFrame::collectDue()
-{
-    const Money amount = amountDue();
-    if (!m_rules.deposit)
-        return amount;
-    // The whole rest after the deposit, whatever the balance holds.
-    const Money rest = amount - headerMoney(QStringLiteral("out_s_paid"));
-    setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(rest));
-    return rest;
-}
-
-void TBillFrame::collected(Money)
-{
-    // With a deposit the save takes 追加收款 as this payment.
-    if (!m_rules.deposit)
-        setHeader(m_rules.paidField, QVariant::fromValue(amountDue()));
-}
 
 bool TBillFrame::saveChecks(QObject *)
 {
@@ -1651,26 +1512,28 @@ bool TBillFrame::saveChecks(QObject *)
         bad->setFocus();
         return false;
     }
+    // Money keeps four decimals and a bill two: a payment typed finer is
+    // not rounded unseen.
+    if (const Money typed = headerMoney(payField()); typed != typed.rounded(2)) {
+        Dialogs::showMessage(QStringLiteral("收款金额最多两位小数：") + typed.toString(4));
+        paymentField()->setFocus();
+        return false;
+    }
     m_pending = nullptr;
     DBEdit4->setFocus();
     if (m_rules.lines)
         cleanLines();
-    if (m_rules.deposit)
-        takeAddPaid();
+    if (!sumLines())
+        return false;
     if (const QString refused = refusal(); !refused.isEmpty()) {
-        showBalanceAgain();
+        Dialogs::showMessage(refused);
+        return false;
+    }
+    if (const QString refused = creditRefusal(); !refused.isEmpty()) {
         Dialogs::showMessage(refused);
         return false;
     }
     return true;
-}
-
-void TBillFrame::showBalanceAgain()
-{
-    // The test counted the stored balance: the box shows what it counted.
-    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    if (!CustomerCodes::isWalkIn(custNo))
-        RzEdit2->setText(customerBalance(custNo).toString());
 }
 
 void TBillFrame::RzBitBtn12Click(QObject *sender)
@@ -1764,7 +1627,10 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
     try {
         Transaction tx(db);
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
-        if (!stored)
+        // The checks before the save wrote the figures into the header; the
+        // credit test counts them on the balance as stored now.
+        m_money = BillMoney::compute(moneyRule(), moneyInput(false));
+        if (billEntered())
             creditTestAtSave(db);
         setHeader(QStringLiteral("out_s_no"), billNo);
         beforeWrite();
@@ -1772,9 +1638,9 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
                               "out_s_freepaid"})
             if (!ADOQuery1->isNull(QLatin1String(f)))
                 setHeader(QLatin1String(f), QVariant::fromValue(headerMoney(QLatin1String(f)).rounded(2)));
-        if (m_rules.paidField != QStringLiteral("out_s_thispaid"))
-            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(m_rules.paidField)));
-        setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(headerMoney(QStringLiteral("Unpaid")).rounded(2)));
+        if (payField() != QStringLiteral("out_s_thispaid"))
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(payField())));
+        setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(m_money.onAccount.rounded(2)));
         ADOQuery1->write();
         if (changes)
             writeChanges(db, billNo);
@@ -1799,30 +1665,6 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
         return false;
     }
     return true;
-}
-
-void TBillFrame::creditTestAtSave(Connection &db)
-{
-    if (!m_rules.creditTest || CustomerCodes::isWalkIn(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
-        return;
-    // A bill that leaves nothing owed spends no balance: the test before the
-    // save has decided it.
-    if (headerMoney(QStringLiteral("Unpaid")) <= Money())
-        return;
-    // Two counters saving for one member at once take turns on the member's
-    // lock row (the write lock does it on the embedded file), so the test of
-    // the second counts the first one's bill. The row is taken after the
-    // number's and before any booking, which wait on nothing it guards, so
-    // the turns cannot deadlock. Members whose codes share their first 27
-    // characters share a row and merely wait for each other.
-    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    db.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
-                           "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
-            {(QStringLiteral("客户:") + custNo).left(30)});
-    if (const QString refused = refusal(); !refused.isEmpty()) {
-        showBalanceAgain();
-        throw SaveRefused(refused, true);
-    }
 }
 
 namespace {
@@ -2052,14 +1894,14 @@ void TBillFrame::setHeaderCaption(QWidget *field, const QString &caption)
         l->setText(caption);
 }
 
-void TBillFrame::receiptBalance(int secondsAfter)
+void TBillFrame::receiptBalance()
 {
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     QString balance, spending;
+    // As stored after the bill's booking: the one balance the windows show.
     if (!CustomerCodes::isWalkIn(custNo)) {
-        const QDateTime asOf = ADOQuery1->asDateTime(QStringLiteral("out_s_time")).addSecs(secondsAfter);
-        balance = OutStockSql::balanceAsOf(db(), custNo, asOf).toString();
-        spending = OutStockSql::consumptionAsOf(db(), custNo, asOf).toString();
+        balance = DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString();
+        spending = DataModule1->GetConsumeAmount(custNo, ADOQFree).toString();
     }
     BillReceipt::setText(m_rules.receipt, QStringLiteral("KHYE"), balance);
     BillReceipt::setText(m_rules.receipt, QStringLiteral("KHLJ"), spending);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/BillBooking.h"
+#include "core/BillMoney.h"
 #include "core/ReceiptQuery.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Money.h"
@@ -30,23 +31,10 @@ enum class NumberTiming {
     BySetting,      // at New when the NOOrder setting is on, else at the save
     Continuation,   // the continued bill's number and the continuation's letter
 };
-// What the paid-now amount is when a line ends or the paid-now field is entered.
-enum class PaidNow {
-    BalanceFirst,   // the stored balance pays first, cash only for the rest
-    WholeAmount,    // the whole bill amount
-    AsTyped,        // left to the operator
-    RestAfterDeposit,   // 追加收款: the rest after the deposit carried in, less what the balance
-                        // holds, or the part of the deposit handed back; it is this payment
-};
 // How the bill stores its line numbers.
 enum class LineNumbers {
     AsEntered,   // the grid's "00001", "00002" ...
     Position,    // the place in the grid: "1", "2" ...
-};
-// What the owed amount (本单欠收) of the header is.
-enum class Owed {
-    AmountLessPaid,   // the amount less what is paid now and what is waived
-    MinusDeposit,     // minus the deposit: the rest is paid when the bill is settled
 };
 // Where Enter in the grid ends a line, and how it prices the line on the way.
 enum class LineEntry {
@@ -172,6 +160,7 @@ struct BillRules
     bool walkInZeroBalance = true;                    // the walk-in shows balance "0"; else the last one stays
     bool giftRemind = false;
     bool creditTest = false;                          // refuse what the credit limit does not cover
+    bool creditPaidInFull = false;                    // a bill that puts nothing on the account passes it
     bool printQuestion = true;                        // ask to print after a committed save
     bool blankMemos = true;                           // the memo list offers blank memos too
     int receipt = 0;                                  // receipt template; 0: none
@@ -328,18 +317,13 @@ protected:
     virtual void newBillDefaults() {}
     // The balance the customer entry shows: by default the stored one.
     virtual Money customerBalance(const QString &custNo);
-    // The paid-now amount when a line ends or the paid-now field is entered.
-    virtual void paidNowDefault();
-    // Why the bill may not be saved (the credit test); empty: it may.
-    virtual QString refusal();
+    // The window's own reason why the bill may not be saved, checked after
+    // the frame's and before the credit test; empty: it may.
+    virtual QString refusal() { return {}; }
     // Inside the save's transaction, before the header is written: the
     // member's header values of the save.
     virtual void beforeWrite() {}
-    // "收款F9": the amount to pay now (the cash dialog asks for it), and
-    // what a confirmed payment sets before the save; without the cash
-    // dialog the payment field takes the focus.
-    virtual Money collectDue();
-    virtual void collected(Money received);
+    // The field "收款F9" sends the operator to without the cash dialog.
     virtual QWidget *paymentField() const { return m_rules.deposit ? DBEdit16 : DBEdit8; }
     // Inside the save's transaction, after the header: the lines, their
     // points and the bookings. Throws to fail the save.
@@ -360,13 +344,8 @@ protected:
     virtual void continuedFound(const Dataset &) {}
     // A customer passed the customer entry (the walk-in too).
     virtual void customerEntered(const QString &) {}
-    // The balance the credit test counts on: by default the stored one, read
-    // at each test.
-    virtual Money creditBalance(const QString &custNo);
-    // What the cash dialog is handed as due, and what the bill is then paid.
-    virtual Money amountDue() const { return headerMoney(QStringLiteral("out_s_amount")); }
-    // The focus leaving the paid-now field.
-    virtual void paidNowLeft() { CheckBox1Click(); }
+    // The money of the bill was worked out again (moneyChanged's figures).
+    virtual void moneyShown(const BillMoneyFigures &) {}
     // After the mode's frame controls are set.
     virtual void modeSet(const QString &) {}
     // A stored bill being changed (the header in edit): inside the save's
@@ -389,10 +368,9 @@ protected:
     // "NormalContact" of the receipt: the customer's name, or the name typed
     // for the walk-in customer.
     void receiptContact();
-    // "KHYE" and "KHLJ" of the receipt: a member's balance and spending over
-    // his live bills up to the bill's time and the seconds after it; empty
-    // for the walk-in.
-    void receiptBalance(int secondsAfter);
+    // "KHYE" and "KHLJ" of the receipt: a member's balance and spending as
+    // stored once the bill is booked; empty for the walk-in.
+    void receiptBalance();
     // The customer a continued bill names: his name, his class before
     // "客户" on the label and his stored balance; his class prices the
     // lines and says whether receipts show prices.
@@ -410,8 +388,17 @@ protected:
     // Appends a line to the grid: an untouched new line is dropped first,
     // a typed one kept.
     void startLine();
-    // Sum of the line amounts into the header.
-    void sumLines();
+    // The bill's money worked out again from its lines and inputs, and
+    // written into the header: the amount, this payment (the rule's default
+    // when proposePaid, else as it stands), the waiver. Throws
+    // std::out_of_range when the lines add up beyond what an amount holds.
+    BillMoneyFigures recomputeMoney(bool proposePaid = false);
+    // As recomputeMoney, a sum beyond range shown and the header left as it was; false then.
+    bool sumLines(bool proposePaid = false);
+    // The figures of the last recompute.
+    const BillMoneyFigures &money() const { return m_money; }
+    // The header field this payment is typed into.
+    QString payField() const;
     // Writes one line of the grid under the bill's number.
     void insertLine(Connection &db, const QString &billNo, int row, const QVariant &score = QVariant());
     // Drops lines without goods code or with a code no goods item has.
@@ -493,16 +480,17 @@ private:
     void focusTo(QWidget *field);
     bool saveChecks(QObject *sender);
     QString drawNumber(Connection &db);
+    // The credit verdict on the balance stored now: empty when the bill may be saved.
+    QString creditRefusal();
     // The credit test once more inside the save's transaction; throws
     // SaveRefused, the bill kept in entry, when it fails.
     void creditTestAtSave(Connection &db);
-    void showBalanceAgain();
+    BillMoneyInput moneyInput(bool proposePaid) const;
+    BillMoneyRule moneyRule() const;
     void printReceipt();
     // New's header row and its defaults.
     void appendHeader();
     void dropLinesWithoutGoods();
-    // 追加收款 becomes this payment; the waiver follows.
-    void takeAddPaid();
 
     const BillRules &m_rules;
     QList<LineColumn> m_columns;
@@ -523,4 +511,6 @@ private:
     bool m_checking = false;
     bool m_inFocusChange = false;
     QPointer<QWidget> m_keyTarget;     // the widget a key being handled was sent to
+    BillMoneyFigures m_money;
+    QString m_cardCustomer;            // the customer whose points card the bill carries
 };

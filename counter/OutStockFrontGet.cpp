@@ -2,7 +2,6 @@
 
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
-#include "core/OutStockSql.h"
 
 TOutStockFrontGet_FM *OutStockFrontGet_FM = nullptr;
 TOutStockFrontGetSendForm *OutStockFrontGetSendForm = nullptr;
@@ -76,21 +75,11 @@ void TMoneyInFront::newBillDefaults()
                                                      : QVariant(wholeSeconds(DataModule1->GetServerTime())));
 }
 
-Money TMoneyInFront::customerBalance(const QString &custNo)
+void TMoneyInFront::moneyShown(const BillMoneyFigures &figures)
 {
-    // The bill being entered is not stored yet: this is the balance before it.
-    return OutStockSql::balanceAsOf(db(), custNo, ADOQuery1->asDateTime(QStringLiteral("out_s_time")));
-}
-
-void TMoneyInFront::paidNowLeft()
-{
-    if (!headerIsNew())
+    if (!headerIsNew() || CustomerCodes::isWalkIn(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
         return;
-    QString error;
-    DBEdit::firstUntaken(Panel2, &error);
-    if (CustomerCodes::isWalkIn(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
-        return;
-    RzEdit3->setText((shownBalance() + headerMoney(QStringLiteral("out_s_thispaid"))).toString());
+    RzEdit3->setText(figures.balanceAfter.toString());
 }
 
 TOutStockFrontGet_FM::TOutStockFrontGet_FM(QWidget *parent)

@@ -32,9 +32,7 @@ protected:
 
     void FormShow() override;
     void newBillDefaults() override;
-    Money customerBalance(const QString &custNo) override;
-    Money amountDue() const override { return headerMoney(QStringLiteral("out_s_thispaid")); }
-    void paidNowLeft() override;
+    void moneyShown(const BillMoneyFigures &figures) override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::named(); }
 
 private:

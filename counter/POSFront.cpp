@@ -5,7 +5,6 @@
 #include "BillReceipt.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
-#include "core/OutStockSql.h"
 
 TPOSFrontForm *POSFrontForm = nullptr;
 
@@ -44,18 +43,6 @@ void TPOSFrontForm::newBillDefaults()
               QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
 }
 
-Money TPOSFrontForm::customerBalance(const QString &custNo)
-{
-    // The bill being entered is not stored yet: this is the balance before it.
-    return OutStockSql::balanceAsOf(db(), custNo, billTime());
-}
-
-Money TPOSFrontForm::creditBalance(const QString &custNo)
-{
-    // Read again at the save: bills stored since the customer was entered count.
-    return customerBalance(custNo);
-}
-
 void TPOSFrontForm::RzBitBtn2Click(QObject *sender)
 {
     // The button is never off; with no bill being entered there is nothing to put on account.
@@ -79,11 +66,11 @@ void TPOSFrontForm::receiptObjects()
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     receiptContact();
     const bool walkIn = CustomerCodes::isWalkIn(custNo);
-    // This bill is stored now: the balance and the spending include it.
+    // As stored after this bill's booking: the one balance every window shows.
     BillReceipt::setText(receipt, QStringLiteral("KHYE"),
-                         walkIn ? QString() : OutStockSql::balanceAsOf(db(), custNo, billTime()).toString());
+                         walkIn ? QString() : DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString());
     BillReceipt::setText(receipt, QStringLiteral("KHLJ"),
-                         walkIn ? QString() : OutStockSql::consumptionAsOf(db(), custNo, billTime()).toString());
+                         walkIn ? QString() : DataModule1->GetConsumeAmount(custNo, ADOQFree).toString());
     // Set every time: another window's print may have left its own columns and hidden the prices.
     BillReceipt::setText(receipt, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
     BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), true);

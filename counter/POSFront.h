@@ -25,14 +25,10 @@ public slots:
 
 protected:
     void newBillDefaults() override;
-    Money customerBalance(const QString &custNo) override;
-    Money creditBalance(const QString &custNo) override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
     void receiptObjects() override;
     bool memberKey(QKeyEvent *event) override;
 
 private:
-    QDateTime billTime() const { return ADOQuery1->asDateTime(QStringLiteral("out_s_time")); }
-
     GlobalInstance<TPOSFrontForm> m_instance{POSFrontForm, this};
 };

@@ -6,7 +6,6 @@
 
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
-#include "core/OutStockSql.h"
 #include "orders/Sign.h"
 
 TCheckSignForm *CheckSignForm = nullptr;
@@ -55,6 +54,8 @@ const BillRules TCheckSignForm::rules{
     .walkInName = false,
     .walkInZeroBalance = false,
     .creditTest = true,
+    // A member over his limit may still settle by paying.
+    .creditPaidInFull = true,
     .receipt = 9,
     .receiptCopies = 1,
     // A failed save keeps the bill entered: the next save writes it.
@@ -125,18 +126,4 @@ bool TCheckSignForm::enterIn(QWidget *field)
         return false;
     DBGrid2->view()->setFocus();
     return true;
-}
-
-Money TCheckSignForm::creditBalance(const QString &custNo)
-{
-    return OutStockSql::balanceAsOf(db(), custNo, ADOQuery1->asDateTime(QStringLiteral("out_s_time")));
-}
-
-QString TCheckSignForm::refusal()
-{
-    // A bill paid in full adds no debt: a member over his limit may still
-    // settle by paying.
-    if (headerMoney(QStringLiteral("Unpaid")) <= Money())
-        return {};
-    return TBillFrame::refusal();
 }

@@ -27,10 +27,8 @@ protected:
     void newBillDefaults() override;
     void customerEntered(const QString &custNo) override;
     bool enterIn(QWidget *field) override;
-    Money creditBalance(const QString &custNo) override;
-    QString refusal() override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
-    void receiptObjects() override { receiptBalance(0); }
+    void receiptObjects() override { receiptBalance(); }
 
 private:
     void buildPanel3();

@@ -10,7 +10,9 @@ const BillRules TOrderForm::rules{
     .profile = BookingProfile::Sale,
     .lineNumbers = LineNumbers::Position,
     .areaPricing = true,
-    .paidNow = PaidNow::BalanceFirst,
+    // A prepaid order proposes the whole amount as its deposit; a normal
+    // order, its payment field hidden, takes none.
+    .paidNow = PaidNow::WholeAmount,
     .paidField = QStringLiteral("out_s_prepaid"),
     .paidCaption = QStringLiteral("本单预收"),
     .owed = Owed::MinusDeposit,

@@ -21,7 +21,7 @@ public:
 
 protected:
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
-    void receiptObjects() override { receiptBalance(0); }
+    void receiptObjects() override { receiptBalance(); }
 
 private:
     GlobalInstance<TSIGNForm> m_instance{SIGNForm, this};

@@ -52,7 +52,7 @@ void TSignMoneyForm::receiptObjects()
     receiptContact();
     // Summed from the bills up to a second after this one, which they include:
     // the stored totals know nothing of a bill on account.
-    receiptBalance(1);
+    receiptBalance();
     // Set at every print: another window's print may have left its own.
     BillReceipt::setText(receipt, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
     BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), true);

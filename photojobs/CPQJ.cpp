@@ -2,8 +2,6 @@
 
 #include <QToolButton>
 
-#include "core/CustomerCodes.h"
-#include "core/OutStockSql.h"
 #include "platform/db/Connection.h"
 
 TCPQJForm *CPQJForm = nullptr;
@@ -21,6 +19,7 @@ const BillRules TCPQJForm::rules{
     .readyTimePreset = 0,
     .customerLookup = false,
     .walkInName = false,
+    .creditTest = true,
     .receipt = 6,
     .receiptCopies = 1,
     .failureMode = QStringLiteral("新增帐单"),
@@ -78,17 +77,3 @@ bool TCPQJForm::enterIn(QWidget *field)
     return false;
 }
 
-QString TCPQJForm::refusal()
-{
-    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    if (CustomerCodes::isWalkIn(custNo))
-        return {};
-    // What the customer owes up to this bill, this bill's rest included.
-    const Money owed = -OutStockSql::balanceAsOf(db(), custNo, ADOQuery1->asDateTime(QStringLiteral("out_s_time")))
-        + headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_thispaid"));
-    const Money limit = Money::fromVariant(
-        db().scalar(QStringLiteral(" Select rate From customer_master Where cust_no = ? "), {custNo}));
-    if (owed > limit)
-        return QStringLiteral("该客户额度不足，不容许欠款！");
-    return {};
-}

@@ -27,7 +27,6 @@ protected:
     void newBillDefaults() override;
     void continuedFound(const Dataset &job) override;
     bool enterIn(QWidget *field) override;
-    QString refusal() override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
 
 private:

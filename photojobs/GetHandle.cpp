@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "counter/BillReceipt.h"
-#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "platform/db/Connection.h"
@@ -118,16 +117,7 @@ void TGetHandleForm::beforeWrite()
 
 void TGetHandleForm::receiptObjects()
 {
-    const int receipt = rules.receipt;
-    BillReceipt::setText(receipt, QStringLiteral("KHYE"), QString());
-    BillReceipt::setText(receipt, QStringLiteral("KHLJ"), QString());
-    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    if (CustomerCodes::isWalkIn(custNo))
-        return;
-    // As of the sorting, whatever the customer did since.
-    const QDateTime time = ADOQuery1->asDateTime(QStringLiteral("out_s_time"));
-    BillReceipt::setText(receipt, QStringLiteral("KHYE"), OutStockSql::balanceAsOf(db(), custNo, time).toString());
-    BillReceipt::setText(receipt, QStringLiteral("KHLJ"), OutStockSql::consumptionAsOf(db(), custNo, time).toString());
+    receiptBalance();
 }
 
 bool TGetHandleForm::enterIn(QWidget *field)

@@ -72,17 +72,6 @@ THandleCheckForm::THandleCheckForm(QWidget *parent) : TBillFrame(rules, parent)
     headerGrid()->addWidget(Label15, 1, 6);
     headerGrid()->addWidget(customer, 1, 7);
 
-    // 本单欠收 as the counter reads it: the deposit taken off too. The stored
-    // unpaid amount leaves the deposit in the balance, where the order put it.
-    ADOQuery1->addCalculatedField(QStringLiteral("ShownUnpaid"), QMetaType::fromType<Money>(),
-                                  [](const Dataset &d, int row) {
-                                      auto money = [&](const char *f) {
-                                          return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f))));
-                                      };
-                                      return QVariant::fromValue(money("out_s_amount") - money("out_s_paid")
-                                                                 - money("out_s_thispaid") - money("out_s_freepaid"));
-                                  });
-    DBEdit6->bind(ADOQuery1, QStringLiteral("ShownUnpaid"));
     continueIn(OrderNoBox);
 }
 
@@ -116,10 +105,14 @@ void THandleCheckForm::continuedFound(const Dataset &)
     priceLines();
     // Only a bill taken up closes the number: one refused leaves it open for the next.
     OrderNoBox->setEnabled(false);
-    // After the look-up the whole rest is proposed, whatever the balance holds.
-    const Money rest = headerMoney(QStringLiteral("out_s_amount")) - headerMoney(QStringLiteral("out_s_paid"));
-    setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(rest));
-    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(rest));
+    // After the look-up the whole rest is proposed, whatever the balance
+    // holds: the rest a customer without a balance would pay.
+    BillMoneyInput rest;
+    rest.amount = headerMoney(QStringLiteral("out_s_amount"));
+    rest.deposit = headerMoney(QStringLiteral("out_s_paid"));
+    setHeader(QStringLiteral("out_s_addpaid"),
+              QVariant::fromValue(BillMoney::compute({.paidNow = PaidNow::RestAfterDeposit}, rest).defaultPaid));
+    sumLines();
     DBEdit16->setFocus();
 }
 

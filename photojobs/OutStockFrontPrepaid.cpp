@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "PrepaidItemSql.h"
+#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/DbError.h"
@@ -26,6 +27,9 @@ const BillRules TOutStockFrontPrepaid_FM::rules{
     .lines = false,
     .memberPrices = false,
     .paidNow = PaidNow::AsTyped,
+    // The deposit is this payment: the cash dialog asks for it and the save
+    // stores it as paid now.
+    .paidField = QStringLiteral("out_s_prepaid"),
     .readyTimePreset = 1,
     .presetsAtEachClick = false,
     .scoreCards = true,
@@ -279,9 +283,14 @@ void TOutStockFrontPrepaid_FM::deposit()
     // deposit passes it throws before anything is set.
     const Money due = DataModule1->DefaultJE.times(Money::fromDouble(rolls));
     RollCount = qint64(rolls);
-    // A balance that holds the deposit asks for none; a debt raises it.
-    const Money balance = shownBalance();
-    setHeader(QStringLiteral("out_s_prepaid"), QVariant::fromValue(due > balance ? due - balance : Money()));
+    // A balance that holds the deposit asks for none; a debt raises it: the
+    // deposit asked is what a bill of that amount would ask, balance first.
+    BillMoneyInput asked;
+    asked.amount = due;
+    asked.walkIn = !CustomerCodes::collectsTotals(ADOQuery1->asString(QStringLiteral("out_s_cust_no")));
+    asked.balance = shownBalance();
+    setHeader(QStringLiteral("out_s_prepaid"),
+              QVariant::fromValue(BillMoney::compute({.paidNow = PaidNow::BalanceFirst}, asked).defaultPaid));
     memo();
 }
 
@@ -341,11 +350,6 @@ QString TOutStockFrontPrepaid_FM::refusal()
     return QStringLiteral("冲洗编号错误！");
 }
 
-void TOutStockFrontPrepaid_FM::beforeWrite()
-{
-    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(QStringLiteral("out_s_prepaid"))));
-}
-
 void TOutStockFrontPrepaid_FM::writeBody(Connection &db, const QString &billNo)
 {
     if (RollItems->isEditing())
@@ -365,16 +369,6 @@ void TOutStockFrontPrepaid_FM::writeBody(Connection &db, const QString &billNo)
     }
     PrepaidItemSql::replace(db, billNo, rolls, RzButtonEdit1->text());
     TBillFrame::writeBody(db, billNo);
-}
-
-Money TOutStockFrontPrepaid_FM::collectDue()
-{
-    return headerMoney(QStringLiteral("out_s_prepaid"));
-}
-
-void TOutStockFrontPrepaid_FM::collected(Money received)
-{
-    setHeader(QStringLiteral("out_s_prepaid"), QVariant::fromValue(received));
 }
 
 void TOutStockFrontPrepaid_FM::receiptObjects()

@@ -54,10 +54,7 @@ public slots:
 protected:
     void newBillDefaults() override;
     QString refusal() override;
-    void beforeWrite() override;
     void writeBody(Connection &db, const QString &billNo) override;
-    Money collectDue() override;
-    void collected(Money received) override;
     QWidget *paymentField() const override { return DBEdit9; }
     void receiptObjects() override;
     bool memberKey(QKeyEvent *event) override;

@@ -40,7 +40,7 @@ protected:
 
 }
 
-TEST_P(MoneyInTest, ThePreviousBalanceCountsTheLiveBillsBeforeThisOne)
+TEST_P(MoneyInTest, ThePreviousBalanceIsTheMembersStoredBalance)
 {
     addMember(QStringLiteral("M002"));
     addMember(QStringLiteral("M003"));
@@ -51,12 +51,15 @@ TEST_P(MoneyInTest, ThePreviousBalanceCountsTheLiveBillsBeforeThisOne)
              .time = QDateTime::currentDateTime().addDays(2)});
     addBill({.no = QStringLiteral("B4"), .kind = QStringLiteral("收款"), .customer = QStringLiteral("M003"),
              .thisPaid = "20", .unpaid = "-20"});
+    // As the live bills booked it.
+    db().exec(QStringLiteral("update customer_master set LeftAmount = -30 where cust_no = 'M002'"));
+    db().exec(QStringLiteral("update customer_master set LeftAmount = 20 where cust_no = 'M003'"));
     TMoneyInFront &w = openTopUp();
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));   // waits for New
     key(Qt::Key_F8);
     const struct { const char *typed, *custNo, *balance; } cases[] = {
-        {"C-9001", "M001", "0.00"},    // no bills; the stored 999 is not read
-        {"M002", "M002", "-30.00"},    // owes: the voided and the later bill left out
+        {"C-9001", "M001", "999.00"},
+        {"M002", "M002", "-30.00"},    // owes
         {"M003", "M003", "20.00"},
     };
     for (const auto &c : cases) {
@@ -78,9 +81,9 @@ TEST_P(MoneyInTest, BothWindowsBookTheAmountOnPaymentsAndBalance)
     addBill({.no = QStringLiteral("B1"), .kind = QStringLiteral("收款"), .thisPaid = "20", .unpaid = "-20"});
     // Each bill is in the next one's previous balance.
     const struct { bool bonus; const char *amount, *previous, *current, *paid, *left; } cases[] = {
-        {false, "150", "20.00", "170.00", "230.00", "1149.00"},
-        {true, "150", "170.00", "320.00", "380.00", "1299.00"},
-        {false, "-15", "320.00", "305.00", "365.00", "1284.00"},   // a refund is taken as typed
+        {false, "150", "999.00", "1149.00", "230.00", "1149.00"},
+        {true, "150", "1149.00", "1299.00", "380.00", "1299.00"},
+        {false, "-15", "1299.00", "1284.00", "365.00", "1284.00"},   // a refund is taken as typed
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.amount);

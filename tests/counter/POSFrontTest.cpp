@@ -80,11 +80,13 @@ TEST_P(POSFrontTest, ItOpensWideEnoughForTheLastColumnOfItsLinesAsTheScreenAllow
     EXPECT_EQ(w.width(), narrower);
 }
 
-TEST_P(POSFrontTest, AMemberByCardShowsTheBalanceOfHisLiveBillsAndPaysHisClassPrice)
+TEST_P(POSFrontTest, AMemberByCardShowsHisBalanceAndPaysHisClassPrice)
 {
     addBill({.no = QStringLiteral("A1"), .amount = "30", .unpaid = "30"});
     addBill({.no = QStringLiteral("A2"), .kind = QStringLiteral("收款"), .thisPaid = "50", .unpaid = "-50"});
     addBill({.no = QStringLiteral("A3"), .amount = "100", .unpaid = "100", .live = QStringLiteral("Offline")});
+    // As his bills booked it: -(30 - 50), the voided bill taken back.
+    db().exec(QStringLiteral("update customer_master set LeftAmount = 20 where cust_no = 'M001'"));
     db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('P5', '金卡', 11)"));
     TPOSFrontForm &w = open();
     key(Qt::Key_F8);
@@ -92,7 +94,7 @@ TEST_P(POSFrontTest, AMemberByCardShowsTheBalanceOfHisLiveBillsAndPaysHisClassPr
     EXPECT_EQ(header("out_s_cust_no"), QStringLiteral("M001"));
     EXPECT_EQ(w.Label6->text(), QStringLiteral("金卡客户"));
     EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
-    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("20.00"));   // -(30 - 50); the voided bill and the stored 999 do not count
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("20.00"));   // the one balance every window shows
     EXPECT_FALSE(w.Edit1->isVisible());
 
     line(QStringLiteral("P5"), QStringLiteral("2"));   // the class price
@@ -107,6 +109,7 @@ TEST_P(POSFrontTest, TheCreditLimitCountsTheEarlierUnpaidBills)
 {
     // Earlier unpaid 80, limit 100, a bill of 50: paying 30 leaves exactly the limit owed.
     addBill({.no = QStringLiteral("A1"), .amount = "80", .unpaid = "80"});
+    db().exec(QStringLiteral("update customer_master set LeftAmount = -80 where cust_no = 'M001'"));
     TPOSFrontForm &w = open();
     key(Qt::Key_F8);
     customer(QStringLiteral("M001"));
@@ -129,7 +132,7 @@ TEST_P(POSFrontTest, TheCreditLimitCountsTheEarlierUnpaidBills)
     EXPECT_EQ(amount("cust_accounts", QStringLiteral("M001")), QStringLiteral("27.00"));
     // The point-of-sale account, and the running totals as every sale books them.
     EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("150.00"));
-    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("979.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("-100.00"));
 }
 
 TEST_P(POSFrontTest, OnAccountTheWalkInOwesTheWholeAmountAndTheGoodsGoOut)
@@ -167,9 +170,10 @@ TEST_P(POSFrontTest, OnAccountTheWalkInOwesTheWholeAmountAndTheGoodsGoOut)
     EXPECT_EQ(bills(), 1);
 }
 
-TEST_P(POSFrontTest, TheReceiptCountsTheMembersBillsAndShowsThePrices)
+TEST_P(POSFrontTest, TheReceiptShowsTheMembersStoredBalanceAndThePrices)
 {
     addBill({.no = QStringLiteral("A1"), .amount = "100", .unpaid = "30"});
+    db().exec(QStringLiteral("update customer_master set LeftAmount = -30, ConsumeAmount = 100 where cust_no = 'M001'"));
     receiptPrinter();
     // What a direct pick-up print for a class without prices leaves behind.
     BillReceipt::setText(1, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]"));
@@ -187,8 +191,9 @@ TEST_P(POSFrontTest, TheReceiptCountsTheMembersBillsAndShowsThePrices)
     }
     ASSERT_EQ(printed.size(), 1u);
     const PageModel &page = printed[0].model;
-    EXPECT_EQ(texts(page, "KHYE"), QStringList{QStringLiteral("-40.00")});   // -(30 + 10), this bill included
-    EXPECT_EQ(texts(page, "KHLJ"), QStringList{QStringLiteral("130.00")});
+    // As stored once this bill is booked: what every window shows.
+    EXPECT_EQ(texts(page, "KHYE"), QStringList{amount("LeftAmount", QStringLiteral("M001"))});
+    EXPECT_EQ(texts(page, "KHLJ"), QStringList{amount("ConsumeAmount", QStringLiteral("M001"))});
     EXPECT_EQ(texts(page, "NormalContact"), QStringList{QStringLiteral("王芳")});
     EXPECT_EQ(texts(page, "Memo20"), QStringList{QStringLiteral("5寸")});
     EXPECT_EQ(texts(page, "Memo30"), QStringList{QStringLiteral("单价 15.00")});

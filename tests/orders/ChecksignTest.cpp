@@ -149,7 +149,7 @@ TEST_P(ChecksignTest, WhatIsNotPaidNowMovesTheBalance)
 
 TEST_P(ChecksignTest, TheCreditLimitRefusesOnlyADebtOverIt)
 {
-    // Live bills up to now owe what the case says; the limit is 300.
+    // The member owes what the case says, by his live bills and stored alike; the limit is 300.
     const struct { const char *debt; const char *paid; bool saved; } cases[] = {
         {"500", "", true},       // paid in full: no debt added
         {"500", "79", false},    // 1.00 more on a debt already over the limit
@@ -163,6 +163,8 @@ TEST_P(ChecksignTest, TheCreditLimitRefusesOnlyADebtOverIt)
             db().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
         addBill({.no = QStringLiteral("E%1").arg(++n), .amount = c.debt, .unpaid = c.debt,
                  .time = QDateTime::currentDateTime().addSecs(-3600)});
+        db().exec(QStringLiteral("update customer_master set LeftAmount = ? where cust_no = 'M001'"),
+                  {BillStoreTest::money((QByteArray("-") + c.debt).constData())});
         TCheckSignForm &w = open();
         key(Qt::Key_F8);
         customer(QStringLiteral("M001"));
@@ -237,8 +239,9 @@ TEST_P(ChecksignTest, TheReceiptPrintsOnceWithTheBalanceAfterTheBill)
     ASSERT_EQ(bills(), 2);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].copies, 1);
-    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("-50.00")});   // -(30 + 20)
-    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("130.00")});
+    // As stored once the settlement is booked: the balance the windows show.
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{amount("LeftAmount", QStringLiteral("M001"))});
+    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{amount("ConsumeAmount", QStringLiteral("M001"))});
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
 }
 

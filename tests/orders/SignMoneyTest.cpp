@@ -159,7 +159,7 @@ TEST_P(SignMoneyTest, WithSizesTheQuantityIsTheAreaAtEveryEnter)
     EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("0.00"));
 }
 
-TEST_P(SignMoneyTest, ReceiptBalanceCountsTheBillsUpToASecondAfterThisOne)
+TEST_P(SignMoneyTest, TheReceiptShowsTheMembersBalanceAsStoredAfterTheBill)
 {
     receiptPrinter();
     TSignMoneyForm &w = open();
@@ -173,8 +173,9 @@ TEST_P(SignMoneyTest, ReceiptBalanceCountsTheBillsUpToASecondAfterThisOne)
     key(Qt::Key_F11);   // saved without a question and printed
     ASSERT_EQ(printed.size(), 1u);
     const PageModel &page = printed[0].model;
-    EXPECT_EQ(texts(page, "KHYE"), QStringList{QStringLiteral("-155.00")});   // -(30 + 120 + 5)
-    EXPECT_EQ(texts(page, "KHLJ"), QStringList{QStringLiteral("175.00")});
+    // The one balance every window shows, whatever bills stand around this one.
+    EXPECT_EQ(texts(page, "KHYE"), QStringList{amount("LeftAmount", QStringLiteral("M001"))});
+    EXPECT_EQ(texts(page, "KHLJ"), QStringList{amount("ConsumeAmount", QStringLiteral("M001"))});
     EXPECT_EQ(texts(page, "NormalContact"), QStringList{QStringLiteral("王芳")});
     EXPECT_EQ(texts(page, "Memo20"), QStringList{QStringLiteral("5寸")});
 

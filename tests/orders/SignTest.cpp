@@ -182,7 +182,7 @@ TEST_P(SignTest, AFailedSaveKeepsTheSlipForTheNextF10)
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 12);
 }
 
-TEST_P(SignTest, TheReceiptShowsTheMembersAccountUpToTheSlip)
+TEST_P(SignTest, TheReceiptShowsTheMembersAccountAsStored)
 {
     receiptPrinter();
     DataModule1->PrintCopies = 2;
@@ -197,8 +197,8 @@ TEST_P(SignTest, TheReceiptShowsTheMembersAccountUpToTheSlip)
     key(Qt::Key_F11);   // saved without a question, printed once
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].copies, 2);
-    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("-30.00")});
-    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("50.00")});
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{amount("LeftAmount", QStringLiteral("M001"))});
+    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{amount("ConsumeAmount", QStringLiteral("M001"))});
     EXPECT_EQ(texts(printed[0].model, "Quantity"), QStringList{QStringLiteral("2")});
 
     // The walk-in's slip prints no account.

@@ -130,8 +130,8 @@ TEST_P(CPQJTest, APickUpAtTheClassPriceIsNumberedAfterTheJobAndOnlyOnce)
 
 TEST_P(CPQJTest, TheCreditLimitBoundsWhatTheCustomerOwesUpToThisBill)
 {
-    // Each pick-up is F7 x 4 = 10.00, nothing paid now. Bills after this one
-    // and void bills do not count.
+    // Each pick-up is F7 x 4 = 10.00, nothing paid now, against the member's
+    // stored balance (as his live bills booked it).
     const struct
     {
         const char *name, *customer, *rate, *earlier;   // rate nullptr: no limit set
@@ -152,6 +152,8 @@ TEST_P(CPQJTest, TheCreditLimitBoundsWhatTheCustomerOwesUpToThisBill)
         db().exec(QStringLiteral("update customer_master set rate = ? where cust_no = ?"),
                   {c.rate ? QVariant(QString::fromLatin1(c.rate)) : QVariant(), custNo});
         addBill({.no = QStringLiteral("X1") + end, .customer = custNo, .unpaid = c.earlier});
+        db().exec(QStringLiteral("update customer_master set LeftAmount = ? where cust_no = ?"),
+                  {QVariant::fromValue(-Money::parse(QString::fromLatin1(c.earlier))), custNo});
         addBill({.no = QStringLiteral("X2") + end, .customer = custNo, .unpaid = "500",
                  .time = QDateTime::currentDateTime().addDays(2)});
         addBill({.no = QStringLiteral("X3") + end, .customer = custNo, .unpaid = "500", .live = QStringLiteral("Offline")});

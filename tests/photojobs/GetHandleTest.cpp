@@ -107,10 +107,11 @@ TEST_P(GetHandleTest, SortingListsTheOrderUnpricedAndStampsTheOrder)
         lines.next();
     }
 
-    // The slip: the balance and spending as of the sorting.
+    // The slip: the member's balance and spending as stored, as every window shows them.
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("60.00")});
-    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("0.00")});
+    const QString custNo = stored("out_s_cust_no", no);
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{amount("LeftAmount", custNo)});
+    EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{amount("ConsumeAmount", custNo)});
 }
 
 TEST_P(GetHandleTest, ASortedOrderIsOpenAgainOnlyOnceItsSortingIsVoided)

@@ -136,7 +136,7 @@ TEST_P(HandleCheckTest, TheExtraPaymentFollowsTheBalanceAndTheWaiverWritesOffThe
     const struct { const char *balance, *deposit, *addPaid; } cases[] = {
         {"0", "50", "-34.00"},    // the bill smaller than the deposit: handed back
         {"100", "10", "0.00"},    // the balance holds the rest
-        {"3", "10", "3.00"},      // the rest less the balance
+        {"3", "10", "13.00"},     // the amount less the balance, which holds the deposit
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -285,13 +285,13 @@ TEST_P(HandleCheckTest, ASecondCounterCannotHandTheSameWorkOutAgain)
     }
 }
 
-TEST_P(HandleCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
+TEST_P(HandleCheckTest, PayTakesTheRestThroughTheCashDialog)
 {
     receiptPrinter();
     DataModule1->UseCashBox = true;
     const auto previousDrawer = TCashForm::startDrawer;
     TCashForm::startDrawer = [](const QString &) {};
-    setBalance("1000");
+    setBalance("10");   // the deposit
     addSorted(QStringLiteral("001"), QStringLiteral("M001"), "10", {{QStringLiteral("B"), 5}});
     THandleCheckForm &w = open();
     {
@@ -300,7 +300,7 @@ TEST_P(HandleCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     }
     find(QStringLiteral("001"));
     addLineOf(QStringLiteral("B"), QStringLiteral("1"));
-    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("0.00"));   // the balance would hold it
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("38.00"));
     ScriptedDialogs boxes{cashDialog("38.00", "50"), printQuestion(QMessageBox::Yes)};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;

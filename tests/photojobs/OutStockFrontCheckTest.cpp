@@ -163,8 +163,10 @@ TEST_P(OutStockFrontCheckTest, TheDefaultAddedPaymentSetsTheRestAgainstTheBalanc
 {
     const struct { const char *customer, *balance, *deposit, *price, *addPaid; } cases[] = {
         {"999999999", "0", "50", "30", "-20.00"},   // the deposit's surplus handed back
-        {"M001", "80", "50", "100", "0.00"},        // the balance holds the deposit and the rest
-        {"M001", "10", "50", "100", "40.00"},
+        // The member's balance holds his deposit already: it pays what it holds, once.
+        {"M001", "120", "50", "100", "0.00"},
+        {"M001", "80", "50", "100", "20.00"},
+        {"M001", "10", "50", "100", "90.00"},       // he spent the deposit since: the rest of the bill
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -189,9 +191,10 @@ TEST_P(OutStockFrontCheckTest, TheWaiverWritesOffWhatDepositAndPaymentLeave)
     TOutStockFrontCheck_FM &w = open();
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("100"));
-    // Paid beyond the rest, nothing is left to write off: the surplus stays on the account.
+    // Paid beyond the rest, nothing is left to write off: the surplus stays on
+    // the account. 本单欠收 counts the deposit paid before.
     const struct { bool ticked; const char *paid, *freePaid, *unpaid; } cases[] = {
-        {true, "50", "20.00", "30.00"}, {true, "80", "0.00", "20.00"}, {false, "50", "0.00", "50.00"}};
+        {true, "50", "20.00", "0.00"}, {true, "80", "0.00", "-10.00"}, {false, "50", "0.00", "20.00"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ticked << " " << c.paid);
         w.CheckBox1->setChecked(c.ticked);
@@ -216,6 +219,32 @@ TEST_P(OutStockFrontCheckTest, TheWaiverWritesOffWhatDepositAndPaymentLeave)
     // The tick stays for the next bill.
     key(Qt::Key_F8);
     EXPECT_TRUE(w.CheckBox1->isChecked());
+}
+
+TEST_P(OutStockFrontCheckTest, TheDepositInTheBalanceIsCountedOnce)
+{
+    // The member left 20.00 with the order: it is his whole balance.
+    setBalance("20");
+    addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20", {});
+    TOutStockFrontCheck_FM &w = open();
+    find(QStringLiteral("001"));
+    prints(QStringLiteral("1"), QStringLiteral("60"));
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("40.00"));
+    EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
+    receiptPrinter();
+    {
+        ScriptedDialogs boxes{printQuestion(QMessageBox::Yes)};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header("out_s_no");
+    EXPECT_EQ(storedMoney("out_s_thispaid", no), QStringLiteral("40.00"));
+    // The account takes the deposit back; the bill leaves nothing owed.
+    EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("20.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));
 }
 
 TEST_P(OutStockFrontCheckTest, TheCreditLimitBoundsWhatIsLeftUnpaid)
@@ -339,13 +368,13 @@ TEST_P(OutStockFrontCheckTest, AnExpiredCardEarnsNothingAndAWalkInKeepsTheDeposi
     EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = '999999999'")), walkInScore);
 }
 
-TEST_P(OutStockFrontCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
+TEST_P(OutStockFrontCheckTest, PayTakesTheRestThroughTheCashDialog)
 {
     receiptPrinter();
     DataModule1->UseCashBox = true;
     const auto previousDrawer = TCashForm::startDrawer;
     TCashForm::startDrawer = [](const QString &) {};
-    setBalance("1000");
+    setBalance("50");   // the deposit
     addOrder(QStringLiteral("001"), QStringLiteral("M001"), "50", {});
     TOutStockFrontCheck_FM &w = open();
     {
@@ -354,7 +383,7 @@ TEST_P(OutStockFrontCheckTest, PayTakesTheWholeRestThroughTheCashDialog)
     }
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("100"));
-    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("0.00"));   // the balance would hold it
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("50.00"));
     ScriptedDialogs boxes{cashDialog("50.00", "50"), printQuestion(QMessageBox::Yes)};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;
@@ -462,7 +491,7 @@ TEST_P(OutStockFrontCheckTest, AMembersStoredBalanceFollowsHisBillsThroughOrderA
     }
     TOutStockFrontCheck_FM &w = open();
     find(QStringLiteral("777"));
-    prints(QStringLiteral("4"), QStringLiteral("12.5"));   // 135: 12 + prints 50, less the deposit 20 in the balance: 22 now
+    prints(QStringLiteral("4"), QStringLiteral("12.5"));   // 12 + prints 50, less the deposit 20 in the balance: 42 now
     {
         ScriptedDialogs boxes{printQuestion()};
         key(Qt::Key_F10);
@@ -470,7 +499,7 @@ TEST_P(OutStockFrontCheckTest, AMembersStoredBalanceFollowsHisBillsThroughOrderA
     ASSERT_EQ(w.Saved, 1);
     const Money stored = Money::fromVariant(db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M009'")));
     EXPECT_EQ(stored, OutStockSql::balanceAsOf(db(), QStringLiteral("M009"), QDateTime::currentDateTime().addDays(1)));
-    EXPECT_EQ(stored.toString(), QStringLiteral("-20.00"));
+    EXPECT_EQ(stored.toString(), QStringLiteral("0.00"));
 }
 
 QUOM_INSTANTIATE_ENGINES(OutStockFrontCheckTest);

@@ -1,0 +1,80 @@
+#include "BillMoney.h"
+
+#include <stdexcept>
+
+namespace {
+// What the amount columns and Money hold, the same bound Money sets on a product.
+constexpr long double UnitsLimit = 9.2e18L;
+
+[[noreturn]] void beyondRange(long double units)
+{
+    throw std::out_of_range(QStringLiteral("金额超出可记录的范围：%1")
+                                .arg(double(units / Money::Scale), 0, 'g', 15)
+                                .toStdString());
+}
+
+Money defaultPaid(const BillMoneyRule &rule, const BillMoneyInput &in, Money amount)
+{
+    const Money balance = in.walkIn ? Money() : in.balance;
+    switch (rule.paidNow) {
+    case PaidNow::BalanceFirst:
+        return amount > balance ? amount - balance : Money();
+    case PaidNow::WholeAmount:
+        return amount;
+    case PaidNow::AsTyped:
+        return {};
+    case PaidNow::RestAfterDeposit: {
+        const Money rest = amount - in.deposit;
+        // More deposit than the bill costs: the surplus is handed back.
+        if (rest < Money())
+            return rest;
+        // A member's deposit went onto his stored balance when he left it, so
+        // the balance holds it already: counted as well, it would be paid twice.
+        if (in.walkIn)
+            return rest;
+        return amount > balance ? amount - balance : Money();
+    }
+    }
+    return {};
+}
+}
+
+Money BillMoney::sum(const QList<Money> &amounts)
+{
+    long double units = 0;
+    for (const Money &m : amounts) {
+        units += m.units();
+        if (units >= UnitsLimit || units <= -UnitsLimit)
+            beyondRange(units);
+    }
+    return Money::fromUnits(int64_t(units));
+}
+
+Money BillMoney::owed(Money amount, Money deposit, Money paid, Money waiver)
+{
+    return amount - deposit - paid - waiver;
+}
+
+BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyInput &in)
+{
+    BillMoneyFigures f;
+    f.amount = in.amount ? *in.amount : sum(in.lines);
+    f.defaultPaid = defaultPaid(rule, in, f.amount).rounded(2);
+    // Money keeps four decimals and the bill two: a payment is what the
+    // customer hands over, to the cent, and the window shows it so.
+    f.paid = (in.paid ? *in.paid : f.defaultPaid).rounded(2);
+    const Money deposit = rule.owed == Owed::MinusDeposit ? Money() : in.deposit;
+    const Money rest = f.amount - deposit - f.paid;
+    // Paid beyond the amount leaves nothing to write off: a waiver below zero
+    // would take the surplus off the customer's account unseen.
+    f.waiver = rule.waiver && in.waiverTicked && rest > Money() ? rest : Money();
+    f.owed = owed(f.amount, deposit, f.paid, f.waiver);
+    f.onAccount = rule.owed == Owed::MinusDeposit ? -f.paid : f.amount - f.paid - f.waiver;
+    f.balanceAfter = in.walkIn ? Money() : in.balance - f.onAccount;
+    f.due = f.paid;
+    // What the member owes once the bill is booked, against his limit.
+    if (rule.creditTest && !in.walkIn && in.limit && !(rule.paidInFullPasses && f.onAccount <= Money())
+        && f.onAccount - in.balance > *in.limit)
+        f.refusal = QStringLiteral("该客户额度不足，不容许欠款！");
+    return f;
+}

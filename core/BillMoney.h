@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "platform/db/Money.h"
+
+// What the payment of a bill is when nobody typed one: at the end of every
+// line and when the payment field is entered.
+enum class PaidNow {
+    BalanceFirst,   // the stored balance pays first, cash only for the rest
+    WholeAmount,    // the whole bill amount
+    AsTyped,        // left to the operator
+    RestAfterDeposit,   // 追加收款: the rest after the deposit carried in, less what the balance
+                        // holds beyond it, or the part of the deposit handed back; it is this payment
+};
+// What the bill books on the customer's account (out_s_unpaid).
+enum class Owed {
+    AmountLessPaid,   // the amount less what is paid now and what is waived
+    MinusDeposit,     // the deposit only: the rest is paid when the order is settled
+};
+
+// The payment rule of a bill kind, as the bill windows declare it.
+struct BillMoneyRule
+{
+    PaidNow paidNow = PaidNow::WholeAmount;
+    Owed owed = Owed::AmountLessPaid;
+    bool waiver = false;       // "优惠" may waive the unpaid rest
+    bool creditTest = false;   // what the credit limit does not cover is refused
+    // A bill that puts nothing on the account passes, though the member owes
+    // beyond his limit already: he may still settle by paying.
+    bool paidInFullPasses = false;
+};
+
+// What the bill and the operator give the money of one bill.
+struct BillMoneyInput
+{
+    // The lines' amounts; a bill without lines gives its amount instead.
+    QList<Money> lines;
+    std::optional<Money> amount;
+    // This payment as typed (实际收款, 追加收款, 本单预收); none: the rule's default.
+    std::optional<Money> paid;
+    Money deposit;             // carried in from the order the bill continues (已收金额)
+    bool waiverTicked = false;
+    bool walkIn = true;        // the walk-in has no balance and no limit
+    Money balance;             // the member's stored balance, positive = credit
+    // The member's credit limit; none: no verdict is asked for.
+    std::optional<Money> limit;
+};
+
+// Every figure of a bill's money, derived in one place.
+struct BillMoneyFigures
+{
+    Money amount;        // the sum of the lines
+    Money defaultPaid;   // what the rule proposes to pay now
+    Money paid;          // this payment, to the cent
+    Money waiver;        // out_s_freepaid
+    Money onAccount;     // what the save books on the account (out_s_unpaid): the balance falls by it
+    Money owed;          // 本单欠收: what this bill leaves owed once the deposit, this payment and the waiver count
+    Money balanceAfter;  // the member's balance once the bill is booked
+    Money due;           // what the cash dialog asks for
+    QString refusal;     // the credit verdict; empty: the bill may be saved
+};
+
+namespace BillMoney {
+// Throws std::out_of_range with "金额超出可记录的范围：…" when the lines add up
+// to more than an amount holds.
+BillMoneyFigures compute(const BillMoneyRule &rule, const BillMoneyInput &input);
+// The lines' sum, refused as a line beyond range is.
+Money sum(const QList<Money> &amounts);
+// 本单欠收 from the stored or shown header values; receipts compute the same
+// in SQL (ReceiptQuery).
+Money owed(Money amount, Money deposit, Money paid, Money waiver);
+}

@@ -1,0 +1,197 @@
+// The bill frame's side of a bill's money: the window's inputs handed to the
+// money model at every change, its figures written back into the header,
+// the credit test, and "收款F9".
+#include "BillFrame.h"
+
+#include <QCheckBox>
+
+#include "CashCollect.h"
+#include "core/CustomerCodes.h"
+#include "core/DataModule.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+
+QString TBillFrame::payField() const
+{
+    return m_rules.deposit ? QStringLiteral("out_s_addpaid") : m_rules.paidField;
+}
+
+BillMoneyRule TBillFrame::moneyRule() const
+{
+    return {.paidNow = m_rules.paidNow, .owed = m_rules.owed, .waiver = m_rules.waiver,
+            .creditTest = m_rules.creditTest, .paidInFullPasses = m_rules.creditPaidInFull};
+}
+
+BillMoneyInput TBillFrame::moneyInput(bool proposePaid) const
+{
+    BillMoneyInput in;
+    if (m_rules.lines) {
+        const int amount = ADOQuery2->fieldIndex(QStringLiteral("out_s_amount"));
+        for (int row = 0; row < ADOQuery2->recordCount(); ++row)
+            in.lines << Money::fromVariant(ADOQuery2->valueAt(row, amount));
+    } else {
+        in.amount = headerMoney(QStringLiteral("out_s_amount"));
+    }
+    // A rule that proposes nothing keeps what the operator typed.
+    if (!proposePaid || m_rules.paidNow == PaidNow::AsTyped)
+        in.paid = headerMoney(payField());
+    // Without its field the bill takes no money now: it is paid when it is settled.
+    if (!m_paidShown)
+        in.paid = Money();
+    in.deposit = headerMoney(QStringLiteral("out_s_paid"));
+    in.waiverTicked = CheckBox1->isChecked();
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    in.walkIn = !CustomerCodes::collectsTotals(custNo);
+    in.balance = in.walkIn ? Money() : shownBalance();
+    return in;
+}
+
+BillMoneyFigures TBillFrame::recomputeMoney(bool proposePaid)
+{
+    // A number typed but not yet taken counts as the operator sees it; one
+    // that is no amount stays as typed, for the save to refuse.
+    QString error;
+    const bool untaken = billOpen() && DBEdit::firstUntaken(Panel2, &error);
+    m_money = BillMoney::compute(moneyRule(), moneyInput(proposePaid));
+    if (billOpen()) {
+        if (m_rules.lines)
+            setHeader(QStringLiteral("out_s_amount"), QVariant::fromValue(m_money.amount));
+        if (!untaken && (proposePaid || headerMoney(payField()) != m_money.paid))
+            setHeader(payField(), QVariant::fromValue(m_money.paid));
+        // 追加收款 is this payment.
+        if (m_rules.deposit)
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(m_money.paid));
+        if (m_rules.waiver)
+            setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(m_money.waiver));
+    }
+    moneyShown(m_money);
+    return m_money;
+}
+
+bool TBillFrame::sumLines(bool proposePaid)
+{
+    try {
+        recomputeMoney(proposePaid);
+        return true;
+    } catch (const std::out_of_range &e) {
+        Dialogs::applicationError(errorText(e));
+        return false;
+    }
+}
+
+void TBillFrame::dropLinesWithoutGoods()
+{
+    if (!m_rules.lines)
+        return;
+    postPendingLine();
+    for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
+        ADOQuery2->setRecNo(row);
+        if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).isEmpty())
+            ADOQuery2->deleteRecord();
+    }
+}
+
+void TBillFrame::DBEdit8Enter()
+{
+    if (!billEntered())
+        return;
+    dropLinesWithoutGoods();
+    sumLines(true);
+}
+
+void TBillFrame::DBEdit16Enter()
+{
+    if (!billEntered())
+        return;
+    dropLinesWithoutGoods();
+    sumLines();
+}
+
+void TBillFrame::DBEdit16Exit()
+{
+    if (billEntered())
+        sumLines();
+}
+
+void TBillFrame::CheckBox1Click()
+{
+    if (m_rules.waiver && billEntered())
+        sumLines();
+}
+
+QString TBillFrame::creditRefusal()
+{
+    if (!m_rules.creditTest || (m_rules.creditPaidInFull && m_money.onAccount <= Money()))
+        return {};
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    if (!CustomerCodes::collectsTotals(custNo))
+        return {};
+    BillMoneyInput in = moneyInput(false);
+    in.limit = Money::fromVariant(
+        db().scalar(QStringLiteral(" Select rate From  customer_master where cust_no = ? "), {custNo}));
+    // Read again: another counter may have spent or topped up the balance
+    // since the customer entry showed it.
+    in.balance = customerBalance(custNo);
+    const BillMoneyFigures figures = BillMoney::compute(moneyRule(), in);
+    if (!figures.refusal.isEmpty())
+        // The test counted the stored balance: the box shows what it counted.
+        RzEdit2->setText(in.balance.toString());
+    return figures.refusal;
+}
+
+void TBillFrame::creditTestAtSave(Connection &db)
+{
+    // A bill that adds no debt cannot take the member past his limit: the
+    // test before the save has decided it, and the save reads nothing more.
+    if (!m_rules.creditTest || m_money.onAccount <= Money()
+        || !CustomerCodes::collectsTotals(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
+        return;
+    // Two counters saving for one member at once take turns on the member's
+    // lock row (the write lock does it on the embedded file), so the test of
+    // the second counts the first one's bill. The row is taken after the
+    // number's and before any booking, which wait on nothing it guards, so
+    // the turns cannot deadlock. Members whose codes share their first 27
+    // characters share a row and merely wait for each other.
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    db.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
+                           "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
+            {(QStringLiteral("客户:") + custNo).left(30)});
+    if (const QString refused = creditRefusal(); !refused.isEmpty())
+        throw SaveRefused(refused, true);
+}
+
+void TBillFrame::RzBitBtn1Click(QObject *sender)
+{
+    if (!RzBitBtn1->isEnabled() || !m_rules.collect)
+        return;
+    if (!billEntered()) {
+        Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
+        return;
+    }
+    // Without its field the bill takes no money here: it is paid when it is settled.
+    if (!m_paidShown)
+        return;
+    if (!(DataModule1->UseCashBox && m_rules.cashDialog)) {
+        paymentField()->setFocus();
+        return;
+    }
+    // Every check, the credit test among them, before the cash is taken and
+    // the drawer opened: a bill refused afterwards would keep the money.
+    try {
+        if (!saveChecks(sender))
+            return;
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return;
+    }
+    // Nothing to take in cash (the balance pays): no drawer is opened for it.
+    if (!m_money.due.isZero()) {
+        Money received;
+        if (!CashCollect::confirm(m_money.due, &received))
+            return;
+        setHeader(payField(), QVariant::fromValue(received));
+        if (!sumLines())
+            return;
+    }
+    RzBitBtn12Click(sender);
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "core/BillMoney.h"
+
+namespace {
+
+Money m(const char *text)
+{
+    return Money::parse(QString::fromLatin1(text));
+}
+
+// One bill: the kind's rule, its inputs and every figure the model must give.
+struct Case
+{
+    const char *name;
+    BillMoneyRule rule;
+    BillMoneyInput in;
+    const char *paid, *waiver, *onAccount, *owed, *balanceAfter;
+    const char *refusal = "";
+};
+
+constexpr const char *Refused = "该客户额度不足，不容许欠款！";
+
+BillMoneyInput bill(std::initializer_list<const char *> lines, std::optional<const char *> paid = std::nullopt)
+{
+    BillMoneyInput in;
+    for (const char *l : lines)
+        in.lines << m(l);
+    if (paid)
+        in.paid = m(*paid);
+    return in;
+}
+BillMoneyInput member(BillMoneyInput in, const char *balance, const char *limit = "0")
+{
+    in.walkIn = false;
+    in.balance = m(balance);
+    in.limit = m(limit);
+    return in;
+}
+BillMoneyInput deposit(BillMoneyInput in, const char *amount)
+{
+    in.deposit = m(amount);
+    return in;
+}
+BillMoneyInput waived(BillMoneyInput in)
+{
+    in.waiverTicked = true;
+    return in;
+}
+
+const BillMoneyRule directPickUp{PaidNow::BalanceFirst, Owed::AmountLessPaid, true, true};
+const BillMoneyRule pointOfSale{PaidNow::WholeAmount, Owed::AmountLessPaid, false, true};
+const BillMoneyRule onAccountSlip{PaidNow::AsTyped, Owed::AmountLessPaid, false, false};
+const BillMoneyRule prepaidPickUp{PaidNow::RestAfterDeposit, Owed::AmountLessPaid, true, true};
+const BillMoneyRule order{PaidNow::BalanceFirst, Owed::MinusDeposit, false, true};
+const BillMoneyRule settlement{PaidNow::WholeAmount, Owed::AmountLessPaid, false, true, true};
+
+class BillMoneyTable : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(BillMoneyTable, GivesEveryFigure)
+{
+    const Case &c = GetParam();
+    const BillMoneyFigures f = BillMoney::compute(c.rule, c.in);
+    EXPECT_EQ(f.paid.toString(), QString::fromLatin1(c.paid));
+    EXPECT_EQ(f.due, f.paid);
+    EXPECT_EQ(f.waiver.toString(), QString::fromLatin1(c.waiver));
+    EXPECT_EQ(f.onAccount.toString(), QString::fromLatin1(c.onAccount));
+    EXPECT_EQ(f.owed.toString(), QString::fromLatin1(c.owed));
+    EXPECT_EQ(f.balanceAfter.toString(), QString::fromLatin1(c.balanceAfter));
+    EXPECT_EQ(f.refusal, QString::fromUtf8(c.refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BillKinds, BillMoneyTable,
+    testing::Values(
+        // Direct pick-up: the stored balance pays first.
+        Case{"DirectWalkIn", directPickUp, bill({"10", "20"}), "30.00", "0.00", "0.00", "0.00", "0.00"},
+        Case{"DirectBalanceCovers", directPickUp, member(bill({"30"}), "100"), "0.00", "0.00", "30.00", "30.00",
+             "70.00"},
+        Case{"DirectBalancePart", directPickUp, member(bill({"30"}), "20"), "10.00", "0.00", "20.00", "20.00",
+             "0.00"},
+        Case{"DirectInDebtPaysTheDebtToo", directPickUp, member(bill({"30"}), "-50"), "80.00", "0.00", "-50.00",
+             "-50.00", "0.00"},
+        Case{"DirectWaiverFollowsALineAdded", directPickUp, waived(bill({"30", "10"}, "35")), "35.00", "5.00",
+             "0.00", "0.00", "0.00"},
+        Case{"DirectPaidBeyondWaivesNothing", directPickUp, member(waived(bill({"40"}, "40")), "0"), "40.00", "0.00",
+             "0.00", "0.00", "0.00"},
+        Case{"DirectOverLimit", directPickUp, member(bill({"30"}, "5"), "20"), "5.00", "0.00", "25.00", "25.00",
+             "-5.00", Refused},
+        Case{"DirectAtLimitPasses", directPickUp, member(bill({"30"}, "10"), "20"), "10.00", "0.00", "20.00",
+             "20.00", "0.00"},
+        Case{"DirectInDebtBeyondTheLimitIsRefusedPaidInFull", directPickUp, member(bill({"30"}, "30"), "-100", "50"),
+             "30.00", "0.00", "0.00", "0.00", "-100.00", Refused},
+        Case{"SettlementInDebtPaidInFullPasses", settlement, member(bill({"30"}), "-100", "50"), "30.00", "0.00",
+             "0.00", "0.00", "-100.00"},
+        Case{"SettlementOnAccountOverLimit", settlement, member(bill({"30"}, "0"), "-30", "50"), "0.00", "0.00",
+             "30.00", "30.00", "-60.00", Refused},
+        Case{"DirectPaymentTypedFinerIsCents", directPickUp, bill({"30"}, "1.2346"), "1.23", "0.00", "28.77",
+             "28.77", "0.00"},
+        // Point of sale: the whole amount unless typed less, the rest on account.
+        Case{"PosWalkInOnAccount", pointOfSale, bill({"50"}, "0"), "0.00", "0.00", "50.00", "50.00", "0.00"},
+        Case{"PosMemberWithBalance", pointOfSale, member(bill({"24"}), "220"), "24.00", "0.00", "0.00", "0.00",
+             "220.00"},
+        Case{"PosMemberOnAccountOverLimit", pointOfSale, member(bill({"50"}, "29"), "-80", "100"), "29.00", "0.00",
+             "21.00", "21.00", "-101.00", Refused},
+        Case{"PosMemberOnAccountAtLimit", pointOfSale, member(bill({"50"}, "30"), "-80", "100"), "30.00", "0.00",
+             "20.00", "20.00", "-100.00"},
+        // Bill on account: nothing paid unless typed; no credit test of its own.
+        Case{"SlipMember", onAccountSlip, member(bill({"15"}), "0"), "0.00", "0.00", "15.00", "15.00", "-15.00"},
+        // Prepaid and sorted pick-up: the deposit is in the member's balance already.
+        Case{"PickUpMemberLeftTwenty", prepaidPickUp, member(deposit(bill({"60"}), "20"), "20"), "40.00", "0.00",
+             "20.00", "0.00", "0.00"},
+        Case{"PickUpMemberBalanceHoldsAll", prepaidPickUp, member(deposit(bill({"24"}), "20"), "220"), "0.00",
+             "0.00", "24.00", "4.00", "196.00"},
+        Case{"PickUpWalkInPaysTheRest", prepaidPickUp, deposit(bill({"60"}), "20"), "40.00", "0.00", "20.00",
+             "0.00", "0.00"},
+        Case{"PickUpDepositHandedBack", prepaidPickUp, member(deposit(bill({"30"}), "50"), "50"), "-20.00", "0.00",
+             "50.00", "0.00", "0.00"},
+        Case{"PickUpFullyPaidOwesNothing", prepaidPickUp, member(deposit(bill({"40"}, "0"), "40"), "40"), "0.00",
+             "0.00", "40.00", "0.00", "0.00"},
+        Case{"PickUpWaiverAfterTheDeposit", prepaidPickUp, member(waived(deposit(bill({"40"}, "10"), "20")), "20"),
+             "10.00", "10.00", "20.00", "0.00", "0.00"},
+        Case{"PickUpOverLimit", prepaidPickUp, member(deposit(bill({"100"}, "10"), "20"), "20", "50"), "10.00",
+             "0.00", "90.00", "70.00", "-70.00", Refused},
+        // An order: its deposit goes on the account, the rest is owed until it is settled.
+        Case{"OrderDeposit", order, member(bill({"93.50"}, "30"), "0"), "30.00", "0.00", "-30.00", "63.50", "30.00"},
+        Case{"OrderBalanceFirst", order, member(bill({"93.50"}), "50"), "43.50", "0.00", "-43.50", "50.00",
+             "93.50"},
+        Case{"OrderInDebtBeyondTheLimit", order, member(bill({"10"}, "0"), "-500", "300"), "0.00", "0.00", "0.00",
+             "10.00", "-500.00", Refused},
+        Case{"OrderInDebtWithinTheLimit", order, member(bill({"10"}, "0"), "-500", "500"), "0.00", "0.00", "0.00",
+             "10.00", "-500.00"}),
+    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST(BillMoney, HeaderOnlyBillsTakeTheirAmountAndPayment)
+{
+    // A top-up: no lines, no amount, the payment typed goes onto the balance.
+    BillMoneyInput in = member({}, "20");
+    in.amount = Money();
+    in.paid = m("150");
+    const BillMoneyFigures f = BillMoney::compute({PaidNow::AsTyped}, in);
+    EXPECT_EQ(f.onAccount.toString(), QStringLiteral("-150.00"));
+    EXPECT_EQ(f.balanceAfter.toString(), QStringLiteral("170.00"));
+    EXPECT_EQ(f.due.toString(), QStringLiteral("150.00"));
+}
+
+TEST(BillMoney, ASumBeyondWhatAnAmountHoldsIsRefusedNotWrappedRound)
+{
+    const Money line = Money::fromUnits(500000000000000 * Money::Scale);   // 10 x 50,000,000,000,000
+    BillMoneyInput in;
+    in.lines = {line, line};
+    try {
+        BillMoney::compute(pointOfSale, in);
+        FAIL() << "a sum beyond range was taken";
+    } catch (const std::out_of_range &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("金额超出可记录的范围：1e+15"));
+    }
+    EXPECT_EQ(BillMoney::sum({line, -line, line}), line);   // a sum within range is exact
+}
+
+}

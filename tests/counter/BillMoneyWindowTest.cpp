@@ -1,0 +1,264 @@
+#include <QCheckBox>
+
+#include "BillFrameFixture.h"
+#include "counter/CashForm.h"
+#include "counter/OutStockFront.h"
+#include "counter/POSFront.h"
+
+namespace {
+
+// The money of a bill as the direct pick-up and point-of-sale windows work it
+// out at each change, and as the save stores and tests it.
+class BillMoneyWindowTest : public BillFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        BillFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addCounterShop();
+        m_drawer = TCashForm::startDrawer;
+        TCashForm::startDrawer = [this](const QString &program) { drawers << program; };
+    }
+    void TearDown() override
+    {
+        TCashForm::startDrawer = m_drawer;
+        DataModule1->UseCashBox = false;
+        pickUp.reset();
+        pos.reset();
+        BillFrameTest::TearDown();
+    }
+
+    TOutStockFront_FM &openPickUp()
+    {
+        pickUp = std::make_unique<TOutStockFront_FM>();
+        show(*pickUp);
+        return *pickUp;
+    }
+    void setBalance(const char *left, const char *limit = "0")
+    {
+        db().exec(QStringLiteral("update customer_master set LeftAmount = ?, rate = ? where cust_no = 'M001'"),
+                  {QString::fromLatin1(left), QString::fromLatin1(limit)});
+    }
+    void typePaid(TBillFrame &w, const QString &text)
+    {
+        w.DBEdit8->setFocus();
+        w.DBEdit8->selectAll();
+        QTest::keyClicks(w.DBEdit8, text);
+    }
+    static ExpectedDialog saved() { return {QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No}; }
+    static ExpectedDialog cash(const char *due, const char *tendered)
+    {
+        return ExpectedDialog::modal(QStringLiteral("收款"), [due, tendered](QDialog *d) {
+            auto *form = static_cast<TCashForm *>(d);
+            form->show();
+            EXPECT_EQ(form->Edit2->text(), QLatin1String(due));
+            form->Edit1->setText(QLatin1String(tendered));
+            form->Button1->click();
+            return 0;
+        });
+    }
+    QString left() { return amount("LeftAmount", QStringLiteral("M001")); }
+
+    std::unique_ptr<TOutStockFront_FM> pickUp;
+    std::unique_ptr<TPOSFrontForm> pos;
+    QStringList drawers;
+
+private:
+    std::function<void(const QString &)> m_drawer;
+};
+
+}
+
+TEST_P(BillMoneyWindowTest, TheWaiverFollowsALineAddedAfterIt)
+{
+    setBalance("0");
+    TOutStockFront_FM &w = openPickUp();
+    customer(w, QStringLiteral("M001"));
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));   // 30.00
+    typePaid(w, QStringLiteral("25"));
+    w.CheckBox1->setChecked(true);
+    w.CheckBox1Click();
+    EXPECT_EQ(money(w, "out_s_freepaid"), QStringLiteral("5.00"));
+    // A line of 10.00 more: the balance-first default asks 40.00, and nothing is left to waive.
+    line(w, QStringLiteral("F7"), QStringLiteral("4"));
+    EXPECT_EQ(money(w, "out_s_thispaid"), QStringLiteral("40.00"));
+    EXPECT_EQ(money(w, "out_s_freepaid"), QStringLiteral("0.00"));
+    EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header(w, "out_s_no");
+    EXPECT_EQ(Money::fromVariant(stored("out_s_freepaid", no)).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(left(), QStringLiteral("0.00"));
+}
+
+TEST_P(BillMoneyWindowTest, TheCashDialogAsksWhatTheWindowShowsAndTheWaiverFollowsIt)
+{
+    DataModule1->UseCashBox = true;
+    setBalance("20");
+    TOutStockFront_FM &w = openPickUp();
+    customer(w, QStringLiteral("M001"));
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));   // 30.00, the balance pays 20.00
+    EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("10.00"));
+    {
+        ScriptedDialogs boxes{cash("10.00", "10"), saved()};
+        key(Qt::Key_F9);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    QString no = header(w, "out_s_no");
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QStringLiteral("10.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QStringLiteral("20.00"));
+    EXPECT_EQ(left(), QStringLiteral("0.00"));
+    EXPECT_EQ(drawers.size(), 1);
+
+    // 40.00, 35.00 paid and the rest waived: the cash dialog takes the 35.00
+    // and the waiver stays what the payment leaves.
+    key(Qt::Key_F8);
+    customer(w, QStringLiteral("M001"));
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));
+    line(w, QStringLiteral("F7"), QStringLiteral("4"));
+    typePaid(w, QStringLiteral("35"));
+    w.CheckBox1->setChecked(true);
+    w.CheckBox1Click();
+    EXPECT_EQ(money(w, "out_s_freepaid"), QStringLiteral("5.00"));
+    {
+        ScriptedDialogs boxes{cash("35.00", "50"), saved()};
+        key(Qt::Key_F9);
+    }
+    ASSERT_EQ(bills(), 2);
+    no = header(w, "out_s_no");
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QStringLiteral("35.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_freepaid", no)).toString(), QStringLiteral("5.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(left(), QStringLiteral("0.00"));
+}
+
+TEST_P(BillMoneyWindowTest, TheCreditTestComesBeforeTheCashIsTaken)
+{
+    DataModule1->UseCashBox = true;
+    setBalance("220");
+    TOutStockFront_FM &w = openPickUp();
+    customer(w, QStringLiteral("M001"));
+    line(w, QStringLiteral("P5"), QStringLiteral("1"));
+    line(w, QStringLiteral("F7"), QStringLiteral("3.6"));   // 24.00 in all
+    EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("0.00"));
+    // Another counter spends the balance meanwhile: F9 refuses before the
+    // dialog, and no drawer opens.
+    Connection other(folder->params());
+    other.exec(QStringLiteral("update customer_master set LeftAmount = 10 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        key(Qt::Key_F9);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_TRUE(drawers.isEmpty());
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("10.00"));
+    // With the balance back, the balance pays it all: nothing to take in cash.
+    other.exec(QStringLiteral("update customer_master set LeftAmount = 220 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F9);
+    }
+    ASSERT_EQ(bills(), 1);
+    EXPECT_TRUE(drawers.isEmpty());
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", header(w, "out_s_no"))).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(left(), QStringLiteral("196.00"));
+}
+
+TEST_P(BillMoneyWindowTest, ACardFollowsItsCustomer)
+{
+    db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "
+                             "values ('C-9001', 'C-9001', '积分', ?, ?)"),
+              {QDateTime(QDate(2020, 1, 1), QTime()), DataModule1->GetServerTime().addDays(30)});
+    db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('P5', '积分', 'out_s_amount/10')"));
+    addMember(QStringLiteral("M002"), "0", "100");
+    TOutStockFront_FM &w = openPickUp();
+    customer(w, QStringLiteral("C-9001"));
+    EXPECT_EQ(header(w, "ScoreCardNo"), QStringLiteral("C-9001"));
+    customer(w, QStringLiteral("M002"));
+    EXPECT_EQ(header(w, "ScoreCardNo"), QString());
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header(w, "out_s_no");
+    EXPECT_EQ(stored("out_s_cust_no", no), QStringLiteral("M002"));
+    EXPECT_EQ(stored("ScoreCardNo", no), QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ? and Score <> 0"), {no}), 0);
+    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 20);
+}
+
+TEST_P(BillMoneyWindowTest, ASumBeyondWhatAnAmountHoldsIsRefusedAtItsLine)
+{
+    TOutStockFront_FM &w = openPickUp();
+    line(w, QStringLiteral("P5"), QStringLiteral("10"), QStringLiteral("50000000000000"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：1e+15")};
+        line(w, QStringLiteral("P5"), QStringLiteral("10"), QStringLiteral("50000000000000"));
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+    EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("500000000000000.00"));
+    cell(w, TBillFrame::ColNum, QStringLiteral("1"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    EXPECT_EQ(Money::fromVariant(stored("out_s_amount", header(w, "out_s_no"))).toString(),
+              QStringLiteral("550000000000000.00"));
+}
+
+TEST_P(BillMoneyWindowTest, APaymentTypedFinerThanCentsIsShownRoundedOrRefused)
+{
+    TOutStockFront_FM &w = openPickUp();
+    line(w, QStringLiteral("P5"), QStringLiteral("1"));
+    typePaid(w, QStringLiteral("1.23456"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "收款金额最多两位小数：1.2346")};
+        key(Qt::Key_F10);   // saved from the field: nothing rounded unseen
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit8);
+    w.DBEdit4->setFocus();   // leaving the field shows it rounded
+    EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("1.23"));
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    const QString no = header(w, "out_s_no");
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(4), QStringLiteral("1.2300"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(4), QStringLiteral("13.7700"));
+}
+
+TEST_P(BillMoneyWindowTest, ThePointOfSaleTestsTheStoredBalanceReadAtTheSave)
+{
+    setBalance("0", "50");
+    pos = std::make_unique<TPOSFrontForm>();
+    TPOSFrontForm &w = *pos;
+    show(w);
+    key(Qt::Key_F8);
+    customer(w, QStringLiteral("M001"));
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0.00"));
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));   // 30.00 on account: within 50
+    // Another counter's bill put 30.00 on his account since.
+    Connection other(folder->params());
+    other.exec(QStringLiteral("update customer_master set LeftAmount = -30 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        key(Qt::Key_F12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("-30.00"));
+}
+
+QUOM_INSTANTIATE_ENGINES(BillMoneyWindowTest);
