@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <cmath>
 
-#include "core/BookingRebuild.h"
+#include "core/StockKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 
@@ -103,7 +103,7 @@ QStringList ShopCheck::mismatches(Connection &db)
                                   ,
                                {QStringLiteral("PosNum")}, 2);
     QStringList kinds;
-    for (const QString &kind : BookingRebuild::stockKinds(QStringLiteral("PosNum")))
+    for (const QString &kind : StockKinds::kindsOf(StockKinds::sold()))
         kinds << QLatin1Char('\'') + kind + QLatin1Char('\'');
     const Sums sold = read(db,
                            QStringLiteral("select i.out_s_good_no, o.[Position], sum(i.out_s_num) from out_stock o "

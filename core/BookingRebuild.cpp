@@ -5,12 +5,13 @@
 
 #include "CustomerCodes.h"
 #include "OutStockSql.h"
+#include "StockKinds.h"
 #include "platform/db/Connection.h"
 
 namespace {
 
 // The counters the definition sets, in the order the record lists them.
-const QStringList StockCounters = {QStringLiteral("PosNum"), QStringLiteral("WorkShopNum"), QStringLiteral("BadNum")};
+const QStringList StockCounters = StockKinds::counters();
 const QStringList MoneyTotals = {QStringLiteral("ConsumeAmount"), QStringLiteral("PaidAmount"),
                                  QStringLiteral("FreeAmount"), QStringLiteral("LeftAmount")};
 const QStringList PointTotals = {QStringLiteral("GetScore"), QStringLiteral("LeftScore")};
@@ -48,18 +49,6 @@ Entries entries(const QString &billCondition, const QVariantList &conditionParam
 
 }
 
-QStringList BookingRebuild::stockKinds(const QString &counter)
-{
-    if (counter == QLatin1String("WorkShopNum"))
-        return {QStringLiteral("车间")};
-    if (counter == QLatin1String("BadNum"))
-        return {QStringLiteral("废片")};
-    // Every kind whose goods leave the shop: gifts and prepaid orders too,
-    // whose lines their saves have always counted out.
-    return {QStringLiteral("正常"), QStringLiteral("取件"), QStringLiteral("签单"), QStringLiteral("冲片"),
-            QStringLiteral("冲片取件"), QStringLiteral("调出"), QStringLiteral("赠送"), QStringLiteral("预收"),
-            QStringLiteral("预收已取")};
-}
 
 
 namespace {
@@ -69,7 +58,7 @@ Entries entries(const QString &billCondition, const QVariantList &conditionParam
     QStringList selects;
     QVariantList params;
     for (const QString &counter : StockCounters) {
-        const QStringList kinds = BookingRebuild::stockKinds(counter);
+        const QStringList kinds = StockKinds::kindsOf(counter);
         selects << QStringLiteral(
                        "select i.out_s_no as no, 0 as seq, cast(? as varchar(20)) as counter, i.out_s_good_no as good, "
                        "o.[Position] as site, i.out_s_item_no as ord, i.out_s_num as qty, 0 as amount, "

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 
 class Connection;
@@ -12,7 +11,7 @@ class Connection;
 // its void takes that back, so a rebuild after any saves and voids changes
 // nothing.
 //
-//   PosNum       the lines of kinds stockKinds("PosNum"), at the bill's site
+//   PosNum       the lines of the kinds StockKinds names, at the bill's site
 //   WorkShopNum  the lines of "车间"; BadNum the lines of "废片"
 //   customer     ConsumeAmount += out_s_amount, PaidAmount += out_s_thispaid,
 //                FreeAmount += out_s_freepaid, LeftAmount -= out_s_unpaid,
@@ -23,10 +22,6 @@ class Connection;
 // Only rows that exist are counted: a goods item without a counter at the
 // site, or an unknown or placeholder customer, gets nothing.
 namespace BookingRebuild {
-
-// The kinds whose lines the stock counter counts ("PosNum", "WorkShopNum",
-// "BadNum"). The goods ledger counts the same kinds.
-QStringList stockKinds(const QString &counter);
 
 // Writes to the booking record the entries the definition gives the live
 // bills that a condition on alias "o" selects (its values bound at each of
