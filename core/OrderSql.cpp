@@ -106,40 +106,75 @@ bool OrderSql::mark(Connection &db, Step step, const QString &billNo, bool on, c
         > 0;
 }
 
+namespace {
+
+auto orNull(const QString &code)
+{
+    return code.trimmed().isEmpty() ? QVariant() : QVariant(code.trimmed());
+}
+
+QVariant money(Money m)
+{
+    return QVariant::fromValue(m);
+}
+
+// What both settlements do once the order is marked settled, and so locked
+// against another counter: the money computed again on the order as stored,
+// what the order held on the account carried into the settlement, and the
+// pick-up that takes the money, dated when it is taken.
+void writePickUp(Connection &db, const QString &orderNo, Money payment, bool waive, const QString &cashier,
+                 const QString &site, const QDateTime &time)
+{
+    Dataset order(&db);
+    order.open(QStringLiteral("select out_s_cust_no, out_s_amount, out_s_thispaid, out_s_freepaid, out_s_unpaid "
+                              "from out_stock where out_s_no = ?"),
+               {orderNo});
+    const SettlementMoney m = SettlementMoney::of(OrderSql::orderMoney(order), payment, waive);
+    if (m.carried != Money()) {
+        // The order keeps the cash it took on its day; what it left on the
+        // account is the settlement's now, which then owes only what is left.
+        db.exec(QStringLiteral("update out_stock set out_s_unpaid = 0 where out_s_no = ?"), {orderNo});
+        BillBooking::bookSettlement(db, orderNo, Money(), Money(), m.carried);
+    }
+    const QString billNo = OrderSql::followUpNo(orderNo);
+    db.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_cust_no, out_s_type, DJState, out_s_prepaid_no, "
+                           "out_s_time, out_s_empl_no, [Position], out_s_amount, out_s_prepaid, out_s_addpaid, "
+                           "out_s_paid, out_s_thispaid, out_s_freepaid, out_s_unpaid, out_s_SY_No) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {billNo, order.asString(QStringLiteral("out_s_cust_no")), QStringLiteral("取件"), QStringLiteral("结帐"),
+             orderNo, time, cashier, site, money(Money()), money(Money()), money(m.payment), money(m.carried),
+             money(m.payment), money(m.waived), money(m.owed), cashier});
+    BillBooking::book(db, billNo, BookingProfile::Totals);
+}
+
+}
+
+SettlementMoney::Order OrderSql::orderMoney(const Dataset &order)
+{
+    return {.amount = order.asMoney(QStringLiteral("out_s_amount")),
+            .paid = order.asMoney(QStringLiteral("out_s_thispaid")),
+            .waived = order.asMoney(QStringLiteral("out_s_freepaid")),
+            .unpaid = order.asMoney(QStringLiteral("out_s_unpaid"))};
+}
+
 bool OrderSql::settle(Connection &db, const Settlement &s)
 {
     Transaction tx(db);
-    Dataset order(&db);
-    order.open(QStringLiteral("select out_s_amount, out_s_thispaid, out_s_freepaid, out_s_unpaid from out_stock "
-                              "where out_s_no = ?"),
-               {s.billNo});
-    if (order.isEmpty())
-        return false;
-    const Money amount = order.asMoney(QStringLiteral("out_s_amount"));
-    const Money paid = s.paid.rounded(2), waived = s.waived.rounded(2);
-    // The debt left stays on the order, where the customer's balance reads it.
-    const Money unpaid = (amount - paid - waived).rounded(2);
     SqlConditions where;
     where.add(QStringLiteral("out_s_no = ?"), {s.billNo});
     liveOpen(where);
     where.add(QStringLiteral("out_s_type = ?"), {QStringLiteral("正常")});
     where.add(QStringLiteral("KPState = ?"), {true});
-    auto orNull = [](const QString &code) { return code.trimmed().isEmpty() ? QVariant() : QVariant(code.trimmed()); };
-    QVariantList params{QStringLiteral("结帐"), s.cashier, QVariant::fromValue(paid), QVariant::fromValue(waived),
-                        QVariant::fromValue(unpaid), orNull(s.handleNo), orNull(s.XPNo), orNull(s.TSNo), orNull(s.KPNo),
-                        s.handleTime.isValid() ? QVariant(s.handleTime) : QVariant()};
+    QVariantList params{QStringLiteral("结帐"), s.cashier, orNull(s.handleNo), orNull(s.XPNo), orNull(s.TSNo),
+                        orNull(s.KPNo), s.handleTime.isValid() ? QVariant(s.handleTime) : QVariant()};
     params << where.params();
-    const int written = db.exec(
-        QStringLiteral("update out_stock set DJState = ?, out_s_SY_No = ?, out_s_thispaid = ?, out_s_freepaid = ?, "
-                       "out_s_unpaid = ?, out_s_handle_No = ?, out_s_XP_No = ?, out_s_TS_No = ?, out_s_KP_No = ?, "
-                       "HandleTime = ? where 1 = 1 ")
-            + where.sql(),
-        params);
-    if (written == 0)
+    if (db.exec(QStringLiteral("update out_stock set DJState = ?, out_s_SY_No = ?, out_s_handle_No = ?, "
+                               "out_s_XP_No = ?, out_s_TS_No = ?, out_s_KP_No = ?, HandleTime = ? where 1 = 1 ")
+                    + where.sql(),
+                params)
+        == 0)
         return false;
-    BillBooking::bookSettlement(db, s.billNo, paid - order.asMoney(QStringLiteral("out_s_thispaid")),
-                                waived - order.asMoney(QStringLiteral("out_s_freepaid")),
-                                unpaid - order.asMoney(QStringLiteral("out_s_unpaid")));
+    writePickUp(db, s.billNo, s.paid, s.waive, s.cashier, s.site, s.time);
     tx.commit();
     return true;
 }
@@ -147,10 +182,6 @@ bool OrderSql::settle(Connection &db, const Settlement &s)
 bool OrderSql::settlePrepaid(Connection &db, const PrepaidSettlement &s)
 {
     Transaction tx(db);
-    Dataset order(&db);
-    order.open(QStringLiteral("select out_s_cust_no, out_s_amount from out_stock where out_s_no = ?"), {s.orderNo});
-    if (order.isEmpty())
-        return false;
     SqlConditions where;
     where.add(QStringLiteral("out_s_no = ?"), {s.orderNo});
     liveOpen(where);
@@ -163,20 +194,58 @@ bool OrderSql::settlePrepaid(Connection &db, const PrepaidSettlement &s)
                 params)
         == 0)
         return false;
-    const QString billNo = followUpNo(s.orderNo);
-    const Money paid = s.addPaid.rounded(2), waived = s.waived.rounded(2);
-    // The deposit was booked as paid with the order: what is left of the
-    // order's amount after it, this payment and the waiver is still owed.
-    const Money unpaid = (order.asMoney(QStringLiteral("out_s_amount")) - paid - waived).rounded(2);
-    db.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_cust_no, out_s_type, DJState, out_s_prepaid_no, "
-                           "out_s_time, out_s_empl_no, [Position], out_s_amount, out_s_prepaid, out_s_addpaid, "
-                           "out_s_paid, out_s_thispaid, out_s_freepaid, out_s_unpaid, out_s_SY_No) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {billNo, order.asString(QStringLiteral("out_s_cust_no")), QStringLiteral("取件"), QStringLiteral("结帐"),
-             s.orderNo, s.time, s.cashier, s.site, QVariant::fromValue(Money()), QVariant::fromValue(Money()),
-             QVariant::fromValue(paid), QVariant::fromValue(Money()), QVariant::fromValue(paid),
-             QVariant::fromValue(waived), QVariant::fromValue(unpaid), s.cashier});
-    BillBooking::book(db, billNo, BookingProfile::Totals);
+    writePickUp(db, s.orderNo, s.addPaid, s.waive, s.cashier, s.site, s.time);
     tx.commit();
     return true;
+}
+
+bool OrderSql::reopenSettled(Connection &db, const QString &pickUpNo)
+{
+    Dataset settled(&db);
+    settled.open(QStringLiteral("select o.out_s_no, p.out_s_paid from out_stock p "
+                                "join out_stock o on o.out_s_no = p.out_s_prepaid_no "
+                                "where p.out_s_no = ? and p.out_s_type = ? and o.DJState = ? and o.")
+                     + OutStockSql::liveFilter(),
+                 {pickUpNo, QStringLiteral("取件"), QStringLiteral("结帐")});
+    if (settled.isEmpty())
+        return false;
+    const QString orderNo = settled.asString(QStringLiteral("out_s_no"));
+    const Money carried = settled.asMoney(QStringLiteral("out_s_paid"));
+    db.exec(QStringLiteral("update out_stock set DJState = ?, out_s_SY_No = null, out_s_unpaid = ?, "
+                           "out_s_type = case when out_s_type = ? then ? else out_s_type end where out_s_no = ?"),
+            {QStringLiteral("订单"), money(-carried), QStringLiteral("预收已取"), QStringLiteral("预收"), orderNo});
+    if (carried != Money())
+        BillBooking::bookSettlement(db, orderNo, Money(), Money(), -carried);
+    return true;
+}
+
+QString OrderSql::settlementOf(Connection &db, const QString &orderNo)
+{
+    return db
+        .scalar(QStringLiteral("select p.out_s_no from out_stock o join out_stock p on p.out_s_prepaid_no = o.out_s_no "
+                               "where o.out_s_no = ? and o.DJState = ? and p.out_s_type = ? and p.")
+                    + OutStockSql::liveFilter(),
+                {orderNo, QStringLiteral("结帐"), QStringLiteral("取件")})
+        .toString();
+}
+
+SqlQuery OrderSql::settlementReceipt(const QString &orderNo, const SettlementMoney &m)
+{
+    const auto amount = [](Money v) { return QVariant::fromValue(v); };
+    return {QStringLiteral(
+                " select m.out_s_no, m.Out_s_type, m.out_s_memo, m.out_s_prepaid_no, m.out_s_time, m.out_s_empl_no, "
+                " m.out_s_readytime, m.out_s_cust_no, "
+                " (select cust_name from customer_master where cust_no = m.out_s_cust_no) as CustomerName, "
+                " m.out_s_amount, m.out_s_prepaid, m.out_s_thispaid as out_s_paid, "
+                " cast(? as numeric(19,4)) as out_s_addpaid, cast(? as numeric(19,4)) as out_s_thispaid, "
+                " cast(? as numeric(19,4)) as out_s_freepaid, cast(? as numeric(19,4)) as out_s_unpaid, "
+                " cast(? as numeric(19,4)) as BillOwed, "
+                " i.out_s_good_no, "
+                " (select good_name from good_master where good_no = i.out_s_good_no) as good_Name, "
+                " (select good_special from good_master where good_no = i.out_s_good_no) as good_special, "
+                " i.out_s_num, i.out_s_price, i.out_s_amount as xj, i.length, i.width "
+                " from out_stock m left join out_stock_item i on m.out_s_no = i.out_s_no "
+                " where m.out_s_no = ? order by ")
+                + OutStockSql::lineOrder(QStringLiteral("i.")),
+            {amount(m.payment), amount(m.payment), amount(m.waived), amount(m.owed), amount(m.owed), orderNo}};
 }

@@ -4,10 +4,12 @@
 #include <QString>
 #include <optional>
 
+#include "SettlementMoney.h"
 #include "platform/db/Money.h"
 #include "platform/db/SqlConditions.h"
 
 class Connection;
+class Dataset;
 
 // Statements on the order rows of the bill tables: the lists of the
 // production desks and the settlements, the marks of the steps and the two
@@ -53,14 +55,23 @@ struct Settlement
 {
     QString billNo;
     Money paid;                     // 实际收款
-    Money waived;                   // 优惠
+    bool waive = false;             // 优惠 ticked: the rest of the due is written off
     QString cashier;
     QString handleNo, XPNo, TSNo, KPNo;   // staff as the cashier left them
     QDateTime handleTime;
+    QString site;
+    QDateTime time;                 // the server's
 };
-// Settles a live, enlarged, open normal order: stores the payment, the waiver
-// and the debt left, and books the change on the customer. False when the
-// order is no longer so: nothing is written. Throws DbError, nothing written.
+// The number of the bill that settles an order: its pick-up.
+inline QString followUpNo(const QString &orderNo) { return orderNo + QLatin1Char('A'); }
+// The order's money as the current row of a list of orders holds it.
+SettlementMoney::Order orderMoney(const Dataset &order);
+// Settles a live, enlarged, open normal order: the order becomes "结帐" with
+// the cashier and the staff, and a "取件" bill numbered after it, dated now,
+// takes the payment and the waiver and leaves owed the rest, booked on the
+// order's customer, in one transaction. The money is computed again here from
+// the order as stored. False when the order is no longer open: nothing is
+// written. Throws DbError (the pick-up number taken, for one), nothing written.
 bool settle(Connection &db, const Settlement &s);
 
 // What the cashier settles a prepaid order with.
@@ -68,17 +79,25 @@ struct PrepaidSettlement
 {
     QString orderNo;
     Money addPaid;                  // 追加收款
-    Money waived;                   // 优惠, of the amount due
+    bool waive = false;             // 优惠 ticked
     QString cashier;
     QString site;
     QDateTime time;                 // the server's
 };
-// The number of the pick-up bill that settles a prepaid order.
-inline QString followUpNo(const QString &orderNo) { return orderNo + QLatin1Char('A'); }
-// Settles a live, enlarged, open prepaid order: the order becomes "预收已取"
-// and a "取件" bill on the order's customer takes the rest, booked on him, in
-// one transaction. False when the order is no longer so: nothing is written.
-// Throws DbError (the pick-up number taken, for one), nothing written.
+// Settles a live, enlarged, open prepaid order as settle() does a normal one;
+// the order becomes "预收已取" and keeps no cashier.
 bool settlePrepaid(Connection &db, const PrepaidSettlement &s);
+
+// Returns the order a settlement's pick-up names to where it stood before the
+// settlement: open again, of its kind before, without a cashier, holding on
+// the customer's account what it held. Call it in the void's transaction,
+// before the pick-up is renamed. False when the bill settled no order.
+bool reopenSettled(Connection &db, const QString &pickUpNo);
+// The live pick-up that settled the order; empty when it is not settled so.
+QString settlementOf(Connection &db, const QString &orderNo);
+
+// The consumption receipt's data for an order being settled: its lines and
+// amount as stored, the money as the settlement comes to.
+SqlQuery settlementReceipt(const QString &orderNo, const SettlementMoney &money);
 
 }

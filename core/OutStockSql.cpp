@@ -2,6 +2,7 @@
 
 #include "BillBooking.h"
 #include "CustomerCodes.h"
+#include "OrderSql.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dataset.h"
@@ -116,6 +117,11 @@ QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QStri
                               const QDateTime &serverTime)
 {
     Transaction tx(db);
+    // A settled order goes with its settlement, which takes back the money
+    // taken for it and opens it again first.
+    if (const QString settlement = OrderSql::settlementOf(db, billNo); !settlement.isEmpty())
+        if (voidBill(db, settlement, operatorCode, serverTime).isEmpty())
+            return {};
     // Only the counter that turns the bill void takes its bookings back.
     if (db.exec(QStringLiteral("update out_stock set [Delete] = 'Offline', DeleteOperator = ?, DeleteTime = ? "
                                "where out_s_no = ? and %1")
@@ -127,7 +133,9 @@ QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QStri
     }
     Dataset bill(&db);
     bill.open(QStringLiteral("select out_s_type, out_s_prepaid_no from out_stock where out_s_no = ?"), {billNo});
-    if (bill.asString(QStringLiteral("out_s_type")) == QStringLiteral("取件"))
+    // The pick-up that settled an order returns the order to where it stood;
+    // any other pick-up leaves the bill it continued open again.
+    if (bill.asString(QStringLiteral("out_s_type")) == QStringLiteral("取件") && !OrderSql::reopenSettled(db, billNo))
         db.exec(QStringLiteral("update out_stock set Sended = 1 where out_s_no = ?"),
                 {bill.asString(QStringLiteral("out_s_prepaid_no"))});
     // A bill of an older database that nothing has booked has nothing to

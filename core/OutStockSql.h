@@ -76,7 +76,9 @@ bool namesGoods(Connection &db, const QString &goods);
 QString voidedNumber(const QString &billNo, const QDateTime &serverTime);
 // Voids a live bill in one transaction: takes back what its save booked, marks
 // it void by the operator at the server time and renames its header and lines.
-// A voided "取件" leaves the bill it continued open again (Sended 1).
+// A voided "取件" leaves the bill it continued open again (Sended 1), or,
+// when it settled an order, returns the order to where it stood before the
+// settlement; a settled order is voided with its settlement.
 // Returns the new number, or an empty text when the bill is not live (voided
 // meanwhile at another counter): then nothing changes. Throws DbError, with
 // nothing changed, when the new number is taken or a booking cannot be taken

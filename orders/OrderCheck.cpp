@@ -12,10 +12,16 @@ TOrderCheckForm::TOrderCheckForm(QWidget *parent)
     : TOrderSettleForm(QStringLiteral("订单结帐"), QStringLiteral("正常"), QStringLiteral("收款F9"), parent)
 {
     declareBillFields(ADOQuery1);
-    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
-        auto money = [&](const char *f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f)))); };
-        return QVariant::fromValue(money("out_s_amount") - money("out_s_thispaid") - money("out_s_freepaid"));
-    });
+    ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(),
+                                  [this](const Dataset &d, int row) {
+                                      if (settling() && row == d.recNo())
+                                          return QVariant::fromValue(money().owed);
+                                      auto field = [&](const char *f) {
+                                          return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f))));
+                                      };
+                                      return QVariant::fromValue(field("out_s_amount") - field("out_s_thispaid")
+                                                                 - field("out_s_freepaid"));
+                                  });
     // The settlement is typed into the list's row in memory; the save writes it.
     ADOQuery1->setCachedUpdates(true);
     buildPanel3();
@@ -66,43 +72,60 @@ void TOrderCheckForm::buildPanel3()
 
     connect(CheckBox1, &QCheckBox::clicked, this, &TOrderCheckForm::CheckBox1Click);
     connect(DBEdit8, &QLineEdit::editingFinished, this, &TOrderCheckForm::DBEdit8Exit);
+    // The waiver and what is left owed follow every figure typed.
+    connect(DBEdit8, &QLineEdit::textEdited, this, &TOrderCheckForm::applyMoney);
 }
 
 void TOrderCheckForm::beginPayment()
 {
     ADOQuery1->edit();
-    ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(ADOQuery1->asMoney(QStringLiteral("out_s_amount"))));
+    ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(money().due));
+    applyMoney();
     DBEdit8->setFocus();
     DBEdit8->selectAll();
 }
 
-void TOrderCheckForm::CheckBox1Click()
+Money TOrderCheckForm::typedPayment() const
+{
+    return ADOQuery1->asMoney(QStringLiteral("out_s_thispaid"));
+}
+
+bool TOrderCheckForm::waiverTicked() const
+{
+    return CheckBox1->isChecked();
+}
+
+void TOrderCheckForm::applyMoney()
 {
     if (!settling() || !ADOQuery1->isEditing())
         return;
-    DBEdit::firstUntaken(Panel3, nullptr);
-    // A payment beyond the order leaves nothing to write off; its surplus
-    // goes on the customer's account.
-    const Money rest = ADOQuery1->asMoney(QStringLiteral("out_s_amount")) - ADOQuery1->asMoney(QStringLiteral("out_s_thispaid"));
-    const Money waived = CheckBox1->isChecked() && rest > Money() ? rest : Money();
-    ADOQuery1->setValue(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
+    ADOQuery1->setValue(QStringLiteral("out_s_freepaid"), QVariant::fromValue(money().waived));
+}
+
+void TOrderCheckForm::CheckBox1Click()
+{
+    DBEdit8Exit();
 }
 
 void TOrderCheckForm::DBEdit8Exit()
 {
-    // A waiver ticked before the payment was typed follows the payment, so
-    // payment and waiver never add up to more than the order.
-    CheckBox1Click();
+    if (!settling() || !ADOQuery1->isEditing())
+        return;
+    DBEdit::firstUntaken(Panel3, nullptr);
+    // Shown as it will be stored: in whole cents.
+    ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(money().payment));
+    applyMoney();
 }
 
 TOrderSettleForm::Stored TOrderCheckForm::storeSettlement()
 {
-    CheckBox1Click();
+    DBEdit8Exit();
     OrderSql::Settlement s;
     s.billNo = ADOQuery1->asString(QStringLiteral("out_s_no"));
-    s.paid = ADOQuery1->asMoney(QStringLiteral("out_s_thispaid"));
-    s.waived = ADOQuery1->asMoney(QStringLiteral("out_s_freepaid"));
+    s.paid = typedPayment();
+    s.waive = waiverTicked();
     s.cashier = DataModule1->LoginNo;
+    s.site = DataModule1->Position;
     auto staff = [this](const char *f) { return ADOQuery1->asString(QLatin1String(f)); };
     s.handleNo = staff("out_s_handle_No");
     s.XPNo = staff("out_s_XP_No");
@@ -110,6 +133,7 @@ TOrderSettleForm::Stored TOrderCheckForm::storeSettlement()
     s.KPNo = staff("out_s_KP_No");
     try {
         s.handleTime = ADOQuery1->asDateTime(QStringLiteral("HandleTime"));
+        s.time = DataModule1->GetServerTime();
         if (!OrderSql::settle(DataModule1->db(), s)) {
             ADOQuery1->cancel();
             return Stored::Gone;

@@ -45,8 +45,11 @@ protected:
     void beginPayment() override;
     Stored storeSettlement() override;
     void dropPayment() override;
+    Money typedPayment() const override;
+    bool waiverTicked() const override;
 
 private:
+    void applyMoney();
     void buildPanel3();
     GlobalInstance<TOrderCheckForm> m_instance{OrderCheckForm, this};
 };

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/CustomerClass.h"
+#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
+#include "core/ReceiptPrinter.h"
 #include "counter/BillReceipt.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -98,6 +100,7 @@ void TOrderSettleForm::RzBitBtn3Click()
 {
     if (!RzBitBtn3->isEnabled() || ADOQuery1->isEmpty())
         return;
+    m_order = OrderSql::orderMoney(*ADOQuery1);
     setSettling(true);
     try {
         beginPayment();
@@ -130,9 +133,17 @@ void TOrderSettleForm::RzBitBtn13Click()
     if (!RzBitBtn13->isEnabled() || ADOQuery1->recNo() < 0)
         return;
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    // The receipt shows the settlement as it stands: what is paid and waived
+    // now, what is left owed and the balance it leaves.
+    DBEdit::firstUntaken(settlingPanel(), nullptr);
     try {
-        BillReceipt::open(ADOQuery1->asString(QStringLiteral("out_s_no")), ReceiptQuery::named(true));
-        BillReceipt::consumeCustomer(custNo, QString(), CustomerClass::printsPrices(DataModule1->db(), custNo));
+        Connection &db = DataModule1->db();
+        const SettlementMoney m = money(DataModule1->GetUnpaidAmount(custNo, DataModule1->ADOQFree));
+        const SqlQuery receipt = OrderSql::settlementReceipt(ADOQuery1->asString(QStringLiteral("out_s_no")), m);
+        DataModule1->OpenQuery(receipt.sql, DataModule1->receiptPrinter().ADOQuery1, receipt.params);
+        BillReceipt::consumeCustomer(custNo, QString(), CustomerClass::printsPrices(db, custNo));
+        if (!CustomerCodes::isWalkIn(custNo))
+            BillReceipt::setText(1, QStringLiteral("KHYE"), m.balanceAfter.toString());
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));
         return;

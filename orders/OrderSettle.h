@@ -52,6 +52,17 @@ protected:
     virtual Stored storeSettlement() = 0;
     // Drops a settlement begun and not stored.
     virtual void dropPayment() = 0;
+    // The payment as typed and whether 优惠 is ticked.
+    virtual Money typedPayment() const = 0;
+    virtual bool waiverTicked() const = 0;
+
+    // What the settlement comes to as it stands on screen, from the order as
+    // it was stored when the payment began; with the customer's stored
+    // balance, his balance after it.
+    SettlementMoney money(Money balance = {}) const
+    {
+        return SettlementMoney::of(m_order, typedPayment(), waiverTicked(), balance);
+    }
 
     void setSettling(bool on);
 
@@ -68,6 +79,7 @@ protected:
     void addPanel(QWidget *panel);
 
 private:
+    SettlementMoney::Order m_order;
     const QString m_kind;
     bool m_settling = false;
     QList<QWidget *> m_panels;

@@ -15,12 +15,13 @@ TOrderYSCheckForm::TOrderYSCheckForm(QWidget *parent)
     ADOQuery3 = new Dataset(&DataModule1->db(), this);
     ADOQuery3->setCachedUpdates(true);
     declareBillFields(ADOQuery3);
+    // While a pick-up is typed, what it leaves owed; once stored, what it stored.
     ADOQuery3->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(),
                                   [this](const Dataset &d, int row) {
-                                      auto money = [&](const char *f) {
-                                          return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f))));
-                                      };
-                                      return QVariant::fromValue(m_due - money("out_s_thispaid") - money("out_s_freepaid"));
+                                      if (settling() && row == d.recNo())
+                                          return QVariant::fromValue(money().owed);
+                                      return QVariant::fromValue(Money::fromVariant(
+                                          d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_unpaid")))));
                                   });
     buildPanels();
     openFollowUp();
@@ -71,6 +72,8 @@ void TOrderYSCheckForm::buildPanels()
 
     connect(CheckBox1, &QCheckBox::clicked, this, &TOrderYSCheckForm::CheckBox1Click);
     connect(DBEdit20, &QLineEdit::editingFinished, this, &TOrderYSCheckForm::DBEdit20Exit);
+    // The payment, the waiver and what is left owed follow every figure typed.
+    connect(DBEdit20, &QLineEdit::textEdited, this, &TOrderYSCheckForm::applyMoney);
 }
 
 void TOrderYSCheckForm::openFollowUp()
@@ -92,7 +95,6 @@ void TOrderYSCheckForm::FormShow()
 
 void TOrderYSCheckForm::beginPayment()
 {
-    m_due = ADOQuery1->asMoney(QStringLiteral("out_s_amount")) - ADOQuery1->asMoney(QStringLiteral("out_s_prepaid"));
     const QString orderNo = ADOQuery1->asString(QStringLiteral("out_s_no"));
     openFollowUp();
     ADOQuery3->append();
@@ -100,21 +102,34 @@ void TOrderYSCheckForm::beginPayment()
     ADOQuery3->setValue(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
     ADOQuery3->setValue(QStringLiteral("out_s_time"), DataModule1->GetServerTime());
     ADOQuery3->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money()));
-    ADOQuery3->setValue(QStringLiteral("out_s_addpaid"), QVariant::fromValue(m_due));
+    ADOQuery3->setValue(QStringLiteral("out_s_addpaid"), QVariant::fromValue(money().due));
+    DBEdit20Exit();
     DBEdit20->setFocus();
     DBEdit20->selectAll();
 }
 
-void TOrderYSCheckForm::CheckBox1Click()
+Money TOrderYSCheckForm::typedPayment() const
+{
+    return ADOQuery3->isEmpty() ? Money() : ADOQuery3->asMoney(QStringLiteral("out_s_addpaid"));
+}
+
+bool TOrderYSCheckForm::waiverTicked() const
+{
+    return CheckBox1->isChecked();
+}
+
+void TOrderYSCheckForm::applyMoney()
 {
     if (!settling() || !ADOQuery3->isEditing())
         return;
-    DBEdit::firstUntaken(Panel5, nullptr);
-    // A payment beyond the rest leaves nothing to write off; its surplus
-    // goes on the customer's account.
-    const Money rest = m_due - ADOQuery3->asMoney(QStringLiteral("out_s_thispaid"));
-    const Money waived = CheckBox1->isChecked() && rest > Money() ? rest : Money();
-    ADOQuery3->setValue(QStringLiteral("out_s_freepaid"), QVariant::fromValue(waived));
+    const SettlementMoney m = money();
+    ADOQuery3->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(m.payment));
+    ADOQuery3->setValue(QStringLiteral("out_s_freepaid"), QVariant::fromValue(m.waived));
+}
+
+void TOrderYSCheckForm::CheckBox1Click()
+{
+    DBEdit20Exit();
 }
 
 void TOrderYSCheckForm::DBEdit20Exit()
@@ -122,17 +137,19 @@ void TOrderYSCheckForm::DBEdit20Exit()
     if (!settling() || !ADOQuery3->isEditing())
         return;
     DBEdit::firstUntaken(Panel5, nullptr);
-    ADOQuery3->setValue(QStringLiteral("out_s_thispaid"), ADOQuery3->value(QStringLiteral("out_s_addpaid")));
-    CheckBox1Click();
+    // Shown as it will be stored: in whole cents.
+    ADOQuery3->setValue(QStringLiteral("out_s_addpaid"), QVariant::fromValue(money().payment));
+    applyMoney();
 }
 
 TOrderSettleForm::Stored TOrderYSCheckForm::storeSettlement()
 {
     DBEdit20Exit();
+    const SettlementMoney m = money();
     OrderSql::PrepaidSettlement s;
     s.orderNo = ADOQuery1->asString(QStringLiteral("out_s_no"));
-    s.addPaid = ADOQuery3->asMoney(QStringLiteral("out_s_addpaid"));
-    s.waived = ADOQuery3->asMoney(QStringLiteral("out_s_freepaid"));
+    s.addPaid = typedPayment();
+    s.waive = waiverTicked();
     s.cashier = DataModule1->LoginNo;
     s.site = DataModule1->Position;
     try {
@@ -147,6 +164,8 @@ TOrderSettleForm::Stored TOrderYSCheckForm::storeSettlement()
     }
     // The stored pick-up stays on view until the next one begins.
     ADOQuery3->setValue(QStringLiteral("out_s_time"), s.time);
+    ADOQuery3->setValue(QStringLiteral("out_s_paid"), QVariant::fromValue(m.carried));
+    ADOQuery3->setValue(QStringLiteral("out_s_unpaid"), QVariant::fromValue(m.owed));
     ADOQuery3->post();
     return Stored::Yes;
 }

@@ -49,11 +49,12 @@ protected:
     void beginPayment() override;
     Stored storeSettlement() override;
     void dropPayment() override;
+    Money typedPayment() const override;
+    bool waiverTicked() const override;
 
 private:
+    void applyMoney();
     void buildPanels();
     void openFollowUp();
-    // What is left of the order after its deposit: the pick-up bill's due.
-    Money m_due;
     GlobalInstance<TOrderYSCheckForm> m_instance{OrderYSCheckForm, this};
 };

@@ -1,4 +1,5 @@
 #include "core/OutStockSql.h"
+#include "membership/ResetTotals.h"
 #include "orders/OrderCheck.h"
 #include "orders/OrderYSCheck.h"
 #include "tests/orders/OrderFixture.h"
@@ -28,6 +29,21 @@ protected:
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, text);
+    }
+    // The stored totals are what the totals rebuild counts: a rebuild run
+    // now changes none of them.
+    void expectTotalsAsRebuilt()
+    {
+        const QString totals = QStringLiteral("select ConsumeAmount, PaidAmount, FreeAmount, LeftAmount from "
+                                              "customer_master where cust_no = 'M001'");
+        Dataset before(&db());
+        before.open(totals);
+        ResetTotals::run(db());
+        Dataset after(&db());
+        after.open(totals);
+        for (const char *column : {"ConsumeAmount", "PaidAmount", "FreeAmount", "LeftAmount"})
+            EXPECT_EQ(before.asMoney(QLatin1String(column)).toString(), after.asMoney(QLatin1String(column)).toString())
+                << column;
     }
     void markAll(const QString &no)
     {
@@ -114,19 +130,63 @@ TEST_P(OrderSettleTest, NormalSettlementStoresPaymentWaiverAndDebt)
     EXPECT_TRUE(w->ADOQuery1->isEmpty());
     EXPECT_EQ(stored("DJState", QStringLiteral("N1")), QStringLiteral("结帐"));
     EXPECT_EQ(stored("out_s_SY_No", QStringLiteral("N1")), QStringLiteral("C003"));
-    EXPECT_EQ(storedMoney("out_s_thispaid", QStringLiteral("N1")), QStringLiteral("90.00"));
-    EXPECT_EQ(storedMoney("out_s_freepaid", QStringLiteral("N1")), QStringLiteral("0.00"));
-    EXPECT_EQ(storedMoney("out_s_unpaid", QStringLiteral("N1")), QStringLiteral("10.00"));
+    // The order keeps what it booked on its day; the money is taken on a
+    // pick-up dated now, which leaves owed what the window showed.
+    for (const char *column : {"out_s_thispaid", "out_s_freepaid", "out_s_unpaid"})
+        EXPECT_EQ(storedMoney(column, QStringLiteral("N1")), QStringLiteral("0.00")) << column;
+    const QString pickUp = QStringLiteral("N1A");
+    EXPECT_EQ(stored("out_s_type", pickUp), QStringLiteral("取件"));
+    EXPECT_EQ(stored("out_s_prepaid_no", pickUp), QStringLiteral("N1"));
+    EXPECT_EQ(stored("out_s_cust_no", pickUp), QStringLiteral("M001"));
+    EXPECT_EQ(stored("out_s_SY_No", pickUp), QStringLiteral("C003"));
+    EXPECT_EQ(stored("Position", pickUp), site());
+    EXPECT_GT(db().scalar(QStringLiteral("select out_s_time from out_stock where out_s_no = ?"), {pickUp}).toDateTime(),
+              QDateTime::currentDateTime().addSecs(-30));
+    EXPECT_EQ(storedMoney("out_s_amount", pickUp), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_thispaid", pickUp), QStringLiteral("90.00"));
+    EXPECT_EQ(storedMoney("out_s_freepaid", pickUp), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", pickUp), QStringLiteral("10.00"));
     // Consumed once at the order; the settlement books what it took and leaves owing.
     EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
     EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("90.00"));
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("-10.00"));
     EXPECT_EQ(OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), QDateTime::currentDateTime().addDays(1)).toString(),
               QStringLiteral("-10.00"));
-    // A void takes the settlement's booking back with the order's.
+    expectTotalsAsRebuilt();
+    // A void of the order takes its settlement with it.
     OutStockSql::voidBill(db(), QStringLiteral("N1"), QStringLiteral("A001"), DataModule1->GetServerTime());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where [Delete] = 'Online'")), 0);
     for (const char *total : {"ConsumeAmount", "PaidAmount", "LeftAmount"})
         EXPECT_EQ(amount(total, QStringLiteral("M001")), QStringLiteral("0.00")) << total;
+    expectTotalsAsRebuilt();
+}
+
+TEST_P(OrderSettleTest, VoidingTheSettlementReopensTheNormalOrder)
+{
+    addOrder(QStringLiteral("N1"), QStringLiteral("正常"), 3);
+    BillBooking::book(db(), QStringLiteral("N1"), BookingProfile::Sale);
+    ASSERT_TRUE(OrderSql::settle(db(), {.billNo = QStringLiteral("N1"), .paid = Money::parse(QStringLiteral("60")),
+                                        .waive = true, .cashier = QStringLiteral("C003"),
+                                        .time = DataModule1->GetServerTime()}));
+    EXPECT_EQ(amount("FreeAmount", QStringLiteral("M001")), QStringLiteral("40.00"));
+    EXPECT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("N1A"), QStringLiteral("A001"), DataModule1->GetServerTime())
+                     .isEmpty());
+    EXPECT_EQ(stored("DJState", QStringLiteral("N1")), QStringLiteral("订单"));
+    EXPECT_EQ(stored("out_s_type", QStringLiteral("N1")), QStringLiteral("正常"));
+    EXPECT_TRUE(stored("out_s_SY_No", QStringLiteral("N1")).isEmpty());
+    EXPECT_NE(stored("Sended", QStringLiteral("N1")), QStringLiteral("1"));   // no prepaid bill to collect
+    for (const char *total : {"PaidAmount", "FreeAmount", "LeftAmount"})
+        EXPECT_EQ(amount(total, QStringLiteral("M001")), QStringLiteral("0.00")) << total;
+    expectTotalsAsRebuilt();
+    // Listed to be settled again, under the same pick-up number.
+    auto w = settlement<TOrderCheckForm>();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(numbers(w->ADOQuery1), QStringList{QStringLiteral("N1")});
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    EXPECT_EQ(stored("DJState", QStringLiteral("N1")), QStringLiteral("结帐"));
+    EXPECT_EQ(storedMoney("out_s_thispaid", QStringLiteral("N1A")), QStringLiteral("100.00"));
+    expectTotalsAsRebuilt();
 }
 
 TEST_P(OrderSettleTest, AStaleSettlementWritesNothing)
@@ -194,17 +254,39 @@ TEST_P(OrderSettleTest, PrepaidOrderIsPickedUpOnTheMemberWithTheRestOwed)
     EXPECT_FALSE(stored("out_s_time", pickUp).isEmpty());
     EXPECT_EQ(storedMoney("out_s_amount", pickUp), QStringLiteral("0.00"));
     EXPECT_EQ(storedMoney("out_s_thispaid", pickUp), QStringLiteral("200.00"));
-    EXPECT_EQ(storedMoney("out_s_unpaid", pickUp), QStringLiteral("100.00"));
+    // Paid in full leaves nothing owed, as the window showed: the deposit the
+    // order held on the account is carried into the pick-up.
+    EXPECT_EQ(storedMoney("out_s_paid", pickUp), QStringLiteral("100.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", pickUp), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_thispaid", no), QStringLiteral("100.00"));
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("0.00"));
     // The deposit is spent once: 300 consumed, 300 paid, the balance back to none.
     EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("300.00"));
     EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("300.00"));
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
     EXPECT_EQ(OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), QDateTime::currentDateTime().addDays(1)).toString(),
               QStringLiteral("0.00"));
-    // Voiding the pick-up takes its payment back and opens the order's pick-up again.
+    expectTotalsAsRebuilt();
+
+    // Voiding the pick-up returns the order to where it stood: open, prepaid,
+    // its deposit on the account, to be settled here and nowhere else.
     OutStockSql::voidBill(db(), pickUp, QStringLiteral("A001"), DataModule1->GetServerTime());
+    EXPECT_EQ(stored("out_s_type", no), QStringLiteral("预收"));
+    EXPECT_EQ(stored("DJState", no), QStringLiteral("订单"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("-100.00"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where [Delete] = 'Online' and Sended = 1")), 0);
     EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    expectTotalsAsRebuilt();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(numbers(w->ADOQuery1), QStringList{no});
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("out_s_addpaid")).toString(), QStringLiteral("200.00"));
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    EXPECT_EQ(stored("out_s_type", no), QStringLiteral("预收已取"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    expectTotalsAsRebuilt();
 }
 
 TEST_P(OrderSettleTest, ATakenPickUpNumberLeavesTheOrderOpen)
@@ -253,6 +335,44 @@ TEST_P(OrderSettleTest, ReceiptShowsTheMemberTotalsAndNothingForTheWalkIn)
     EXPECT_EQ(texts(printed[0].model, "NormalContact"), QStringList{QStringLiteral("王芳")});
     EXPECT_EQ(texts(printed[1].model, "KHYE"), QStringList{QString()});
     EXPECT_EQ(texts(printed[1].model, "KHLJ"), QStringList{QString()});
+}
+
+TEST_P(OrderSettleTest, TheReceiptShowsWhatIsPaidWaivedAndLeftOwed)
+{
+    receiptPrinter();
+    addOrder(QStringLiteral("N1"), QStringLiteral("正常"), 3);
+    addLine(QStringLiteral("N1"), QStringLiteral("1"), QStringLiteral("P5"), 1);
+    BillBooking::book(db(), QStringLiteral("N1"), BookingProfile::Sale);
+    db().exec(QStringLiteral("update customer_master set LeftAmount = 25 where cust_no = 'M001'"));
+    auto w = settlement<TOrderCheckForm>();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    const struct { const char *payment; bool waive; const char *paid, *waived, *owed, *balance; } cases[] = {
+        {"70", false, "70.00", "0.00", "30.00", "-5.00"},
+        {"70", true, "70.00", "30.00", "0.00", "25.00"},
+        {"100", false, "100.00", "0.00", "0.00", "25.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.payment + std::string(c.waive ? " waived" : ""));
+        printed.clear();
+        type(w->DBEdit8, QString::fromLatin1(c.payment));
+        if (w->CheckBox1->isChecked() != c.waive)
+            w->CheckBox1->click();
+        QTest::keyClick(w.get(), Qt::Key_F11);
+        ASSERT_EQ(printed.size(), 1u);
+        const QStringList shown = printed[0].model.texts();
+        EXPECT_TRUE(shown.contains(QStringLiteral("本次实收：") + QLatin1String(c.paid)))
+            << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("优惠：") + QLatin1String(c.waived)));
+        EXPECT_TRUE(shown.contains(QStringLiteral("本单欠收：") + QLatin1String(c.owed)));
+        // The balance as the settlement leaves it; the window shows the same.
+        EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QLatin1String(c.balance)});
+        EXPECT_EQ(w->DBEdit9->text(), QLatin1String(c.owed));
+    }
+    // Saved as printed.
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    EXPECT_EQ(storedMoney("out_s_thispaid", QStringLiteral("N1A")), QStringLiteral("100.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("25.00"));
 }
 
 QUOM_INSTANTIATE_ENGINES(OrderSettleTest);

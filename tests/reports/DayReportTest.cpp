@@ -8,6 +8,8 @@
 #include <QToolButton>
 
 #include "ReportsFixture.h"
+#include "core/BillBooking.h"
+#include "core/OrderSql.h"
 #include "reports/DayReport.h"
 #include "reports/MonthReport.h"
 #include "platform/report/ReportTemplate.h"
@@ -117,6 +119,55 @@ TEST_P(DayReportTest, ClosingReportChoosesBillsAndOperatorPage)
     w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 12:00:01"));
     w.RadioGroup1->setItemIndex(1);
     EXPECT_EQ(print(w, "器材销售", printer().ADOQuery1, {"out_s_no"}), (QStringList{"B1", "B4"}));
+}
+
+TEST_P(DayReportTest, AnOrderSettledLaterCountsItsMoneyOnTheDayItIsTaken)
+{
+    customer("M001", "王芳");
+    bill({.no = "N1", .time = at(11, 28, "10:00:00"), .amount = "100"});
+    bill({.no = "P1", .kind = "预收", .time = at(11, 28, "11:00:00"), .amount = "300", .thisPaid = "100",
+          .unpaid = "-100"});
+    db().exec(QStringLiteral("update out_stock set DJState = '订单', KPState = ? where out_s_no in ('N1', 'P1')"),
+              {true});
+    for (const char *no : {"N1", "P1"})
+        BillBooking::book(db(), QString::fromLatin1(no), BookingProfile::Sale);
+
+    TDayReportForm w;
+    DataModule1->LoginNo = QStringLiteral("KWEZ");
+    w.RadioGroup2->setItemIndex(1);
+    auto day = [&](int d) {
+        w.RzMaskEdit1->setText(box(at(11, d, "00:00:00")));
+        w.RzMaskEdit2->setText(box(at(11, d, "23:59:59")));
+        return print(w, "日结报表", printer().ADOQuery2, {"out_s_no", "out_s_amount", "out_s_thispaid"});
+    };
+    const QStringList orderDay = day(28);
+    EXPECT_EQ(orderDay, (QStringList{"N1 100.00 0.00", "P1 300.00 100.00"}));
+
+    ASSERT_TRUE(OrderSql::settle(db(), {.billNo = QStringLiteral("N1"), .paid = Money::parse(QStringLiteral("100")),
+                                        .cashier = QStringLiteral("E01"), .time = at(11, 30, "15:00:00")}));
+    ASSERT_TRUE(OrderSql::settlePrepaid(db(), {.orderNo = QStringLiteral("P1"),
+                                               .addPaid = Money::parse(QStringLiteral("150")), .waive = true,
+                                               .cashier = QStringLiteral("E01"), .time = at(11, 30, "16:00:00")}));
+    // The closing report of the settlement day holds what the till took that day.
+    EXPECT_EQ(day(30), (QStringList{"N1A 0.00 100.00", "P1A 0.00 150.00"}));
+    const auto cash = [&](int d) {
+        day(d);
+        Money sum;
+        Dataset &rows = *printer().ADOQuery2;
+        for (int r = 0; r < rows.recordCount(); ++r)
+            sum += Money::fromVariant(rows.valueAt(r, rows.fieldIndex(QStringLiteral("out_s_thispaid"))));
+        return sum.toString();
+    };
+    EXPECT_EQ(cash(30), QStringLiteral("250.00"));
+    // The order's day still shows the money taken that day, and nothing more.
+    EXPECT_EQ(day(28), orderDay);
+    EXPECT_EQ(cash(28), QStringLiteral("100.00"));
+    // Nothing is owed: neither pick-up is on the day's 欠帐 list, and the
+    // deposit, spent, no longer stands as credit.
+    w.RadioGroup1->setItemIndex(1);
+    EXPECT_EQ(day(30), QStringList());
+    w.RadioGroup1->setItemIndex(2);
+    EXPECT_EQ(day(28), QStringList());
 }
 
 TEST_P(DayReportTest, OpenPrepaidOrdersWhateverTheirDateAndAMissingTemplateIsTold)
