@@ -1,11 +1,15 @@
 #include <QComboBox>
 #include <QTest>
+
+#include "core/BillMoney.h"
+#include "core/OrderSql.h"
 #include <functional>
 #include <iostream>
 #include <optional>
 
 #include "app/SchemaSetup.h"
 #include "core/BillBooking.h"
+#include "core/BillMoney.h"
 #include "counter/OutStockFront.h"
 #include "counter/OutStockFrontGet.h"
 #include "counter/POSFront.h"
@@ -488,8 +492,8 @@ protected:
         const size_t mark = printed.size();
         QTest::keyClick(w.get(), Qt::Key_F10);
         EXPECT_FALSE(w->settling()) << step;
-        // The order's own row carries the settlement.
-        record(step, no, QStringLiteral("M001"), shown, taken, mark);
+        // The settlement is a bill of its own, dated when the money is taken.
+        record(step, OrderSql::followUpNo(no), QStringLiteral("M001"), shown, taken, mark);
     }
 
     // 预收结帐: the rest paid as proposed; its pick-up row stays on view.
@@ -619,10 +623,14 @@ protected:
         QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
         type(w.RzDBButtonEdit1, cust);
         type(w.DBEdit1, points);
+        // His bills earned no points today: a payment beyond what he has is
+        // refused, and spends nothing.
         ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
-                              {QMessageBox::NoIcon, AppTitle, "积分支付信息保存成功！"}};
+                              {QMessageBox::NoIcon, AppTitle,
+                               QStringLiteral("该会员的积分不足，不能支付！\n可用积分：0，支付积分：") + points}};
         QTest::mouseClick(w.SpeedButton4, Qt::LeftButton);
         EXPECT_TRUE(boxes.done()) << "积分支付";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from PayScore where CustomerNo = ?"), {cust}), 0);
     }
 
     // 退单 in the void window: the money the bill took goes back.
@@ -801,19 +809,35 @@ protected:
         return (Money::tryParse(text.trimmed(), &m) ? m.toString() : text).toStdString();
     }
 
-    // 4. Each bill's 欠收 alike in its window, its row and its receipt.
+    // 4. Each bill's 欠收 alike in its window, its receipt and its stored
+    // row. What a bill leaves owed is worked out by the bill's money model
+    // from the stored figures: its amount less the deposit it carried in,
+    // this payment and the waiver. A settlement's pick-up pays an earlier
+    // bill and stores what it leaves owed. (out_s_unpaid itself is what the
+    // bill puts on the member's account; on a bill with a deposit the two
+    // differ by the deposit, which the deposit's own bill credited.)
     void expectOwedAlike(const Bill &b)
     {
-        const std::string stored = asMoney(
-            db().scalar(QStringLiteral("select out_s_unpaid from out_stock where out_s_no = ?"), {b.no})).toStdString();
+        Dataset row(&db());
+        row.open(QStringLiteral("select out_s_amount, out_s_paid, out_s_thispaid, out_s_freepaid, out_s_unpaid, "
+                                "DJState, out_s_type from out_stock where out_s_no = ?"),
+                 {b.no});
+        const auto m = [&](const char *column) { return row.asMoney(QLatin1String(column)); };
+        const bool settlement = row.asString(QStringLiteral("out_s_type")) == QStringLiteral("取件")
+            && row.asString(QStringLiteral("DJState")) == QStringLiteral("结帐");
+        const std::string stored =
+            (settlement ? m("out_s_unpaid")
+                        : BillMoney::owed(m("out_s_amount"), m("out_s_paid"), m("out_s_thispaid"), m("out_s_freepaid")))
+                .toString()
+                .toStdString();
         const std::string name = b.step.toStdString() + " bill " + b.no.toStdString();
         if (b.shown) {
             EXPECT_EQ(asShown(*b.shown), stored)
-                << name << ": 欠收 shown by the window after the save (left) against the stored out_s_unpaid (right)";
+                << name << ": 欠收 shown by the window after the save (left) against the stored bill's (right)";
         }
         if (b.printed) {
             EXPECT_EQ(asShown(*b.printed), stored)
-                << name << ": 本单欠收 on its receipt (left) against the stored out_s_unpaid (right)";
+                << name << ": 本单欠收 on its receipt (left) against the stored bill's (right)";
         }
     }
 
