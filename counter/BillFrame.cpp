@@ -1475,6 +1475,16 @@ void TBillFrame::DBGrid1EditButtonClick()
 
 // --- collect, save, print ---
 
+bool TBillFrame::checkedForSave(QObject *sender)
+{
+    try {
+        return saveChecks(sender);
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return false;
+    }
+}
+
 bool TBillFrame::saveChecks(QObject *)
 {
     // Nothing to save before the continued bill is found.
@@ -1541,13 +1551,8 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     if (!RzBitBtn12->isEnabled())
         return;
     Saved = 0;
-    try {
-        if (!saveChecks(sender))
-            return;
-    } catch (const std::exception &e) {
-        Dialogs::applicationError(errorText(e));
+    if (!checkedForSave(sender))
         return;
-    }
     if (billOpen()) {
         const bool isNew = billEntered();
         QString failure;

@@ -479,6 +479,8 @@ private:
     bool runPendingCheck();
     void focusTo(QWidget *field);
     bool saveChecks(QObject *sender);
+    // saveChecks(), a failure of the database told in the error box.
+    bool checkedForSave(QObject *sender);
     QString drawNumber(Connection &db);
     // The credit verdict on the balance stored now: empty when the bill may be saved.
     QString creditRefusal();

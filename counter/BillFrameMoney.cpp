@@ -177,13 +177,8 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
     }
     // Every check, the credit test among them, before the cash is taken and
     // the drawer opened: a bill refused afterwards would keep the money.
-    try {
-        if (!saveChecks(sender))
-            return;
-    } catch (const std::exception &e) {
-        Dialogs::applicationError(errorText(e));
+    if (!checkedForSave(sender))
         return;
-    }
     // Nothing to take in cash (the balance pays): no drawer is opened for it.
     if (!m_money.due.isZero()) {
         Money received;

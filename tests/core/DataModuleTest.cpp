@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -27,6 +28,36 @@ protected:
                                .arg(QString::fromLatin1(column)),
                            {goods, site})
             .toDouble();
+    }
+    // Runs a start's step on its own connection while this connection's
+    // transaction holds what the step needs, commits that transaction once
+    // the step waits for it, and gives what the step threw, if anything.
+    QString whileHeld(Transaction &held, const std::function<void(Connection &)> &step)
+    {
+        std::atomic<bool> done = false;
+        QString failure;
+        std::thread starting([&, params = folder->params()] {
+            try {
+                Connection db(params);
+                step(db);
+            } catch (const std::exception &e) {
+                failure = errorText(e);
+            }
+            done = true;
+        });
+        // On the server the step waits for the held row; the embedded engine
+        // lets it wait for the write lock.
+        if (engine() == Engine::Postgres) {
+            Connection watch(folder->params());
+            while (!done && watch.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                        "current_database() and wait_event_type = 'Lock'"))
+                                    .toInt()
+                                == 0)
+                QThread::msleep(10);
+        }
+        held.commit();
+        starting.join();
+        return failure;
     }
 };
 }
@@ -109,30 +140,8 @@ TEST_P(DataModuleTest, CountersStartingTogetherBothAddTheMissingCounterRows)
     Transaction other(db());
     db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
                              "values ('G1', '门市9', 0, 0, 0, 0)"));
-    std::atomic<bool> done = false;
-    QString failure;
-    std::thread starting([&, params = folder->params()] {
-        try {
-            Connection db(params);
-            GoodsCheckSql::addMissing(db, QStringLiteral("门市9"));
-        } catch (const std::exception &e) {
-            failure = errorText(e);
-        }
-        done = true;
-    });
-    // On the server the second insert waits for the first one's row; the
-    // embedded engine lets it wait for the write lock.
-    if (engine() == Engine::Postgres) {
-        Connection watch(folder->params());
-        while (!done && watch.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                                    "current_database() and wait_event_type = 'Lock'"))
-                                .toInt()
-                            == 0)
-            QThread::msleep(10);
-    }
-    other.commit();
-    starting.join();
-    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(whileHeld(other, [](Connection &db) { GoodsCheckSql::addMissing(db, QStringLiteral("门市9")); }),
+              QString());
     EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where [Position] = '门市9'")), 2);
 }
 
@@ -142,29 +151,10 @@ TEST_P(DataModuleTest, ProgramsStartingTogetherOnANewComputerBothFindItsRow)
     // when this one finds none and adds its own.
     Transaction other(db());
     db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values ('NEW-PC', 'E', '门市2')"));
-    std::atomic<bool> done = false;
-    QString failure;
     TDataModule1::Workstation found;
-    std::thread starting([&, params = folder->params()] {
-        try {
-            Connection db(params);
-            found = TDataModule1::registerWorkstation(db, QStringLiteral("NEW-PC"));
-        } catch (const std::exception &e) {
-            failure = errorText(e);
-        }
-        done = true;
-    });
-    if (engine() == Engine::Postgres) {
-        Connection watch(folder->params());
-        while (!done && watch.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                                    "current_database() and wait_event_type = 'Lock'"))
-                                .toInt()
-                            == 0)
-            QThread::msleep(10);
-    }
-    other.commit();
-    starting.join();
-    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(whileHeld(other,
+                        [&](Connection &db) { found = TDataModule1::registerWorkstation(db, QStringLiteral("NEW-PC")); }),
+              QString());
     EXPECT_EQ(found.Head, QStringLiteral("E"));
     EXPECT_EQ(found.Position, QStringLiteral("门市2"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Register where ComputerNo = 'NEW-PC'")), 1);
