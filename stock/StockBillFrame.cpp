@@ -85,7 +85,7 @@ TStockBillFrame::TStockBillFrame(const StockBillRules &rules, QWidget *parent) :
         connect(DBEdit4, &QLineEdit::textEdited, this, [this](const QString &text) {
             if (inEntry() || !shown())
                 return;
-            if (refuseDeleted()) {
+            if (refuseDeleted() || refuseOtherKind()) {
                 DBEdit4->link().refresh();
                 return;
             }
@@ -451,13 +451,22 @@ bool TStockBillFrame::refuseDeleted()
     return true;
 }
 
+bool TStockBillFrame::refuseOtherKind()
+{
+    const QString kind = ADOQuery1->asString(QStringLiteral("in_s_type"));
+    if (kind.isEmpty() || kind == m_rules.kind)
+        return false;
+    Dialogs::showMessage(m_rules.otherKindMessage);
+    return true;
+}
+
 bool TStockBillFrame::liveShown(const QString &noneShown)
 {
     if (!shown()) {
         Dialogs::showMessage(noneShown);
         return false;
     }
-    return !refuseDeleted();
+    return !refuseDeleted() && !refuseOtherKind();
 }
 
 void TStockBillFrame::RzBitBtn7Click()
@@ -817,6 +826,8 @@ void TStockBillFrame::beforeHeader(Connection &, bool)
 void TStockBillFrame::RzBitBtn12Click()
 {
     if (!ADOQuery1->isEditing())
+        return;
+    if (!headerIsNew() && refuseOtherKind())
         return;
     DBGrid1->commitEditor();
     m_loadingSuspended = true;

@@ -35,6 +35,9 @@ struct StockBillRules
     bool trimSearchTexts = true;
     bool linesOfFirstResult = true;                     // else only a single result's lines are loaded
     QString deletedMessage;                             // told after a committed delete; empty: nothing
+    // Told when a shown document of another kind is to be changed or
+    // deleted here: such a document is only shown, its own window keeps it whole.
+    QString otherKindMessage = QStringLiteral("该单据不能在此修改。");
 };
 
 // The stock receipt window: one receipt (or transfer) at a time, its header
@@ -166,6 +169,9 @@ private:
     void cleanLines();
     void loadLines();
     bool refuseDeleted();
+    // The shown document is of another kind than this window writes (a
+    // transfer's receiving half in the receipt window): it is told so.
+    bool refuseOtherKind();
     // A document is shown and live; else the message (the given one when none is shown).
     bool liveShown(const QString &noneShown);
     void openHeader(const SqlQuery &query);
