@@ -24,6 +24,7 @@ const QString ModifyMode = QStringLiteral("修改");
 const QString CancelMode = QStringLiteral("取消");
 const QString SavedMode = QStringLiteral("保存");
 const QString SaveFailed = QStringLiteral("数据库发生错误，请重新输入");
+const QString UnknownGoods = QStringLiteral("没有此编码的商品，请重新输入编码！");
 
 QLabel *label(const QString &text, QWidget *parent)
 {
@@ -687,7 +688,7 @@ void TStockBillFrame::lineColumn(int column)
     switch (column) {
     case ColGoodsNo: {
         if (!goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")))) {
-            Dialogs::showMessage(QStringLiteral("没有此编码的商品，请重新输入编码！"));
+            Dialogs::showMessage(UnknownGoods);
             DBGrid1->setSelectedIndex(ColGoodsNo);
             return;
         }
@@ -721,6 +722,13 @@ void TStockBillFrame::endLine()
         DBGrid1->setSelectedIndex(ColGoodsNo);
         return;
     }
+    // A code changed after its own Enter was checked is checked again here.
+    m_goods.remove(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
+    if (!goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")))) {
+        Dialogs::showMessage(UnknownGoods);
+        DBGrid1->setSelectedIndex(ColGoodsNo);
+        return;
+    }
     if (ADOQuery2->isNull(QStringLiteral("in_s_num"))) {
         Dialogs::showMessage(QStringLiteral("请输入商品数量！"));
         DBGrid1->setSelectedIndex(ColNum);
@@ -739,6 +747,19 @@ void TStockBillFrame::sumLines()
     for (int row = 0; row < ADOQuery2->recordCount(); ++row)
         total += Money::fromVariant(ADOQuery2->valueAt(row, amount));
     setHeader(QStringLiteral("in_s_amount"), QVariant::fromValue(total));
+}
+
+int TStockBillFrame::unknownGoodsLine()
+{
+    const int code = ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no"));
+    for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+        const QString goodNo = ADOQuery2->valueAt(row, code).toString();
+        if (goodNo.isEmpty())
+            continue;
+        if (db().scalar(QStringLiteral("select count(*) from good_master where good_no = ?"), {goodNo}).toInt() == 0)
+            return row;
+    }
+    return -1;
 }
 
 void TStockBillFrame::cleanLines()
@@ -841,6 +862,19 @@ void TStockBillFrame::RzBitBtn12Click()
     }
     if (const QString why = refusal(); !why.isEmpty()) {
         Dialogs::showMessage(why);
+        return;
+    }
+    // A line of goods the shop does not have would book stock of nothing:
+    // the receipt stays in entry on that line to have its code put right.
+    try {
+        if (const int row = unknownGoodsLine(); row >= 0) {
+            Dialogs::showMessage(UnknownGoods);
+            ADOQuery2->setRecNo(row);
+            DBGrid1->setSelectedIndex(ColGoodsNo);
+            return;
+        }
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
         return;
     }
     const bool first = headerIsNew();

@@ -165,6 +165,9 @@ private:
     // The line's amount: its price times its quantity.
     void lineAmount();
     void endLine();
+    // The first line on screen whose goods code names no goods, or -1,
+    // as the goods stand in the database now.
+    int unknownGoodsLine();
     void sumLines();
     void cleanLines();
     void loadLines();

@@ -222,6 +222,47 @@ TEST_P(InStockTest, EntryRefusals)
     EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock")), 0);
 }
 
+TEST_P(InStockTest, UnknownGoodsNeverReachTheReceipt)
+{
+    TInStock_FM &w = open();
+    enter({{"G1", "2"}});
+    // Refused at its Enter, and again at the save when the operator goes on regardless.
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("300"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！"},
+                              {QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！"}};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColGoodsNo);
+        w.RzBitBtn12Click();
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("in_s_good_no")), QStringLiteral("300"));
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColGoodsNo);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock")), 0);
+
+    // A code changed after its own Enter is caught when the line completes.
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("G2"));
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColNum);
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("300"));
+    w.DBGrid1->setSelectedIndex(TStockBillFrame::ColAmount);
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！"}};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColGoodsNo);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 2);
+
+    // Put right, the receipt saves with both lines.
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("G2"));
+    const QString no = saved();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item where in_s_no = ?"), {no}), 2);
+    EXPECT_EQ(counter("InNum", "G2", "门市1"), 1.0);
+}
+
 TEST_P(InStockTest, TabWalksTheFieldsInTheirPlacesOnScreen)
 {
     TInStock_FM &w = open();
