@@ -77,6 +77,14 @@ TStockBillFrame::TStockBillFrame(const StockBillRules &rules, QWidget *parent) :
     connect(RzDBButtonEdit1, &DBButtonEdit::buttonClicked, this, &TStockBillFrame::RzDBButtonEdit1ButtonClick);
     connect(DBGrid1, &DBGrid::editButtonClick, this, &TStockBillFrame::DBGrid1EditButtonClick);
     connect(ADOQuery2, &Dataset::newRecord, this, &TStockBillFrame::ADOQuery2NewRecord);
+    connect(ADOQuery2, &Dataset::valueChanged, this, [this](int, int column) {
+        if (column == ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no"))
+            || column == ADOQuery2->fieldIndex(QStringLiteral("in_s_discount")))
+            m_repriceLine = true;
+        else if (column == ADOQuery2->fieldIndex(QStringLiteral("in_s_price")))
+            m_repriceLine = false;
+    });
+    connect(ADOQuery2, &Dataset::currentChanged, this, [this] { m_repriceLine = false; });
     connect(ADOQuery1, &Dataset::currentChanged, this, &TStockBillFrame::ADOQuery1AfterScroll);
     connect(dxDBGrid1, &DataGrid::doubleClicked, this, &TStockBillFrame::dxDBGrid1DblClick);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TStockBillFrame::PageControl1Change);
@@ -664,11 +672,12 @@ void TStockBillFrame::lineColumn(int column)
     if (column == ColGoodsNo)
         m_goods.remove(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
     try {
-        if (column != ColPrice && column != ColAmount) {
+        if (m_repriceLine && column != ColPrice && column != ColAmount) {
             const Goods *g = goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
             const Money listPrice = g ? Money::fromVariant(g->listPrice) : Money();
             const double discount = ADOQuery2->isNull(QStringLiteral("in_s_discount")) ? 0 : ADOQuery2->asFloat(QStringLiteral("in_s_discount"));
             ADOQuery2->setValue(QStringLiteral("in_s_price"), QVariant::fromValue(times(listPrice, discount).rounded(3)));
+            m_repriceLine = false;
         }
         lineAmount();
     } catch (const std::out_of_range &e) {

@@ -192,6 +192,10 @@ private:
     const StockBillRules &m_rules;
     QString m_mode;
     bool m_loadingSuspended = false;
+    // The current line's goods or discount changed since its price was last
+    // set: only then does Enter price it from the list again, so a price
+    // typed by hand outlives a changed quantity.
+    bool m_repriceLine = false;
     mutable QHash<QString, Goods> m_goods;
     mutable QHash<QString, QString> m_suppliers;
 };

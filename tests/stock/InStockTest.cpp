@@ -263,6 +263,55 @@ TEST_P(InStockTest, UnknownGoodsNeverReachTheReceipt)
     EXPECT_EQ(counter("InNum", "G2", "门市1"), 1.0);
 }
 
+TEST_P(InStockTest, ATypedPriceOutlivesAChangedQuantity)
+{
+    TInStock_FM &w = open();
+    enter({});
+    const auto enterIn = [this, &w](int column, const QString &text) {
+        w.DBGrid1->setFocus();
+        w.DBGrid1->setSelectedIndex(column);
+        cell(w, column, text);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    };
+    const auto walkToTheEnd = [&w] {
+        while (w.DBGrid1->SelectedIndex() != TStockBillFrame::ColAmount)
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    };
+    const auto price = [&w] { return w.ADOQuery2->asMoney(QStringLiteral("in_s_price")).toString(); };
+    const auto amount = [&w] { return w.ADOQuery2->asMoney(QStringLiteral("in_s_amount")).toString(); };
+
+    // G2 lists at 10.00; the supplier charged 6.50.
+    w.RzBitBtn5Click();
+    enterIn(TStockBillFrame::ColGoodsNo, QStringLiteral("G2"));
+    enterIn(TStockBillFrame::ColNum, QStringLiteral("3"));
+    enterIn(TStockBillFrame::ColPrice, QStringLiteral("6.5"));
+    EXPECT_EQ(amount(), QStringLiteral("19.50"));
+    walkToTheEnd();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    const QString no = saved();
+    EXPECT_EQ(money("in_stock", "in_s_amount", "in_s_no", no), QStringLiteral("19.50"));
+
+    // The quantity changes, Enter walks the whole line: the price stays.
+    w.RzBitBtn17Click();
+    w.ADOQuery2->first();
+    enterIn(TStockBillFrame::ColNum, QStringLiteral("4"));
+    walkToTheEnd();
+    EXPECT_EQ(price(), QStringLiteral("6.50"));
+    EXPECT_EQ(amount(), QStringLiteral("26.00"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("26.00"));
+
+    // A new discount prices the line from the list again.
+    w.ADOQuery2->cancel();   // the blank line that completing one starts
+    w.ADOQuery2->first();
+    enterIn(TStockBillFrame::ColDiscount, QStringLiteral("0.5"));
+    EXPECT_EQ(price(), QStringLiteral("5.00"));
+    EXPECT_EQ(amount(), QStringLiteral("20.00"));
+    saved();
+    EXPECT_EQ(money("in_stock", "in_s_amount", "in_s_no", no), QStringLiteral("20.00"));
+    EXPECT_EQ(counter("InNum", "G2", "门市1"), 4.0);
+}
+
 TEST_P(InStockTest, TabWalksTheFieldsInTheirPlacesOnScreen)
 {
     TInStock_FM &w = open();
