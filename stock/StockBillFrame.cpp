@@ -24,6 +24,7 @@ const QString ModifyMode = QStringLiteral("修改");
 const QString CancelMode = QStringLiteral("取消");
 const QString SavedMode = QStringLiteral("保存");
 const QString SaveFailed = QStringLiteral("数据库发生错误，请重新输入");
+const QString UnknownGoods = QStringLiteral("没有此编码的商品，请重新输入编码！");
 
 QLabel *label(const QString &text, QWidget *parent)
 {
@@ -76,6 +77,14 @@ TStockBillFrame::TStockBillFrame(const StockBillRules &rules, QWidget *parent) :
     connect(RzDBButtonEdit1, &DBButtonEdit::buttonClicked, this, &TStockBillFrame::RzDBButtonEdit1ButtonClick);
     connect(DBGrid1, &DBGrid::editButtonClick, this, &TStockBillFrame::DBGrid1EditButtonClick);
     connect(ADOQuery2, &Dataset::newRecord, this, &TStockBillFrame::ADOQuery2NewRecord);
+    connect(ADOQuery2, &Dataset::valueChanged, this, [this](int, int column) {
+        if (column == ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no"))
+            || column == ADOQuery2->fieldIndex(QStringLiteral("in_s_discount")))
+            m_repriceLine = true;
+        else if (column == ADOQuery2->fieldIndex(QStringLiteral("in_s_price")))
+            m_repriceLine = false;
+    });
+    connect(ADOQuery2, &Dataset::currentChanged, this, [this] { m_repriceLine = false; });
     connect(ADOQuery1, &Dataset::currentChanged, this, &TStockBillFrame::ADOQuery1AfterScroll);
     connect(dxDBGrid1, &DataGrid::doubleClicked, this, &TStockBillFrame::dxDBGrid1DblClick);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TStockBillFrame::PageControl1Change);
@@ -85,7 +94,7 @@ TStockBillFrame::TStockBillFrame(const StockBillRules &rules, QWidget *parent) :
         connect(DBEdit4, &QLineEdit::textEdited, this, [this](const QString &text) {
             if (inEntry() || !shown())
                 return;
-            if (refuseDeleted()) {
+            if (refuseDeleted() || refuseOtherKind()) {
                 DBEdit4->link().refresh();
                 return;
             }
@@ -451,13 +460,22 @@ bool TStockBillFrame::refuseDeleted()
     return true;
 }
 
+bool TStockBillFrame::refuseOtherKind()
+{
+    const QString kind = ADOQuery1->asString(QStringLiteral("in_s_type"));
+    if (kind.isEmpty() || kind == m_rules.kind)
+        return false;
+    Dialogs::showMessage(m_rules.otherKindMessage);
+    return true;
+}
+
 bool TStockBillFrame::liveShown(const QString &noneShown)
 {
     if (!shown()) {
         Dialogs::showMessage(noneShown);
         return false;
     }
-    return !refuseDeleted();
+    return !refuseDeleted() && !refuseOtherKind();
 }
 
 void TStockBillFrame::RzBitBtn7Click()
@@ -654,11 +672,12 @@ void TStockBillFrame::lineColumn(int column)
     if (column == ColGoodsNo)
         m_goods.remove(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
     try {
-        if (column != ColPrice && column != ColAmount) {
+        if (m_repriceLine && column != ColPrice && column != ColAmount) {
             const Goods *g = goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
             const Money listPrice = g ? Money::fromVariant(g->listPrice) : Money();
             const double discount = ADOQuery2->isNull(QStringLiteral("in_s_discount")) ? 0 : ADOQuery2->asFloat(QStringLiteral("in_s_discount"));
             ADOQuery2->setValue(QStringLiteral("in_s_price"), QVariant::fromValue(times(listPrice, discount).rounded(3)));
+            m_repriceLine = false;
         }
         lineAmount();
     } catch (const std::out_of_range &e) {
@@ -678,7 +697,7 @@ void TStockBillFrame::lineColumn(int column)
     switch (column) {
     case ColGoodsNo: {
         if (!goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")))) {
-            Dialogs::showMessage(QStringLiteral("没有此编码的商品，请重新输入编码！"));
+            Dialogs::showMessage(UnknownGoods);
             DBGrid1->setSelectedIndex(ColGoodsNo);
             return;
         }
@@ -712,6 +731,13 @@ void TStockBillFrame::endLine()
         DBGrid1->setSelectedIndex(ColGoodsNo);
         return;
     }
+    // A code changed after its own Enter was checked is checked again here.
+    m_goods.remove(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
+    if (!goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")))) {
+        Dialogs::showMessage(UnknownGoods);
+        DBGrid1->setSelectedIndex(ColGoodsNo);
+        return;
+    }
     if (ADOQuery2->isNull(QStringLiteral("in_s_num"))) {
         Dialogs::showMessage(QStringLiteral("请输入商品数量！"));
         DBGrid1->setSelectedIndex(ColNum);
@@ -730,6 +756,19 @@ void TStockBillFrame::sumLines()
     for (int row = 0; row < ADOQuery2->recordCount(); ++row)
         total += Money::fromVariant(ADOQuery2->valueAt(row, amount));
     setHeader(QStringLiteral("in_s_amount"), QVariant::fromValue(total));
+}
+
+int TStockBillFrame::unknownGoodsLine()
+{
+    const int code = ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no"));
+    for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+        const QString goodNo = ADOQuery2->valueAt(row, code).toString();
+        if (goodNo.isEmpty())
+            continue;
+        if (db().scalar(QStringLiteral("select count(*) from good_master where good_no = ?"), {goodNo}).toInt() == 0)
+            return row;
+    }
+    return -1;
 }
 
 void TStockBillFrame::cleanLines()
@@ -818,6 +857,8 @@ void TStockBillFrame::RzBitBtn12Click()
 {
     if (!ADOQuery1->isEditing())
         return;
+    if (!headerIsNew() && refuseOtherKind())
+        return;
     DBGrid1->commitEditor();
     m_loadingSuspended = true;
     const auto resume = qScopeGuard([this] { m_loadingSuspended = false; });
@@ -830,6 +871,19 @@ void TStockBillFrame::RzBitBtn12Click()
     }
     if (const QString why = refusal(); !why.isEmpty()) {
         Dialogs::showMessage(why);
+        return;
+    }
+    // A line of goods the shop does not have would book stock of nothing:
+    // the receipt stays in entry on that line to have its code put right.
+    try {
+        if (const int row = unknownGoodsLine(); row >= 0) {
+            Dialogs::showMessage(UnknownGoods);
+            ADOQuery2->setRecNo(row);
+            DBGrid1->setSelectedIndex(ColGoodsNo);
+            return;
+        }
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
         return;
     }
     const bool first = headerIsNew();

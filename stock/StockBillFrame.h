@@ -35,6 +35,9 @@ struct StockBillRules
     bool trimSearchTexts = true;
     bool linesOfFirstResult = true;                     // else only a single result's lines are loaded
     QString deletedMessage;                             // told after a committed delete; empty: nothing
+    // Told when a shown document of another kind is to be changed or
+    // deleted here: such a document is only shown, its own window keeps it whole.
+    QString otherKindMessage = QStringLiteral("该单据不能在此修改。");
 };
 
 // The stock receipt window: one receipt (or transfer) at a time, its header
@@ -162,10 +165,16 @@ private:
     // The line's amount: its price times its quantity.
     void lineAmount();
     void endLine();
+    // The first line on screen whose goods code names no goods, or -1,
+    // as the goods stand in the database now.
+    int unknownGoodsLine();
     void sumLines();
     void cleanLines();
     void loadLines();
     bool refuseDeleted();
+    // The shown document is of another kind than this window writes (a
+    // transfer's receiving half in the receipt window): it is told so.
+    bool refuseOtherKind();
     // A document is shown and live; else the message (the given one when none is shown).
     bool liveShown(const QString &noneShown);
     void openHeader(const SqlQuery &query);
@@ -183,6 +192,10 @@ private:
     const StockBillRules &m_rules;
     QString m_mode;
     bool m_loadingSuspended = false;
+    // The current line's goods or discount changed since its price was last
+    // set: only then does Enter price it from the list again, so a price
+    // typed by hand outlives a changed quantity.
+    bool m_repriceLine = false;
     mutable QHash<QString, Goods> m_goods;
     mutable QHash<QString, QString> m_suppliers;
 };

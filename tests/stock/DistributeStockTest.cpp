@@ -1,8 +1,11 @@
 #include "stock/DistributeStock.h"
 
+#include <functional>
+
 #include "StockFixture.h"
 #include "core/BillBooking.h"
 #include "platform/ui/DateField.h"
+#include "stock/InStock.h"
 
 namespace {
 
@@ -154,6 +157,62 @@ TEST_P(DistributeStockTest, SaveModifyAndDeleteMoveBothHalvesTogether)
                 EXPECT_EQ(counter(column, QString::fromLatin1(goods), QString::fromUtf8(site)), 0.0)
                     << site << goods << column;
     EXPECT_EQ(w.ADOQuery1->recordCount(), 0);
+}
+
+TEST_P(DistributeStockTest, TheReceiptWindowShowsATransferButChangesNeitherHalf)
+{
+    TDistributeStockForm &w = open();
+    enter(QStringLiteral("门市2"), {{"G1", "4"}});
+    w.RzBitBtn12Click();
+    ASSERT_EQ(w.billMode(), QStringLiteral("保存"));
+    const QString in = w.DBEdit1->text();
+    const QString out = inStock("in_s_prepaid_no", in);
+
+    TInStock_FM receipts;
+    show(receipts);
+    const auto refused = [&receipts](const std::function<void()> &action) {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "调拨单请在调拨管理中修改。"}};
+        action();
+        EXPECT_TRUE(boxes.done());
+        EXPECT_FALSE(receipts.inEntry());
+    };
+    // Found by the search, and opened from the goods ledger.
+    receipts.RzBitBtn15Click();
+    ASSERT_EQ(receipts.ADOQuery1->recordCount(), 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (QPushButton *action : {receipts.RzBitBtn17, receipts.RzBitBtn5, receipts.RzBitBtn8}) {
+            SCOPED_TRACE(action->text().toStdString());
+            refused([action] { action->click(); });
+        }
+        receipts.showReceipt(in);
+    }
+    // Even a receiving half somehow held open is not saved on its own.
+    receipts.ADOQuery1->edit();
+    receipts.SetBillMode(QStringLiteral("修改"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "调拨单请在调拨管理中修改。"}};
+        receipts.RzBitBtn12Click();
+        EXPECT_TRUE(boxes.done());
+    }
+    receipts.RzBitBtn11Click();
+
+    EXPECT_EQ(inStock("[Delete]", in), QStringLiteral("Online"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select [Delete] from out_stock where out_s_no = ?"), {out}).toString(),
+              QStringLiteral("Online"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item where in_s_no = ?"), {in}), 1);
+    EXPECT_EQ(counter("InNum", "G1", "门市2"), 4.0);
+    EXPECT_EQ(counter("PosNum", "G1", "门市1"), 4.0);
+
+    // The transfer window still takes both halves back together.
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "删除", "是否删除该帐单？", QMessageBox::Ok},
+                              {QMessageBox::NoIcon, AppTitle, "删除成功！"}};
+        w.RzBitBtn8Click();
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_EQ(counter("InNum", "G1", "门市2"), 0.0);
+    EXPECT_EQ(counter("PosNum", "G1", "门市1"), 0.0);
 }
 
 TEST_P(DistributeStockTest, ReceiptAndTransferShareOneNumberSequence)

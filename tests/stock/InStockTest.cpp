@@ -222,6 +222,96 @@ TEST_P(InStockTest, EntryRefusals)
     EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock")), 0);
 }
 
+TEST_P(InStockTest, UnknownGoodsNeverReachTheReceipt)
+{
+    TInStock_FM &w = open();
+    enter({{"G1", "2"}});
+    // Refused at its Enter, and again at the save when the operator goes on regardless.
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("300"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！"},
+                              {QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！"}};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColGoodsNo);
+        w.RzBitBtn12Click();
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("in_s_good_no")), QStringLiteral("300"));
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColGoodsNo);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock")), 0);
+
+    // A code changed after its own Enter is caught when the line completes.
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("G2"));
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColNum);
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("300"));
+    w.DBGrid1->setSelectedIndex(TStockBillFrame::ColAmount);
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！"}};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColGoodsNo);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 2);
+
+    // Put right, the receipt saves with both lines.
+    cell(w, TStockBillFrame::ColGoodsNo, QStringLiteral("G2"));
+    const QString no = saved();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item where in_s_no = ?"), {no}), 2);
+    EXPECT_EQ(counter("InNum", "G2", "门市1"), 1.0);
+}
+
+TEST_P(InStockTest, ATypedPriceOutlivesAChangedQuantity)
+{
+    TInStock_FM &w = open();
+    enter({});
+    const auto enterIn = [this, &w](int column, const QString &text) {
+        w.DBGrid1->setFocus();
+        w.DBGrid1->setSelectedIndex(column);
+        cell(w, column, text);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    };
+    const auto walkToTheEnd = [&w] {
+        while (w.DBGrid1->SelectedIndex() != TStockBillFrame::ColAmount)
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    };
+    const auto price = [&w] { return w.ADOQuery2->asMoney(QStringLiteral("in_s_price")).toString(); };
+    const auto amount = [&w] { return w.ADOQuery2->asMoney(QStringLiteral("in_s_amount")).toString(); };
+
+    // G2 lists at 10.00; the supplier charged 6.50.
+    w.RzBitBtn5Click();
+    enterIn(TStockBillFrame::ColGoodsNo, QStringLiteral("G2"));
+    enterIn(TStockBillFrame::ColNum, QStringLiteral("3"));
+    enterIn(TStockBillFrame::ColPrice, QStringLiteral("6.5"));
+    EXPECT_EQ(amount(), QStringLiteral("19.50"));
+    walkToTheEnd();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    const QString no = saved();
+    EXPECT_EQ(money("in_stock", "in_s_amount", "in_s_no", no), QStringLiteral("19.50"));
+
+    // The quantity changes, Enter walks the whole line: the price stays.
+    w.RzBitBtn17Click();
+    w.ADOQuery2->first();
+    enterIn(TStockBillFrame::ColNum, QStringLiteral("4"));
+    walkToTheEnd();
+    EXPECT_EQ(price(), QStringLiteral("6.50"));
+    EXPECT_EQ(amount(), QStringLiteral("26.00"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("26.00"));
+
+    // A new discount prices the line from the list again.
+    w.ADOQuery2->cancel();   // the blank line that completing one starts
+    w.ADOQuery2->first();
+    enterIn(TStockBillFrame::ColDiscount, QStringLiteral("0.5"));
+    EXPECT_EQ(price(), QStringLiteral("5.00"));
+    EXPECT_EQ(amount(), QStringLiteral("20.00"));
+    saved();
+    EXPECT_EQ(money("in_stock", "in_s_amount", "in_s_no", no), QStringLiteral("20.00"));
+    EXPECT_EQ(counter("InNum", "G2", "门市1"), 4.0);
+}
+
 TEST_P(InStockTest, TabWalksTheFieldsInTheirPlacesOnScreen)
 {
     TInStock_FM &w = open();
