@@ -5,12 +5,9 @@
 #include <numeric>
 
 #include "BookingRebuild.h"
-#include "CustomerCodes.h"
-#include "OutStockSql.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Schema.h"
 
 namespace {
 
@@ -60,9 +57,6 @@ struct Change
     bool isZero() const { return counter->money ? amount.isZero() : quantity == 0; }
     QVariant value() const { return counter->money ? QVariant::fromValue(amount) : QVariant(quantity); }
 };
-
-Change change(const char *column, Money amount) { return {&counter(column), amount, 0}; }
-Change change(const char *column, double quantity) { return {&counter(column), {}, quantity}; }
 
 class Recorder
 {
@@ -336,11 +330,6 @@ void BillBooking::rebook(Connection &db, const QString &billNo)
     unbook(db, billNo);
     book(db, billNo, profileOf(profile));
     tx.commit();
-}
-
-void BillBooking::bookSettlement(Connection &db, const QString &billNo, Money, Money, Money)
-{
-    rebook(db, billNo);
 }
 
 bool BillBooking::unbook(Connection &db, const QString &billNo)

@@ -51,9 +51,6 @@ void book(Connection &db, const QString &billNo, BookingProfile profile);
 // Throws DbError when the bill was never booked.
 void rebook(Connection &db, const QString &billNo);
 
-// A settlement changed the stored bill's money: rebook() it.
-void bookSettlement(Connection &db, const QString &billNo, Money paid, Money waived, Money unpaid);
-
 // Takes back exactly what book() recorded for the bill and forgets the record.
 // Customer changes go to the customer the bill names now (or the one the entry
 // names, for a card holder's points), so a customer whose code was changed

@@ -134,7 +134,7 @@ void writePickUp(Connection &db, const QString &orderNo, Money payment, bool wai
         // The order keeps the cash it took on its day; what it left on the
         // account is the settlement's now, which then owes only what is left.
         db.exec(QStringLiteral("update out_stock set out_s_unpaid = 0 where out_s_no = ?"), {orderNo});
-        BillBooking::bookSettlement(db, orderNo, Money(), Money(), m.carried);
+        BillBooking::rebook(db, orderNo);
     }
     const QString billNo = OrderSql::followUpNo(orderNo);
     db.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_cust_no, out_s_type, DJState, out_s_prepaid_no, "
@@ -215,7 +215,7 @@ bool OrderSql::reopenSettled(Connection &db, const QString &pickUpNo)
                            "out_s_type = case when out_s_type = ? then ? else out_s_type end where out_s_no = ?"),
             {QStringLiteral("订单"), money(-carried), QStringLiteral("预收已取"), QStringLiteral("预收"), orderNo});
     if (carried != Money())
-        BillBooking::bookSettlement(db, orderNo, Money(), Money(), -carried);
+        BillBooking::rebook(db, orderNo);
     return true;
 }
 
