@@ -1,0 +1,303 @@
+// The bill frame's lines: entry in the grid, prices, sizes and quantities,
+// the lines' numbers, and the lines cleaned before a save.
+#include "BillFrame.h"
+#include "BillFrameParts.h"
+
+#include <QKeyEvent>
+#include <QToolButton>
+#include <cmath>
+#include <optional>
+
+#include "core/DataModule.h"
+#include "masterdata/LookupDialogs.h"
+#include "membership/MemberPrice.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace BillFrameParts;
+
+namespace {
+
+QString padItemNo(const QString &last)
+{
+    const int next = last.toInt() + 1;
+    const QString text = QString::number(next);
+    return text.size() >= 5 ? text : text.rightJustified(5, QLatin1Char('0'));
+}
+
+}
+
+// --- lines ---
+
+void TBillFrame::ADOQuery2NewRecord()
+{
+    LastItemNo = padItemNo(LastItemNo);
+    ADOQuery2->setValue(QStringLiteral("out_s_item_no"), LastItemNo);
+    if (lineColumnOf(QStringLiteral("Unit")) >= 0)
+        ADOQuery2->setValue(QStringLiteral("Unit"), QStringLiteral("米"));
+    ADOQuery2->setValue(QStringLiteral("out_s_discount"), m_rules.lineDiscount);
+    ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(Money()));
+    ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.0);
+    if (!m_rules.prices)
+        ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money()));
+    m_lineTouched = false;
+    DBGrid1->setFocus();
+    toLineColumn(QStringLiteral("out_s_good_no"));
+}
+
+int TBillFrame::lineColumnOf(const QString &field) const
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].field == field)
+            return c;
+    return -1;
+}
+
+void TBillFrame::toLineColumn(const QString &field)
+{
+    DBGrid1->setSelectedIndex(lineColumnOf(field));
+}
+
+bool TBillFrame::areaShown() const
+{
+    return m_rules.areaPricing && DataModule1->UsePF != 0;
+}
+
+int TBillFrame::enterTarget(int column) const
+{
+    const LineColumn &c = m_columns[column];
+    int target = c.enter.isEmpty() ? column + 1 : lineColumnOf(c.enter);
+    if (target < 0 || target == column)
+        return column;
+    while (target < m_columns.size() && DBGrid1->isColumnHidden(target))
+        ++target;
+    return target < m_columns.size() ? target : column;
+}
+
+void TBillFrame::startLine()
+{
+    if (!m_rules.lines || !billOpen())
+        return;
+    postPendingLine();
+    LastItemNo = lastLineNo();
+    DBGrid1->setEnabled(true);
+    ADOQuery2->append();
+}
+
+QString TBillFrame::lastLineNo()
+{
+    if (ADOQuery2->isEmpty())
+        return QStringLiteral("00000");
+    ADOQuery2->last();
+    return ADOQuery2->asString(QStringLiteral("out_s_item_no"));
+}
+
+void TBillFrame::RzBitBtn5Click()
+{
+    if (!m_rules.lines || !RzBitBtn5->isEnabled())
+        return;
+    if (!billOpen()) {
+        addLineToSaved();
+        return;
+    }
+    startLine();
+}
+
+void TBillFrame::RzBitBtn6Click()
+{
+    if (!m_rules.lines || !RzBitBtn6->isEnabled())
+        return;
+    if (ADOQuery2->isEmpty()) {
+        if (!m_rules.noLineToDelete.isEmpty())
+            Dialogs::showMessage(m_rules.noLineToDelete);
+        return;
+    }
+    if (!billOpen()) {
+        deleteLineOfSaved();
+        return;
+    }
+    if (ADOQuery2->state() == Dataset::State::Insert)
+        ADOQuery2->cancel();
+    else
+        ADOQuery2->deleteRecord();
+    sumLines();
+}
+
+void TBillFrame::DBGrid1KeyPress()
+{
+    if (!m_rules.lines || !billOpen() || ADOQuery2->recNo() < 0)
+        return;
+    lineColumn(DBGrid1->SelectedIndex());
+}
+
+void TBillFrame::lineColumn(int column)
+{
+    const QString field = m_columns[column].field;
+    const QString price = QStringLiteral("out_s_price");
+    ADOQuery2->edit();
+    try {
+        if (m_rules.lineEntry == LineEntry::ListPriceAmountEnds && field != price && field != QLatin1String("out_s_amount")) {
+            // Only a price typed into the price column outlives the next Enter.
+            const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no"));
+            if (!code.isEmpty() && !m_goods.contains(code))
+                refreshGoods();   // goods added since the window was shown
+            const auto it = m_goods.constFind(code);
+            const Money list = it == m_goods.constEnd() ? Money() : Money::fromVariant(it->listPrice);
+            const Money discount = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_discount")));
+            ADOQuery2->setValue(price, QVariant::fromValue(list.times(discount)));
+        }
+        // The amount is brought up to date with the values as Enter found them;
+        // the Enter that completes the line always leaves it right.
+        lineAmount();
+    } catch (const std::out_of_range &e) {
+        // The value just typed gives an amount no bill can hold: it is taken
+        // back (the quantity, where it was not a factor), so that no line
+        // keeps an amount of the values before it.
+        Dialogs::applicationError(errorText(e));
+        const bool factor = field == price || field == QLatin1String("out_s_num") || field == QLatin1String("out_s_discount");
+        ADOQuery2->setValue(factor ? field : QStringLiteral("out_s_num"), QVariant());
+        lineAmount();
+        DBGrid1->setSelectedIndex(column);
+        return;
+    }
+    if (areaShown())
+        sizeQuantity(field);
+
+    if (field == QLatin1String("out_s_good_no")) {
+        const QString code = DBGrid1->cellText(ADOQuery2->recNo(), column);
+        try {
+            DataModule1->OpenQuery(QStringLiteral(" select good_no,good_costprice from good_master where good_no = ? "),
+                                   Publicquery, {code});
+            if (Publicquery->isEmpty()) {
+                Dialogs::showMessage(QStringLiteral("没有此编码的商品，请重新输入编码！"));
+                DBGrid1->setSelectedIndex(column);
+                return;
+            }
+            if (!m_goods.contains(code))
+                refreshGoods();
+            if (m_rules.prices) {
+                Money listPrice = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
+                if (m_rules.memberPrices)
+                    if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
+                        listPrice = *member;
+                ADOQuery2->setValue(price, QVariant::fromValue(listPrice.rounded(3)));
+            }
+        } catch (const DbError &e) {
+            Dialogs::applicationError(e.message());
+            return;
+        }
+    }
+    const int next = enterTarget(column);
+    if (next == column)
+        endLine();
+    else
+        DBGrid1->setSelectedIndex(next);
+}
+
+void TBillFrame::lineAmount()
+{
+    const Money unitPrice = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
+    const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
+    const Money product = unitPrice.times(quantity);
+    ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
+}
+
+void TBillFrame::finishPendingLine()
+{
+    if (!m_rules.lines || !billOpen() || ADOQuery2->recNo() < 0)
+        return;
+    DBGrid1->commitEditor();
+    if (!ADOQuery2->isEditing() || (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched))
+        return;
+    // The size comes before the amount here: Enter in a size cell prices the
+    // line with the quantity the size replaces, and only a later Enter in
+    // the line mends that.
+    const int column = DBGrid1->SelectedIndex();
+    if (areaShown() && column >= 0)
+        sizeQuantity(m_columns[column].field);
+    lineAmount();
+}
+
+void TBillFrame::postPendingLine()
+{
+    finishPendingLine();
+    if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched)
+        ADOQuery2->cancel();
+    else if (ADOQuery2->isEditing())
+        ADOQuery2->post();
+}
+
+void TBillFrame::sizeQuantity(const QString &field)
+{
+    const double length = ADOQuery2->asFloat(QStringLiteral("Length"));
+    const double width = ADOQuery2->asFloat(QStringLiteral("Width"));
+    if (m_rules.areaRule == AreaRule::EveryEnter) {
+        // The quantity is the area whatever was typed into it.
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
+        return;
+    }
+    if (!isSizeField(field))
+        return;
+    const QString unit = ADOQuery2->asString(QStringLiteral("Unit"));
+    if (unit == QStringLiteral("英寸"))
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), double(length * width * (1.0L / 1550.0L)));
+    else if (unit == QStringLiteral("米"))
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
+}
+
+void TBillFrame::endLine()
+{
+    if (ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed().isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("请输入商品编码！"));
+        toLineColumn(QStringLiteral("out_s_good_no"));
+        return;
+    }
+    if (ADOQuery2->isNull(QStringLiteral("out_s_num"))
+        || (m_rules.positiveQuantity && std::lround(ADOQuery2->asFloat(QStringLiteral("out_s_num"))) <= 0)) {
+        Dialogs::showMessage(QStringLiteral("请输入商品数量！"));
+        toLineColumn(QStringLiteral("out_s_num"));
+        return;
+    }
+    ADOQuery2->post();
+    if (!sumLines(true)) {
+        // The line would take the bill beyond what an amount holds: its
+        // quantity is taken back, as a line beyond range is.
+        ADOQuery2->edit();
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), QVariant());
+        lineAmount();
+        ADOQuery2->post();
+        sumLines();
+        toLineColumn(QStringLiteral("out_s_num"));
+        return;
+    }
+    LastItemNo = lastLineNo();
+    ADOQuery2->append();
+}
+
+void TBillFrame::cleanLines()
+{
+    finishPendingLine();
+    if (ADOQuery2->isEditing())
+        ADOQuery2->post();
+    for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
+        ADOQuery2->setRecNo(row);
+        const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed();
+        const bool known = !code.isEmpty()
+            && db().scalar(QStringLiteral(" Select count(*) as CNT From good_master Where Good_no = ? "),
+                           {ADOQuery2->asString(QStringLiteral("out_s_good_no"))})
+                       .toInt()
+                > 0;
+        if (!known)
+            ADOQuery2->deleteRecord();
+    }
+}
+
+void TBillFrame::DBGrid1EditButtonClick()
+{
+    TGoodsSelectForm *lookup = TGoodsSelectForm::instance();
+    Dialogs::execModal(lookup);
+    if (ADOQuery2->recNo() < 0)
+        return;
+    ADOQuery2->edit();
+    ADOQuery2->setValue(QStringLiteral("out_s_good_no"), lookup->key());
+}

@@ -1,0 +1,502 @@
+// The bill frame's save (number, header, lines, bookings in one
+// transaction), its print and the continued bill's look-up.
+#include "BillFrame.h"
+#include "BillFrameParts.h"
+
+#include <QGridLayout>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "BillReceipt.h"
+#include "core/CustomerClass.h"
+#include "core/CustomerCodes.h"
+#include "core/DataModule.h"
+#include "core/OutStockSql.h"
+#include "membership/PointsFormula.h"
+#include "membership/ScoreCards.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace BillFrameParts;
+
+namespace {
+
+// Whole points, half away from zero: a line's points are stored in an integer
+// column, which refuses what it cannot hold instead of wrapping it round.
+int wholePoints(double value)
+{
+    const double whole = std::round(value);
+    if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max()))
+        throw PointsFormula::Error(QStringLiteral("积分超出可记录的范围：%1").arg(value, 0, 'g', 15).toStdString());
+    return int(whole);
+}
+
+}
+
+// --- collect, save, print ---
+
+bool TBillFrame::checkedForSave(QObject *sender)
+{
+    try {
+        return saveChecks(sender);
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return false;
+    }
+}
+
+bool TBillFrame::saveChecks(QObject *)
+{
+    // Nothing to save before the continued bill is found.
+    if ((m_rules.headerAtContinuation || m_rules.headerLoaded) && !billEntered())
+        return false;
+    auto noCustomer = [this] {
+        if (!m_rules.customerBox || !RzDBButtonEdit1->text().trimmed().isEmpty())
+            return false;
+        Dialogs::showMessage(m_rules.noCustomerMessage);
+        RzDBButtonEdit1->setFocus();
+        m_pending = nullptr;
+        return true;
+    };
+    if (noCustomer())
+        return false;
+    // The field that has the focus is checked first, as leaving it would.
+    QWidget *pending = m_pending;
+    const bool passed = runPendingCheck();
+    if (noCustomer() || !passed)
+        return false;
+    if (m_continuedBox && !m_continuedOk && (!findContinued() || noCustomer()))
+        return false;
+    if (m_rules.customerBox && !m_customerOk) {
+        if (pending != RzDBButtonEdit1)
+            RzDBButtonEdit1Exit();
+        if (noCustomer() || !m_customerOk)
+            return false;
+    }
+    for (DBButtonEdit *staff : staffFields())
+        if (!staffCodeCheck(staff))
+            return false;
+    QString error;
+    if (DBEdit *bad = DBEdit::firstUntaken(Panel2, &error)) {
+        Dialogs::showMessage(error);
+        bad->setFocus();
+        return false;
+    }
+    // Money keeps four decimals and a bill two: a payment typed finer is
+    // not rounded unseen.
+    if (const Money typed = headerMoney(payField()); typed != typed.rounded(2)) {
+        Dialogs::showMessage(QStringLiteral("收款金额最多两位小数：") + typed.toString(4));
+        paymentField()->setFocus();
+        return false;
+    }
+    m_pending = nullptr;
+    DBEdit4->setFocus();
+    if (m_rules.lines)
+        cleanLines();
+    if (!sumLines())
+        return false;
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        Dialogs::showMessage(refused);
+        return false;
+    }
+    if (const QString refused = creditRefusal(); !refused.isEmpty()) {
+        Dialogs::showMessage(refused);
+        return false;
+    }
+    return true;
+}
+
+void TBillFrame::RzBitBtn12Click(QObject *sender)
+{
+    if (!RzBitBtn12->isEnabled())
+        return;
+    Saved = 0;
+    if (!checkedForSave(sender))
+        return;
+    if (billOpen()) {
+        const bool isNew = billEntered();
+        QString failure;
+        SaveFailure kind = SaveFailure::Error;
+        if (!saveEntered(&failure, &kind)) {
+            Dialogs::showMessage(kind != SaveFailure::Error       ? failure
+                                 : m_rules.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
+                                                                      + QStringLiteral("，请退出重新输入")
+                                                                 : m_rules.failureText);
+            // A stored bill being changed stays with the changes typed; a new
+            // one stays in entry when the database could not take it for the
+            // moment, or the save's own credit test refused it.
+            if (kind != SaveFailure::Kept)
+                SetBillMode(isNew ? m_rules.failureMode : m_mode);
+            return;
+        }
+        if (isNew && m_rules.printQuestion && sender != RzBitBtn13
+            && Dialogs::question(QStringLiteral("该单据保存成功！是否打印帐单？")) == QMessageBox::Yes)
+            RzBitBtn13Click(sender);
+        return;
+    }
+    SetBillMode(SavedMode);
+}
+
+bool TBillFrame::saveEntered(QString *failure, SaveFailure *kind)
+{
+    if (!storeEntered(failure, kind))
+        return false;
+    showStored();
+    return true;
+}
+
+void TBillFrame::showStored()
+{
+    // Leaving the edit state shows every bound box again, read-only.
+    ADOQuery1->setPosted();
+    Saved = 1;
+    try {
+        saved();
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+    }
+    SetBillMode(SavedMode);
+}
+
+QString TBillFrame::drawNumber(Connection &db)
+{
+    // A continuation's number is free while the bill it continues is open;
+    // when it is not, the header's insert fails and the save with it.
+    if (m_rules.numberTiming == NumberTiming::Continuation)
+        return ADOQuery1->asString(QStringLiteral("out_s_prepaid_no")) + m_rules.continues.letter;
+    const QString shown = ADOQuery1->asString(QStringLiteral("out_s_no"));
+    if (!shown.isEmpty()
+        && db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {shown}).toInt() == 0)
+        return shown;
+    // Drawn here, or drawn at New and taken meanwhile by another window of this counter.
+    return DataModule1->NewBillNo(m_rules.numberKey);
+}
+
+bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
+{
+    Connection &db = this->db();
+    const QVariant shownNumber = ADOQuery1->value(QStringLiteral("out_s_no"));
+    const bool stored = !headerIsNew();
+    // A loaded bill is written whole, as a new one is; a saved one being
+    // changed writes only its changes.
+    const bool changes = stored && !m_rules.headerLoaded;
+    // The save sets the number, the rounded amounts and the member's values
+    // one by one: the bound boxes show the header once it is through, not
+    // at each value.
+    std::optional<QSignalBlocker> quiet(ADOQuery1);
+    // A failed save keeps the header in edit: its boxes show it once more.
+    const auto showUnsaved = [&] {
+        quiet.reset();
+        emit ADOQuery1->valueChanged(ADOQuery1->recNo(), -1);
+    };
+    try {
+        Transaction tx(db);
+        const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
+        // The checks before the save wrote the figures into the header; the
+        // credit test counts them on the balance as stored now.
+        m_money = BillMoney::compute(moneyRule(), moneyInput(false));
+        if (billEntered())
+            creditTestAtSave(db);
+        setHeader(QStringLiteral("out_s_no"), billNo);
+        beforeWrite();
+        for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_paid", "out_s_thispaid",
+                              "out_s_freepaid"})
+            if (!ADOQuery1->isNull(QLatin1String(f)))
+                setHeader(QLatin1String(f), QVariant::fromValue(headerMoney(QLatin1String(f)).rounded(2)));
+        if (payField() != QStringLiteral("out_s_thispaid"))
+            setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(headerMoney(payField())));
+        setHeader(QStringLiteral("out_s_unpaid"), QVariant::fromValue(m_money.onAccount.rounded(2)));
+        ADOQuery1->write();
+        if (changes)
+            writeChanges(db, billNo);
+        else
+            writeBody(db, billNo);
+        tx.commit();
+    } catch (const SaveRefused &e) {
+        ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
+        *failure = QString::fromStdString(e.what());
+        if (kind)
+            *kind = e.billStaysOpen() ? SaveFailure::Kept : SaveFailure::Refused;
+        showUnsaved();
+        return false;
+    } catch (const std::exception &e) {
+        // Nothing of the save is stored: the header is the same unsaved row,
+        // without a number drawn in the rolled-back transaction.
+        ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
+        *failure = errorText(e);
+        if (const auto *error = dynamic_cast<const DbError *>(&e); kind && error && error->passing())
+            *kind = SaveFailure::Kept;
+        showUnsaved();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// The line fields a save reads, found by name once per bill instead of once
+// per field of each line; -1 for a field the lines lack.
+struct LineColumns
+{
+    explicit LineColumns(const Dataset &lines)
+        : itemNo(lines.fieldIndex(QStringLiteral("out_s_item_no"))),
+          goodNo(lines.fieldIndex(QStringLiteral("out_s_good_no"))), num(lines.fieldIndex(QStringLiteral("out_s_num"))),
+          length(lines.fieldIndex(QStringLiteral("Length"))), width(lines.fieldIndex(QStringLiteral("Width"))),
+          discount(lines.fieldIndex(QStringLiteral("out_s_discount"))),
+          price(lines.fieldIndex(QStringLiteral("out_s_price"))), amount(lines.fieldIndex(QStringLiteral("out_s_amount")))
+    {
+    }
+    int itemNo, goodNo, num, length, width, discount, price, amount;
+};
+
+int pointsOfLine(Connection &db, const Dataset &lines, const LineColumns &c, int row, const QString &cardType)
+{
+    if (cardType.isEmpty())
+        return 0;
+    auto field = [&](int column) { return lines.valueAt(row, column); };
+    const QString goodsNo = field(c.goodNo).toString();
+    const std::optional<QString> formula = PointsFormula::formulaFor(db, goodsNo, cardType);
+    if (!formula)
+        return 0;
+    PointsFormula::LineValues line;
+    line.out_s_num = field(c.num).toDouble();
+    line.Length = field(c.length).toDouble();
+    line.Width = field(c.width).toDouble();
+    line.out_s_price = Money::fromVariant(field(c.price)).rounded(3);
+    line.out_s_amount = Money::fromVariant(field(c.amount)).rounded(2);
+    line.out_s_discount = Money::fromVariant(field(c.discount)).rounded(2);
+    try {
+        return wholePoints(PointsFormula::evaluate(*formula, line));
+    } catch (const PointsFormula::Error &e) {
+        throw DbError(QStringLiteral("商品 %1 的积分公式“%2”：%3").arg(goodsNo, *formula, QString::fromUtf8(e.what())));
+    }
+}
+
+// One line of the grid under the bill's number; without sizes, a grid leaves them unset.
+void insertLineRow(Connection &db, const Dataset &lines, const LineColumns &c, int row, const QString &billNo,
+                   bool numberedByPosition, bool sizes, const QVariant &score)
+{
+    auto field = [&](int column) { return lines.valueAt(row, column); };
+    const QString itemNo = numberedByPosition ? QString::number(row + 1) : field(c.itemNo).toString();
+    const auto size = [&](int column) { return sizes ? QVariant(field(column).toDouble()) : QVariant(); };
+    db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, Length, Width, "
+                           "out_s_num, out_s_discount, out_s_price, out_s_amount, Score) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {billNo, itemNo, field(c.goodNo).toString(), size(c.length), size(c.width), field(c.num).toDouble(),
+             field(c.discount).toDouble(), QVariant::fromValue(Money::fromVariant(field(c.price)).rounded(3)),
+             QVariant::fromValue(Money::fromVariant(field(c.amount)).rounded(2)), score});
+}
+}
+
+void TBillFrame::writeBody(Connection &db, const QString &billNo)
+{
+    if (m_rules.lines) {
+        db.exec(QStringLiteral(" delete from out_stock_item where out_s_no = ? "), {billNo});
+        const LineColumns columns(*ADOQuery2);
+        const bool byPosition = m_rules.lineNumbers == LineNumbers::Position;
+        const bool sizes = lineColumnOf(QStringLiteral("Length")) >= 0;
+        const int count = ADOQuery2->recordCount();
+        for (int i = 0; i < count; ++i) {
+            const int row = m_rules.linesLastToFirst ? count - 1 - i : i;
+            const int score = pointsOfLine(db, *ADOQuery2, columns, row, CardType);
+            insertLineRow(db, *ADOQuery2, columns, row, billNo, byPosition, sizes,
+                          CardType.isEmpty() ? QVariant() : QVariant(score));
+        }
+    }
+    BillBooking::book(db, billNo, m_rules.profile);
+}
+
+void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, const QVariant &score)
+{
+    insertLineRow(db, *ADOQuery2, LineColumns(*ADOQuery2), row, billNo, m_rules.lineNumbers == LineNumbers::Position,
+                  lineColumnOf(QStringLiteral("Length")) >= 0, score);
+}
+
+void TBillFrame::RzBitBtn13Click(QObject *sender)
+{
+    if (!RzBitBtn13->isEnabled())
+        return;
+    if (billOpen())
+        RzBitBtn12Click(RzBitBtn13);
+    // A save of an earlier showing counts only while its bill is shown.
+    if (Saved == 0 || ADOQuery1->isEmpty())
+        return;
+    Q_UNUSED(sender);
+    printReceipt();
+}
+
+void TBillFrame::receiptObjects()
+{
+    if (m_rules.receipt == 1)
+        BillReceipt::consumeCustomer(ADOQuery1->asString(QStringLiteral("out_s_cust_no")), Edit1->text(),
+                                     PrintPriceFlag);
+}
+
+void TBillFrame::printReceipt()
+{
+    // A window that makes its header when the continued bill is found has
+    // none to print before.
+    if (m_rules.receipt <= 0 || ADOQuery1->isEmpty())
+        return;
+    try {
+        BillReceipt::open(ADOQuery1->asString(QStringLiteral("out_s_no")), receiptQuery());
+        receiptObjects();
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return;
+    }
+    BillReceipt::print(m_rules.receipt, m_rules.receiptCopies);
+}
+
+// --- continuation ---
+
+void TBillFrame::continueIn(QLineEdit *box)
+{
+    m_continuedBox = box;
+    connect(box, &QLineEdit::textEdited, this, [this, box] {
+        m_continuedOk = false;
+        m_pending = box;
+    });
+}
+
+bool TBillFrame::findContinued()
+{
+    if (!m_continuedBox || Closing)
+        return true;
+    const Continuation &c = m_rules.continues;
+    const QString number = m_continuedBox->text();
+    Dataset found(&db());
+    // One bill by its number, whatever number is typed.
+    found.setPlanShared(true);
+    try {
+        if (c.openOnly)
+            found.open(OutStockSql::openPrepaidOrder(), {number + c.sought});
+        else
+            found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? ")
+                           + (c.liveOnly ? QStringLiteral(" and ") + OutStockSql::liveFilter() : QString()),
+                       {c.kind, number + c.sought});
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
+        return false;
+    }
+    if (found.isEmpty()) {
+        m_checking = true;
+        const int answer = Dialogs::messageBox(c.notFound, QStringLiteral("错误"),
+                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical);
+        m_checking = false;
+        if (answer == QMessageBox::Ok) {
+            focusTo(m_continuedBox);
+            m_continuedBox->setCursorPosition(m_continuedBox->text().size());
+            m_pending = m_continuedBox;
+            return false;
+        }
+        // The operator gives up: nothing of the bill is kept.
+        SetBillMode(SavedMode);
+        Closing = true;
+        close();
+        return false;
+    }
+    try {
+        if (m_rules.headerAtContinuation && !headerIsNew()) {
+            appendHeader();
+            ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1= 0 "));
+            LastItemNo = QStringLiteral("00000");
+        } else if (m_rules.headerLoaded) {
+            const QString billNo = found.asString(QStringLiteral("out_s_no"));
+            ADOQuery1->open(QStringLiteral(" select * from out_stock where out_s_no = ? "), {billNo});
+            ADOQuery1->edit();
+            ADOQuery2->open(QStringLiteral(" select * from out_stock_item where out_s_no = ? order by ")
+                                + OutStockSql::lineOrder(),
+                            {billNo});
+            LastItemNo = QStringLiteral("00000");
+        }
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return false;
+    }
+    const QString customer = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    try {
+        continuedFound(found);
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return false;
+    }
+    if (headerIsNew()) {
+        setHeader(QStringLiteral("out_s_prepaid_no"), found.asString(QStringLiteral("out_s_no")));
+        if (ADOQuery1->asString(QStringLiteral("out_s_cust_no")) != customer)
+            m_customerOk = false;
+    }
+    m_continuedOk = true;
+    return true;
+}
+
+// --- header layout and receipt steps ---
+
+void TBillFrame::placeHeaderField(QWidget *field, const QString &caption, int row, int column, int columnSpan)
+{
+    QLabel *l = m_captions.value(field);
+    if (!l) {
+        l = label(caption, Panel2);
+        m_captions.insert(field, l);
+    }
+    l->setText(caption);
+    // A field placed before is moved, not laid twice.
+    m_headerGrid->removeWidget(l);
+    m_headerGrid->removeWidget(field);
+    m_headerGrid->addWidget(l, row, column);
+    m_headerGrid->addWidget(field, row, column + 1, 1, columnSpan);
+}
+
+void TBillFrame::showHeaderField(QWidget *field, bool visible)
+{
+    field->setVisible(visible);
+    if (QLabel *l = m_captions.value(field))
+        l->setVisible(visible);
+}
+
+void TBillFrame::setHeaderCaption(QWidget *field, const QString &caption)
+{
+    if (QLabel *l = m_captions.value(field))
+        l->setText(caption);
+}
+
+void TBillFrame::receiptBalance()
+{
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    QString balance, spending;
+    // As stored after the bill's booking: the one balance the windows show.
+    if (!CustomerCodes::isWalkIn(custNo)) {
+        balance = DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString();
+        spending = DataModule1->GetConsumeAmount(custNo, ADOQFree).toString();
+    }
+    BillReceipt::setText(m_rules.receipt, QStringLiteral("KHYE"), balance);
+    BillReceipt::setText(m_rules.receipt, QStringLiteral("KHLJ"), spending);
+}
+
+void TBillFrame::earnPointsWith(const QString &card)
+{
+    CardType = card.isEmpty() ? QString() : ScoreCards::typeOfCardInRange(db(), card, DataModule1->GetServerTime());
+    if (!CardType.isEmpty())
+        setHeader(QStringLiteral("ScoreCardNo"), card);
+}
+
+void TBillFrame::showContinuedCustomer(const QString &custNo, QLabel *classLabel)
+{
+    Dataset customer(&db());
+    customer.open(QStringLiteral(" select cust_name, cust_club_name from customer_master where cust_no = ? "), {custNo});
+    ClubName = customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_club_name"));
+    PrintPriceFlag = CustomerClass::printsPrices(db(), custNo);
+    classLabel->setText(ClubName + QStringLiteral("客户"));
+    RzEdit1->setText(customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_name")));
+    RzEdit2->setText(DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString());
+}
+
+void TBillFrame::receiptContact()
+{
+    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    BillReceipt::setText(m_rules.receipt, QStringLiteral("NormalContact"),
+                         CustomerCodes::isWalkIn(custNo) ? Edit1->text()
+                                                         : QStringLiteral("[ADOQuery1.CustomerName]"));
+}

@@ -1,0 +1,415 @@
+#pragma once
+
+#include <QComboBox>
+#include <QTest>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+#include "app/SchemaSetup.h"
+#include "core/BillBooking.h"
+#include "core/BillMoney.h"
+#include "core/OrderSql.h"
+#include "counter/OutStockFront.h"
+#include "counter/OutStockFrontGet.h"
+#include "counter/POSFront.h"
+#include "counter/ReturnForm.h"
+#include "counter/SendForm.h"
+#include "membership/PayScore.h"
+#include "membership/ResetTotals.h"
+#include "orders/Checksign.h"
+#include "orders/OrderCheck.h"
+#include "orders/OrderForm.h"
+#include "orders/OrderSteps.h"
+#include "orders/OrderYSCheck.h"
+#include "orders/Sign.h"
+#include "orders/Signmoney.h"
+#include "photojobs/Bad.h"
+#include "photojobs/CPKJ.h"
+#include "photojobs/CPQJ.h"
+#include "photojobs/CPYW.h"
+#include "photojobs/GetHandle.h"
+#include "photojobs/HandleCheck.h"
+#include "photojobs/OutStockFrontCheck.h"
+#include "photojobs/OutStockFrontPrepaid.h"
+#include "photojobs/WorkShop.h"
+#include "platform/ui/DateField.h"
+#include "reports/DayReport.h"
+#include "stock/DistributeStock.h"
+#include "stock/InStock.h"
+#include "stock/StockReadSql.h"
+#include "tests/counter/BillFrameFixture.h"
+
+// The shop day's first half of steps: what each step records, and the
+// counter and photo-job windows worked by keys and clicks.
+class BooksDaySteps : public BillFrameTest
+{
+protected:
+    // What a step left behind: the bill, the 欠收 its window showed after
+    // the save and its receipt printed (none where it shows or prints
+    // none), and the cash the window took.
+    struct Bill
+    {
+        QString step, no;
+        std::optional<QString> shown, printed, printedBalance;
+        Money taken;
+        QString customer;
+        bool voided = false;
+    };
+
+    void SetUp() override
+    {
+        registerProgramSchema();
+        BillFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        receiptPrinter();
+        DataModule1->LoginNo = QStringLiteral("E01");
+        DataModule1->DefaultJE = Money::parse(QStringLiteral("20"));
+        DataModule1->DefaultJJ = QStringLiteral("135");
+        DataModule1->DefaultCXGG = QStringLiteral("0135");
+        db().exec(QStringLiteral("insert into employee_master(empl_no, empl_name) values ('E01', '李明')"));
+        db().exec(QStringLiteral("insert into supply_master(supp_no, supp_name) values ('S01', '柯达公司')"));
+        db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values ('PC-2', 'B', '门市2')"));
+
+        // code, name, 规格, list price: prints, film, a roll's developing,
+        // the prepaid prints and the quick ticket's film.
+        const struct { const char *code, *name, *special, *price; } goods[] = {
+            {"P5", "五寸照片", "5寸", "15"},  {"F7", "彩色胶卷", "", "2.5"},         {"135", "彩卷冲洗", "35mm", "12"},
+            {"0135", "5寸光面", "5R", "1"}, {"K135", "柯达冲洗", "柯达135", "12.5"},
+        };
+        for (const auto &g : goods) {
+            const QString code = QString::fromLatin1(g.code);
+            addGoods(code, 0);
+            db().exec(QStringLiteral("update good_master set good_name = ?, good_special = ?, good_costprice = ? "
+                                     "where good_no = ?"),
+                      {QString::fromUtf8(g.name), QString::fromUtf8(g.special), BillStoreTest::money(g.price), code});
+            db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                                     "values (?, '门市2', 0, 0, 0, 0)"),
+                      {code});
+        }
+
+        // 王芳, a gold member with a points card, and 李强; neither has a bill yet.
+        addMember(QStringLiteral("M001"));
+        addMember(QStringLiteral("M002"));
+        db().exec(QStringLiteral("update customer_master set ConsumeAmount = 0, PaidAmount = 0, FreeAmount = 0, "
+                                 "LeftAmount = 0, GetScore = 0, PayScore = 0, LeftScore = 0, cust_accounts = 0 "
+                                 "where cust_no in ('M001', 'M002')"));
+        db().exec(QStringLiteral("update customer_master set cust_name = '王芳', cust_club_name = '金卡', "
+                                 "card_no = 'C-9001', rate = 1000 where cust_no = 'M001'"));
+        db().exec(QStringLiteral("update customer_master set cust_name = '李强', card_no = 'C-9002', rate = 500 "
+                                 "where cust_no = 'M002'"));
+        const QDateTime now = DataModule1->GetServerTime();
+        db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "
+                                 "values ('C-9001', 'C-9001', '积分', ?, ?)"),
+                  {now.addDays(-30), now.addDays(30)});
+        db().exec(QStringLiteral("insert into CardPublish(CustomerNo, CardStartNo, CardEndNo) "
+                                 "values ('M001', 'C-9001', 'C-9001')"));
+        db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('P5', '积分', 'out_s_amount/10')"));
+        dayStart = now.addSecs(-1);
+    }
+    // ---- what the steps record -------------------------------------------
+
+    static ExpectedDialog printQuestion(int answer = QMessageBox::Yes)
+    {
+        return ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", answer);
+    }
+    static std::optional<QString> shownText(const QWidget *field)
+    {
+        if (!field || !field->isVisible())
+            return std::nullopt;
+        if (auto *edit = qobject_cast<const QLineEdit *>(field))
+            return edit->text();
+        return std::nullopt;
+    }
+    // What the receipts printed since the mark say the bill leaves owed and
+    // the member's balance after it.
+    void readReceipt(Bill &b, size_t mark)
+    {
+        if (printed.size() <= mark)
+            return;
+        const PageModel &model = printed.back().model;
+        for (const QString &text : model.texts())
+            if (text.startsWith(QStringLiteral("本单欠收：")))
+                b.printed = text.mid(5);
+        const QStringList balance = texts(model, "KHYE");
+        if (!balance.isEmpty())
+            b.printedBalance = balance.first();
+    }
+    Bill &record(const char *step, const QString &no, const QString &customer, const std::optional<QString> &shown,
+                 const Money &taken, size_t mark)
+    {
+        EXPECT_FALSE(no.isEmpty()) << step << ": no bill saved";
+        Bill b{QString::fromUtf8(step), no, shown, std::nullopt, std::nullopt, taken, customer};
+        readReceipt(b, mark);
+        day.push_back(b);
+        return day.back();
+    }
+    Bill &recordFrame(const char *step, TBillFrame &w, size_t mark, bool cash = true)
+    {
+        const Money taken = cash ? w.ADOQuery1->asMoney(QStringLiteral("out_s_thispaid")) : Money();
+        return record(step, header(w, "out_s_no"), header(w, "out_s_cust_no"), shownText(w.DBEdit6), taken, mark);
+    }
+    Bill *find(const QString &no)
+    {
+        for (Bill &b : day)
+            if (b.no == no)
+                return &b;
+        return nullptr;
+    }
+    // The day's number series: a number's end is typed after it.
+    static QString series() { return QStringLiteral("DG") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+    static QString tail(const QString &no) { return no.mid(series().size()); }
+
+    static void type(QWidget *field, const QString &text)
+    {
+        field->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            edit->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    // ---- the counter -----------------------------------------------------
+
+    // 直接取件: the lines, paid now as typed (as proposed when empty).
+    QString pickUp(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines,
+                   const QString &paid = QString())
+    {
+        TOutStockFront_FM w;
+        show(w);
+        customer(w, cust);
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        if (!paid.isNull())
+            type(w.DBEdit8, paid);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            w.RzBitBtn12Click(w.RzBitBtn12);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 前台销售 on account (F12).
+    QString pointOfSaleOnAccount(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
+    {
+        TPOSFrontForm w;
+        show(w);
+        key(Qt::Key_F8);
+        customer(w, cust);
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F12);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 充值业务, or 赠送金额 (a credit the shop gives: no cash comes in).
+    QString moneyIn(const char *step, TMoneyInFront &w, const QString &cust, const QString &amount, bool cash)
+    {
+        show(w);
+        key(Qt::Key_F8);
+        customer(w, cust);
+        type(w.DBEdit9, amount);
+        key(Qt::Key_Return);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_Return);   // in the memo: saves
+        }
+        Bill &b = record(step, header(w, "out_s_no"), cust, shownText(w.DBEdit3),
+                         cash ? w.ADOQuery1->asMoney(QStringLiteral("out_s_thispaid")) : Money(), mark);
+        return b.no;
+    }
+    QString topUp(const char *step, const QString &cust, const QString &amount)
+    {
+        TOutStockFrontGet_FM w;
+        return moneyIn(step, w, cust, amount, true);
+    }
+    QString bonus(const char *step, const QString &cust, const QString &amount)
+    {
+        TOutStockFrontGetSendForm w;
+        return moneyIn(step, w, cust, amount, false);
+    }
+
+    // 赠送业务: saved by its button without a question.
+    QString gift(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
+    {
+        TSendForm w;
+        show(w);
+        QTest::mouseClick(w.RzBitBtn7, Qt::LeftButton);
+        customer(w, cust);
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        const size_t mark = printed.size();
+        QTest::mouseClick(w.RzBitBtn12, Qt::LeftButton);
+        EXPECT_EQ(w.billMode(), QStringLiteral("保存")) << step;
+        return recordFrame(step, w, mark, false).no;
+    }
+
+    // ---- photo jobs ------------------------------------------------------
+
+    // 冲片业务: the ready time's Enter starts the lines; paid as typed.
+    QString filmJob(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines,
+                    const QString &paid)
+    {
+        TCPYWForm w;
+        show(w);
+        key(Qt::Key_F8);
+        customer(w, cust);
+        if (QApplication::focusWidget() == w.Edit1)
+            key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        type(w.DBEdit8, paid);
+        key(Qt::Key_Return);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_Return);
+        }
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 冲片取件 of a job: its number completed, the lines, F11 saves and prints.
+    QString filmPickUp(const char *step, const QString &job, const QList<std::pair<QString, QString>> &lines)
+    {
+        TCPQJForm w;
+        show(w);
+        key(Qt::Key_F8);
+        QTest::keyClicks(w.DBEdit3, tail(job));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);   // past the job's customer to the first line
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        const size_t mark = printed.size();
+        key(Qt::Key_F11);
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 快捷冲片开单: one roll of 柯达135 for a walk-in, Enter issues and prints it.
+    QString quickTicket(const char *step)
+    {
+        const QStringList before = numbers(QStringLiteral("冲片"));
+        TCPKJForm w;
+        show(w);
+        w.RadioGroup1->setItemIndex(0);
+        w.RadioGroup2->setItemIndex(0);
+        w.ComboBox1->setFocus();
+        const size_t mark = printed.size();
+        key(Qt::Key_Return);
+        QString no;
+        for (const QString &n : numbers(QStringLiteral("冲片")))
+            if (!before.contains(n))
+                no = n;
+        const Money paid = Money::fromVariant(
+            db().scalar(QStringLiteral("select out_s_amount from out_stock where out_s_no = ?"), {no}));
+        return record(step, no, QStringLiteral("999999999"), std::nullopt, paid, mark).no;
+    }
+    QStringList numbers(const QString &kind)
+    {
+        Dataset rows(&db());
+        rows.open(QStringLiteral("select out_s_no from out_stock where out_s_type = ?"), {kind});
+        QStringList out;
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.asString(QStringLiteral("out_s_no"));
+        return out;
+    }
+
+    // 预收业务: one roll with the default deposit.
+    QString prepaidOrder(const char *step, const QString &cust)
+    {
+        TOutStockFrontPrepaid_FM w;
+        show(w);
+        w.RzDBButtonEdit1->setFocus();
+        w.RzDBButtonEdit1->selectAll();
+        QTest::keyClicks(w.RzDBButtonEdit1, cust);
+        key(Qt::Key_Return);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 预收取件: the order found, its open print line given 10 prints at 1.00.
+    QString prepaidPickUp(const char *step, const QString &order)
+    {
+        TOutStockFrontCheck_FM w;
+        show(w);
+        EXPECT_EQ(w.OrderNoBox->text(), series());
+        QTest::keyClicks(w.OrderNoBox, tail(order));
+        key(Qt::Key_Return);
+        w.DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w, TBillFrame::ColNum, QStringLiteral("10"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w, TBillFrame::ColPrice, QStringLiteral("1"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 待取整理: the order's rolls and 10 prints, unpriced.
+    QString sorting(const char *step, const QString &order)
+    {
+        TGetHandleForm w;
+        show(w);
+        QTest::keyClicks(w.OrderNoBox, tail(order));
+        key(Qt::Key_Return);
+        cell(w, TBillFrame::ColNum, QStringLiteral("10"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        return recordFrame(step, w, mark, false).no;
+    }
+
+    // 整理取件: the sorted bill repriced and paid as proposed.
+    QString sortedPickUp(const char *step, const QString &order)
+    {
+        THandleCheckForm w;
+        show(w);
+        QTest::keyClicks(w.OrderNoBox, tail(order));
+        key(Qt::Key_Return);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 废片登记 and 车间出量.
+    QString stockBill(const char *step, TStockBillForm &w, const QString &code, const QString &quantity)
+    {
+        show(w);
+        key(Qt::Key_F8);
+        line(w, code, quantity);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion(QMessageBox::No)};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        return recordFrame(step, w, mark, false).no;
+    }
+
+    std::vector<Bill> day;
+    QDateTime dayStart;
+};
