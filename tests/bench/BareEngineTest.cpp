@@ -2,6 +2,7 @@
 #include "bench/BareEngine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Schema.h"
 #include "tests/support/Engines.h"
 
 namespace {
@@ -39,6 +40,7 @@ TEST_P(BareEngineTest, ReplaysTheProgramsStatements)
     registerProgramSchema();
     TestProgramFolder folder(engine());
     Connection db(folder.params());
+    Schema::instance().grow(db);
     Script script;
     db.setStatementObserver([&](const QString &sql, const QVariantList &params) { script << Statement{sql, params}; });
     {
@@ -57,8 +59,9 @@ TEST_P(BareEngineTest, ReplaysTheProgramsStatements)
 
     // The read alone on a connection of its own: the same two rows.
     auto own = BareEngine::open(db.params());
+    const qint64 before = own->rowsFetched();   // the session's settings may answer with rows
     own->run({script.last()});
-    EXPECT_EQ(own->rowsFetched(), 2);
+    EXPECT_EQ(own->rowsFetched() - before, 2);
 
     // The save again under other codes, on the program's connection.
     Script again = script.mid(0, script.size() - 1);
