@@ -43,20 +43,27 @@ void Schema::addRowTriggers(const QString &prefix, const QString &table, const Q
                             const RowStatements &takeAway, const RowStatements &add, const RowCondition &concerns,
                             bool deferred)
 {
-    const auto fixed = [](QStringList statements) {
-        return [statements](const SqlDialect &) { return statements; };
-    };
+    addDialectRowTriggers(
+        prefix, table, updateColumns, [takeAway](const SqlDialect &, const QString &row) { return takeAway(row); },
+        [add](const SqlDialect &, const QString &row) { return add(row); }, concerns, deferred);
+}
+
+void Schema::addDialectRowTriggers(const QString &prefix, const QString &table, const QStringList &updateColumns,
+                                   const DialectRowStatements &takeAway, const DialectRowStatements &add,
+                                   const RowCondition &concerns, bool deferred)
+{
     const QString n = QStringLiteral("new"), o = QStringLiteral("old");
     const auto condition = [&concerns](const QString &row) {
         return concerns ? QStringLiteral("(%1)").arg(concerns(row)) : QString();
     };
     const QString either = concerns ? QStringLiteral("(%1 or %2)").arg(condition(o), condition(n)) : QString();
-    addTrigger({prefix + QStringLiteral("_insert"), table, TriggerEvent::Insert, {}, fixed(add(n)), deferred,
-                condition(n)});
-    addTrigger({prefix + QStringLiteral("_delete"), table, TriggerEvent::Delete, {}, fixed(takeAway(o)), deferred,
-                condition(o)});
+    addTrigger({prefix + QStringLiteral("_insert"), table, TriggerEvent::Insert, {},
+                [add, n](const SqlDialect &d) { return add(d, n); }, deferred, condition(n)});
+    addTrigger({prefix + QStringLiteral("_delete"), table, TriggerEvent::Delete, {},
+                [takeAway, o](const SqlDialect &d) { return takeAway(d, o); }, deferred, condition(o)});
     addTrigger({prefix + QStringLiteral("_update"), table, TriggerEvent::Update, updateColumns,
-                fixed(takeAway(o) + add(n)), deferred, either});
+                [takeAway, add, n, o](const SqlDialect &d) { return takeAway(d, o) + add(d, n); }, deferred,
+                either});
 }
 
 void Schema::retireRowTriggers(const QString &prefix, const QString &table)

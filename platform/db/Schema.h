@@ -97,6 +97,12 @@ public:
                         const RowStatements &takeAway, const RowStatements &add, const RowCondition &concerns = {},
                         bool deferred = false);
 
+    // RowStatements whose text depends on the engine (its date functions).
+    using DialectRowStatements = std::function<QStringList(const SqlDialect &, const QString &row)>;
+    void addDialectRowTriggers(const QString &prefix, const QString &table, const QStringList &updateColumns,
+                               const DialectRowStatements &takeAway, const DialectRowStatements &add,
+                               const RowCondition &concerns = {}, bool deferred = false);
+
     // The row triggers "<prefix>_insert", "_delete" and "_update" on `table`
     // that an earlier build made and this one no longer does (one that books
     // differently has taken a new name): a database that still has them loses
