@@ -69,6 +69,9 @@ Money balanceAsOf(Connection &db, const QString &customer, const QDateTime &time
 // A customer's cumulative spending as of a bill: the amounts of his live bills
 // up to and including that time. Zero for the walk-in.
 Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time);
+// What a customer paid on all his live bills (out_s_thispaid). Zero for the
+// walk-in.
+Money paidInAll(Connection &db, const QString &customer);
 
 // The distinct memos of the bills of a kind, in the order the database
 // returns them, for a memo box's drop-down list; blank memos only on request.
