@@ -115,6 +115,15 @@ void TGetHandleForm::beforeWrite()
         throw SaveRefused(QStringLiteral("该预收款单已经整理或取件！"));
 }
 
+QString TGetHandleForm::refusal()
+{
+    // The lines are what the customer collects: a sorting without them would
+    // close the order with nothing to hand over (Enter in the memo saves at once).
+    if (ADOQuery2->isEmpty())
+        return QStringLiteral("整理单没有商品明细，请先输入整理的商品！");
+    return {};
+}
+
 void TGetHandleForm::receiptObjects()
 {
     receiptBalance();

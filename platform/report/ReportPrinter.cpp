@@ -7,6 +7,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QShortcut>
 
 #include "platform/ui/Dialogs.h"
 
@@ -167,6 +168,20 @@ int preview(const PageModel &model, const QString &title, QWidget *parent)
             Dialogs::error(QStringLiteral("报表打印失败：") + e.message());
         }
     });
+    // Worked by keys alone: Ctrl+P prints what is shown on the default
+    // printer, as a print without the preview does, and Esc closes.
+    auto *printNow = new QShortcut(QKeySequence::Print, &dialog);
+    QObject::connect(printNow, &QShortcut::activated, &dialog, [&dialog, &model, title] {
+        try {
+            print(model, {title, 1, false});
+        } catch (const ReportError &e) {
+            Dialogs::error(QStringLiteral("报表打印失败：") + e.message());
+            return;
+        }
+        dialog.accept();
+    });
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), &dialog);
+    QObject::connect(close, &QShortcut::activated, &dialog, &QDialog::reject);
     return Dialogs::execModal(&dialog);
 }
 

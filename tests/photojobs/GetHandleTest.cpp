@@ -190,4 +190,24 @@ TEST_P(GetHandleTest, UnknownGoodsAreDroppedAtTheSaveAndTheNumbersKeepTheirGaps)
     EXPECT_EQ(items, (QStringList{QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00004")}));
 }
 
+// Enter in the memo saves at once: a sorting left without lines is refused
+// and stays open to be given its lines, the order still unsorted.
+TEST_P(GetHandleTest, ASortingWithoutLinesIsRefused)
+{
+    const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20");
+    TGetHandleForm &w = open();
+    find(QStringLiteral("001"));
+    while (!w.ADOQuery2->isEmpty())
+        w.RzBitBtn6Click();
+    w.DBEdit4->setFocus();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "整理单没有商品明细，请先输入整理的商品！")};
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(w.Saved, 0);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_type = '待取'")), 0);
+    EXPECT_TRUE(orderTime(order).isNull());
+}
+
 QUOM_INSTANTIATE_ENGINES(GetHandleTest);
