@@ -9,7 +9,6 @@
 #include "SiteBox.h"
 #include "StockStatic.h"
 #include "core/DataModule.h"
-#include "stock/InStockSql.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ToolBar.h"

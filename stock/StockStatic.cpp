@@ -26,7 +26,8 @@ enum Total { TotalInNum, TotalInAmount, TotalOutNum, TotalOutAmount, StockNum, S
 // Widths: roomy where the screen allows; else narrow enough that all sixteen
 // columns stay on a 1024 × 768 screen with the running totals whole, the
 // goods columns (one item on every row) and the document's own sums giving
-// way. The captions take two lines.
+// way. The captions take two lines. AvgPrice carries the goods' cost price,
+// at which 库存金额 values the stock as 库存统计 does: it is captioned so.
 struct LedgerColumn
 {
     const char *field, *caption;
