@@ -301,6 +301,43 @@ TEST(ReportPrinter, WritesAValidPdf)
     EXPECT_TRUE(out.contains(QStringLiteral("12.50"))) << out.toStdString();
 }
 
+TEST(ReportPrinter, APdfsTextReadsTheIdeographsPrintedNotTheirRadicals)
+{
+    // Ideographs whose glyph the CJK fonts share with a Kangxi radical
+    // (日 ⽇, 月 ⽉, 木 ⽊, 金 ⾦, 人 ⼈, 大 ⼤, 小 ⼩, 一 ⼀, 工 ⼯, 长 ⻓), in
+    // sizes, weights and lines of their own as a receipt has them.
+    const QStringList printed = {QStringLiteral("日期：2026年12月16日"), QStringLiteral("木框 金额 一人 大小"),
+                                 QStringLiteral("工本费 长方形 目录 车 马 鱼"), QStringLiteral("单号：G001 欢迎光临")};
+    LaidOutPage page;
+    page.width = 80;
+    page.height = 60;
+    for (int i = 0; i < printed.size(); ++i) {
+        PageItem item;
+        item.rect = QRectF(2, 2 + 10 * i, 76, 8);
+        item.text = printed[i];
+        item.bold = i == 1;
+        item.size = 9 + i;
+        item.wrap = false;
+        page.items << item;
+    }
+    PageModel model;
+    model.pages << page << page;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("receipt.pdf"));
+    ReportPrinter::writePdf(model, file);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
+    const QString err = QString::fromUtf8(text.readAllStandardError());
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();   // the mended file still reads cleanly
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    for (const QString &one : pages.mid(0, 2))
+        EXPECT_EQ(one.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('|')).toStdString(),
+                  printed.join(QLatin1Char('|')).toStdString());
+}
+
 TEST(ReportPrinter, PrintsCopiesWithoutADialogAndTellsWhyNot)
 {
     std::vector<std::pair<QStringList, int>> printed;
