@@ -81,7 +81,7 @@ QString LookupForm::key()
 
 void LookupForm::FormShow()
 {
-    if (!ADOQuery1->isOpen())
+    if (!ADOQuery1->isOpen() || ADOQuery1->connection() != &DataModule1->db())
         openList(false);
     Edit1->setFocus();
 }
@@ -107,6 +107,12 @@ void LookupForm::Edit1Change()
 
 void LookupForm::openList(bool filtered)
 {
+    // The dialog lives for the run, the connection only until the data
+    // module opens another: the list is read on the one open now.
+    if (ADOQuery1->connection() != &DataModule1->db()) {
+        ADOQuery1->close();
+        ADOQuery1->setConnection(&DataModule1->db());
+    }
     m_list->open(filtered, Edit1->text(), Edit2->text());
     // The row the operator sees on top is the one handed back untouched.
     const QList<int> rows = dxDBGrid1->shownRows();

@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -205,17 +207,41 @@ protected:
         p.drawLine(0, 0, width(), 0);
         p.setPen(palette().text().color());
         const QHeaderView *header = m_view->header();
-        const int offset = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
         for (int c = 0; c < m_grid->columnCount(); ++c) {
             if (header->isSectionHidden(c))
                 continue;
             const QString text = m_grid->footerText(c);   // worked out when the rows changed
             if (text.isEmpty())
                 continue;
-            const QRect cell(offset + header->sectionViewportPosition(c) + 3, 1, header->sectionSize(c) - 6,
-                             height() - 2);
-            p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, text);
+            const QRect cell = cellRect(c);
+            // A sum cut at the left would read as a smaller one: too wide, it
+            // shows that it is cut, and the whole sum is its tool tip.
+            p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter,
+                       fontMetrics().elidedText(text, Qt::ElideRight, cell.width()));
         }
+    }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QWidget::event(e);
+        const QPoint at = static_cast<QHelpEvent *>(e)->pos();
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            if (!m_view->header()->isSectionHidden(c) && cellRect(c).contains(at)
+                && !m_grid->footerText(c).isEmpty()) {
+                QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), m_grid->footerText(c), this);
+                return true;
+            }
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+
+    QRect cellRect(int c) const
+    {
+        const QHeaderView *header = m_view->header();
+        const int offset = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
+        return {offset + header->sectionViewportPosition(c) + 3, 1, header->sectionSize(c) - 6, height() - 2};
     }
 
 private:
