@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "core/ItemNumbers.h"
+#include "counter/BillFrameGrid.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -88,10 +89,7 @@ void TStockBillFrame::RzBitBtn6Click()
     }
     if (!inEntry())
         return;
-    if (ADOQuery2->state() == Dataset::State::Insert)
-        ADOQuery2->cancel();
-    else
-        ADOQuery2->deleteRecord();
+    BillFrameGrid::dropCurrentLine(*ADOQuery2);
     sumLines();
 }
 
