@@ -167,7 +167,7 @@ public:
 protected:
     // --- hooks ---
     // Header fields of the member's own after the frame's New defaults; with
-    // headerAtContinuation New makes no header, and the member readies its
+    // number.headerAtContinuation New makes no header, and the member readies its
     // own boxes here.
     virtual void newBillDefaults() {}
     // The balance the customer entry shows: by default the stored one.

@@ -1,5 +1,5 @@
 // The bill frame's lines: entry in the grid, prices, sizes and quantities,
-// the lines' numbers, and the lines cleaned before a save.
+// the lines' numbers, the grid's columns and goods, and the lines cleaned before a save.
 #include "BillFrame.h"
 #include "BillFrameGrid.h"
 #include "BillFrameParts.h"
@@ -292,10 +292,74 @@ void TBillFrame::cleanLines()
 
 void TBillFrame::DBGrid1EditButtonClick()
 {
-    TGoodsSelectForm *lookup = TGoodsSelectForm::instance();
-    Dialogs::execModal(lookup);
-    if (ADOQuery2->recNo() < 0)
-        return;
-    ADOQuery2->edit();
-    ADOQuery2->setValue(QStringLiteral("out_s_good_no"), lookup->key());
+    BillFrameGrid::pickGoods(*ADOQuery2, QStringLiteral("out_s_good_no"));
+}
+
+QList<LineColumn> counterLineColumns()
+{
+    const auto s = [](const char *text) { return QString::fromUtf8(text); };
+    return {
+        {.field = s("out_s_no"), .caption = s("单据号"), .shown = false},
+        {.field = s("out_s_item_no"), .caption = s("服务项目序号"), .width = 84, .shown = false},
+        {.field = s("out_s_good_no"), .caption = s("商品编码"), .width = 69, .enter = s("Length")},
+        {.field = s("good_brand"), .caption = s("品牌"), .width = 90},
+        {.field = s("good_name"), .caption = s("商品名称"), .width = 160},
+        {.field = s("goodspecial"), .caption = s("规格型号"), .width = 100},
+        {.field = s("gooduse"), .caption = s("耗纸"), .width = 60, .shown = false, .format = s("0.0000")},
+        {.field = s("out_good_price"), .caption = s("定价"), .width = 70, .format = s("0.00")},
+        {.field = s("Length"), .caption = s("长"), .width = 60, .format = s("0.###")},
+        {.field = s("Width"), .caption = s("宽"), .width = 60, .format = s("0.###")},
+        {.field = s("Unit"), .caption = s("单位"), .width = 60, .enter = s("out_s_num")},
+        {.field = s("out_s_num"), .caption = s("数量"), .width = 70, .format = s("0.###"), .enter = s("out_s_price")},
+        {.field = s("out_s_discount"), .caption = s("折扣"), .width = 60, .shown = false, .format = s("0.00")},
+        {.field = s("out_s_price"), .caption = s("实际单价"), .width = 80, .format = s("0.00"), .enter = s("out_s_price")},
+        {.field = s("out_s_amount"), .caption = s("小计"), .width = 90, .editable = false, .format = s("0.00")},
+    };
+}
+
+// The counter's grid as an older member declares it in short: without
+// prices the quantity completes the line; where the amount does, the price
+// leads to it.
+QList<LineColumn> BillFrameParts::lineColumnsOf(const BillRules &rules)
+{
+    if (!rules.lines.columns.isEmpty())
+        return rules.lines.columns;
+    QList<LineColumn> columns = counterLineColumns();
+    columns[1].shown = rules.lines.itemNo;   // out_s_item_no
+    if (!rules.lines.prices) {
+        for (int c : {TBillFrame::ColListPrice, TBillFrame::ColPrice, TBillFrame::ColAmount})
+            columns[c].shown = false;
+        columns[TBillFrame::ColNum].enter = columns[TBillFrame::ColNum].field;
+    } else if (rules.lines.entry != LineEntry::PriceEnds) {
+        columns[TBillFrame::ColPrice].enter = columns[TBillFrame::ColAmount].field;
+    }
+    return columns;
+}
+
+const TBillFrame::Goods *TBillFrame::goodsOf(const QString &code) const
+{
+    const auto it = m_goods.constFind(code);
+    return it == m_goods.constEnd() ? nullptr : &*it;
+}
+
+void TBillFrame::refreshGoods()
+{
+    m_goods.clear();
+    Dataset goods(&db());
+    goods.open(QStringLiteral("select good_no, good_brand, good_name, good_special, good_costprice, good_use "
+                              "from good_master"));
+    for (goods.first(); !goods.eof(); goods.next())
+        m_goods.insert(goods.asString(QStringLiteral("good_no")),
+                       {goods.asString(QStringLiteral("good_brand")), goods.asString(QStringLiteral("good_name")),
+                        goods.asString(QStringLiteral("good_special")), goods.value(QStringLiteral("good_costprice")),
+                        goods.isNull(QStringLiteral("good_use")) ? 0.0 : goods.asFloat(QStringLiteral("good_use"))});
+}
+
+Money TBillFrame::classPrice(const QString &goodsNo)
+{
+    if (const std::optional<Money> member = MemberPrice::of(db(), goodsNo, ClubName))
+        return member->rounded(3);
+    return Money::fromVariant(
+               db().scalar(QStringLiteral(" select good_costprice from good_master where good_no = ? "), {goodsNo}))
+        .rounded(3);
 }

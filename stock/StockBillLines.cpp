@@ -235,12 +235,7 @@ QList<InStockSql::Line> TStockBillFrame::screenLines() const
 
 void TStockBillFrame::DBGrid1EditButtonClick()
 {
-    TGoodsSelectForm *lookup = TGoodsSelectForm::instance();
-    Dialogs::execModal(lookup);
-    if (ADOQuery2->recNo() < 0)
-        return;
-    ADOQuery2->edit();
-    ADOQuery2->setValue(QStringLiteral("in_s_good_no"), lookup->key());
+    BillFrameGrid::pickGoods(*ADOQuery2, QStringLiteral("in_s_good_no"));
 }
 
 // --- supplier and payment ---
