@@ -6,9 +6,11 @@
 #include "platform/db/LikePattern.h"
 
 namespace {
-const QString ListSelect = QStringLiteral(
-    " select o.*, c.cust_name from out_stock o left join customer_master c on c.cust_no = o.out_s_cust_no "
-    " where 1 = 1 ");
+// 本单欠收 listed is what the bill leaves owed, as its window and receipt show it.
+const QString ListSelect =
+    QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name from out_stock o "
+                   " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
+        .arg(OutStockSql::owedExpression(QStringLiteral("o.")));
 
 QString contains(const char *column)
 {

@@ -149,3 +149,11 @@ QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QStri
     tx.commit();
     return voided;
 }
+
+QString OutStockSql::owedExpression(const QString &alias)
+{
+    return QStringLiteral("(case when %1out_s_type = '取件' and %1DJState = '结帐' then coalesce(%1out_s_unpaid, 0) "
+                          "else coalesce(%1out_s_amount, 0) - coalesce(%1out_s_paid, 0) - coalesce(%1out_s_thispaid, 0) "
+                          "- coalesce(%1out_s_freepaid, 0) end)")
+        .arg(alias);
+}

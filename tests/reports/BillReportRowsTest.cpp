@@ -27,7 +27,7 @@ TEST_P(BillReportRowsTest, SplitsEachLiveBillOverTheFiveGroups)
     const char *codes[] = {"G1", "G2", "G3", "G4", "G5", "G6"};
     for (int i = 0; i < 6; ++i)
         goods(codes[i], QString::fromUtf8(types[i]));
-    bill({.no = "B1", .amount = "60"});
+    bill({.no = "B1", .amount = "60", .thisPaid = "60"});
     line("B1", "1", "G1", 2, "20");
     line("B1", "2", "G1", 1, "4.5");
     line("B1", "3", "G3", 1, "10");
