@@ -31,6 +31,7 @@ struct BillMoneyRule
     // A bill that puts nothing on the account passes, though the member owes
     // beyond his limit already: he may still settle by paying.
     bool paidInFullPasses = false;
+    bool operator==(const BillMoneyRule &) const = default;
 };
 
 // What the bill and the operator give the money of one bill.

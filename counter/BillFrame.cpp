@@ -46,47 +46,6 @@ QDateTime toTheSecond(const QDateTime &t)
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-// The counter's grid as an older member declares it in short: without
-// prices the quantity completes the line; where the amount does, the price
-// leads to it.
-QList<LineColumn> lineColumnsOf(const BillRules &rules)
-{
-    if (!rules.columns.isEmpty())
-        return rules.columns;
-    QList<LineColumn> columns = counterLineColumns();
-    columns[1].shown = rules.itemNoColumn;   // out_s_item_no
-    if (!rules.prices) {
-        for (int c : {TBillFrame::ColListPrice, TBillFrame::ColPrice, TBillFrame::ColAmount})
-            columns[c].shown = false;
-        columns[TBillFrame::ColNum].enter = columns[TBillFrame::ColNum].field;
-    } else if (rules.lineEntry != LineEntry::PriceEnds) {
-        columns[TBillFrame::ColPrice].enter = columns[TBillFrame::ColAmount].field;
-    }
-    return columns;
-}
-
-}
-
-QList<LineColumn> counterLineColumns()
-{
-    const auto s = [](const char *text) { return QString::fromUtf8(text); };
-    return {
-        {.field = s("out_s_no"), .caption = s("单据号"), .shown = false},
-        {.field = s("out_s_item_no"), .caption = s("服务项目序号"), .width = 84, .shown = false},
-        {.field = s("out_s_good_no"), .caption = s("商品编码"), .width = 69, .enter = s("Length")},
-        {.field = s("good_brand"), .caption = s("品牌"), .width = 90},
-        {.field = s("good_name"), .caption = s("商品名称"), .width = 160},
-        {.field = s("goodspecial"), .caption = s("规格型号"), .width = 100},
-        {.field = s("gooduse"), .caption = s("耗纸"), .width = 60, .shown = false, .format = s("0.0000")},
-        {.field = s("out_good_price"), .caption = s("定价"), .width = 70, .format = s("0.00")},
-        {.field = s("Length"), .caption = s("长"), .width = 60, .format = s("0.###")},
-        {.field = s("Width"), .caption = s("宽"), .width = 60, .format = s("0.###")},
-        {.field = s("Unit"), .caption = s("单位"), .width = 60, .enter = s("out_s_num")},
-        {.field = s("out_s_num"), .caption = s("数量"), .width = 70, .format = s("0.###"), .enter = s("out_s_price")},
-        {.field = s("out_s_discount"), .caption = s("折扣"), .width = 60, .shown = false, .format = s("0.00")},
-        {.field = s("out_s_price"), .caption = s("实际单价"), .width = 80, .format = s("0.00"), .enter = s("out_s_price")},
-        {.field = s("out_s_amount"), .caption = s("小计"), .width = 90, .editable = false, .format = s("0.00")},
-    };
 }
 
 TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
@@ -153,14 +112,14 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
     }
     // The memo list and the presets are read once, when the window is made.
     try {
-        if (m_rules.memoList)
-            DBEdit4->setOfferedItems(OutStockSql::memos(db(), m_rules.kind, m_rules.blankMemos));
-        if (m_rules.readyTime)
+        if (m_rules.receipt.memoList)
+            DBEdit4->setOfferedItems(OutStockSql::memos(db(), m_rules.kind, m_rules.receipt.blankMemos));
+        if (m_rules.staff.readyTime)
             loadPresets();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
     }
-    RzDBButtonEdit1->findButton()->setVisible(m_rules.customerLookup);
+    RzDBButtonEdit1->findButton()->setVisible(m_rules.customer.lookup);
     SetBillMode(SavedMode);
 }
 
@@ -183,7 +142,7 @@ void TBillFrame::declareFields()
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());
     // 本单欠收 as the money model reads it from the header, for a bill being
     // entered and a stored one alike.
-    const bool minusDeposit = m_rules.owed == Owed::MinusDeposit;
+    const bool minusDeposit = m_rules.payment.money.owed == Owed::MinusDeposit;
     const QString paid = payField();
     ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(),
                                   [minusDeposit, paid](const Dataset &d, int row) {
@@ -242,15 +201,15 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
         return b;
     };
     // A bill worked with its buttons names no keys on them.
-    const bool keys = m_rules.keys == BillKeys::Full;
+    const bool keys = m_rules.keys.set == BillKeys::Full;
     RzBitBtn7 = button(keys ? QStringLiteral("新增F8") : QStringLiteral("新增帐单"));
     RzBitBtn1 = button(QStringLiteral("收款F9"));
     RzBitBtn12 = button(keys ? QStringLiteral("保存F10") : QStringLiteral("保存"));
     RzBitBtn13 = button(keys ? QStringLiteral("打印F11") : QStringLiteral("打印"));
     RzBitBtn14 = button(keys ? QStringLiteral("退出ESC") : QStringLiteral("退出"));
     row->addStretch();
-    RzBitBtn1->setVisible(m_rules.collect && m_rules.collectPrintButtons);
-    RzBitBtn13->setVisible(m_rules.collectPrintButtons);
+    RzBitBtn1->setVisible(m_rules.payment.collect && m_rules.payment.collectPrintButtons);
+    RzBitBtn13->setVisible(m_rules.payment.collectPrintButtons);
     layout->addWidget(bar);
 }
 
@@ -352,11 +311,11 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     auto *readyLabel = caption(DBEdit3, QStringLiteral("取送日期"), Panel2);
     grid->addWidget(readyLabel, 1, 6);
     grid->addWidget(ready, 1, 7);
-    readyLabel->setVisible(m_rules.readyTime);
-    ready->setVisible(m_rules.readyTime);
+    readyLabel->setVisible(m_rules.staff.readyTime);
+    ready->setVisible(m_rules.staff.readyTime);
 
     DBEdit9 = bound("out_s_amount", false);
-    DBEdit8 = bound(m_rules.paidField.toLatin1().constData());
+    DBEdit8 = bound(m_rules.payment.field.toLatin1().constData());
     DBEdit7 = bound("out_s_freepaid", false);
     DBEdit6 = bound("Unpaid", false);
     for (DBEdit *money : {DBEdit9, DBEdit8, DBEdit7, DBEdit6}) {
@@ -369,10 +328,10 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     waiverRow->setContentsMargins(0, 0, 0, 0);
     waiverRow->addWidget(CheckBox1);
     waiverRow->addWidget(DBEdit7, 1);
-    waiver->setVisible(m_rules.waiver);
+    waiver->setVisible(m_rules.payment.money.waiver);
     grid->addWidget(caption(DBEdit9, QStringLiteral("单据总额"), Panel2), 2, 0);
     grid->addWidget(DBEdit9, 2, 1);
-    grid->addWidget(caption(DBEdit8, m_rules.paidCaption, Panel2), 2, 2);
+    grid->addWidget(caption(DBEdit8, m_rules.payment.caption, Panel2), 2, 2);
     grid->addWidget(DBEdit8, 2, 3);
     grid->addWidget(waiver, 2, 4, 1, 2);
     grid->addWidget(caption(DBEdit6, QStringLiteral("本单欠收"), Panel2), 2, 6);
@@ -386,7 +345,7 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     }
     // A bill that takes its customer from the bill it continues shows the
     // deposit in the customer's row.
-    const int depositRow = m_rules.customerBox ? 5 : 1;
+    const int depositRow = m_rules.customer.box ? 5 : 1;
     grid->addWidget(caption(DBEditPaid, QStringLiteral("已收金额"), Panel2), depositRow, 0);
     grid->addWidget(DBEditPaid, depositRow, 1);
     grid->addWidget(caption(DBEdit16, QStringLiteral("追加收款"), Panel2), depositRow, 2);
@@ -394,8 +353,8 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
 
     int staffColumn = 0;   // the shown ones side by side
     auto staff = [&](DBButtonEdit *&code, QLineEdit *&name, const char *field, const QString &caption) {
-        const bool shown = m_rules.staffFields
-            && (m_rules.staffOnly.isEmpty() || m_rules.staffOnly.contains(QLatin1String(field)));
+        const bool shown = m_rules.staff.staff
+            && (m_rules.staff.staffOnly.isEmpty() || m_rules.staff.staffOnly.contains(QLatin1String(field)));
         const int column = shown ? staffColumn : 6;
         if (shown)
             staffColumn += 2;
@@ -423,17 +382,17 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     DBEdit4 = new DBComboBox(Panel2);
     DBEdit4->bind(ADOQuery1, QStringLiteral("out_s_memo"));
     if (DBEdit4->lineEdit())
-        DBEdit4->lineEdit()->setMaxLength(m_rules.memoLength);
+        DBEdit4->lineEdit()->setMaxLength(m_rules.receipt.memoLength);
     grid->addWidget(caption(DBEdit4, QStringLiteral("单据备注"), Panel2), 4, 0);
     grid->addWidget(DBEdit4, 4, 1, 1, 7);
     for (int c : {1, 3, 5, 7})
         grid->setColumnStretch(c, 1);
     layout->addWidget(Panel2);
-    showHeaderField(DBEditPaid, m_rules.deposit);
-    showHeaderField(DBEdit16, m_rules.deposit);
-    if (m_rules.deposit)
+    showHeaderField(DBEditPaid, m_rules.payment.deposit);
+    showHeaderField(DBEdit16, m_rules.payment.deposit);
+    if (m_rules.payment.deposit)
         DBEdit8->setEnabled(false);   // this payment follows 追加收款
-    if (!m_rules.customerBox) {
+    if (!m_rules.customer.box) {
         showHeaderField(RzDBButtonEdit1, false);
         Label6->setVisible(false);
         m_customerInfo->setVisible(false);
@@ -482,9 +441,9 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
         DBGrid1->setColumnVisible(c, DBGrid1->column(c).visible);
     layout->addWidget(DBGrid1, 1);
     setTabOrder(DBEdit4, DBGrid1);
-    bar->setVisible(m_rules.lines && m_rules.lineButtons);
-    DBGrid1->setVisible(m_rules.lines);
-    if (!m_rules.lines)
+    bar->setVisible(m_rules.lines.grid && m_rules.lines.buttons);
+    DBGrid1->setVisible(m_rules.lines.grid);
+    if (!m_rules.lines.grid)
         layout->addStretch(1);
 }
 
@@ -507,7 +466,7 @@ void TBillFrame::FormShow()
         Dialogs::applicationError(e.message());
         return;
     }
-    if (m_rules.showStartsNew) {
+    if (m_rules.number.showStartsNew) {
         SetBillMode(SavedMode);
         RzBitBtn7Click();
     } else {
@@ -519,7 +478,7 @@ void TBillFrame::clearCustomerName()
 {
     RzEdit1->clear();
     // The class before "客户" belonged to the customer whose name is gone.
-    if (m_rules.classCaption)
+    if (m_rules.customer.classCaption)
         Label6->setText(QStringLiteral("客户名称"));
 }
 
@@ -542,29 +501,10 @@ void TBillFrame::fillWorkArea()
     setGeometry(screen->availableGeometry());
 }
 
-const TBillFrame::Goods *TBillFrame::goodsOf(const QString &code) const
-{
-    const auto it = m_goods.constFind(code);
-    return it == m_goods.constEnd() ? nullptr : &*it;
-}
-
-void TBillFrame::refreshGoods()
-{
-    m_goods.clear();
-    Dataset goods(&db());
-    goods.open(QStringLiteral("select good_no, good_brand, good_name, good_special, good_costprice, good_use "
-                              "from good_master"));
-    for (goods.first(); !goods.eof(); goods.next())
-        m_goods.insert(goods.asString(QStringLiteral("good_no")),
-                       {goods.asString(QStringLiteral("good_brand")), goods.asString(QStringLiteral("good_name")),
-                        goods.asString(QStringLiteral("good_special")), goods.value(QStringLiteral("good_costprice")),
-                        goods.isNull(QStringLiteral("good_use")) ? 0.0 : goods.asFloat(QStringLiteral("good_use"))});
-}
-
 void TBillFrame::SetBillMode(const QString &mode)
 {
-    const bool entering = mode == NewMode || m_rules.entryModes.contains(mode);
-    if (!entering && mode != SavedMode && !m_rules.restModes.contains(mode))
+    const bool entering = mode == NewMode || m_rules.number.entryModes.contains(mode);
+    if (!entering && mode != SavedMode && !m_rules.number.restModes.contains(mode))
         return;
     m_mode = mode;
     DBGrid1->setEnabled(entering);
@@ -588,12 +528,12 @@ void TBillFrame::RzBitBtn7Click()
     RzEdit2->setText(QStringLiteral("0"));
     Closing = false;
     m_pending = nullptr;
-    if (!m_rules.waiverKept)
+    if (!m_rules.payment.waiverKept)
         CheckBox1->setChecked(false);
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
         staffName(staff)->clear();
     try {
-        if (m_rules.headerAtContinuation || m_rules.headerLoaded)
+        if (m_rules.number.headerAtContinuation || m_rules.number.headerLoaded)
             ADOQuery1->open(QStringLiteral("select * from out_stock where 1= 0 "));
         else
             appendHeader();
@@ -618,7 +558,7 @@ void TBillFrame::RzBitBtn7Click()
     m_continuedOk = false;
     LastItemNo = QStringLiteral("00000");
     SetBillMode(NewMode);
-    if (m_rules.newStartsLine) {
+    if (m_rules.lines.startAtNew) {
         startLine();
         return;
     }
@@ -640,34 +580,25 @@ void TBillFrame::appendHeader()
     setHeader(QStringLiteral("out_s_type"), m_rules.kind);
     setHeader(QStringLiteral("Position"), DataModule1->Position);
     setHeader(QStringLiteral("out_s_time"), time);
-    if (m_rules.handleTime)
+    if (m_rules.staff.handleTime)
         setHeader(QStringLiteral("HandleTime"), time);
     // Fewer presets than the default's row leave the ready time empty.
-    if (m_rules.readyTime && m_rules.readyTimePreset > 0 && m_presets->size() >= m_rules.readyTimePreset)
-        applyPreset(m_presets->at(m_rules.readyTimePreset - 1));
-    if (m_rules.readyTimeNow)
+    if (m_rules.staff.readyTime && m_rules.staff.preset > 0 && m_presets->size() >= m_rules.staff.preset)
+        applyPreset(m_presets->at(m_rules.staff.preset - 1));
+    if (m_rules.staff.readyTimeNow)
         setHeader(QStringLiteral("out_s_readytime"), toTheSecond(DataModule1->GetServerTime()));
     setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
     setHeader(QStringLiteral("out_s_cust_no"), CustomerCodes::walkIn());
     for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",
                           "out_s_unpaid", "out_s_freepaid"})
         setHeader(QLatin1String(f), QVariant::fromValue(Money()));
-    if (m_rules.numberTiming == NumberTiming::BySetting && DataModule1->NOOrder != 0)
-        setHeader(QStringLiteral("out_s_no"), DataModule1->NewBillNo(m_rules.numberKey));
+    if (m_rules.number.timing == NumberTiming::BySetting && DataModule1->NOOrder != 0)
+        setHeader(QStringLiteral("out_s_no"), DataModule1->NewBillNo(m_rules.number.key));
 }
 
 void TBillFrame::setHeader(const QString &field, const QVariant &value)
 {
     ADOQuery1->setValue(field, value);
-}
-
-Money TBillFrame::classPrice(const QString &goodsNo)
-{
-    if (const std::optional<Money> member = MemberPrice::of(db(), goodsNo, ClubName))
-        return member->rounded(3);
-    return Money::fromVariant(
-               db().scalar(QStringLiteral(" select good_costprice from good_master where good_no = ? "), {goodsNo}))
-        .rounded(3);
 }
 
 void TBillFrame::RzBitBtn14Click()

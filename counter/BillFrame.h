@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "core/BillBooking.h"
-#include "core/BillMoney.h"
+#include "BillFrameRules.h"
 #include "core/ReceiptQuery.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Money.h"
@@ -25,65 +24,9 @@ class QToolButton;
 class Connection;
 struct PickupPreset;
 
-// When a bill gets its number.
-enum class NumberTiming {
-    AtSave,         // drawn inside the save's transaction
-    BySetting,      // at New when the NOOrder setting is on, else at the save
-    Continuation,   // the continued bill's number and the continuation's letter
-};
-// How the bill stores its line numbers.
-enum class LineNumbers {
-    AsEntered,   // the grid's "00001", "00002" ...
-    Position,    // the place in the grid: "1", "2" ...
-};
-// Where Enter in the grid ends a line, and how it prices the line on the way.
-enum class LineEntry {
-    PriceEnds,        // the goods code sets the (member) price; Enter in the price ends the line
-    ListPriceAmountEnds,   // Enter anywhere but price and amount sets the list price; the amount ends the line
-    CodePriceAmountEnds,   // the goods code sets the (member) price; the amount ends the line
-};
-// How the sizes of a line make its quantity, with the UsePF setting on.
-enum class AreaRule {
-    ByUnit,       // Enter in length, width or unit: "米" length × width, "英寸" in square metres, other units leave it
-    EveryEnter,   // every Enter in the line: length × width, an empty size counting 0; no unit
-};
-enum class BillKeys {
-    Full,      // F8 to F11, Esc, Insert, Delete
-    EscOnly,   // worked with the buttons; only Esc closes
-};
-
-// One column of the line grid, at the index the grid shows it. The line
-// entry steers by field, so each window lays its columns out as its own.
-struct LineColumn
-{
-    QString field;
-    QString caption;
-    int width = 0;
-    bool shown = true;     // length, width and unit show only with area pricing and UsePF
-    bool editable = true;
-    QString format;        // numbers in the cells
-    // Where Enter takes the entry: empty, the next shown column (the last
-    // stays); the column's own field, it stays and the line is complete.
-    // A column the grid hides passes the entry on to the next shown one.
-    QString enter;
-};
-
 // The counter's line grid: goods, sizes, quantity, price, amount; Enter in
 // the price completes the line.
 QList<LineColumn> counterLineColumns();
-
-// A bill that continues another (a pick-up of a job): the continued bill's
-// number is typed into a box of the member's, preset to the workstation's
-// letter, "G" and its date, and looked up when the box is left.
-struct Continuation
-{
-    QString kind;          // out_s_type of the continued bill; empty: the bill continues none
-    bool openOnly = false; // a "预收" order that is live and that no live bill continues yet
-    QString letter;        // NumberTiming::Continuation: appended to the continued number
-    QString notFound;      // the question when no such bill: "…,是否继续？"
-    QString sought;        // appended to the typed number before it is looked up
-    bool liveOnly = false; // a voided bill is not found
-};
 
 // Thrown inside a save's transaction when the bill may not be stored after
 // all (another counter got there first): the save rolls back and the
@@ -101,94 +44,6 @@ public:
 
 private:
     bool m_billStaysOpen;
-};
-
-// What one member of the bill frame declares about itself. Filled by
-// designated initializers; what is not named keeps the frame's default.
-struct BillRules
-{
-    QString caption;                                  // window caption
-    QString page;                                     // caption of the bill's page
-    QString kind;                                     // out_s_type
-    QString numberKey = QStringLiteral("Out_Stock");  // NewBillNo key
-    NumberTiming numberTiming = NumberTiming::AtSave;
-    bool showStartsNew = true;                        // Show performs New; else the window waits in "保存"
-    Continuation continues;
-    bool headerAtContinuation = false;                // New only readies the continued box; the header is made
-                                                      // when that bill is found
-    // The bill found is itself the header: loaded in the edit state, its
-    // lines entered while it is open, and written back under its number.
-    bool headerLoaded = false;
-    bool customerBox = true;                          // the customer is typed in; else the member sets it
-    bool handleTime = true;                           // New stamps HandleTime with the bill time
-    BookingProfile profile = BookingProfile::Nothing;
-    bool lines = true;                                // a bill of a header only has no grid
-    LineNumbers lineNumbers = LineNumbers::AsEntered;
-    bool linesLastToFirst = false;                    // the save writes the lines from the last to the first
-    bool areaPricing = false;                         // length, width and unit columns when UsePF is on
-    AreaRule areaRule = AreaRule::ByUnit;
-    // The line grid; empty: the counter's, shaped by prices, lineEntry and itemNoColumn.
-    QList<LineColumn> columns;
-    bool firstLineByTyping = false;                   // typing into the empty grid opens the first line
-    bool memberPrices = true;                         // PriceSet price of the customer's class
-    LineEntry lineEntry = LineEntry::PriceEnds;
-    PaidNow paidNow = PaidNow::WholeAmount;
-    // The money field the operator types and the cash dialog fills; the save
-    // stores it as the paid-now amount.
-    QString paidField = QStringLiteral("out_s_thispaid");
-    QString paidCaption = QStringLiteral("实际收款");
-    Owed owed = Owed::AmountLessPaid;
-    bool collectPrintButtons = true;                  // "收款F9" and "打印F11" shown; their keys work either way
-    bool collect = true;                              // "收款F9": the cash dialog takes the bill amount
-    bool cashDialog = true;                           // with UseCashBox on; else "收款F9" only goes to the paid field
-    bool waiver = false;                              // "优惠" waives the unpaid rest
-    bool waiverKept = false;                          // the "优惠" tick keeps its state from bill to bill
-    bool deposit = false;                             // 已收金额 (out_s_paid) carried in, 追加收款 (out_s_addpaid)
-                                                      // paid on top of it as this payment
-    bool readyTime = true;                            // ready time with its presets
-    int readyTimePreset = 2;                          // the preset row New applies; 0: none
-    bool readyTimeNow = false;                        // New reads the server clock anew for the ready time
-    bool presetsOnWorkstationDate = false;            // every preset a fixed time on the workstation's date
-    bool presetsAtEachClick = true;                   // the preset list is read again at each click; else once
-    bool staffFields = false;                         // 业务员, 修片员, 调色员, 扩片员
-    QStringList staffOnly;                            // the staff fields shown, by header field; empty: all four
-    bool scoreCards = false;                          // customer entry takes points cards; the save awards points
-    bool cardPassword = false;                        // ConfirmCode asks members for their card password
-    bool customerLookup = true;                       // the customer field's find button
-    bool f4FindsCustomer = false;                     // F4 opens the customer look-up as the button does
-    bool walkInName = true;                           // the walk-in customer's name is typed for the receipt
-    bool walkInZeroBalance = true;                    // the walk-in shows balance "0"; else the last one stays
-    bool giftRemind = false;
-    bool creditTest = false;                          // refuse what the credit limit does not cover
-    bool creditPaidInFull = false;                    // a bill that puts nothing on the account passes it
-    bool printQuestion = true;                        // ask to print after a committed save
-    bool blankMemos = true;                           // the memo list offers blank memos too
-    int receipt = 0;                                  // receipt template; 0: none
-    int receiptCopies = 0;                            // 0: the PrintCopies setting
-    BillKeys keys = BillKeys::Full;
-    QString failureMode = QStringLiteral("保存");      // the mode a failed save leaves
-    QString failureText;                              // empty: "发生错误在：" + the error + "，请退出重新输入"
-    QString noCustomerMessage = QStringLiteral("请输入客户编码！");
-    // The customer is found by card number too, and only with a card in state "正常".
-    bool cardNumbers = true;
-    QString unknownCustomer = QStringLiteral("该会员编码不存在或者被禁止，请管理员开通！");
-    bool classCaption = true;                         // the name's caption becomes the member class + "客户"
-    bool customerEnterStartsLine = false;             // Enter in the customer field starts a line
-    bool rightStartsLine = true;                      // Right in the ready time and the first staff fields starts a line
-    bool memoList = true;                             // the memo offers the memos of earlier bills of the kind
-    int memoLength = 200;
-    bool prices = true;                               // lines carry prices; without, the quantity ends a line
-    bool positiveQuantity = false;                    // a quantity that rounds to 0 or less ends no line
-    double lineDiscount = 1.0;                        // out_s_discount of a new line
-    bool itemNoColumn = false;                        // the grid shows the line number
-    bool lineButtons = true;                          // "新增明细", "删除明细" and their keys Insert and Delete
-    QString noLineToDelete;                           // told when Delete finds no line; empty: nothing
-    // Modes besides "新增帐单" and "保存" in which the bill is entered or at rest.
-    QStringList entryModes;
-    QStringList restModes;
-    // New starts the first line, its goods code in focus: a bill without a
-    // customer begins with its goods.
-    bool newStartsLine = false;
 };
 
 // The counter bill window: one new bill at a time, entered in a header and a
@@ -312,7 +167,7 @@ public:
 protected:
     // --- hooks ---
     // Header fields of the member's own after the frame's New defaults; with
-    // headerAtContinuation New makes no header, and the member readies its
+    // number.headerAtContinuation New makes no header, and the member readies its
     // own boxes here.
     virtual void newBillDefaults() {}
     // The balance the customer entry shows: by default the stored one.
@@ -324,7 +179,7 @@ protected:
     // member's header values of the save.
     virtual void beforeWrite() {}
     // The field "收款F9" sends the operator to without the cash dialog.
-    virtual QWidget *paymentField() const { return m_rules.deposit ? DBEdit16 : DBEdit8; }
+    virtual QWidget *paymentField() const { return m_rules.payment.deposit ? DBEdit16 : DBEdit8; }
     // Inside the save's transaction, after the header: the lines, their
     // points and the bookings. Throws to fail the save.
     virtual void writeBody(Connection &db, const QString &billNo);
@@ -422,7 +277,7 @@ protected:
     // A bill being entered: a new one, or one loaded to be completed in place.
     bool billEntered() const
     {
-        return headerIsNew() || (m_rules.headerLoaded && ADOQuery1->state() == Dataset::State::Edit);
+        return headerIsNew() || (m_rules.number.headerLoaded && ADOQuery1->state() == Dataset::State::Edit);
     }
     // Adds a button to the tool bar before another.
     QPushButton *addToolButton(const QString &caption, QPushButton *before);

@@ -23,7 +23,7 @@ using namespace BillFrameParts;
 
 void TBillFrame::RzDBButtonEdit1ButtonClick()
 {
-    if (!m_rules.customerLookup)
+    if (!m_rules.customer.lookup)
         return;
     TCustomerSelectForm *lookup = TCustomerSelectForm::instance();
     Dialogs::execModal(lookup);
@@ -42,7 +42,7 @@ Money TBillFrame::customerBalance(const QString &custNo)
 
 QString TBillFrame::scoreCardType(const QString &code, bool range)
 {
-    if (!m_rules.scoreCards)
+    if (!m_rules.customer.scoreCards)
         return {};
     const QDateTime now = DataModule1->GetServerTime();
     return range ? ScoreCards::typeOfCardInRange(db(), code, now) : ScoreCards::typeOfSingleCard(db(), code, now);
@@ -64,7 +64,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
         const QString select =
             QStringLiteral(" Select cust_no,cust_name,Cust_club_name,Card_Code,PrintPrice  from customer_master CM "
                            "Left Join Club_master CLBM  On CM.Cust_club_name = CLBM.Club_name ");
-        if (m_rules.cardNumbers)
+        if (m_rules.customer.cardNumbers)
             DataModule1->OpenQuery(select + QStringLiteral(" where (cust_no = ? Or Card_No = ?) And Card_state = '正常' "),
                                    Publicquery, {code, code});
         else
@@ -73,7 +73,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
             const QString type = scoreCardType(code, true);
             if (type.isEmpty()) {
                 m_checking = true;
-                Dialogs::showMessage(m_rules.unknownCustomer);
+                Dialogs::showMessage(m_rules.customer.unknown);
                 m_checking = false;
                 focusTo(RzDBButtonEdit1);
                 m_pending = RzDBButtonEdit1;
@@ -101,7 +101,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
             const bool noPrintPrice = Publicquery->isNull(QStringLiteral("PrintPrice"))
                 || Publicquery->asString(QStringLiteral("PrintPrice")).isEmpty();
             const bool printPrice = noPrintPrice || Publicquery->asBool(QStringLiteral("PrintPrice"));
-            if (m_rules.cardPassword && DataModule1->ConfirmCode && custNo != walkIn) {
+            if (m_rules.customer.cardPassword && DataModule1->ConfirmCode && custNo != walkIn) {
                 TCodeConfirmForm *prompt = TCodeConfirmForm::instance();
                 prompt->ExpectedCode = Publicquery->asString(QStringLiteral("Card_Code"));
                 m_checking = true;
@@ -122,7 +122,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
             setHeader(QStringLiteral("out_s_cust_no"), custNo);
             ClubName = club;
             PrintPriceFlag = printPrice;
-            if (m_rules.classCaption)
+            if (m_rules.customer.classCaption)
                 Label6->setText(club + QStringLiteral("客户"));
             RzEdit1->setText(name);
         }
@@ -132,9 +132,9 @@ void TBillFrame::RzDBButtonEdit1Exit()
             Edit1->setVisible(false);
             m_customerInfo->setCurrentIndex(0);
             RzEdit2->setText(customerBalance(custNo).toString());
-            if (m_rules.giftRemind)
+            if (m_rules.customer.giftRemind)
                 DataModule1->GiftRemind(custNo, ADOQFree);
-        } else if (m_rules.walkInName) {
+        } else if (m_rules.customer.walkInName) {
             Edit1->setText(QStringLiteral("普客"));
             // A name typed replaces the placeholder rather than following it.
             Edit1->selectAll();
@@ -142,7 +142,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
             Edit1->setVisible(true);
             focusTo(Edit1);
             RzEdit2->setText(QStringLiteral("0"));
-        } else if (m_rules.walkInZeroBalance) {
+        } else if (m_rules.customer.walkInZeroBalance) {
             RzEdit2->setText(QStringLiteral("0"));
         }
         customerEntered(custNo);
@@ -183,7 +183,7 @@ void TBillFrame::loadPresets()
 void TBillFrame::applyPreset(const PickupPreset &preset)
 {
     try {
-        if (m_rules.presetsOnWorkstationDate) {
+        if (m_rules.staff.presetsOnWorkstationDate) {
             setHeader(QStringLiteral("out_s_readytime"), preset.fixedTimeFrom(QDate::currentDate()));
             return;
         }
@@ -198,7 +198,7 @@ void TBillFrame::applyPreset(const PickupPreset &preset)
 void TBillFrame::SpeedButton1MouseUp()
 {
     try {
-        if (m_rules.presetsAtEachClick)
+        if (m_rules.staff.presetsAtEachClick)
             loadPresets();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());

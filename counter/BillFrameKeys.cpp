@@ -33,16 +33,16 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         return true;
     const bool inGrid = focus && DBGrid1->owns(focus);
     const bool lineEditing = ADOQuery2->isEditing();
-    if (key == Qt::Key_F4 && m_rules.f4FindsCustomer && mods == Qt::NoModifier) {
+    if (key == Qt::Key_F4 && m_rules.keys.f4FindsCustomer && mods == Qt::NoModifier) {
         if (RzDBButtonEdit1->isEnabled() && !RzDBButtonEdit1->isHidden())
             RzDBButtonEdit1ButtonClick();
         return true;
     }
     // The key goes on into the line it opened.
-    if (m_rules.firstLineByTyping && inGrid && ADOQuery2->isEmpty() && billOpen() && !event->text().isEmpty()
+    if (m_rules.lines.firstByTyping && inGrid && ADOQuery2->isEmpty() && billOpen() && !event->text().isEmpty()
         && event->text().at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
         startLine();
-    if (m_rules.keys == BillKeys::EscOnly) {
+    if (m_rules.keys.set == BillKeys::EscOnly) {
         switch (key) {
         case Qt::Key_F8:
         case Qt::Key_F9:
@@ -59,7 +59,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
             break;
         }
     }
-    switch (m_rules.keys == BillKeys::Full ? key : 0) {
+    switch (m_rules.keys.set == BillKeys::Full ? key : 0) {
     case Qt::Key_F8:
         RzBitBtn7Click();
         return true;
@@ -73,7 +73,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         RzBitBtn13Click(RzBitBtn13);
         return true;
     case Qt::Key_Insert:
-        if (!m_rules.lineButtons)
+        if (!m_rules.lines.buttons)
             return inGrid;
         if (inGrid)
             DBGrid1->commitEditor();
@@ -81,7 +81,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         return true;
     case Qt::Key_Delete:
         // Without line buttons a line goes only when its code is cleared.
-        if (!m_rules.lineButtons)
+        if (!m_rules.lines.buttons)
             return inGrid;
         if (inGrid && !lineEditing && !DBGrid1->isEditorOpen()) {
             RzBitBtn6Click();
@@ -120,14 +120,14 @@ bool TBillFrame::windowKey(QKeyEvent *event)
             Edit1->setFocus();
         return true;
     };
-    if ((enter || key == Qt::Key_Right) && checkedField && m_pending == focus) {
+    if ((enter || (key == Qt::Key_Right && m_rules.keys.rightStartsLine)) && checkedField && m_pending == focus) {
         if (!runPendingCheck())
             return true;
         // The check took the operator on itself (the walk-in's name). Asked
         // of the window: a box the check showed (the gift reminder) leaves the
         // window inactive until the desktop hands the activation back.
         if (focusWidget() != focus) {
-            if (enter && focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine)
+            if (enter && focus == RzDBButtonEdit1 && m_rules.keys.customerEnterStartsLine)
                 customerLine();
             return true;
         }
@@ -140,10 +140,10 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         }
         if (focus && enterIn(focus))
             return true;
-        if (focus == RzDBButtonEdit1 && m_rules.customerEnterStartsLine)
+        if (focus == RzDBButtonEdit1 && m_rules.keys.customerEnterStartsLine)
             return customerLine();
         if (focus == RzDBButtonEdit1 || focus == Edit1) {
-            if (m_rules.readyTime)
+            if (m_rules.staff.readyTime)
                 DBEdit3->setFocus();
             else
                 DBEdit8->setFocus();
@@ -152,7 +152,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         if (focus == DBEdit3) {
             if (!staff.isEmpty())
                 staff.first()->setFocus();
-            else if (m_rules.lines)
+            else if (m_rules.lines.grid)
                 startLine();
             else
                 DBEdit8->setFocus();
@@ -183,7 +183,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         }
         return false;
     }
-    if (key == Qt::Key_Right && m_rules.lines && m_rules.rightStartsLine) {
+    if (key == Qt::Key_Right && m_rules.lines.grid && m_rules.keys.rightStartsLine) {
         const int at = staff.indexOf(qobject_cast<DBButtonEdit *>(focus));
         if (focus == DBEdit3 || (at >= 0 && at < 3)) {
             startLine();
@@ -311,11 +311,11 @@ void TBillFrame::focusTo(QWidget *field)
 
 QList<DBButtonEdit *> TBillFrame::staffFields() const
 {
-    if (!m_rules.staffFields)
+    if (!m_rules.staff.staff)
         return {};
     QList<DBButtonEdit *> shown;
     for (DBButtonEdit *field : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
-        if (m_rules.staffOnly.isEmpty() || m_rules.staffOnly.contains(field->link().field()))
+        if (m_rules.staff.staffOnly.isEmpty() || m_rules.staff.staffOnly.contains(field->link().field()))
             shown << field;
     return shown;
 }

@@ -1,6 +1,7 @@
 // The bill frame's lines: entry in the grid, prices, sizes and quantities,
-// the lines' numbers, and the lines cleaned before a save.
+// the lines' numbers, the grid's columns and goods, and the lines cleaned before a save.
 #include "BillFrame.h"
+#include "BillFrameGrid.h"
 #include "BillFrameParts.h"
 
 #include <QKeyEvent>
@@ -33,12 +34,12 @@ void TBillFrame::ADOQuery2NewRecord()
 {
     LastItemNo = padItemNo(LastItemNo);
     ADOQuery2->setValue(QStringLiteral("out_s_item_no"), LastItemNo);
-    if (lineColumnOf(QStringLiteral("Unit")) >= 0)
-        ADOQuery2->setValue(QStringLiteral("Unit"), QStringLiteral("米"));
-    ADOQuery2->setValue(QStringLiteral("out_s_discount"), m_rules.lineDiscount);
+    if (lineColumnOf(QStringLiteral("Unit")) >= 0 && !m_rules.lines.unit.isEmpty())
+        ADOQuery2->setValue(QStringLiteral("Unit"), m_rules.lines.unit);
+    ADOQuery2->setValue(QStringLiteral("out_s_discount"), m_rules.lines.discount);
     ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(Money()));
     ADOQuery2->setValue(QStringLiteral("out_s_num"), 1.0);
-    if (!m_rules.prices)
+    if (!m_rules.lines.prices)
         ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money()));
     m_lineTouched = false;
     DBGrid1->setFocus();
@@ -60,7 +61,7 @@ void TBillFrame::toLineColumn(const QString &field)
 
 bool TBillFrame::areaShown() const
 {
-    return m_rules.areaPricing && DataModule1->UsePF != 0;
+    return m_rules.lines.area && DataModule1->UsePF != 0;
 }
 
 int TBillFrame::enterTarget(int column) const
@@ -76,7 +77,7 @@ int TBillFrame::enterTarget(int column) const
 
 void TBillFrame::startLine()
 {
-    if (!m_rules.lines || !billOpen())
+    if (!m_rules.lines.grid || !billOpen())
         return;
     postPendingLine();
     LastItemNo = lastLineNo();
@@ -94,7 +95,7 @@ QString TBillFrame::lastLineNo()
 
 void TBillFrame::RzBitBtn5Click()
 {
-    if (!m_rules.lines || !RzBitBtn5->isEnabled())
+    if (!m_rules.lines.grid || !RzBitBtn5->isEnabled())
         return;
     if (!billOpen()) {
         addLineToSaved();
@@ -105,27 +106,24 @@ void TBillFrame::RzBitBtn5Click()
 
 void TBillFrame::RzBitBtn6Click()
 {
-    if (!m_rules.lines || !RzBitBtn6->isEnabled())
+    if (!m_rules.lines.grid || !RzBitBtn6->isEnabled())
         return;
     if (ADOQuery2->isEmpty()) {
-        if (!m_rules.noLineToDelete.isEmpty())
-            Dialogs::showMessage(m_rules.noLineToDelete);
+        if (!m_rules.lines.noLineToDelete.isEmpty())
+            Dialogs::showMessage(m_rules.lines.noLineToDelete);
         return;
     }
     if (!billOpen()) {
         deleteLineOfSaved();
         return;
     }
-    if (ADOQuery2->state() == Dataset::State::Insert)
-        ADOQuery2->cancel();
-    else
-        ADOQuery2->deleteRecord();
+    BillFrameGrid::dropCurrentLine(*ADOQuery2);
     sumLines();
 }
 
 void TBillFrame::DBGrid1KeyPress()
 {
-    if (!m_rules.lines || !billOpen() || ADOQuery2->recNo() < 0)
+    if (!m_rules.lines.grid || !billOpen() || ADOQuery2->recNo() < 0)
         return;
     lineColumn(DBGrid1->SelectedIndex());
 }
@@ -136,7 +134,7 @@ void TBillFrame::lineColumn(int column)
     const QString price = QStringLiteral("out_s_price");
     ADOQuery2->edit();
     try {
-        if (m_rules.lineEntry == LineEntry::ListPriceAmountEnds && field != price && field != QLatin1String("out_s_amount")) {
+        if (m_rules.lines.entry == LineEntry::ListPriceAmountEnds && field != price && field != QLatin1String("out_s_amount")) {
             // Only a price typed into the price column outlives the next Enter.
             const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no"));
             if (!code.isEmpty() && !m_goods.contains(code))
@@ -175,9 +173,9 @@ void TBillFrame::lineColumn(int column)
             }
             if (!m_goods.contains(code))
                 refreshGoods();
-            if (m_rules.prices) {
+            if (m_rules.lines.prices) {
                 Money listPrice = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
-                if (m_rules.memberPrices)
+                if (m_rules.lines.memberPrices)
                     if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
                         listPrice = *member;
                 ADOQuery2->setValue(price, QVariant::fromValue(listPrice.rounded(3)));
@@ -204,7 +202,7 @@ void TBillFrame::lineAmount()
 
 void TBillFrame::finishPendingLine()
 {
-    if (!m_rules.lines || !billOpen() || ADOQuery2->recNo() < 0)
+    if (!m_rules.lines.grid || !billOpen() || ADOQuery2->recNo() < 0)
         return;
     DBGrid1->commitEditor();
     if (!ADOQuery2->isEditing() || (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched))
@@ -231,7 +229,7 @@ void TBillFrame::sizeQuantity(const QString &field)
 {
     const double length = ADOQuery2->asFloat(QStringLiteral("Length"));
     const double width = ADOQuery2->asFloat(QStringLiteral("Width"));
-    if (m_rules.areaRule == AreaRule::EveryEnter) {
+    if (m_rules.lines.areaRule == AreaRule::EveryEnter) {
         // The quantity is the area whatever was typed into it.
         ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
         return;
@@ -253,7 +251,7 @@ void TBillFrame::endLine()
         return;
     }
     if (ADOQuery2->isNull(QStringLiteral("out_s_num"))
-        || (m_rules.positiveQuantity && std::lround(ADOQuery2->asFloat(QStringLiteral("out_s_num"))) <= 0)) {
+        || (m_rules.lines.positiveQuantity && std::lround(ADOQuery2->asFloat(QStringLiteral("out_s_num"))) <= 0)) {
         Dialogs::showMessage(QStringLiteral("请输入商品数量！"));
         toLineColumn(QStringLiteral("out_s_num"));
         return;
@@ -294,10 +292,74 @@ void TBillFrame::cleanLines()
 
 void TBillFrame::DBGrid1EditButtonClick()
 {
-    TGoodsSelectForm *lookup = TGoodsSelectForm::instance();
-    Dialogs::execModal(lookup);
-    if (ADOQuery2->recNo() < 0)
-        return;
-    ADOQuery2->edit();
-    ADOQuery2->setValue(QStringLiteral("out_s_good_no"), lookup->key());
+    BillFrameGrid::pickGoods(*ADOQuery2, QStringLiteral("out_s_good_no"));
+}
+
+QList<LineColumn> counterLineColumns()
+{
+    const auto s = [](const char *text) { return QString::fromUtf8(text); };
+    return {
+        {.field = s("out_s_no"), .caption = s("单据号"), .shown = false},
+        {.field = s("out_s_item_no"), .caption = s("服务项目序号"), .width = 84, .shown = false},
+        {.field = s("out_s_good_no"), .caption = s("商品编码"), .width = 69, .enter = s("Length")},
+        {.field = s("good_brand"), .caption = s("品牌"), .width = 90},
+        {.field = s("good_name"), .caption = s("商品名称"), .width = 160},
+        {.field = s("goodspecial"), .caption = s("规格型号"), .width = 100},
+        {.field = s("gooduse"), .caption = s("耗纸"), .width = 60, .shown = false, .format = s("0.0000")},
+        {.field = s("out_good_price"), .caption = s("定价"), .width = 70, .format = s("0.00")},
+        {.field = s("Length"), .caption = s("长"), .width = 60, .format = s("0.###")},
+        {.field = s("Width"), .caption = s("宽"), .width = 60, .format = s("0.###")},
+        {.field = s("Unit"), .caption = s("单位"), .width = 60, .enter = s("out_s_num")},
+        {.field = s("out_s_num"), .caption = s("数量"), .width = 70, .format = s("0.###"), .enter = s("out_s_price")},
+        {.field = s("out_s_discount"), .caption = s("折扣"), .width = 60, .shown = false, .format = s("0.00")},
+        {.field = s("out_s_price"), .caption = s("实际单价"), .width = 80, .format = s("0.00"), .enter = s("out_s_price")},
+        {.field = s("out_s_amount"), .caption = s("小计"), .width = 90, .editable = false, .format = s("0.00")},
+    };
+}
+
+// The counter's grid as an older member declares it in short: without
+// prices the quantity completes the line; where the amount does, the price
+// leads to it.
+QList<LineColumn> BillFrameParts::lineColumnsOf(const BillRules &rules)
+{
+    if (!rules.lines.columns.isEmpty())
+        return rules.lines.columns;
+    QList<LineColumn> columns = counterLineColumns();
+    columns[1].shown = rules.lines.itemNo;   // out_s_item_no
+    if (!rules.lines.prices) {
+        for (int c : {TBillFrame::ColListPrice, TBillFrame::ColPrice, TBillFrame::ColAmount})
+            columns[c].shown = false;
+        columns[TBillFrame::ColNum].enter = columns[TBillFrame::ColNum].field;
+    } else if (rules.lines.entry != LineEntry::PriceEnds) {
+        columns[TBillFrame::ColPrice].enter = columns[TBillFrame::ColAmount].field;
+    }
+    return columns;
+}
+
+const TBillFrame::Goods *TBillFrame::goodsOf(const QString &code) const
+{
+    const auto it = m_goods.constFind(code);
+    return it == m_goods.constEnd() ? nullptr : &*it;
+}
+
+void TBillFrame::refreshGoods()
+{
+    m_goods.clear();
+    Dataset goods(&db());
+    goods.open(QStringLiteral("select good_no, good_brand, good_name, good_special, good_costprice, good_use "
+                              "from good_master"));
+    for (goods.first(); !goods.eof(); goods.next())
+        m_goods.insert(goods.asString(QStringLiteral("good_no")),
+                       {goods.asString(QStringLiteral("good_brand")), goods.asString(QStringLiteral("good_name")),
+                        goods.asString(QStringLiteral("good_special")), goods.value(QStringLiteral("good_costprice")),
+                        goods.isNull(QStringLiteral("good_use")) ? 0.0 : goods.asFloat(QStringLiteral("good_use"))});
+}
+
+Money TBillFrame::classPrice(const QString &goodsNo)
+{
+    if (const std::optional<Money> member = MemberPrice::of(db(), goodsNo, ClubName))
+        return member->rounded(3);
+    return Money::fromVariant(
+               db().scalar(QStringLiteral(" select good_costprice from good_master where good_no = ? "), {goodsNo}))
+        .rounded(3);
 }

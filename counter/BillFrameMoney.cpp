@@ -13,19 +13,18 @@
 
 QString TBillFrame::payField() const
 {
-    return m_rules.deposit ? QStringLiteral("out_s_addpaid") : m_rules.paidField;
+    return m_rules.payment.deposit ? QStringLiteral("out_s_addpaid") : m_rules.payment.field;
 }
 
 BillMoneyRule TBillFrame::moneyRule() const
 {
-    return {.paidNow = m_rules.paidNow, .owed = m_rules.owed, .waiver = m_rules.waiver,
-            .creditTest = m_rules.creditTest, .paidInFullPasses = m_rules.creditPaidInFull};
+    return m_rules.payment.money;
 }
 
 BillMoneyInput TBillFrame::moneyInput(bool proposePaid) const
 {
     BillMoneyInput in;
-    if (m_rules.lines) {
+    if (m_rules.lines.grid) {
         const int amount = ADOQuery2->fieldIndex(QStringLiteral("out_s_amount"));
         for (int row = 0; row < ADOQuery2->recordCount(); ++row)
             in.lines << Money::fromVariant(ADOQuery2->valueAt(row, amount));
@@ -33,7 +32,7 @@ BillMoneyInput TBillFrame::moneyInput(bool proposePaid) const
         in.amount = headerMoney(QStringLiteral("out_s_amount"));
     }
     // A rule that proposes nothing keeps what the operator typed.
-    if (!proposePaid || m_rules.paidNow == PaidNow::AsTyped)
+    if (!proposePaid || m_rules.payment.money.paidNow == PaidNow::AsTyped)
         in.paid = headerMoney(payField());
     // Without its field the bill takes no money now: it is paid when it is settled.
     if (!m_paidShown)
@@ -54,14 +53,14 @@ BillMoneyFigures TBillFrame::recomputeMoney(bool proposePaid)
     const bool untaken = billOpen() && DBEdit::firstUntaken(Panel2, &error);
     m_money = BillMoney::compute(moneyRule(), moneyInput(proposePaid));
     if (billOpen()) {
-        if (m_rules.lines)
+        if (m_rules.lines.grid)
             setHeader(QStringLiteral("out_s_amount"), QVariant::fromValue(m_money.amount));
         if (!untaken && (proposePaid || headerMoney(payField()) != m_money.paid))
             setHeader(payField(), QVariant::fromValue(m_money.paid));
         // 追加收款 is this payment.
-        if (m_rules.deposit)
+        if (m_rules.payment.deposit)
             setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(m_money.paid));
-        if (m_rules.waiver)
+        if (m_rules.payment.money.waiver)
             setHeader(QStringLiteral("out_s_freepaid"), QVariant::fromValue(m_money.waiver));
     }
     moneyShown(m_money);
@@ -81,7 +80,7 @@ bool TBillFrame::sumLines(bool proposePaid)
 
 void TBillFrame::dropLinesWithoutGoods()
 {
-    if (!m_rules.lines)
+    if (!m_rules.lines.grid)
         return;
     postPendingLine();
     for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
@@ -115,13 +114,13 @@ void TBillFrame::DBEdit16Exit()
 
 void TBillFrame::CheckBox1Click()
 {
-    if (m_rules.waiver && billEntered())
+    if (m_rules.payment.money.waiver && billEntered())
         sumLines();
 }
 
 QString TBillFrame::creditRefusal()
 {
-    if (!m_rules.creditTest || (m_rules.creditPaidInFull && m_money.onAccount <= Money()))
+    if (!m_rules.payment.money.creditTest || (m_rules.payment.money.paidInFullPasses && m_money.onAccount <= Money()))
         return {};
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     if (!CustomerCodes::collectsTotals(custNo))
@@ -143,7 +142,7 @@ void TBillFrame::creditTestAtSave(Connection &db)
 {
     // A bill that adds no debt cannot take the member past his limit: the
     // test before the save has decided it, and the save reads nothing more.
-    if (!m_rules.creditTest || m_money.onAccount <= Money()
+    if (!m_rules.payment.money.creditTest || m_money.onAccount <= Money()
         || !CustomerCodes::collectsTotals(ADOQuery1->asString(QStringLiteral("out_s_cust_no"))))
         return;
     // Two counters saving for one member at once take turns on the member's
@@ -162,7 +161,7 @@ void TBillFrame::creditTestAtSave(Connection &db)
 
 void TBillFrame::RzBitBtn1Click(QObject *sender)
 {
-    if (!RzBitBtn1->isEnabled() || !m_rules.collect)
+    if (!RzBitBtn1->isEnabled() || !m_rules.payment.collect)
         return;
     if (!billEntered()) {
         Dialogs::showMessage(QStringLiteral("请先新增帐单（F9）！"));
@@ -171,7 +170,7 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
     // Without its field the bill takes no money here: it is paid when it is settled.
     if (!m_paidShown)
         return;
-    if (!(DataModule1->UseCashBox && m_rules.cashDialog)) {
+    if (!(DataModule1->UseCashBox && m_rules.payment.cashDialog)) {
         paymentField()->setFocus();
         return;
     }

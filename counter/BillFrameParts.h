@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QString>
 
+#include "BillFrameRules.h"
+
 // What the bill frame's own files share, and no member of the frame needs.
 namespace BillFrameParts {
 
@@ -15,6 +17,9 @@ inline QLabel *label(const QString &text, QWidget *parent)
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
+
+// The line grid a window declares, or the counter's shaped by its rules.
+QList<LineColumn> lineColumnsOf(const BillRules &rules);
 
 // Length, width and unit: the line's sizes, shown only with area pricing.
 inline bool isSizeField(const QString &field)

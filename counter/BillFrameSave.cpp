@@ -51,12 +51,12 @@ bool TBillFrame::checkedForSave(QObject *sender)
 bool TBillFrame::saveChecks(QObject *)
 {
     // Nothing to save before the continued bill is found.
-    if ((m_rules.headerAtContinuation || m_rules.headerLoaded) && !billEntered())
+    if ((m_rules.number.headerAtContinuation || m_rules.number.headerLoaded) && !billEntered())
         return false;
     auto noCustomer = [this] {
-        if (!m_rules.customerBox || !RzDBButtonEdit1->text().trimmed().isEmpty())
+        if (!m_rules.customer.box || !RzDBButtonEdit1->text().trimmed().isEmpty())
             return false;
-        Dialogs::showMessage(m_rules.noCustomerMessage);
+        Dialogs::showMessage(m_rules.customer.missing);
         RzDBButtonEdit1->setFocus();
         m_pending = nullptr;
         return true;
@@ -66,11 +66,12 @@ bool TBillFrame::saveChecks(QObject *)
     // The field that has the focus is checked first, as leaving it would.
     QWidget *pending = m_pending;
     const bool passed = runPendingCheck();
-    if (noCustomer() || !passed)
+    // A check that refused (a card password not given) told the operator itself.
+    if (!passed || noCustomer())
         return false;
     if (m_continuedBox && !m_continuedOk && (!findContinued() || noCustomer()))
         return false;
-    if (m_rules.customerBox && !m_customerOk) {
+    if (m_rules.customer.box && !m_customerOk) {
         if (pending != RzDBButtonEdit1)
             RzDBButtonEdit1Exit();
         if (noCustomer() || !m_customerOk)
@@ -94,7 +95,7 @@ bool TBillFrame::saveChecks(QObject *)
     }
     m_pending = nullptr;
     DBEdit4->setFocus();
-    if (m_rules.lines)
+    if (m_rules.lines.grid)
         cleanLines();
     if (!sumLines())
         return false;
@@ -114,6 +115,12 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     if (!RzBitBtn12->isEnabled())
         return;
     Saved = 0;
+    // No continued bill found since New: nothing to write, and the window rests.
+    if ((m_rules.number.headerAtContinuation || m_rules.number.headerLoaded) && !billEntered()) {
+        m_pending = nullptr;
+        SetBillMode(SavedMode);
+        return;
+    }
     if (!checkedForSave(sender))
         return;
     if (billOpen()) {
@@ -122,17 +129,17 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         SaveFailure kind = SaveFailure::Error;
         if (!saveEntered(&failure, &kind)) {
             Dialogs::showMessage(kind != SaveFailure::Error       ? failure
-                                 : m_rules.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
+                                 : m_rules.number.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
                                                                       + QStringLiteral("，请退出重新输入")
-                                                                 : m_rules.failureText);
+                                                                 : m_rules.number.failureText);
             // A stored bill being changed stays with the changes typed; a new
             // one stays in entry when the database could not take it for the
             // moment, or the save's own credit test refused it.
             if (kind != SaveFailure::Kept)
-                SetBillMode(isNew ? m_rules.failureMode : m_mode);
+                SetBillMode(isNew ? m_rules.number.failureMode : m_mode);
             return;
         }
-        if (isNew && m_rules.printQuestion && sender != RzBitBtn13
+        if (isNew && m_rules.receipt.askToPrint && sender != RzBitBtn13
             && Dialogs::question(QStringLiteral("该单据保存成功！是否打印帐单？")) == QMessageBox::Yes)
             RzBitBtn13Click(sender);
         return;
@@ -165,14 +172,14 @@ QString TBillFrame::drawNumber(Connection &db)
 {
     // A continuation's number is free while the bill it continues is open;
     // when it is not, the header's insert fails and the save with it.
-    if (m_rules.numberTiming == NumberTiming::Continuation)
-        return ADOQuery1->asString(QStringLiteral("out_s_prepaid_no")) + m_rules.continues.letter;
+    if (m_rules.number.timing == NumberTiming::Continuation)
+        return ADOQuery1->asString(QStringLiteral("out_s_prepaid_no")) + m_rules.number.continues.letter;
     const QString shown = ADOQuery1->asString(QStringLiteral("out_s_no"));
     if (!shown.isEmpty()
         && db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {shown}).toInt() == 0)
         return shown;
     // Drawn here, or drawn at New and taken meanwhile by another window of this counter.
-    return DataModule1->NewBillNo(m_rules.numberKey);
+    return DataModule1->NewBillNo(m_rules.number.key);
 }
 
 bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
@@ -182,7 +189,7 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
     const bool stored = !headerIsNew();
     // A loaded bill is written whole, as a new one is; a saved one being
     // changed writes only its changes.
-    const bool changes = stored && !m_rules.headerLoaded;
+    const bool changes = stored && !m_rules.number.headerLoaded;
     // The save sets the number, the rounded amounts and the member's values
     // one by one: the bound boxes show the header once it is through, not
     // at each value.
@@ -292,14 +299,14 @@ void insertLineRow(Connection &db, const Dataset &lines, const LineColumns &c, i
 
 void TBillFrame::writeBody(Connection &db, const QString &billNo)
 {
-    if (m_rules.lines) {
+    if (m_rules.lines.grid) {
         db.exec(QStringLiteral(" delete from out_stock_item where out_s_no = ? "), {billNo});
         const LineColumns columns(*ADOQuery2);
-        const bool byPosition = m_rules.lineNumbers == LineNumbers::Position;
+        const bool byPosition = m_rules.lines.numbers == LineNumbers::Position;
         const bool sizes = lineColumnOf(QStringLiteral("Length")) >= 0;
         const int count = ADOQuery2->recordCount();
         for (int i = 0; i < count; ++i) {
-            const int row = m_rules.linesLastToFirst ? count - 1 - i : i;
+            const int row = m_rules.lines.lastToFirst ? count - 1 - i : i;
             const int score = pointsOfLine(db, *ADOQuery2, columns, row, CardType);
             insertLineRow(db, *ADOQuery2, columns, row, billNo, byPosition, sizes,
                           CardType.isEmpty() ? QVariant() : QVariant(score));
@@ -310,7 +317,7 @@ void TBillFrame::writeBody(Connection &db, const QString &billNo)
 
 void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, const QVariant &score)
 {
-    insertLineRow(db, *ADOQuery2, LineColumns(*ADOQuery2), row, billNo, m_rules.lineNumbers == LineNumbers::Position,
+    insertLineRow(db, *ADOQuery2, LineColumns(*ADOQuery2), row, billNo, m_rules.lines.numbers == LineNumbers::Position,
                   lineColumnOf(QStringLiteral("Length")) >= 0, score);
 }
 
@@ -329,7 +336,7 @@ void TBillFrame::RzBitBtn13Click(QObject *sender)
 
 void TBillFrame::receiptObjects()
 {
-    if (m_rules.receipt == 1)
+    if (m_rules.receipt.templateNo == 1)
         BillReceipt::consumeCustomer(ADOQuery1->asString(QStringLiteral("out_s_cust_no")), Edit1->text(),
                                      PrintPriceFlag);
 }
@@ -338,7 +345,7 @@ void TBillFrame::printReceipt()
 {
     // A window that makes its header when the continued bill is found has
     // none to print before.
-    if (m_rules.receipt <= 0 || ADOQuery1->isEmpty())
+    if (m_rules.receipt.templateNo <= 0 || ADOQuery1->isEmpty())
         return;
     try {
         BillReceipt::open(ADOQuery1->asString(QStringLiteral("out_s_no")), receiptQuery());
@@ -347,7 +354,7 @@ void TBillFrame::printReceipt()
         Dialogs::applicationError(errorText(e));
         return;
     }
-    BillReceipt::print(m_rules.receipt, m_rules.receiptCopies);
+    BillReceipt::print(m_rules.receipt.templateNo, m_rules.receipt.copies);
 }
 
 // --- continuation ---
@@ -365,7 +372,7 @@ bool TBillFrame::findContinued()
 {
     if (!m_continuedBox || Closing)
         return true;
-    const Continuation &c = m_rules.continues;
+    const Continuation &c = m_rules.number.continues;
     const QString number = m_continuedBox->text();
     Dataset found(&db());
     // One bill by its number, whatever number is typed.
@@ -399,11 +406,11 @@ bool TBillFrame::findContinued()
         return false;
     }
     try {
-        if (m_rules.headerAtContinuation && !headerIsNew()) {
+        if (m_rules.number.headerAtContinuation && !headerIsNew()) {
             appendHeader();
             ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1= 0 "));
             LastItemNo = QStringLiteral("00000");
-        } else if (m_rules.headerLoaded) {
+        } else if (m_rules.number.headerLoaded) {
             const QString billNo = found.asString(QStringLiteral("out_s_no"));
             ADOQuery1->open(QStringLiteral(" select * from out_stock where out_s_no = ? "), {billNo});
             ADOQuery1->edit();
@@ -471,8 +478,8 @@ void TBillFrame::receiptBalance()
         balance = DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString();
         spending = DataModule1->GetConsumeAmount(custNo, ADOQFree).toString();
     }
-    BillReceipt::setText(m_rules.receipt, QStringLiteral("KHYE"), balance);
-    BillReceipt::setText(m_rules.receipt, QStringLiteral("KHLJ"), spending);
+    BillReceipt::setText(m_rules.receipt.templateNo, QStringLiteral("KHYE"), balance);
+    BillReceipt::setText(m_rules.receipt.templateNo, QStringLiteral("KHLJ"), spending);
 }
 
 void TBillFrame::earnPointsWith(const QString &card)
@@ -496,7 +503,7 @@ void TBillFrame::showContinuedCustomer(const QString &custNo, QLabel *classLabel
 void TBillFrame::receiptContact()
 {
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    BillReceipt::setText(m_rules.receipt, QStringLiteral("NormalContact"),
+    BillReceipt::setText(m_rules.receipt.templateNo, QStringLiteral("NormalContact"),
                          CustomerCodes::isWalkIn(custNo) ? Edit1->text()
                                                          : QStringLiteral("[ADOQuery1.CustomerName]"));
 }

@@ -20,21 +20,17 @@ BillRules moneyInRules(const QString &caption, const QString &page, const QStrin
         .caption = caption,
         .page = page,
         .kind = kind,
-        .numberTiming = NumberTiming::AtSave,
-        .showStartsNew = false,
-        .handleTime = false,
         .profile = BookingProfile::MoneyIn,
-        .lines = false,
-        .memberPrices = false,
-        .paidNow = PaidNow::AsTyped,
-        .readyTime = false,
-        .walkInName = false,
-        .receipt = 4,
         // A failed save keeps the bill entered; a print failure after the
         // commit is the printer's, never a database error.
-        .failureMode = QStringLiteral("新增帐单"),
-        .failureText = QStringLiteral("数据库发生错误，请重新输入"),
-        .memoList = false,
+        .number = {.showStartsNew = false,
+                   .failureMode = QStringLiteral("新增帐单"),
+                   .failureText = QStringLiteral("数据库发生错误，请重新输入")},
+        .customer = {.walkInName = false},
+        .lines = {.grid = false, .memberPrices = false},
+        .payment = {.money = {.paidNow = PaidNow::AsTyped}},
+        .staff = {.handleTime = false, .readyTime = false},
+        .receipt = {.templateNo = 4, .memoList = false},
     };
 }
 

@@ -12,20 +12,17 @@ const BillRules TPOSFrontForm::rules{
     .caption = QStringLiteral("POS销售"),
     .page = QStringLiteral("POS销售"),
     .kind = QStringLiteral("正常"),
-    .numberTiming = NumberTiming::AtSave,
-    .showStartsNew = false,
-    .handleTime = false,
     .profile = BookingProfile::PointOfSale,
-    .paidNow = PaidNow::WholeAmount,
-    .readyTime = false,
-    .giftRemind = true,
-    .creditTest = true,
-    .receipt = 1,
     // A failed save keeps the bill as typed, ready to be saved again.
-    .failureMode = QStringLiteral("新增帐单"),
-    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
-    .customerEnterStartsLine = true,
-    .itemNoColumn = true,
+    .number = {.showStartsNew = false,
+               .failureMode = QStringLiteral("新增帐单"),
+               .failureText = QStringLiteral("数据库发生错误，请重新输入")},
+    .customer = {.giftRemind = true},
+    .lines = {.itemNo = true},
+    .payment = {.money = {.creditTest = true}},
+    .staff = {.handleTime = false, .readyTime = false},
+    .receipt = {.templateNo = 1},
+    .keys = {.customerEnterStartsLine = true},
 };
 
 TPOSFrontForm::TPOSFrontForm(QWidget *parent) : TBillFrame(rules, parent)
@@ -62,7 +59,7 @@ bool TPOSFrontForm::memberKey(QKeyEvent *event)
 
 void TPOSFrontForm::receiptObjects()
 {
-    const int receipt = rules.receipt;
+    const int receipt = rules.receipt.templateNo;
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     receiptContact();
     const bool walkIn = CustomerCodes::isWalkIn(custNo);

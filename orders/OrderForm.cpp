@@ -6,26 +6,24 @@ const BillRules TOrderForm::rules{
     .caption = QStringLiteral("订单管理"),
     .page = QStringLiteral("订单"),
     .kind = QStringLiteral("正常"),
-    .numberTiming = NumberTiming::BySetting,
     .profile = BookingProfile::Sale,
-    .lineNumbers = LineNumbers::Position,
-    .areaPricing = true,
+    .number = {.timing = NumberTiming::BySetting},
+    .customer = {.scoreCards = true, .cardPassword = true, .giftRemind = true},
+    .lines = {.area = true, .numbers = LineNumbers::Position},
     // A prepaid order proposes the whole amount as its deposit; a normal
     // order, its payment field hidden, takes none.
-    .paidNow = PaidNow::WholeAmount,
-    .paidField = QStringLiteral("out_s_prepaid"),
-    .paidCaption = QStringLiteral("本单预收"),
-    .owed = Owed::MinusDeposit,
-    .collectPrintButtons = false,
-    .scoreCards = true,
-    .cardPassword = true,
-    .giftRemind = true,
-    .creditTest = true,
-    .receipt = 1,
+    .payment = {.money = {.owed = Owed::MinusDeposit, .creditTest = true},
+                .field = QStringLiteral("out_s_prepaid"),
+                .caption = QStringLiteral("本单预收"),
+                .collectPrintButtons = false},
+    .receipt = {.templateNo = 1},
+    .keys = {.rightStartsLine = true},
 };
 
 TOrderForm::TOrderForm(QWidget *parent) : TBillFrame(rules, parent)
 {
+    // The work time is the bill time stamped at New; the order keeps it out of sight.
+    showHeaderField(DBEdit10, false);
     setBillType(BillType);
 }
 

@@ -22,21 +22,16 @@ const BillRules TSignMoneyForm::rules{
     .caption = QStringLiteral("签单业务"),
     .page = QStringLiteral("签单业务"),
     .kind = QStringLiteral("正常"),
-    .numberTiming = NumberTiming::BySetting,
-    .profile = BookingProfile::Nothing,
-    .lineNumbers = LineNumbers::Position,
-    .areaPricing = true,
-    .areaRule = AreaRule::EveryEnter,
-    .columns = signMoneyColumns(),
+    .number = {.timing = NumberTiming::BySetting},
+    .customer = {.cardPassword = true, .giftRemind = true},
+    .lines = {.columns = signMoneyColumns(), .area = true, .areaRule = AreaRule::EveryEnter,
+              .numbers = LineNumbers::Position},
     // Nothing is paid: the whole amount stays owed.
-    .paidNow = PaidNow::AsTyped,
-    .collect = false,
-    .staffFields = true,
-    .staffOnly = {QStringLiteral("out_s_handle_No"), QStringLiteral("out_s_XP_No"), QStringLiteral("out_s_KP_No")},
-    .cardPassword = true,
-    .giftRemind = true,
-    .receipt = 1,
-    .rightStartsLine = false,
+    .payment = {.money = {.paidNow = PaidNow::AsTyped}, .collect = false},
+    .staff = {.staff = true,
+              .staffOnly = {QStringLiteral("out_s_handle_No"), QStringLiteral("out_s_XP_No"),
+                            QStringLiteral("out_s_KP_No")}},
+    .receipt = {.templateNo = 1},
 };
 
 TSignMoneyForm::TSignMoneyForm(QWidget *parent)
@@ -48,7 +43,7 @@ TSignMoneyForm::TSignMoneyForm(QWidget *parent)
 
 void TSignMoneyForm::receiptObjects()
 {
-    const int receipt = rules.receipt;
+    const int receipt = rules.receipt.templateNo;
     receiptContact();
     // Summed from the bills up to a second after this one, which they include:
     // the stored totals know nothing of a bill on account.

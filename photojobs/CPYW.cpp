@@ -6,19 +6,15 @@ const BillRules TCPYWForm::rules{
     .caption = QStringLiteral("冲片业务"),
     .page = QStringLiteral("冲片业务"),
     .kind = QStringLiteral("冲片"),
-    .numberTiming = NumberTiming::AtSave,
-    .showStartsNew = false,
-    // Print counts go by HandleTime: a film is counted when it is handed out.
-    .handleTime = false,
     .profile = BookingProfile::Sale,
-    .memberPrices = false,
-    .lineEntry = LineEntry::ListPriceAmountEnds,
-    .readyTimePreset = 0,
-    .presetsOnWorkstationDate = true,
-    .blankMemos = false,
-    .receipt = 5,
-    .failureMode = QStringLiteral("新增帐单"),
-    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
+    .number = {.showStartsNew = false,
+               .failureMode = QStringLiteral("新增帐单"),
+               .failureText = QStringLiteral("数据库发生错误，请重新输入")},
+    .customer = {.giftRemind = true},
+    .lines = {.itemNo = true, .memberPrices = false, .entry = LineEntry::ListPriceAmountEnds},
+    // Print counts go by HandleTime: a film is counted when it is handed out.
+    .staff = {.handleTime = false, .preset = 0, .presetsOnWorkstationDate = true},
+    .receipt = {.templateNo = 5, .blankMemos = false},
 };
 
 TCPYWForm::TCPYWForm(QWidget *parent) : TBillFrame(rules, parent)

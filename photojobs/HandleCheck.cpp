@@ -17,25 +17,22 @@ const BillRules THandleCheckForm::rules{
     .caption = QStringLiteral("整理取件"),
     .page = QStringLiteral("整理取件"),
     .kind = QStringLiteral("取件"),
-    .continues = {.kind = Sorted,
-                  .notFound = QStringLiteral("查无此待取整理单,是否继续？"),
-                  .sought = QStringLiteral("H"),
-                  .liveOnly = true},
-    .headerLoaded = true,
-    .customerBox = false,
     .profile = BookingProfile::Sale,
-    .paidNow = PaidNow::RestAfterDeposit,
-    .waiver = true,
-    .waiverKept = true,
-    .deposit = true,
-    .readyTime = false,
-    .readyTimePreset = 0,
-    .staffFields = true,
-    .staffOnly = {QStringLiteral("out_s_handle_No"), QStringLiteral("out_s_XP_No"), QStringLiteral("out_s_KP_No")},
-    .walkInName = false,
-    .creditTest = true,
-    .receipt = 3,
-    .memoList = false,
+    .number = {.continues = {.kind = Sorted,
+                             .notFound = QStringLiteral("查无此待取整理单,是否继续？"),
+                             .sought = QStringLiteral("H"),
+                             .liveOnly = true},
+               .headerLoaded = true},
+    .customer = {.box = false, .walkInName = false},
+    .lines = {.itemNo = true},
+    .payment = {.money = {.paidNow = PaidNow::RestAfterDeposit, .waiver = true, .creditTest = true},
+                .deposit = true,
+                .waiverKept = true},
+    .staff = {.staff = true,
+              .staffOnly = {QStringLiteral("out_s_handle_No"), QStringLiteral("out_s_XP_No"),
+                            QStringLiteral("out_s_KP_No")},
+              .readyTime = false},
+    .receipt = {.templateNo = 3, .memoList = false},
 };
 
 THandleCheckForm::THandleCheckForm(QWidget *parent) : TBillFrame(rules, parent)
@@ -158,7 +155,7 @@ void THandleCheckForm::writeBody(Connection &db, const QString &billNo)
 
 void THandleCheckForm::receiptObjects()
 {
-    BillReceipt::pickupCustomer(rules.receipt, ADOQuery1->asString(QStringLiteral("out_s_cust_no")), PrintPriceFlag);
+    BillReceipt::pickupCustomer(rules.receipt.templateNo, ADOQuery1->asString(QStringLiteral("out_s_cust_no")), PrintPriceFlag);
 }
 
 bool THandleCheckForm::enterIn(QWidget *field)

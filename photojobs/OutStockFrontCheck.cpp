@@ -15,27 +15,23 @@ const BillRules TOutStockFrontCheck_FM::rules{
     .caption = QStringLiteral("预收取件"),
     .page = QStringLiteral("预收取件"),
     .kind = QStringLiteral("取件"),
-    .numberTiming = NumberTiming::Continuation,
-    .continues = {.kind = QStringLiteral("预收"),
-                  .openOnly = true,
-                  .letter = QStringLiteral("A"),
-                  .notFound = QStringLiteral("查无此预收款单,是否继续？")},
-    .headerAtContinuation = true,
-    .customerBox = false,
     .profile = BookingProfile::Sale,
-    .lineNumbers = LineNumbers::Position,
-    .areaPricing = true,
-    .paidNow = PaidNow::RestAfterDeposit,
-    .waiver = true,
-    .waiverKept = true,
-    .deposit = true,
-    .readyTime = false,
-    .readyTimePreset = 0,
-    .staffFields = true,
-    .creditTest = true,
-    .receipt = 3,
-    .failureMode = QStringLiteral("新增帐单"),
-    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
+    .number = {.timing = NumberTiming::Continuation,
+               .continues = {.kind = QStringLiteral("预收"),
+                             .openOnly = true,
+                             .letter = QStringLiteral("A"),
+                             .notFound = QStringLiteral("查无此预收款单,是否继续？")},
+               .headerAtContinuation = true,
+               .failureMode = QStringLiteral("新增帐单"),
+               .failureText = QStringLiteral("数据库发生错误，请重新输入")},
+    .customer = {.box = false},
+    // A line without a unit keeps its quantity as typed until one is chosen.
+    .lines = {.area = true, .unit = QString(), .numbers = LineNumbers::Position},
+    .payment = {.money = {.paidNow = PaidNow::RestAfterDeposit, .waiver = true, .creditTest = true},
+                .deposit = true,
+                .waiverKept = true},
+    .staff = {.staff = true, .readyTime = false},
+    .receipt = {.templateNo = 3},
 };
 
 TOutStockFrontCheck_FM::TOutStockFrontCheck_FM(QWidget *parent) : TBillFrame(rules, parent)
@@ -94,7 +90,7 @@ void TOutStockFrontCheck_FM::writeBody(Connection &db, const QString &billNo)
 
 void TOutStockFrontCheck_FM::receiptObjects()
 {
-    BillReceipt::pickupCustomer(rules.receipt, ADOQuery1->asString(QStringLiteral("out_s_cust_no")), PrintPriceFlag);
+    BillReceipt::pickupCustomer(rules.receipt.templateNo, ADOQuery1->asString(QStringLiteral("out_s_cust_no")), PrintPriceFlag);
 }
 
 bool TOutStockFrontCheck_FM::enterIn(QWidget *field)

@@ -21,23 +21,17 @@ const BillRules TOutStockFrontPrepaid_FM::rules{
     .caption = QStringLiteral("预收业务"),
     .page = QStringLiteral("预收管理"),
     .kind = QStringLiteral("预收"),
-    .numberTiming = NumberTiming::BySetting,
-    .handleTime = false,
     .profile = BookingProfile::MoneyIn,
-    .lines = false,
-    .memberPrices = false,
-    .paidNow = PaidNow::AsTyped,
+    .number = {.timing = NumberTiming::BySetting,
+               .failureMode = QStringLiteral("新增帐单"),
+               .failureText = QStringLiteral("数据库发生错误，请重新输入")},
+    .customer = {.scoreCards = true, .cardPassword = true, .giftRemind = true},
+    .lines = {.grid = false, .memberPrices = false},
     // The deposit is this payment: the cash dialog asks for it and the save
     // stores it as paid now.
-    .paidField = QStringLiteral("out_s_prepaid"),
-    .readyTimePreset = 1,
-    .presetsAtEachClick = false,
-    .scoreCards = true,
-    .cardPassword = true,
-    .giftRemind = true,
-    .receipt = 2,
-    .failureMode = QStringLiteral("新增帐单"),
-    .failureText = QStringLiteral("数据库发生错误，请重新输入"),
+    .payment = {.money = {.paidNow = PaidNow::AsTyped}, .field = QStringLiteral("out_s_prepaid")},
+    .staff = {.handleTime = false, .preset = 1, .presetsAtEachClick = false},
+    .receipt = {.templateNo = 2},
 };
 
 namespace {

@@ -15,25 +15,17 @@ StockBillKind StockBillKind::make(const QString &caption, const QString &kind, B
                 .caption = caption,
                 .page = caption,
                 .kind = kind,
-                .numberKey = QStringLiteral("WORKSHOP"),
-                .numberTiming = NumberTiming::BySetting,
-                .showStartsNew = false,
-                .customerBox = false,
                 .profile = profile,
-                .memberPrices = false,
-                .paidNow = PaidNow::AsTyped,
-                .collect = false,
-                .readyTime = false,
-                .readyTimePreset = 0,
-                .customerLookup = false,
-                .walkInName = false,
-                .receipt = 1,
-                .failureMode = QStringLiteral("新增帐单"),
-                .failureText = QStringLiteral("数据库发生错误，请重新输入"),
-                .memoList = false,
-                .prices = false,
-                .itemNoColumn = true,
-                .newStartsLine = true,
+                .number = {.key = QStringLiteral("WORKSHOP"),
+                           .timing = NumberTiming::BySetting,
+                           .showStartsNew = false,
+                           .failureMode = QStringLiteral("新增帐单"),
+                           .failureText = QStringLiteral("数据库发生错误，请重新输入")},
+                .customer = {.box = false, .lookup = false, .walkInName = false},
+                .lines = {.itemNo = true, .prices = false, .memberPrices = false, .startAtNew = true},
+                .payment = {.money = {.paidNow = PaidNow::AsTyped}, .collect = false},
+                .staff = {.readyTime = false},
+                .receipt = {.templateNo = 1, .memoList = false},
             },
         .itemNoWidth = itemNoWidth,
         .goodsNoWidth = goodsNoWidth,
@@ -63,7 +55,7 @@ void TStockBillForm::newBillDefaults()
 
 void TStockBillForm::receiptObjects()
 {
-    const int receipt = rules().receipt;
+    const int receipt = rules().receipt.templateNo;
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     const QDateTime time = ADOQuery1->asDateTime(QStringLiteral("out_s_time"));
     // What all bills of the placeholder carried up to this one: 0.00 unless

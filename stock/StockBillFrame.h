@@ -38,6 +38,7 @@ struct StockBillRules
     // Told when a shown document of another kind is to be changed or
     // deleted here: such a document is only shown, its own window keeps it whole.
     QString otherKindMessage = QStringLiteral("该单据不能在此修改。");
+    bool operator==(const StockBillRules &) const = default;
 };
 
 // The stock receipt window: one receipt (or transfer) at a time, its header
@@ -46,6 +47,12 @@ struct StockBillRules
 // lines on the counters in the same transaction. A member declares its rules
 // and overrides the hooks; it never repeats the frame's save, delete, line
 // entry or search.
+// It is no member of the counter's TBillFrame: a receipt is kept (changed,
+// deleted, browsed back and forth on a query page) where a counter bill is
+// written once; its modes are four, its header a row of in_stock with its own
+// fields, and its lines are priced from the list by a discount, never by a
+// customer. What the two grids do alike, line numbering (core/ItemNumbers)
+// and the grid's steps (counter/BillFrameGrid.h), they share.
 class TStockBillFrame : public WindowBase
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "core/ItemNumbers.h"
+#include "counter/BillFrameGrid.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -88,10 +89,7 @@ void TStockBillFrame::RzBitBtn6Click()
     }
     if (!inEntry())
         return;
-    if (ADOQuery2->state() == Dataset::State::Insert)
-        ADOQuery2->cancel();
-    else
-        ADOQuery2->deleteRecord();
+    BillFrameGrid::dropCurrentLine(*ADOQuery2);
     sumLines();
 }
 
@@ -237,12 +235,7 @@ QList<InStockSql::Line> TStockBillFrame::screenLines() const
 
 void TStockBillFrame::DBGrid1EditButtonClick()
 {
-    TGoodsSelectForm *lookup = TGoodsSelectForm::instance();
-    Dialogs::execModal(lookup);
-    if (ADOQuery2->recNo() < 0)
-        return;
-    ADOQuery2->edit();
-    ADOQuery2->setValue(QStringLiteral("in_s_good_no"), lookup->key());
+    BillFrameGrid::pickGoods(*ADOQuery2, QStringLiteral("in_s_good_no"));
 }
 
 // --- supplier and payment ---

@@ -15,14 +15,14 @@ public:
         .caption = QStringLiteral("取件"),
         .page = QStringLiteral("取件"),
         .kind = QStringLiteral("冲片取件"),
-        .numberTiming = NumberTiming::Continuation,
-        .showStartsNew = false,
-        .continues = {.kind = QStringLiteral("冲片"), .letter = QStringLiteral("B"),
-                      .notFound = QStringLiteral("查无此冲片单,是否继续？")},
         .profile = BookingProfile::Sale,
-        .readyTime = false,
-        .failureMode = QStringLiteral("新增帐单"),
-        .failureText = QStringLiteral("数据库发生错误，请重新输入"),
+        .number = {.timing = NumberTiming::Continuation,
+                   .showStartsNew = false,
+                   .continues = {.kind = QStringLiteral("冲片"), .letter = QStringLiteral("B"),
+                                 .notFound = QStringLiteral("查无此冲片单,是否继续？")},
+                   .failureMode = QStringLiteral("新增帐单"),
+                   .failureText = QStringLiteral("数据库发生错误，请重新输入")},
+        .staff = {.readyTime = false},
     };
 
     JobPickup() : TBillFrame(rules)

@@ -94,7 +94,7 @@ protected:
         ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
         cell(w, TBillFrame::ColNum, quantity);
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        if (!w.rules().prices)
+        if (!w.rules().lines.prices)
             return;   // the quantity ended the line
         ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
         if (!price.isEmpty())

@@ -75,7 +75,7 @@ TEST_P(KeysAloneTest, CounterBillWindowsOpenBorderlessOverTheWorkArea)
             SCOPED_TRACE(screen.width());
             w->setGeometry(QRect(QPoint(0, 0), screen));
             w->layout()->activate();
-            if (w->rules().lines)
+            if (w->rules().lines.grid)
                 EXPECT_LE(w->DBGrid1->fullWidth(), w->DBGrid1->width());
             for (QWidget *field : w->Panel2->findChildren<QWidget *>()) {
                 // A box's own parts (its find button) are the box's to lay out.

@@ -32,14 +32,10 @@ public:
         .caption = QStringLiteral("结帐"),
         .page = QStringLiteral("结帐"),
         .kind = QStringLiteral("签单结帐"),
-        .lineNumbers = LineNumbers::AsEntered,
-        .linesLastToFirst = true,
-        .columns = columns(),
-        .firstLineByTyping = true,
-        .readyTime = false,
-        .f4FindsCustomer = true,
-        .walkInName = false,
-        .walkInZeroBalance = false,
+        .customer = {.walkInName = false, .walkInZeroBalance = false},
+        .lines = {.columns = columns(), .firstByTyping = true, .lastToFirst = true},
+        .staff = {.readyTime = false},
+        .keys = {.f4FindsCustomer = true},
     };
     OwnGridBill() : TBillFrame(rules) {}
 };

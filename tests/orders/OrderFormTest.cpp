@@ -35,6 +35,16 @@ TEST_P(OrderFormTest, MenuKeySetsTheKindAndTheDepositFields)
     EXPECT_EQ(w.ADOQuery1->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("-50.00"));
 }
 
+TEST_P(OrderFormTest, TheWorkTimeIsUnseenAndRightInTheReadyTimeStartsALine)
+{
+    TOrderForm &w = open();
+    EXPECT_FALSE(w.DBEdit10->isVisibleTo(&w));
+    w.DBEdit3->setFocus();
+    QTest::keyClick(w.DBEdit3, Qt::Key_Right);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+}
+
 TEST_P(OrderFormTest, NewTakesTheReadyTimeFromTheSecondPreset)
 {
     struct Case

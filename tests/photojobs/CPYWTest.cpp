@@ -74,6 +74,14 @@ TEST_P(CPYWTest, TheJobBooksTheSoldCountAndTheMembersMoneyButNoPoints)
     }
 }
 
+TEST_P(CPYWTest, AMemberPastAGiftStepIsRemindedOfHisGift)
+{
+    addBill({.no = QStringLiteral("OLD1"), .thisPaid = "250", .time = QDateTime::currentDateTime().addSecs(-60)});
+    TCPYWForm &w = open();
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户累计消费已超：250 RMB，请赠送物品。")};
+    customer(w, QStringLiteral("M001"));
+}
+
 TEST_P(CPYWTest, ACardBecomesTheCodeAndJobsTakeConsecutiveNumbers)
 {
     TCPYWForm &w = open();

@@ -156,6 +156,8 @@ TEST_P(GetHandleTest, NothingIsWrittenWithoutAnOrderOrOnceAnotherCounterContinue
         key(Qt::Key_F11);
     }
     EXPECT_EQ(bills(), before);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));   // the window rests until New
+    key(Qt::Key_F8);
     find(QStringLiteral("001"));
     // Another counter hands the order out directly meanwhile.
     addBill({.no = order + QStringLiteral("A"), .kind = QStringLiteral("取件")});

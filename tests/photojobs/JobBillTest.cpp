@@ -4,6 +4,9 @@
 #include "PhotoJobFixture.h"
 #include "photojobs/CPQJ.h"
 #include "photojobs/CPYW.h"
+#include "photojobs/GetHandle.h"
+#include "photojobs/HandleCheck.h"
+#include "photojobs/OutStockFrontCheck.h"
 
 namespace {
 class JobBillTest : public PhotoJobTest
@@ -60,6 +63,86 @@ TEST_P(JobBillTest, ShowStartsNothingAndNewStartsEachKindOfBill)
         }
         EXPECT_FALSE(w->RzBitBtn7->isEnabled());
         key(Qt::Key_Escape);
+    }
+}
+
+// No window of the photo jobs starts a line by Right: in the masked time
+// boxes it moves the caret, in the staff boxes it is the box's own.
+TEST_P(JobBillTest, RightArrowIsTheBoxsOwnAndTheLineNumberIsShown)
+{
+    const struct
+    {
+        const char *window;
+        std::function<std::unique_ptr<TBillFrame>()> make;
+        std::function<QLineEdit *(TBillFrame &)> box;
+        bool itemNoShown;   // 服务项目序号
+    } cases[] = {
+        {"冲片业务", [] { return std::make_unique<TCPYWForm>(); }, [](TBillFrame &w) { return w.DBEdit3; }, true},
+        {"冲片取件", [] { return std::make_unique<TCPQJForm>(); }, [](TBillFrame &w) { return w.DBEdit3; }, true},
+        {"预收取件", [] { return std::make_unique<TOutStockFrontCheck_FM>(); },
+         [](TBillFrame &w) { return w.RzDBButtonEdit2; }, false},
+        {"待取整理", [] { return std::make_unique<TGetHandleForm>(); },
+         [](TBillFrame &w) { return w.RzDBButtonEdit2; }, true},
+        {"整理取件", [] { return std::make_unique<THandleCheckForm>(); },
+         [](TBillFrame &w) { return w.RzDBButtonEdit2; }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        std::unique_ptr<TBillFrame> w = c.make();
+        show(*w);
+        if (w->billMode() != QStringLiteral("新增帐单"))
+            key(Qt::Key_F8);
+        EXPECT_EQ(w->DBGrid1->isColumnHidden(1), !c.itemNoShown);
+        // Sent to the box itself: the focus stays where New put it, so no
+        // look-up of a continued bill runs on the way.
+        QLineEdit *box = c.box(*w);
+        box->setCursorPosition(0);
+        const int lines = w->ADOQuery2->isOpen() ? w->ADOQuery2->recordCount() : 0;
+        {
+            ScriptedDialogs none;
+            QTest::keyClick(box, Qt::Key_Right);
+        }
+        EXPECT_EQ(w->ADOQuery2->isOpen() ? w->ADOQuery2->recordCount() : 0, lines);
+        if (!box->text().isEmpty()) {
+            EXPECT_EQ(box->cursorPosition(), 1);
+        }
+        w->Closing = true;
+        w->close();
+    }
+}
+
+// Save before a bill was found writes nothing, says nothing, and leaves the
+// window at rest until New.
+TEST_P(JobBillTest, SaveWithoutAFoundBillRests)
+{
+    const struct
+    {
+        const char *window;
+        std::function<std::unique_ptr<TBillFrame>()> make;
+        bool numberClosed;   // the number box too
+    } cases[] = {
+        {"预收取件", [] { return std::make_unique<TOutStockFrontCheck_FM>(); }, false},
+        {"待取整理", [] { return std::make_unique<TGetHandleForm>(); }, false},
+        {"整理取件", [] { return std::make_unique<THandleCheckForm>(); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        std::unique_ptr<TBillFrame> w = c.make();
+        show(*w);
+        ASSERT_EQ(w->billMode(), QStringLiteral("新增帐单"));
+        QWidget *numberBox = QApplication::focusWidget();
+        {
+            ScriptedDialogs none;
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w->billMode(), QStringLiteral("保存"));
+        if (c.numberClosed) {
+            EXPECT_FALSE(numberBox && numberBox->isEnabled());
+        }
+        EXPECT_EQ(w->Saved, 0);
+        EXPECT_EQ(bills(), 0);
+        w->Closing = true;
+        w->close();
     }
 }
 

@@ -90,6 +90,8 @@ TEST_P(OutStockFrontCheckTest, TheOrderFoundBuildsTheBillFromItsRolls)
         key(Qt::Key_F10);   // Save and Print before: nothing
         key(Qt::Key_F11);
     }
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));   // the window rests until New
+    key(Qt::Key_F8);
     find(QStringLiteral("001"));
     EXPECT_FALSE(w.OrderNoBox->isEnabled());
     EXPECT_EQ(w.Label15->text(), QStringLiteral("金卡客户"));
@@ -395,21 +397,30 @@ TEST_P(OutStockFrontCheckTest, PayTakesTheRestThroughTheCashDialog)
     EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));
 }
 
-TEST_P(OutStockFrontCheckTest, InchesAreBroughtToSquareMetres)
+TEST_P(OutStockFrontCheckTest, SizesMakeTheQuantityByTheUnitChosen)
 {
     DataModule1->UsePF = 1;
     addOrder(QStringLiteral("001"), QStringLiteral("M001"), "0", {});
     TOutStockFrontCheck_FM &w = open();
     find(QStringLiteral("001"));
+    // A new line comes without a unit: its quantity stays as typed until one is chosen.
+    EXPECT_TRUE(w.ADOQuery2->asString(QStringLiteral("Unit")).isEmpty());
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColLength);
-    cell(TBillFrame::ColLength, QStringLiteral("20"));
-    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-    cell(TBillFrame::ColWidth, QStringLiteral("30"));
-    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-    cell(TBillFrame::ColUnit, QStringLiteral("英寸"));
-    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 0.3870967741935484);
+    const struct { const char *unit; double quantity; } cases[] = {
+        {"", 1}, {"米", 600}, {"英寸", 0.3870967741935484}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unit);
+        w.DBGrid1->setSelectedIndex(TBillFrame::ColLength);
+        cell(TBillFrame::ColLength, QStringLiteral("20"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(TBillFrame::ColWidth, QStringLiteral("30"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        if (*c.unit)
+            cell(TBillFrame::ColUnit, QString::fromUtf8(c.unit));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), c.quantity);
+    }
 }
 
 TEST_P(OutStockFrontCheckTest, APickUpRefusedWhenTheOrderWasSortedMeanwhile)

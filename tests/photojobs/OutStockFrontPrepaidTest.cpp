@@ -284,13 +284,14 @@ TEST_P(OutStockFrontPrepaidTest, RefusalsWriteNothing)
     w.RzDBButtonEdit1->selectAll();
     QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("M001"));
     {
-        // The password is asked as the box is left; refused, the box is emptied.
+        // The password is asked as the box is left; refused, the box is
+        // emptied, and the refusal is all the operator is told.
         ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("密码验证"), [](QDialog *d) {
             auto *prompt = static_cast<TCodeConfirmForm *>(d);
             prompt->Confirmed = false;
             prompt->SpeedButton2Click();   // 放弃
             return 0;
-        }), ExpectedDialog(QMessageBox::NoIcon, AppTitle, "请输入客户编码！")};
+        })};
         key(Qt::Key_F10);
     }
     EXPECT_EQ(bills(), 0);
