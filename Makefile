@@ -27,8 +27,9 @@ test: build
 	./scripts/test-postgres.sh run "$(PGDIR)" "$(PGPORT)" \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
-# Times the program on a generated 10-year shop against a 1-month one; the
-# SQLite shops are generated once into $(BENCH_DATA) and reused.
+# Times the program on a generated 10-year shop and one of a real shop's
+# shapes against a 1-month one (and two counters on PostgreSQL); the SQLite
+# shops are generated once into $(BENCH_DATA) and reused.
 ENGINE     ?= sqlite
 BENCH_DATA ?= $(BUILD)/bench-data
 bench: build

@@ -5,15 +5,16 @@
 #include <QKeyEvent>
 #include <QHash>
 #include <QLineEdit>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QPointer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "BareEngine.h"
+#include "app/WindowTable.h"
+#include "core/MenuSchema.h"
+#include "core/WindowDispatch.h"
 #include "PickupEntry.h"
 #include "ShopGenerator.h"
 #include "core/BillSearchSql.h"
@@ -42,7 +43,12 @@
 
 namespace {
 
-QStringList onlyOperations;
+QStringList onlyOperations, skippedOperations;
+
+bool wanted(const QString &name)
+{
+    return (onlyOperations.isEmpty() || onlyOperations.contains(name)) && !skippedOperations.contains(name);
+}
 
 qint64 median(QList<qint64> v)
 {
@@ -51,117 +57,6 @@ qint64 median(QList<qint64> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-struct Statement
-{
-    QString sql;
-    QVariantList params;
-};
-using Script = QList<Statement>;
-
-// The bare engine: the captured statements on a connection of their own
-// kind, each text prepared once and reused, every row and value fetched.
-class Replay
-{
-public:
-    explicit Replay(const ConnectionParams &p) : m_name(QStringLiteral("bench-bare-%1").arg(++s_count))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(p.engine == Engine::Postgres ? QStringLiteral("QPSQL")
-                                                                                 : QStringLiteral("QSQLITE"),
-                                                    m_name);
-        if (p.engine == Engine::Postgres) {
-            db.setHostName(p.host);
-            db.setPort(p.port);
-            db.setDatabaseName(p.database);
-            db.setUserName(p.user);
-            db.setPassword(p.password);
-        } else {
-            db.setDatabaseName(p.file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        }
-        if (!db.open())
-            throw DbError(db.lastError().text());
-        // The engine as the program sets it up: page cache, key checks, syncing.
-        for (const QString &statement : Connection::sessionStatements(p.engine))
-            QSqlQuery(statement, db);
-    }
-    // On a connection already open, as the engine set up there: it stays open.
-    explicit Replay(const QSqlDatabase &open) : m_name(open.connectionName()), m_borrowed(true) {}
-    ~Replay()
-    {
-        m_queries.clear();
-        if (m_borrowed)
-            return;
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    void run(const Script &script)
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        for (const Statement &s : script) {
-            if (s.sql == QLatin1String("begin")) {
-                // The write lock at the start, as the program's transactions take it.
-                if (db.driverName() == QLatin1String("QSQLITE"))
-                    QSqlQuery(QStringLiteral("begin immediate"), db);
-                else
-                    db.transaction();
-                continue;
-            }
-            if (s.sql == QLatin1String("commit")) {
-                db.commit();
-                continue;
-            }
-            if (s.sql == QLatin1String("rollback")) {
-                db.rollback();
-                continue;
-            }
-            if (s.params.isEmpty()) {
-                QSqlQuery once(db);
-                once.setForwardOnly(true);
-                once.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-                once.exec(s.sql);
-                fetch(once, once.record().count());
-                continue;
-            }
-            Prepared &p = m_queries[s.sql];
-            if (!p.query) {
-                p.query = std::make_unique<QSqlQuery>(db);
-                p.query->setForwardOnly(true);
-                // Numbers read as the program reads them, not as text.
-                p.query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-                if (!p.query->prepare(s.sql))
-                    throw DbError(p.query->lastError().text());
-            }
-            QSqlQuery &q = *p.query;
-            for (qsizetype i = 0; i < s.params.size(); ++i)
-                q.bindValue(int(i), s.params[i]);
-            if (!q.exec())
-                throw DbError(QStringLiteral("%1: %2").arg(s.sql, q.lastError().text()));
-            // A client knows the columns of a statement it prepared.
-            if (p.columns < 0)
-                p.columns = q.record().count();
-            fetch(q, p.columns);
-        }
-    }
-
-private:
-    struct Prepared
-    {
-        std::unique_ptr<QSqlQuery> query;
-        int columns = -1;
-    };
-    static void fetch(QSqlQuery &q, int columns)
-    {
-        while (q.next())
-            for (int c = 0; c < columns; ++c)
-                q.value(c);
-    }
-    static inline int s_count = 0;
-    QString m_name;
-    bool m_borrowed = false;
-    std::unordered_map<QString, Prepared> m_queries;
-};
 
 struct Sample
 {
@@ -205,8 +100,8 @@ public:
         const QDateTime newest = Dataset::toDateTime(db.scalar(QStringLiteral("select max(out_s_time) from out_stock")));
         const QDateTime monthAgo = newest.addDays(-30);
         const QList<Sample> samples = memberBills(db, monthAgo, 2 * (m_runs + 1));
-        m_replay = std::make_unique<Replay>(db.params());
-        m_writeReplay = std::make_unique<Replay>(db.database());
+        m_replay = BareEngine::open(db.params());
+        m_writeReplay = BareEngine::borrow(db.database());
         {
             Dataset goods(&db);
             goods.open(QStringLiteral("select good_no from good_master order by good_no"));
@@ -356,6 +251,40 @@ public:
             [&](Script script, int i) {
                 return substitute(script, samples[2 * i + 1].no, samples[2 * i].no);
             });
+        // The daily closing window's pages for the newest day, its open
+        // prepaid orders whatever their date, and the month report's rows.
+        const QDateTime dayStart = newest.date().startOfDay();
+        out.operations << measure(QStringLiteral("日结报表: a day's closing rows"), [&](int) {
+            reportPage(BillReportRows::dayRows({.from = dayStart, .to = newest}));
+        });
+        out.operations << measure(QStringLiteral("日结报表: a day's equipment sales"), [&](int) {
+            reportPage(BillReportRows::equipmentLines({.from = dayStart, .to = newest}));
+        });
+        out.operations << measure(QStringLiteral("日结报表: 预收未取件 page"), [&](int) {
+            reportPage(BillReportRows::openPrepaid());
+        });
+        out.operations << measure(QStringLiteral("月报表: a month's business-day rows"), [&](int) {
+            const QTime handOver(16, 0);
+            reportPage(BillReportRows::businessDayRows(
+                DataModule1->db().dialect(),
+                {.from = BillReportRows::businessDayStart(monthAgo.date(), handOver),
+                 .to = BillReportRows::businessDayEnd(newest.date(), handOver),
+                 .fromExclusive = true},
+                handOver));
+        });
+        if (const QString card = pointsCard(db, samples); !card.isEmpty())
+            out.operations << memberEntry(QStringLiteral("member entry, card typed"), card);
+        // The first member: on a shop of the company-account shape, a
+        // company with a hundred thousand bills; otherwise one of years.
+        if (PickupEntry::cardOf(db, BenchShapes::company()) == BenchShapes::companyCard()) {
+            out.operations << memberEntry(QStringLiteral("first member's entry, card typed"), BenchShapes::companyCard());
+            const QDateTime halfWay = halfWayBack(db, BenchShapes::company());
+            out.operations << measure(QStringLiteral("first member's balance half-way back"), [&](int) {
+                OutStockSql::balanceAsOf(DataModule1->db(), BenchShapes::company(), halfWay);
+                OutStockSql::consumptionAsOf(DataModule1->db(), BenchShapes::company(), halfWay);
+            });
+        }
+        out.operations << windowOpenings();
         // The whole shop at once: every customer's totals and every counter.
         out.operations << measure(QStringLiteral("totals rebuild"), [](int) { ResetTotals::run(DataModule1->db()); });
         m_replay.reset();
@@ -375,7 +304,7 @@ private:
                              const std::function<void(int)> &timed = {})
     {
         OperationTimings t{name, {}, {}};
-        if (!onlyOperations.isEmpty() && !onlyOperations.contains(name))
+        if (!wanted(name))
             return t;
         Connection &db = DataModule1->db();
         // A write changes the shop at each run: it runs as often as asked.
@@ -428,6 +357,11 @@ private:
             m_writeReplay->run(script);
             if (i > 0)
                 t.bare << clock.nsecsElapsed();
+        }
+        // A step that read nothing is the window's own work: no bare engine beside it.
+        if (!writes && t.statements == 0) {
+            t.windowOnly = true;
+            return t;
         }
         for (qsizetype i = 0; i < readScripts.size(); ++i) {
             QElapsedTimer clock;
@@ -532,15 +466,113 @@ private:
             if (i == 0)
                 continue;
             clock.restart();
-            {
-                Replay bare(m_module->db().params());
-                bare.run(script);
-            }
+            BareEngine::open(m_module->db().params())->run(script);
             t.program << programNs;
             t.bare << clock.nsecsElapsed();
             t.statements = script.size();
         }
         out.operations << t;
+    }
+
+    // A report page's rows as its window reads them for the printed page.
+    static void reportPage(const SqlQuery &q)
+    {
+        Dataset rows(&DataModule1->db());
+        DataModule1->OpenQuery(q.sql, &rows, q.params);
+    }
+
+    // The time of the customer's bill half-way back in his live history.
+    static QDateTime halfWayBack(Connection &db, const QString &customer)
+    {
+        const qint64 bills = db.scalar(QStringLiteral("select count(*) from out_stock where out_s_cust_no = ?"),
+                                       {customer}).toLongLong();
+        Dataset rows(&db);
+        rows.open(QStringLiteral("select out_s_time from out_stock where out_s_cust_no = ? order by out_s_time desc"),
+                  {customer});
+        rows.setRecNo(int(bills / 2));
+        return rows.asDateTime(QStringLiteral("out_s_time"));
+    }
+
+    // A member's entry at the counter: his card typed into the direct
+    // pick-up window's customer box and the box left, as the clerk does:
+    // the customer found, his balance shown, his gift reminder (answered).
+    OperationTimings memberEntry(const QString &name, const QString &card)
+    {
+        PickupEntry entry(DataModule1->db());
+        TOutStockFront_FM &w = entry.window;
+        w.show();
+        OperationTimings t = measure(
+            name, [&](int) { w.RzBitBtn7Click(); }, {},
+            [&](int) {
+                w.RzDBButtonEdit1->setText(card);
+                w.RzDBButtonEdit1Exit();
+            });
+        w.hide();
+        return t;
+    }
+
+    // Every window of the menu opened as the main window opens it: made,
+    // shown, and its start-up reads run (the events they post included),
+    // then closed and freed untimed. A window that fails to open is named
+    // on the error stream and left out.
+    QList<OperationTimings> windowOpenings()
+    {
+        registerProgramWindows();
+        WindowDispatch &dispatch = WindowDispatch::instance();
+        QHash<QString, QString> captions;
+        for (const MenuObject &o : shopMenuObjects())
+            captions.insert(o.ObjNo, o.ObjCaption);
+        // A box a window raises at its opening is answered as staff answer
+        // an information; any other stops that window's timing.
+        QString refused;
+        struct Answering
+        {
+            QString &refused;
+            Dialogs::Handler previous;
+            explicit Answering(QString &r) : refused(r)
+            {
+                previous = Dialogs::setHandler([this](const Dialogs::Request &q) -> Dialogs::Answer {
+                    if (q.kind != Dialogs::Kind::Information && refused.isEmpty())
+                        refused = q.text;
+                    return {};
+                });
+            }
+            ~Answering() { Dialogs::setHandler(previous); }
+        } answering(refused);
+        QList<OperationTimings> out;
+        for (const QString &key : dispatch.keys()) {
+            const QString name = QStringLiteral("opening %1 (%2)").arg(captions.value(key), key);
+            if (!wanted(name))
+                continue;
+            QPointer<QDialog> window;
+            const auto close = [&] {
+                if (window) {
+                    window->hide();
+                    delete window.data();
+                }
+                QApplication::processEvents();
+            };
+            try {
+                refused.clear();
+                window = dispatch.window(key, nullptr);
+                if (!window)
+                    continue;   // an action, not a window
+                close();
+                OperationTimings t = measure(name, [&](int) { close(); }, {}, [&](int) {
+                    window = dispatch.window(key, nullptr);
+                    window->show();
+                    QApplication::processEvents();
+                });
+                close();
+                if (!refused.isEmpty())
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(refused));
+                out << t;
+            } catch (const std::exception &e) {
+                close();
+                std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(errorText(e)));
+            }
+        }
+        return out;
     }
 
     // A member of the samples who holds a single-number points card; empty
@@ -799,8 +831,8 @@ private:
     QString m_folder;
     int m_runs;
     std::unique_ptr<TDataModule1> m_module;
-    std::unique_ptr<Replay> m_replay;        // reads, on a connection of its own
-    std::unique_ptr<Replay> m_writeReplay;   // saves, on the program's connection
+    std::unique_ptr<BareEngine> m_replay;        // reads, on a connection of its own
+    std::unique_ptr<BareEngine> m_writeReplay;   // saves, on the program's connection
     QStringList m_goodsCodes;   // the popular items, in the goods list's order
 };
 
@@ -832,6 +864,11 @@ void benchmarkOnly(const QStringList &operations)
     onlyOperations = operations;
 }
 
+void benchmarkSkip(const QStringList &operations)
+{
+    skippedOperations = operations;
+}
+
 ShopTimings benchmarkShop(const QString &programFolder, const QString &label, int runs)
 {
     return ShopBench(programFolder, runs).run(label);
@@ -858,24 +895,50 @@ ShopTimings mergeRounds(const QList<ShopTimings> &rounds)
 
 QString timingTable(const ShopTimings &small, const ShopTimings &large)
 {
-    QString out = QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                      .arg(QStringLiteral("operation (median, µs)"), -34)
-                      .arg(small.label, 10)
-                      .arg(large.label, 10)
-                      .arg(QStringLiteral("ratio"), 8)
-                      .arg(QStringLiteral("bare ") + small.label, 14)
-                      .arg(QStringLiteral("bare ") + large.label, 14);
-    for (const OperationTimings &s : small.operations) {
-        const OperationTimings *l = large.find(s.name);
-        if (!l || s.program.isEmpty() || l->program.isEmpty())
-            continue;
-        out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                   .arg(s.name, -34)
-                   .arg(micro(s.programMedian()))
-                   .arg(micro(l->programMedian()))
-                   .arg(ratio(l->programMedian(), s.programMedian()))
-                   .arg(ratio(s.programMedian(), s.bareMedian()), 14)
-                   .arg(ratio(l->programMedian(), l->bareMedian()), 14);
+    return timingTable(QList<ShopTimings>{small, large});
+}
+
+QString timingTable(const QList<ShopTimings> &shops)
+{
+    if (shops.isEmpty())
+        return {};
+    const ShopTimings &base = shops.first();
+    QString out = QStringLiteral("%1").arg(QStringLiteral("operation (median, µs)"), -44);
+    for (const ShopTimings &shop : shops)
+        out += QStringLiteral(" %1").arg(shop.label, 10);
+    for (qsizetype i = 1; i < shops.size(); ++i)
+        out += QStringLiteral(" %1").arg(QStringLiteral("/ ") + base.label, 10);
+    for (const ShopTimings &shop : shops)
+        out += QStringLiteral(" %1").arg(QStringLiteral("bare ") + shop.label, 14);
+    out += QLatin1Char('\n');
+    // The first shop's operations in its order, then those only the others have.
+    QStringList names;
+    for (const ShopTimings &shop : shops)
+        for (const OperationTimings &o : shop.operations)
+            if (!o.program.isEmpty() && !names.contains(o.name))
+                names << o.name;
+    const auto cell = [](const OperationTimings *o) {
+        return o && !o->program.isEmpty() ? micro(o->programMedian()) : QStringLiteral("%1").arg(QStringLiteral("-"), 10);
+    };
+    for (const QString &name : names) {
+        const OperationTimings *first = base.find(name);
+        out += QStringLiteral("%1").arg(name, -44);
+        for (const ShopTimings &shop : shops)
+            out += QLatin1Char(' ') + cell(shop.find(name));
+        for (qsizetype i = 1; i < shops.size(); ++i) {
+            const OperationTimings *o = shops[i].find(name);
+            out += QLatin1Char(' ')
+                + (o && first && !o->program.isEmpty() && !first->program.isEmpty()
+                       ? ratio(o->programMedian(), first->programMedian()).rightJustified(10)
+                       : QStringLiteral("%1").arg(QStringLiteral("-"), 10));
+        }
+        for (const ShopTimings &shop : shops) {
+            const OperationTimings *o = shop.find(name);
+            out += QLatin1Char(' ')
+                + (o && !o->program.isEmpty() ? ratio(o->programMedian(), o->bareMedian()).rightJustified(14)
+                                              : QStringLiteral("%1").arg(QStringLiteral("-"), 14));
+        }
+        out += QLatin1Char('\n');
     }
     return out;
 }

@@ -34,6 +34,8 @@ struct ShopTimings
 ShopTimings benchmarkShop(const QString &programFolder, const QString &label, int runs);
 // Times only the operations named (start-up always); empty: every operation.
 void benchmarkOnly(const QStringList &operations);
+// Leaves the operations named out.
+void benchmarkSkip(const QStringList &operations);
 
 // One shop's timings over several rounds of the whole benchmark: each
 // operation's median over the rounds' medians, so that a burst of the
@@ -43,3 +45,5 @@ ShopTimings mergeRounds(const QList<ShopTimings> &rounds);
 // The side-by-side table: medians on each shop, the ratio of the larger to the
 // smaller, and the ratio of the program to the bare engine on each.
 QString timingTable(const ShopTimings &small, const ShopTimings &large);
+// The same for any number of shops, each against the first.
+QString timingTable(const QList<ShopTimings> &shops);

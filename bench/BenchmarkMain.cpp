@@ -9,7 +9,7 @@
 #include "platform/db/DbError.h"
 
 // Times the counter's everyday operations on two generated shops side by side:
-//   quom_bench --small build/bench-data/1m --large build/bench-data/10y [--runs 9]
+//   quom_bench --small build/bench-data/1m --large build/bench-data/10y [--other DIR] [--runs 9]
 // and two counters saving at once on one shop's database:
 //   quom_bench --counters build/bench-data/pg-counters [--seconds 3]
 int main(int argc, char **argv)
@@ -32,10 +32,16 @@ int main(int argc, char **argv)
         {QStringLiteral("large"), QStringLiteral("program folder of the large shop"), QStringLiteral("dir")},
         {QStringLiteral("small-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("1 month")},
         {QStringLiteral("large-label"), QStringLiteral("its name in the table"), QStringLiteral("text"), QStringLiteral("10 years")},
+        {QStringLiteral("other"), QStringLiteral("program folder of a shop of other shapes, beside the two"),
+         QStringLiteral("dir")},
+        {QStringLiteral("other-label"), QStringLiteral("its name in the table"), QStringLiteral("text"),
+         QStringLiteral("shapes")},
         {QStringLiteral("runs"), QStringLiteral("runs per operation"), QStringLiteral("n"), QStringLiteral("9")},
         {QStringLiteral("rounds"), QStringLiteral("times the whole benchmark runs, one shop after the other"), QStringLiteral("n"),
          QStringLiteral("1")},
         {QStringLiteral("only"), QStringLiteral("the operations to time, by name, separated by semicolons"), QStringLiteral("names")},
+        {QStringLiteral("skip"), QStringLiteral("the operations to leave out, by name, separated by semicolons"),
+         QStringLiteral("names")},
         {QStringLiteral("counters"), QStringLiteral("program folder of the shop two counters save on"), QStringLiteral("dir")},
         {QStringLiteral("seconds"), QStringLiteral("length of each counters' run"), QStringLiteral("s"), QStringLiteral("3")},
         // One of the counters, started by --counters.
@@ -76,8 +82,15 @@ int main(int argc, char **argv)
         // leaves it out. Every other round times the large shop first: a
         // host that speeds up or slows down over minutes then favours each
         // shop in turn rather than always the one timed first.
+        if (cli.isSet(QStringLiteral("skip")))
+            benchmarkSkip(cli.value(QStringLiteral("skip")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
         const int rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
-        QList<ShopTimings> small, large;
+        QList<ShopTimings> small, large, other;
+        const bool hasOther = cli.isSet(QStringLiteral("other"));
+        const auto otherShop = [&] {
+            if (hasOther)
+                other << benchmarkShop(cli.value(QStringLiteral("other")), cli.value(QStringLiteral("other-label")), runs);
+        };
         const auto smallShop = [&] {
             small << benchmarkShop(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("small-label")), runs);
         };
@@ -88,12 +101,17 @@ int main(int argc, char **argv)
             if (r % 2 == 0) {
                 smallShop();
                 largeShop();
+                otherShop();
             } else {
+                otherShop();
                 largeShop();
                 smallShop();
             }
         }
-        std::printf("%s", timingTable(mergeRounds(small), mergeRounds(large)).toUtf8().constData());
+        QList<ShopTimings> shops{mergeRounds(small), mergeRounds(large)};
+        if (hasOther)
+            shops << mergeRounds(other);
+        std::printf("%s", timingTable(shops).toUtf8().constData());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", qPrintable(errorText(e)));
         return 1;

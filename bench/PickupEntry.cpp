@@ -58,25 +58,42 @@ QList<int> PickupEntry::billGoods(int bill)
 
 void PickupEntry::enter(const QString &card, const QList<int> &goods)
 {
-    window.RzBitBtn7Click();   // nothing while a new bill is open
-    window.RzDBButtonEdit1->setText(card);
-    window.RzDBButtonEdit1Exit();
+    enterOn(window, m_goods, card, goods, true);
+}
+
+void PickupEntry::enterOn(TBillFrame &w, Dataset &goods, const QString &customer, const QList<int> &places,
+                          bool paidInFull)
+{
+    w.RzBitBtn7Click();   // nothing while a new bill is open
+    w.RzDBButtonEdit1->setText(customer);
+    w.RzDBButtonEdit1Exit();
     Money total;
-    for (const int place : goods) {
-        m_goods.setRecNo(place % std::min(m_goods.recordCount(), Popular));
-        const Money price = m_goods.asMoney(QStringLiteral("good_costprice"));
+    for (const int place : places) {
+        goods.setRecNo(place % std::min(goods.recordCount(), Popular));
+        const Money price = goods.asMoney(QStringLiteral("good_costprice"));
         const Money amount = Money::fromUnits(price.units() * 2);
-        Dataset *lines = window.ADOQuery2;
+        Dataset *lines = w.ADOQuery2;
         lines->append();
-        lines->setValue(QStringLiteral("out_s_good_no"), m_goods.asString(QStringLiteral("good_no")));
+        lines->setValue(QStringLiteral("out_s_good_no"), goods.asString(QStringLiteral("good_no")));
         lines->setValue(QStringLiteral("out_s_num"), 2.0);
         lines->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));
         lines->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(amount));
         lines->post();
         total += amount;
     }
-    window.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
-    window.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
+    w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));
+    if (paidInFull)
+        w.ADOQuery1->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(total));
+}
+
+QString PickupEntry::storeOn(TBillFrame &w)
+{
+    QString failure;
+    if (!w.storeEntered(&failure))
+        throw DbError(failure);
+    const QString billNo = w.ADOQuery1->asString(QStringLiteral("out_s_no"));
+    w.showStored();
+    return billNo;
 }
 
 QString PickupEntry::save()

@@ -41,6 +41,15 @@ public:
     // stored bill at its showStored().
     QString store();
 
+    // Three lines of the goods at these places entered in any bill window
+    // for the customer (code or card) as at the counter; paid in full or
+    // left owing, as the window's kind has it. A new bill is started first.
+    static void enterOn(TBillFrame &w, Dataset &goods, const QString &customer, const QList<int> &places,
+                        bool paidInFull);
+    // The window's own save step; throws its failure, returns the bill's number.
+    static QString storeOn(TBillFrame &w);
+    Dataset &goods() { return m_goods; }
+
     TOutStockFront_FM window;
 
 private:

@@ -33,6 +33,9 @@ int ShopOptions::customerCount() const
 QString BenchSites::computer(int site) { return QStringLiteral("BENCH%1").arg(site + 1); }
 QString BenchSites::head(int site) { return QString(QChar(u'A' + site)); }
 QString BenchSites::position(int site) { return QStringLiteral("门市%1").arg(site + 1); }
+QString BenchShapes::company() { return QStringLiteral("M0000001"); }
+QString BenchShapes::companyCard() { return QStringLiteral("K0000001"); }
+QString BenchShapes::busyItem() { return QStringLiteral("P00001"); }
 
 namespace {
 
@@ -92,7 +95,7 @@ class Generator
 {
 public:
     Generator(Connection &db, const ShopOptions &o)
-        : m_db(db), m_o(o), m_rng(o.seed), m_customers(o.customerCount()), m_totals(m_customers),
+        : m_db(db), m_o(o), m_rng(o.seed), m_shapes(o.seed ^ 0x5a4e5ULL), m_customers(o.customerCount()), m_totals(m_customers),
           m_posNum(size_t(o.goods) * o.sites, 0.0), m_sold(o.goods, 0.0)
     {
         if (o.sites < 1 || o.sites > 26 || o.goods < 1 || o.goodsTypes < 1)
@@ -115,6 +118,7 @@ public:
 
 private:
     int uniform(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(m_rng)); }
+    bool shape(double probability) { return std::bernoulli_distribution(probability)(m_shapes); }
     bool chance(int perMille) { return uniform(1000) < perMille; }
     Money price(int good) const { return Money::fromUnits((100 + (good * 37) % 3000) * 100); }
     int employee() { return uniform(10); }
@@ -133,13 +137,15 @@ private:
     {
         // Members join evenly over the years; a bill names one who has joined.
         const qint64 joined = std::max<qint64>(1, qint64(m_customers) * (day + 1) / m_days);
-        return uniform(int(std::min<qint64>(joined, m_customers)));
+        const int drawn = uniform(int(std::min<qint64>(joined, m_customers)));
+        return m_companyShare > 0 && shape(m_companyShare) ? 0 : drawn;
     }
     int good()
     {
         // A tenth of the goods makes most of the sales.
         const int popular = std::max(1, m_o.goods / 10);
-        return chance(700) ? uniform(popular) : uniform(m_o.goods);
+        const int drawn = chance(700) ? uniform(popular) : uniform(m_o.goods);
+        return m_busyItemShare > 0 && shape(m_busyItemShare) ? 0 : drawn;
     }
     Kind kind()
     {
@@ -167,6 +173,8 @@ private:
     Connection &m_db;
     ShopOptions m_o;
     std::mt19937_64 m_rng;
+    std::mt19937_64 m_shapes;
+    double m_companyShare = 0, m_busyItemShare = 0;   // of member bills, of lines
     int m_customers;
     int m_days = 1;
     std::vector<CustomerTotals> m_totals;
@@ -346,7 +354,8 @@ void Generator::bill(int day, Moment time, int site)
     const Moment dayAgo = time - Day;
     if (k == Kind::FilmPickup || k == Kind::Pickup) {
         std::deque<Open> &pool = k == Kind::FilmPickup ? m_openFilms : m_openPrepaids;
-        if (!pool.empty() && pool.front().time < dayAgo) {
+        const size_t kept = k == Kind::Pickup ? size_t(std::max(0, m_o.openPrepaids)) : 0;
+        if (pool.size() > kept && pool.front().time < dayAgo) {
             continued = pool.front();
             pool.pop_front();
         } else {
@@ -518,6 +527,10 @@ void Generator::bill(int day, Moment time, int site)
     }
     ++m_facts.bills;
     m_facts.lines += qint64(lines.size());
+    if (customer == 0)
+        ++m_facts.companyBills;
+    for (const Line &l : lines)
+        m_facts.busyItemLines += l.good == 0 ? 1 : 0;
     if (voided)
         return;   // its bookings were taken back by the void
 
@@ -575,7 +588,16 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     const QDate last = m_o.lastDay.isValid() ? m_o.lastDay : QDate::currentDate().addDays(-1);
     m_days = std::max(1, int(std::lround(m_o.years * 365.25)));
     const QDate first = last.addDays(1 - m_days);
-    const qint64 total = m_o.billCount();
+    const qint64 even = m_o.billCount();
+    // The newest day's bills in place of its even share.
+    const qint64 total = m_o.busyDayBills > 0 ? even - even / m_days + m_o.busyDayBills : even;
+    // A member drawn anew is named by about half the bills, and by their
+    // pick-ups after; a bill has about 3.15 lines, counting those of none:
+    // the shares that give the shapes' counts over the years.
+    if (m_o.companyBills > 0)
+        m_companyShare = std::min(1.0, double(m_o.companyBills) / (0.59 * double(total)));
+    if (m_o.busyItemLines > 0)
+        m_busyItemShare = std::min(1.0, double(m_o.busyItemLines) / (3.15 * double(total)));
     m_facts.firstDay = first;
     m_first = first;
     m_facts.lastDay = last;
@@ -634,7 +656,8 @@ ShopFacts Generator::run(const std::function<void(qint64, qint64)> &progress)
     qint64 done = 0, told = -1;
     for (int d = 0; d < m_days; ++d) {
         m_today = dayDigits(d);
-        const qint64 today = total * (d + 1) / m_days - total * d / m_days;
+        const qint64 today = m_o.busyDayBills > 0 && d == m_days - 1 ? qint64(m_o.busyDayBills)
+                                                                     : even * (d + 1) / m_days - even * d / m_days;
         std::vector<int> seconds(static_cast<size_t>(today));
         for (int &s : seconds)
             s = 8 * 3600 + uniform(13 * 3600);

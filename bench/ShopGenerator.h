@@ -18,6 +18,12 @@ struct ShopOptions
     int sites = 5;
     quint64 seed = 1;
     QDate lastDay;          // the newest bills' day; invalid: yesterday
+    // Shapes a real shop has, beside the even spread (0: none). They draw
+    // from a random stream of their own: without them the shop is the same.
+    qint64 companyBills = 0;    // bills of one company account (BenchShapes::company) over the years
+    qint64 busyItemLines = 0;   // lines of one goods item (BenchShapes::busyItem)
+    int openPrepaids = 0;       // prepaid orders left open, the newest ones
+    int busyDayBills = 0;       // bills of the newest day, over the shop's sites
 
     qint64 billCount() const;
     int customerCount() const;
@@ -29,6 +35,8 @@ struct ShopFacts
     qint64 lines = 0;
     qint64 voided = 0;
     int customers = 0;
+    qint64 companyBills = 0;   // the company account's
+    qint64 busyItemLines = 0;  // the busy item's
     QDate firstDay, lastDay;
 };
 
@@ -37,6 +45,14 @@ namespace BenchSites {
 QString computer(int site);
 QString head(int site);
 QString position(int site);
+}
+
+// The customer and the goods item the shapes load: the first member (he
+// joined first and holds a points card) and the first goods item.
+namespace BenchShapes {
+QString company();
+QString companyCard();
+QString busyItem();
 }
 
 // Fills an empty database of the program's schema with a shop's history: sites,

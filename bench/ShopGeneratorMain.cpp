@@ -15,6 +15,7 @@
 
 // Fills a program folder's database with a generated shop:
 //   quom_shopgen --folder build/bench-data/10y [--years 10] [--bills N] [--customers N] [--seed 1]
+//                [--company-bills N] [--busy-item-lines N] [--open-prepaids N] [--busy-day N]
 //                [--engine postgres --pghost H --pgport P --pguser U --database NAME]
 int main(int argc, char **argv)
 {
@@ -50,6 +51,14 @@ int main(int argc, char **argv)
         {QStringLiteral("sites"), QStringLiteral("shop sites"), QStringLiteral("n"), QStringLiteral("5")},
         {QStringLiteral("seed"), QStringLiteral("random seed"), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("last-day"), QStringLiteral("day of the newest bills (default yesterday)"), QStringLiteral("yyyy-MM-dd")},
+        {QStringLiteral("company-bills"), QStringLiteral("bills of one company account (member M0000001) over the years"),
+         QStringLiteral("n"), QStringLiteral("0")},
+        {QStringLiteral("busy-item-lines"), QStringLiteral("bill lines of one goods item (P00001)"), QStringLiteral("n"),
+         QStringLiteral("0")},
+        {QStringLiteral("open-prepaids"), QStringLiteral("prepaid orders left open, the newest"), QStringLiteral("n"),
+         QStringLiteral("0")},
+        {QStringLiteral("busy-day"), QStringLiteral("bills of the newest day, over the sites"), QStringLiteral("n"),
+         QStringLiteral("0")},
         {QStringLiteral("replace"), QStringLiteral("replace an existing database")},
         {QStringLiteral("check"), QStringLiteral("only check that the counters and totals agree with the bills")},
     };
@@ -75,6 +84,10 @@ int main(int argc, char **argv)
     shop.goods = cli.value(QStringLiteral("goods")).toInt();
     shop.sites = cli.value(QStringLiteral("sites")).toInt();
     shop.seed = cli.value(QStringLiteral("seed")).toULongLong();
+    shop.companyBills = cli.value(QStringLiteral("company-bills")).toLongLong();
+    shop.busyItemLines = cli.value(QStringLiteral("busy-item-lines")).toLongLong();
+    shop.openPrepaids = cli.value(QStringLiteral("open-prepaids")).toInt();
+    shop.busyDayBills = cli.value(QStringLiteral("busy-day")).toInt();
     if (cli.isSet(QStringLiteral("last-day")))
         shop.lastDay = QDate::fromString(cli.value(QStringLiteral("last-day")), Qt::ISODate);
 
@@ -107,6 +120,17 @@ int main(int argc, char **argv)
                     qPrintable(folder.path), qlonglong(facts.bills), qlonglong(facts.voided), qlonglong(facts.lines),
                     facts.customers, qPrintable(facts.firstDay.toString(Qt::ISODate)),
                     qPrintable(facts.lastDay.toString(Qt::ISODate)), clock.elapsed() / 1000.0);
+        if (shop.companyBills > 0 || shop.busyItemLines > 0 || shop.openPrepaids > 0 || shop.busyDayBills > 0) {
+            Connection check(folder.params());
+            const qint64 open = check.scalar(QStringLiteral("select count(*) from out_stock where out_s_type = ? "
+                                                            "and [Delete] = 'Online' and Sended = 1"),
+                                             {QStringLiteral("预收")}).toLongLong();
+            std::printf("  shapes: company account %lld bills, busy item %lld lines, %lld open prepaid orders, "
+                        "newest day %lld bills\n",
+                        qlonglong(facts.companyBills), qlonglong(facts.busyItemLines), qlonglong(open),
+                        qlonglong(check.scalar(QStringLiteral("select count(*) from out_stock where out_s_time >= ?"),
+                                               {facts.lastDay.startOfDay()}).toLongLong()));
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "\n%s\n", qPrintable(errorText(e)));
         return 1;

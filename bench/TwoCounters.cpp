@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QMap>
 #include <QSet>
 #include <cstdio>
 #include <iostream>
@@ -10,7 +11,16 @@
 #include <random>
 #include <string>
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "PickupEntry.h"
+#include "core/OutStockSql.h"
+#include "counter/POSFront.h"
+#include "orders/Sign.h"
+#include "orders/Signmoney.h"
+#include "stock/DistributeStock.h"
 #include "ShopCheck.h"
 #include "ShopGenerator.h"
 #include "core/DataModule.h"
@@ -68,7 +78,7 @@ Run runCounters(const QString &program, const QString &folder, const QList<Works
     Run run;
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const Workstation &w : stations) {
-        run.counters << Counter{QLatin1String(w.computer), {}, 0, {}, false};
+        run.counters << Counter{QLatin1String(w.computer)};
         auto p = std::make_unique<QProcess>();
         p->start(program, {QStringLiteral("--counter"), folder, QStringLiteral("--computer"), QLatin1String(w.computer),
                            QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--seed"),
@@ -98,6 +108,14 @@ Run runCounters(const QString &program, const QString &folder, const QList<Works
             const QString line = QString::fromUtf8(raw);
             if (line.startsWith(QLatin1String("bill ")))
                 c.numbers << line.mid(5);
+            else if (line.startsWith(QLatin1String("void ")))
+                c.voided << line.mid(5);
+            else if (line.startsWith(QLatin1String("sent ")))
+                c.sent << line.mid(5);
+            else if (line.startsWith(QLatin1String("refused ")))
+                c.refused << line.mid(8);
+            else if (line.startsWith(QLatin1String("deadlock ")))
+                ++c.deadlocks;
             else if (line.startsWith(QLatin1String("done ")))
                 c.elapsedMs = line.mid(5).toLongLong();
             else if (line == QLatin1String("day limit"))
@@ -114,39 +132,146 @@ Run runCounters(const QString &program, const QString &folder, const QList<Works
     return run;
 }
 
-// The live numbers of a workstation letter today.
-QSet<QString> storedToday(Connection &db, const Workstation &w, const QDate &day)
+// The numbers of a workstation letter today, live or voided (a voided
+// bill's number followed by the void's time), without the void's suffix,
+// each with the times it is stored: the newest number voided is given again.
+QMap<QString, int> storedToday(Connection &db, const Workstation &w, const QDate &day, bool live)
 {
     const QString prefix = QLatin1String(w.head) + QStringLiteral("G");
     Dataset stored(&db);
     stored.open(QStringLiteral("select out_s_no from out_stock where out_s_no >= ? and out_s_no < ? and [Delete] = ?"),
                 {prefix + day.toString(QStringLiteral("yyyyMMdd")),
-                 prefix + day.addDays(1).toString(QStringLiteral("yyyyMMdd")), QStringLiteral("Online")});
-    QSet<QString> out;
+                 prefix + day.addDays(1).toString(QStringLiteral("yyyyMMdd")),
+                 live ? QStringLiteral("Online") : QStringLiteral("Offline")});
+    QMap<QString, int> out;
     for (stored.first(); !stored.eof(); stored.next())
-        out << stored.asString(QStringLiteral("out_s_no"));
+        ++out[stored.asString(QStringLiteral("out_s_no")).section(QLatin1Char('\\'), 0, 0)];
     return out;
 }
 
-// The numbers a counter was given against the numbers its letter gained.
-void checkNumbers(const Counter &c, const QSet<QString> &gained, QStringList &problems)
+QMap<QString, int> minus(QMap<QString, int> after, const QMap<QString, int> &before)
+{
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if ((after[it.key()] -= it.value()) <= 0)
+            after.remove(it.key());
+    return after;
+}
+
+QMap<QString, int> counted(const QStringList &numbers)
+{
+    QMap<QString, int> out;
+    for (const QString &n : numbers)
+        ++out[n];
+    return out;
+}
+
+// The numbers a counter was given against the numbers its letter gained:
+// each number as often as it was given, live once unless the counter voided
+// it, and voided as often as the counter voided it.
+void checkNumbers(const Counter &c, const QMap<QString, int> &live, const QMap<QString, int> &voided,
+                  QStringList &problems)
 {
     if (!c.failure.isEmpty())
         problems << QStringLiteral("%1: %2").arg(c.computer, c.failure);
-    const QSet<QString> given(c.numbers.begin(), c.numbers.end());
-    if (given.size() != c.numbers.size())
-        problems << QStringLiteral("%1 was given a number twice").arg(c.computer);
-    for (const QString &n : given)
-        if (!gained.contains(n))
-            problems << QStringLiteral("%1: bill %2 is not stored").arg(c.computer, n);
-    for (const QString &n : gained)
-        if (!given.contains(n))
+    const QMap<QString, int> given = counted(c.numbers + c.sent), gone = counted(c.voided);
+    if (gone != voided)
+        problems << QStringLiteral("%1: its voided bills are not the ones it voided").arg(c.computer);
+    QStringList all = given.keys() + live.keys();
+    all.removeDuplicates();
+    for (const QString &n : all) {
+        const int times = given.value(n), stored = live.value(n) + voided.value(n);
+        if (times > stored)
+            problems << QStringLiteral("%1: bill %2 given %3 times, stored %4").arg(c.computer, n).arg(times).arg(stored);
+        else if (times < stored)
             problems << QStringLiteral("%1: bill %2 is stored but no save returned it").arg(c.computer, n);
+        else if (live.value(n) > 1)
+            problems << QStringLiteral("%1: bill %2 is stored twice").arg(c.computer, n);
+    }
+}
+
+int refused(const Run &r)
+{
+    int n = 0;
+    for (const Counter &c : r.counters)
+        n += int(c.refused.size());
+    return n;
+}
+
+int deadlocks(const Run &r)
+{
+    int n = 0;
+    for (const Counter &c : r.counters)
+        n += c.deadlocks;
+    return n;
+}
+
+// A counter's mixed day: each save drawn in these shares.
+enum class Save { Direct, PointOfSale, Account, Slip, Void, Transfer };
+constexpr struct { Save save; int share; const char *name; } Mix[] = {
+    {Save::Direct, 4, "direct pick-up"}, {Save::PointOfSale, 2, "point of sale"}, {Save::Account, 1, "bill on account"},
+    {Save::Slip, 1, "credit slip"},      {Save::Void, 1, "void"},                 {Save::Transfer, 1, "stock transfer"},
+};
+
+// The counter's windows, open all day as at the counter.
+struct Windows
+{
+    explicit Windows(Connection &db) : direct(db)
+    {
+        for (QWidget *w : std::initializer_list<QWidget *>{&pointOfSale, &account, &slip, &transfer})
+            w->show();
+    }
+    PickupEntry direct;
+    TPOSFrontForm pointOfSale;
+    TSignMoneyForm account;
+    TSIGNForm slip;
+    TDistributeStockForm transfer;
+};
+
+// The boxes the windows raise: the gift reminder is answered as staff
+// answer it; any other box is what refused the save it came with.
+struct Boxes
+{
+    QStringList texts;
+    Dialogs::Handler previous = Dialogs::setHandler([this](const Dialogs::Request &r) {
+        if (!r.text.startsWith(QStringLiteral("该客户累计消费已超：")))
+            texts << r.text.simplified();
+        return Dialogs::Answer{};
+    });
+    ~Boxes() { Dialogs::setHandler(previous); }
+};
+
+// Goods moved to the second site through the transfer window, as a clerk
+// enters them: the receiving site, then each line's code and quantity.
+QString transferGoods(TDistributeStockForm &w, Dataset &goods, const QList<int> &places)
+{
+    w.RzBitBtn7Click();
+    const QString other = DataModule1->Position == BenchSites::position(1) ? BenchSites::position(0) : BenchSites::position(1);
+    w.DBComboBox1->setEditText(other);
+    const auto key = [&](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w.DBGrid1, &press);
+    };
+    for (const int place : places) {
+        goods.setRecNo(place % std::min(goods.recordCount(), PickupEntry::Popular));
+        if (w.ADOQuery2->state() != Dataset::State::Insert)
+            w.RzBitBtn5Click();
+        QAbstractItemModel *m = w.DBGrid1->model();
+        m->setData(m->index(w.ADOQuery2->recNo(), TStockBillFrame::ColGoodsNo), goods.asString(QStringLiteral("good_no")));
+        key(Qt::Key_Return);
+        m->setData(m->index(w.ADOQuery2->recNo(), TStockBillFrame::ColNum), QStringLiteral("1"));
+        for (int i = 0; i < 4; ++i)   // quantity, discount, price, amount
+            key(Qt::Key_Return);
+    }
+    w.RzBitBtn12Click();
+    const QString sent = w.ADOQuery1->asString(QStringLiteral("in_s_prepaid_no"));
+    if (w.billMode() != QStringLiteral("保存") || sent.isEmpty())
+        throw DbError(QStringLiteral("the transfer was not saved"));
+    return sent;
 }
 
 QString rate(const Run &r)
 {
-    return QStringLiteral("%1 bills, %2 bills/s").arg(r.bills()).arg(r.billsPerSecond(), 0, 'f', 1);
+    return QStringLiteral("%1 saves, %2 saves/s").arg(r.bills()).arg(r.billsPerSecond(), 0, 'f', 1);
 }
 
 }
@@ -155,7 +280,7 @@ qint64 Run::bills() const
 {
     qint64 n = 0;
     for (const Counter &c : counters)
-        n += c.numbers.size();
+        n += c.numbers.size() + c.voided.size() + c.sent.size();
     return n;
 }
 
@@ -164,7 +289,7 @@ double Run::billsPerSecond() const
     double sum = 0;
     for (const Counter &c : counters)
         if (c.elapsedMs > 0)
-            sum += double(c.numbers.size()) * 1000.0 / double(c.elapsedMs);
+            sum += double(c.numbers.size() + c.voided.size() + c.sent.size()) * 1000.0 / double(c.elapsedMs);
     return sum;
 }
 
@@ -175,19 +300,33 @@ double Report::ratio() const
 
 QString Report::text() const
 {
-    QString out = QStringLiteral("two counters, one site, direct pick-ups of 3 lines for the same members and goods, "
-                                 "%1 s each run:\n")
-                      .arg(seconds, 0, 'f', 1);
+    QString out = QStringLiteral("two counters, one site, a mixed day's saves of 3 lines (direct pick-ups, point of "
+                                 "sale, bills on account, credit slips, voids, stock transfers) for the same members "
+                                 "and goods, %1 s each run, on %2:\n")
+                      .arg(seconds, 0, 'f', 1)
+                      .arg(server);
     out += QStringLiteral("  one counter    %1\n").arg(rate(one));
     out += QStringLiteral("  two counters   %1\n").arg(rate(two));
     out += QStringLiteral("  two / one      %1\n").arg(ratio(), 0, 'f', 2);
+    out += QStringLiteral("  refused saves  %1 alone, %2 together (deadlocks: %3, %4)\n")
+               .arg(refused(one))
+               .arg(refused(two))
+               .arg(deadlocks(one))
+               .arg(deadlocks(two));
+    QMap<QString, int> reasons;
+    for (const Run *r : {&one, &two})
+        for (const Counter &c : r->counters)
+            for (const QString &why : c.refused)
+                ++reasons[why];
+    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+        out += QStringLiteral("  refused %1 times: %2\n").arg(it.value()).arg(it.key());
     for (const Run *r : {&one, &two})
         for (const Counter &c : r->counters)
             if (c.reachedDayLimit)
                 out += QStringLiteral("  %1 stopped at the day's 999th number\n").arg(c.computer);
     if (problems.isEmpty())
         out += QStringLiteral("  check: every stock counter and customer total is the sum over the bills; "
-                              "%1 numbers given, each stored once\n")
+                              "%1 saves, every number stored as often as given, live unless voided\n")
                    .arg(one.bills() + two.bills());
     for (const QString &p : problems)
         out += QStringLiteral("  wrong: %1\n").arg(p);
@@ -201,36 +340,114 @@ int counterMain(const QString &programFolder, const QString &computer, double se
         if (!module.usable())
             throw DbError(module.startupError());
         Connection &db = module.db();
+        // Bills left owing and bills paid at once for members apart: a member
+        // owing up to his limit is refused a bill that owes more.
         const QStringList cards = memberCards(db, 50);
-        PickupEntry entry(db);
+        const QStringList paying = cards.mid(0, cards.size() / 2), owing = cards.mid(cards.size() / 2);
+        Windows w(db);
+        Boxes boxes;
         std::mt19937_64 random(seed);
         say(QStringLiteral("ready"));
         std::string go;
         std::getline(std::cin, go);
 
-        QStringList numbers;
+        QStringList numbers, voided, sent, refusals;
+        int deadlockCount = 0;
         QString failure;
         bool dayLimit = false;
+        int shares = 0;
+        for (const auto &m : Mix)
+            shares += m.share;
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < qint64(seconds * 1000)) {
-            entry.enter(cards[qsizetype(random() % quint64(cards.size()))],
-                        {int(random() % PickupEntry::Popular), int(random() % PickupEntry::Popular),
-                         int(random() % PickupEntry::Popular)});
+            int draw = int(random() % quint64(shares));
+            const auto *kind = &Mix[0];
+            for (const auto &m : Mix) {
+                if (draw < m.share) {
+                    kind = &m;
+                    break;
+                }
+                draw -= m.share;
+            }
+            const bool owes = kind->save == Save::Account || kind->save == Save::Slip;
+            const QStringList &members = owes && !owing.isEmpty() ? owing : paying;
+            const QString card = members[qsizetype(random() % quint64(members.size()))];
+            boxes.texts.clear();
+            const QString transferBefore = w.transfer.ADOQuery1->asString(QStringLiteral("in_s_prepaid_no"));
+            const qsizetype savedBefore = numbers.size() + sent.size() + voided.size();
+            const QList<int> places{int(random() % PickupEntry::Popular), int(random() % PickupEntry::Popular),
+                                    int(random() % PickupEntry::Popular)};
             try {
-                numbers << entry.save();
+                switch (kind->save) {
+                case Save::Direct:
+                    PickupEntry::enterOn(w.direct.window, w.direct.goods(), card, places, true);
+                    numbers << PickupEntry::storeOn(w.direct.window);
+                    break;
+                case Save::PointOfSale:
+                    PickupEntry::enterOn(w.pointOfSale, w.direct.goods(), card, places, true);
+                    numbers << PickupEntry::storeOn(w.pointOfSale);
+                    break;
+                case Save::Account:
+                    PickupEntry::enterOn(w.account, w.direct.goods(), card, places, false);
+                    numbers << PickupEntry::storeOn(w.account);
+                    break;
+                case Save::Slip:
+                    PickupEntry::enterOn(w.slip, w.direct.goods(), card, places, false);
+                    numbers << PickupEntry::storeOn(w.slip);
+                    break;
+                case Save::Void: {
+                    // The newest of its own bills not voided yet, as the void window voids it.
+                    QString target;
+                    for (qsizetype i = numbers.size() - 1; i >= 0 && target.isEmpty(); --i)
+                        if (!voided.contains(numbers[i]))
+                            target = numbers[i];
+                    if (target.isEmpty())
+                        break;
+                    if (!OutStockSql::voidBill(db, target, DataModule1->LoginNo, DataModule1->GetServerTime()).isEmpty())
+                        voided << target;
+                    break;
+                }
+                case Save::Transfer: {
+                    const QString no = transferGoods(w.transfer, w.direct.goods(), places);
+                    if (no == transferBefore)
+                        throw DbError(QStringLiteral("the transfer was not saved"));
+                    sent << no;
+                    break;
+                }
+                }
+                if (!boxes.texts.isEmpty() && numbers.size() + sent.size() + voided.size() == savedBefore)
+                    throw DbError(boxes.texts.join(QLatin1Char(' ')));
             } catch (const DbError &e) {
                 // A letter has 999 numbers a day; a long run uses them up.
-                dayLimit = e.message().contains(QStringLiteral("已用完 999 个"));
-                if (!dayLimit)
-                    failure = e.message();
-                break;
+                if (e.message().contains(QStringLiteral("已用完 999 个"))
+                    || boxes.texts.join(QString()).contains(QStringLiteral("已用完 999 个"))) {
+                    dayLimit = true;
+                    break;
+                }
+                const QString text = (boxes.texts.isEmpty() ? e.message() : boxes.texts.join(QLatin1Char(' '))).simplified();
+                refusals << QStringLiteral("%1: %2").arg(QLatin1String(kind->name), text);
+                if (text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) || text.contains(QStringLiteral("死锁")))
+                    ++deadlockCount;
+                // A window left half way would refuse every save after: start anew.
+                if (refusals.size() > 50) {
+                    failure = QStringLiteral("more than 50 saves refused, the last: ") + refusals.last();
+                    break;
+                }
             }
         }
         const qint64 elapsed = clock.elapsed();
         // Told only now: a full pipe would stop the counter while it is timed.
         for (const QString &n : numbers)
             say(QStringLiteral("bill ") + n);
+        for (const QString &n : voided)
+            say(QStringLiteral("void ") + n);
+        for (const QString &n : sent)
+            say(QStringLiteral("sent ") + n);
+        for (const QString &r : refusals)
+            say(QStringLiteral("refused ") + r);
+        for (int i = 0; i < deadlockCount; ++i)
+            say(QStringLiteral("deadlock"));
         if (dayLimit)
             say(QStringLiteral("day limit"));
         if (!failure.isEmpty())
@@ -257,19 +474,28 @@ Report run(const QString &benchProgram, const QString &programFolder, double sec
                                      "(%1 differences, first: %2): generate it again")
                           .arg(before.size())
                           .arg(before.first()));
+    if (db.engine() == Engine::Postgres)
+        report.server = QStringLiteral("PostgreSQL, fsync %1, synchronous_commit %2")
+                            .arg(db.scalar(QStringLiteral("show fsync")).toString(),
+                                 db.scalar(QStringLiteral("show synchronous_commit")).toString());
+    else
+        report.server = QStringLiteral("SQLite, synchronous = full, write-ahead log");
     registerWorkstation(db, Alone);
     for (const Workstation &w : Pair)
         registerWorkstation(db, w);
     const QDate day = db.serverTime().date();
     const QList<Workstation> all{Alone, Pair[0], Pair[1]};
-    QList<QSet<QString>> earlier;
-    for (const Workstation &w : all)
-        earlier << storedToday(db, w, day);
+    QList<QMap<QString, int>> earlier, earlierVoided;
+    for (const Workstation &w : all) {
+        earlier << storedToday(db, w, day, true);
+        earlierVoided << storedToday(db, w, day, false);
+    }
     report.one = runCounters(benchProgram, programFolder, {Alone}, seconds);
     report.two = runCounters(benchProgram, programFolder, {Pair[0], Pair[1]}, seconds);
     const QList<Counter> counters = report.one.counters + report.two.counters;
     for (int i = 0; i < all.size(); ++i)
-        checkNumbers(counters[i], storedToday(db, all[i], day) - earlier[i], report.problems);
+        checkNumbers(counters[i], minus(storedToday(db, all[i], day, true), earlier[i]),
+                     minus(storedToday(db, all[i], day, false), earlierVoided[i]), report.problems);
     report.problems << ShopCheck::mismatches(db);
     return report;
 }

@@ -4,18 +4,25 @@
 #include <QString>
 #include <QStringList>
 
-// Two counters of one shop saving direct pick-ups on one database at once,
-// each in a process of its own as at two workstations: a bill after another
-// for a fixed time, drawn from the same members and the same goods at the
-// same site. Afterwards every stock counter and customer total must still be
-// the sum over the bills, and every number a counter was given must be
-// stored once and live.
+// Two counters of one shop saving on one database at once, each in a process
+// of its own as at two workstations: a mixed day's saves one after another
+// for a fixed time (direct pick-ups, point-of-sale bills, bills on account,
+// credit slips, voids of their own bills, stock transfers to another site),
+// drawn from the same members and the same goods at the same site.
+// Afterwards every stock counter and customer total must still be the sum
+// over the bills, and every number a counter was given must be stored once,
+// live unless the counter voided it. A save the engine refused (a lock
+// waited out, a deadlock) is counted and told, and must leave nothing.
 namespace TwoCounters {
 
 struct Counter
 {
     QString computer;
     QStringList numbers;   // in the order the saves returned them
+    QStringList voided;    // of these, those the counter voided after
+    QStringList sent;      // the sending bills of its stock transfers
+    QStringList refused;   // "kind: message" of each save the engine refused
+    int deadlocks = 0;     // of these, those refused as a deadlock
     qint64 elapsedMs = 0;
     QString failure;       // the save or start-up that failed, if one did
     bool reachedDayLimit = false;
@@ -24,13 +31,14 @@ struct Counter
 struct Run
 {
     QList<Counter> counters;
-    qint64 bills() const;
+    qint64 bills() const;            // saves: bills, voids, transfers
     double billsPerSecond() const;
 };
 
 struct Report
 {
     double seconds = 0;
+    QString server;   // the engine's durability settings, as it reported them
     Run one, two;
     QStringList problems;   // empty: nothing lost, nothing repeated, everything agrees
     double ratio() const;

@@ -72,6 +72,52 @@ void addCustomerSums(Schema &schema)
         [](const QString &row) { return QStringList{addToCustomer(row, QString())}; }, countedForCustomer, true);
 }
 
+// The same sums per customer and month of the bill's time, and what he paid:
+// a balance as of a bill is his months before its month and his bills of its
+// month up to it, and his payments are his months' sums, so neither costs
+// more for a member of many years than for a new one.
+const QString MonthSums = QStringLiteral("customer_month_sums");
+
+QString addToMonth(const SqlDialect &dialect, const QString &row, const QString &sign)
+{
+    return QStringLiteral("insert into %1 (Cust_no, MonthStart, Unpaid, Amount, Paid) select %2.out_s_cust_no, %5, "
+                          "%3coalesce(%2.out_s_unpaid, 0), %3coalesce(%2.out_s_amount, 0), "
+                          "%3coalesce(%2.out_s_thispaid, 0) where %4 "
+                          "on conflict (Cust_no, MonthStart) do update set Unpaid = round(%1.Unpaid + excluded.Unpaid, 4), "
+                          "Amount = round(%1.Amount + excluded.Amount, 4), Paid = round(%1.Paid + excluded.Paid, 4)")
+        .arg(MonthSums, row, sign, countedForCustomer(row), dialect.monthStart(row + QStringLiteral(".out_s_time")));
+}
+
+void addCustomerMonthSums(Schema &schema)
+{
+    TableDef sums{MonthSums,
+                  {textCol("Cust_no", 50), dateCol("MonthStart"), moneyCol("Unpaid"), moneyCol("Amount"),
+                   moneyCol("Paid")},
+                  {QStringLiteral("Cust_no"), QStringLiteral("MonthStart")}};
+    sums.clustered = true;
+    sums.fill = [](const SqlDialect &dialect) {
+        const QString month = dialect.monthStart(QStringLiteral("o.out_s_time"));
+        return QStringList{QStringLiteral("insert into %1 (Cust_no, MonthStart, Unpaid, Amount, Paid) "
+                                          "select o.out_s_cust_no, %3, round(sum(coalesce(o.out_s_unpaid, 0)), 4), "
+                                          "round(sum(coalesce(o.out_s_amount, 0)), 4), "
+                                          "round(sum(coalesce(o.out_s_thispaid, 0)), 4) from out_stock o where %2 "
+                                          "group by o.out_s_cust_no, %3")
+                               .arg(MonthSums, countedForCustomer(QStringLiteral("o")), month)};
+    };
+    schema.addTable(sums);
+    // At the commit, as the customer's sums above: only rows of the bill's
+    // own customer (an update that moves a bill: of both customers).
+    schema.addDialectRowTriggers(
+        QStringLiteral("tr_out_stock_month_sums"), QStringLiteral("out_stock"),
+        {QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
+         QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount"), QStringLiteral("out_s_thispaid")},
+        [](const SqlDialect &dialect, const QString &row) {
+            return QStringList{addToMonth(dialect, row, QStringLiteral("-"))};
+        },
+        [](const SqlDialect &dialect, const QString &row) { return QStringList{addToMonth(dialect, row, QString())}; },
+        countedForCustomer, true);
+}
+
 // The prepaid orders no live bill continues yet, kept so that the sorting
 // reminder reads the few open orders rather than every order of the years.
 // A changed bill may open or close the order it is and the order it
@@ -152,7 +198,13 @@ void registerBillSchema()
                       {QStringLiteral("out_s_prepaid_no")},
                       // The production desks and the settlements list the open
                       // orders of a period.
-                      {QStringLiteral("DJState"), QStringLiteral("out_s_time")}}});
+                      {QStringLiteral("DJState"), QStringLiteral("out_s_time")},
+                      // The memo lists and the kinds of the search windows step
+                      // through the distinct values here, one seek each.
+                      {QStringLiteral("out_s_type"), QStringLiteral("out_s_memo")},
+                      // The orders not collected yet, live or void: the void
+                      // ones of the years are passed over inside the index.
+                      {QStringLiteral("Sended"), QStringLiteral("Delete")}}});
     // Lines keep the goods code they were sold under: a changed goods code
     // does not rewrite history.
     schema.addTable({QStringLiteral("out_stock_item"),
@@ -176,5 +228,6 @@ void registerBillSchema()
                       moneyCol("Amount"), follows(QStringLiteral("customer_master"), textCol("Cust_no", 50))},
                      {QStringLiteral("out_s_no"), QStringLiteral("BookNo")}});
     addCustomerSums(schema);
+    addCustomerMonthSums(schema);
     addOpenOrders(schema);
 }

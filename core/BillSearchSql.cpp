@@ -6,9 +6,11 @@
 #include "platform/db/LikePattern.h"
 
 namespace {
-const QString ListSelect = QStringLiteral(
-    " select o.*, c.cust_name from out_stock o left join customer_master c on c.cust_no = o.out_s_cust_no "
-    " where 1 = 1 ");
+// 本单欠收 listed is what the bill leaves owed, as its window and receipt show it.
+const QString ListSelect =
+    QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name from out_stock o "
+                   " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
+        .arg(OutStockSql::owedExpression(QStringLiteral("o.")));
 
 QString contains(const char *column)
 {
@@ -18,8 +20,13 @@ QString contains(const char *column)
 
 QStringList BillSearchSql::kinds(Connection &db)
 {
+    // One step down the index of kinds per kind, whatever the bills of the
+    // years: each kind is the first one after the one before it.
     Dataset rows(&db);
-    rows.open(QStringLiteral(" select distinct out_s_type from out_stock "));
+    rows.open(QStringLiteral(" with recursive found(kind) as (select min(out_s_type) from out_stock "
+                             " union all select (select min(out_s_type) from out_stock where out_s_type > found.kind) "
+                             " from found where found.kind is not null) "
+                             " select kind as out_s_type from found where kind is not null "));
     QStringList out;
     for (rows.first(); !rows.eof(); rows.next())
         if (const QString kind = rows.asString(QStringLiteral("out_s_type")); !kind.isEmpty())

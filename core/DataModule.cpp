@@ -5,6 +5,7 @@
 #include "ReceiptPrinter.h"
 #include "SchemaUpgrade.h"
 #include "SettingsKeys.h"
+#include "UpgradeProgress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,7 +155,8 @@ void TDataModule1::SwitchDatabase(const QString &file)
         if (!target->hasTable(QLatin1String(table)))
             throw DbError(QStringLiteral("文件 %1 不是本系统的数据库。").arg(file));
     }
-    Schema::instance().grow(*target);
+    UpgradeProgress progress;
+    Schema::instance().grow(*target, &progress);
     try {
         // What start-up and the login read from the database, read again from
         // the new one, so numbers, settings and the site are that database's.
@@ -202,8 +204,10 @@ void TDataModule1::openConnection(const ConnectionParams &params)
     ADOConnection1 = std::make_unique<Connection>(params);
     ADOQFree->setConnection(ADOConnection1.get());
     ADOQPub->setConnection(ADOConnection1.get());
-    // A database made by an earlier build gains what was declared since.
-    Schema::instance().grow(*ADOConnection1);
+    // A database made by an earlier build gains what was declared since,
+    // in a window when that takes a while or another program does it.
+    UpgradeProgress progress;
+    Schema::instance().grow(*ADOConnection1, &progress);
 }
 
 void TDataModule1::clearTableInfo()

@@ -63,8 +63,7 @@ void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
                                           + QStringLiteral(" Order by out_s_time DESC, out_s_no DESC")),
               query, {custNo});
     const Money last = query->isEmpty() ? Money() : query->asMoney(QStringLiteral("paid"));
-    OpenQuery(QStringLiteral(" Select sum(out_s_thispaid) as paid From out_stock Where ") + live, query, {custNo});
-    const Money total = query->isEmpty() ? Money() : query->asMoney(QStringLiteral("paid"));
+    const Money total = OutStockSql::paidInAll(db(), custNo);
     // Integer division truncates toward zero, as the steps are counted.
     if (total.units() / GiftStep != (total - last).units() / GiftStep)
         Dialogs::showMessage(QStringLiteral("该客户累计消费已超：")

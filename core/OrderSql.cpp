@@ -56,8 +56,9 @@ SqlQuery OrderSql::list(const ListFilter &f)
         const auto [first, last] = std::minmax(f.from, f.to);
         where.add(QStringLiteral("out_s_time >= ? and out_s_time <= ?"), {first, last});
     }
-    QString sql = QStringLiteral(" select o.*, c.cust_name as CustName from out_stock o "
+    QString sql = QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name as CustName from out_stock o "
                                  " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
+                      .arg(OutStockSql::owedExpression(QStringLiteral("o.")))
         + where.sql();
     if (f.openPrepaid)
         sql += OutStockSql::openPrepaidFilter();

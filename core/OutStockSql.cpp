@@ -8,17 +8,20 @@
 #include "platform/db/Dataset.h"
 
 namespace {
-// The sum of a column over the customer's live bills up to the time: his kept
-// total less his bills after it, so the cost follows the bills since then.
+// The sum of a column over the customer's live bills up to the time: his
+// kept sums of the months before the time's month, and his bills of that
+// month up to the time, so the cost is a month's bills whatever his years.
 Money sumUpTo(Connection &db, const char *kept, const char *column, const QString &customer, const QDateTime &time)
 {
     if (CustomerCodes::isWalkIn(customer) || !time.isValid())
         return {};
-    return Money::fromVariant(
-        db.scalar(QStringLiteral("select (select %1 from customer_bill_sums where Cust_no = ?) - coalesce((select "
-                                 "sum(%2) from out_stock where out_s_cust_no = ? and %3 and out_s_time > ?), 0)")
-                      .arg(QLatin1String(kept), QLatin1String(column), OutStockSql::liveFilter()),
-                  {customer, customer, time}));
+    const QDateTime month(QDate(time.date().year(), time.date().month(), 1), QTime(0, 0));
+    return Money::fromVariant(db.scalar(
+        QStringLiteral("select round(coalesce((select sum(%1) from customer_month_sums where Cust_no = ? and "
+                       "MonthStart < ?), 0) + coalesce((select sum(%2) from out_stock where out_s_cust_no = ? and %3 "
+                       "and out_s_time >= ? and out_s_time <= ?), 0), 4)")
+            .arg(QLatin1String(kept), QLatin1String(column), OutStockSql::liveFilter()),
+        {customer, month, customer, month, time}));
 }
 }
 
@@ -69,11 +72,26 @@ bool OutStockSql::prepaidOrderContinued(Connection &db, const QString &orderNo, 
 
 QStringList OutStockSql::memos(Connection &db, const QString &kind, bool blankToo)
 {
-    QString sql = QStringLiteral(" Select distinct Out_s_Memo From Out_Stock Where Out_s_type = ? ");
-    if (!blankToo)
-        sql += QStringLiteral(" and length(trim(out_s_memo)) <> 0 ");
+    // The bills of a kind lie in the index of kinds and memos in memo order:
+    // each memo is found from the one before it in a step down that index,
+    // so the list costs the memos it shows, not the bills of the years.
+    QString sql = QStringLiteral(
+        " with recursive found(memo) as ("
+        " select min(out_s_memo) from out_stock where out_s_type = ? "
+        " union all select (select min(out_s_memo) from out_stock where out_s_type = ? and out_s_memo > found.memo) "
+        " from found where found.memo is not null) "
+        " select memo as Out_s_Memo from found where memo is not null ");
+    QVariantList values{kind, kind};
+    if (blankToo) {
+        // A bill without a memo offers a blank one, as its empty memo does.
+        sql += QStringLiteral(" union all select null as Out_s_Memo where exists (select 1 from out_stock "
+                              " where out_s_type = ? and out_s_memo is null) ");
+        values << kind;
+    } else {
+        sql += QStringLiteral(" and length(trim(memo)) <> 0 ");
+    }
     Dataset rows(&db);
-    rows.open(sql, {kind});
+    rows.open(sql, values);
     QStringList out;
     for (rows.first(); !rows.eof(); rows.next())
         out << rows.asString(QStringLiteral("Out_s_Memo"));
@@ -88,6 +106,20 @@ Money OutStockSql::balanceAsOf(Connection &db, const QString &customer, const QD
 Money OutStockSql::consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time)
 {
     return sumUpTo(db, "Amount", "out_s_amount", customer, time);
+}
+
+Money OutStockSql::paidInAll(Connection &db, const QString &customer)
+{
+    if (CustomerCodes::isWalkIn(customer))
+        return {};
+    // The months keep the bills with a time; one without is asked for apart,
+    // at the head of his bills in the index.
+    return Money::fromVariant(db.scalar(
+        QStringLiteral("select round(coalesce((select sum(Paid) from customer_month_sums where Cust_no = ?), 0) + "
+                       "coalesce((select sum(out_s_thispaid) from out_stock where out_s_cust_no = ? and "
+                       "out_s_time is null and %1), 0), 4)")
+            .arg(liveFilter()),
+        {customer, customer}));
 }
 
 bool OutStockSql::namesCustomer(Connection &db, const QString &customer)
@@ -148,4 +180,12 @@ QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QStri
     db.exec(QStringLiteral("update out_stock_item set out_s_no = ? where out_s_no = ?"), {voided, billNo});
     tx.commit();
     return voided;
+}
+
+QString OutStockSql::owedExpression(const QString &alias)
+{
+    return QStringLiteral("(case when %1out_s_type = '取件' and %1DJState = '结帐' then coalesce(%1out_s_unpaid, 0) "
+                          "else coalesce(%1out_s_amount, 0) - coalesce(%1out_s_paid, 0) - coalesce(%1out_s_thispaid, 0) "
+                          "- coalesce(%1out_s_freepaid, 0) end)")
+        .arg(alias);
 }

@@ -53,12 +53,25 @@ inline QString lineOrder(const QString &alias = QString())
         .arg(alias);
 }
 
+// 本单欠收 of a bill row (alias with its dot, "o."), as the window and the
+// receipt show it (BillMoney::owed): what this bill leaves owed once the
+// deposit carried in, the money paid now and the amount waived count. The
+// stored out_s_unpaid is what the bill puts on the account instead, where an
+// order puts only its deposit and its pick-up takes that back; listed under
+// 欠收 it would show a paid pick-up owing the deposit and an order as a
+// top-up. A settlement stores what it leaves owed in out_s_unpaid, since the
+// order's amount is not its own.
+QString owedExpression(const QString &alias = QString());
+
 // A customer's balance as of a bill: minus the unpaid amounts of his live bills
 // up to and including that time (positive = credit). Zero for the walk-in.
 Money balanceAsOf(Connection &db, const QString &customer, const QDateTime &time);
 // A customer's cumulative spending as of a bill: the amounts of his live bills
 // up to and including that time. Zero for the walk-in.
 Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &time);
+// What a customer paid on all his live bills (out_s_thispaid). Zero for the
+// walk-in.
+Money paidInAll(Connection &db, const QString &customer);
 
 // The distinct memos of the bills of a kind, in the order the database
 // returns them, for a memo box's drop-down list; blank memos only on request.

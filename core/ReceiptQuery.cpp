@@ -24,8 +24,7 @@ QString ReceiptQuery::sql() const
         " i.out_s_num, i.out_s_price, ");
     // An order's deposit is its payment (out_s_prepaid); the save stores it
     // as out_s_thispaid too.
-    s = s.arg(QStringLiteral("(coalesce(m.out_s_amount, 0) - coalesce(m.out_s_paid, 0) - coalesce(m.out_s_thispaid, 0) "
-                             " - coalesce(m.out_s_freepaid, 0))"));
+    s = s.arg(OutStockSql::owedExpression(QStringLiteral("m.")));
     s += namedLineAmount ? QStringLiteral("i.out_s_amount as xj") : QStringLiteral("i.out_s_amount");
     if (score)
         s += QStringLiteral(", i.Score");

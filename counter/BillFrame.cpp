@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -92,7 +93,10 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
     : WindowBase(parent), m_rules(rules), m_columns(lineColumnsOf(rules)), m_presets(new QList<PickupPreset>)
 {
     setFont(QFont(QStringLiteral("宋体"), 9));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    // The counter works in this window all day: it covers the desktop's work
+    // area without a title bar, and closes by Esc or its exit button.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setWindowState(Qt::WindowMaximized);
     ADOQuery1 = new Dataset(&DataModule1->db(), this);
     ADOQuery1->setUpdateTable(QStringLiteral("out_stock"), {QStringLiteral("out_s_no")});
     ADOQuery2 = new Dataset(&DataModule1->db(), this);
@@ -106,6 +110,7 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
     layout->setSpacing(4);
     buildToolBar(layout);
     PageControl1 = new QTabWidget(this);
+    PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);   // one page: its tab is no stop for Tab
     TabSheet1 = new QWidget(PageControl1);
     PageControl1->addTab(TabSheet1, m_rules.page);
     auto *page = new QVBoxLayout(TabSheet1);
@@ -440,7 +445,9 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
     setTabOrder(RzDBButtonEdit2, RzDBButtonEdit3);
     setTabOrder(RzDBButtonEdit3, RzDBButtonEdit4);
     setTabOrder(RzDBButtonEdit4, RzDBButtonEdit5);
-    setTabOrder(RzDBButtonEdit5, DBEdit8);
+    // Then the money, the memo and the lines, as Enter walks them.
+    setTabOrder(RzDBButtonEdit5, DBEdit16);
+    setTabOrder(DBEdit16, DBEdit8);
     setTabOrder(DBEdit8, DBEdit4);
 }
 
@@ -474,6 +481,7 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
     for (int c = 0; c < DBGrid1->columnCount(); ++c)
         DBGrid1->setColumnVisible(c, DBGrid1->column(c).visible);
     layout->addWidget(DBGrid1, 1);
+    setTabOrder(DBEdit4, DBGrid1);
     bar->setVisible(m_rules.lines && m_rules.lineButtons);
     DBGrid1->setVisible(m_rules.lines);
     if (!m_rules.lines)
@@ -517,26 +525,21 @@ void TBillFrame::clearCustomerName()
 
 void TBillFrame::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        fillWorkArea();
     WindowBase::showEvent(event);
-    // Only the first time: a later showing keeps the size the operator gave it.
-    if (!m_fitted && !event->spontaneous()) {
-        m_fitted = true;
-        fitLines();
-    }
 }
 
-void TBillFrame::fitLines()
+void TBillFrame::fillWorkArea()
 {
-    if (!m_rules.lines)
+    // The work area of the screen the main window is on; a window manager
+    // that maximises no frameless window still gets the whole of it.
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = owner ? owner->screen() : this->screen();
+    if (!screen)
         return;
-    layout()->activate();
-    const int missing = DBGrid1->fullWidth() - DBGrid1->width();
-    if (missing <= 0)
-        return;
-    int wanted = width() + missing;
-    if (const QScreen *screen = this->screen())
-        wanted = qMin(wanted, screen->availableGeometry().width());
-    resize(qMax(wanted, width()), height());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setGeometry(screen->availableGeometry());
 }
 
 const TBillFrame::Goods *TBillFrame::goodsOf(const QString &code) const

@@ -454,8 +454,8 @@ private:
     void buildLines(class QVBoxLayout *layout);
     // The customer's name box emptied, its caption back to "客户名称".
     void clearCustomerName();
-    // Widens the window to show every column of the lines, as far as the screen allows.
-    void fitLines();
+    // Maximised over the work area of the main window's screen.
+    void fillWorkArea();
     void declareFields();
     void ADOQuery2NewRecord();
     // Line entry by column.
@@ -477,6 +477,10 @@ private:
     void loadPresets();
     // Runs the check of the field left unchecked; false when it refused.
     bool runPendingCheck();
+    // A field Tab can reach now; the line grid's own widgets are not among them.
+    bool keyReachable(const QWidget *field) const;
+    // Tab out of the line grid: on to the money and the memo, or back to the header fields before the lines.
+    void leaveLines(bool forward);
     void focusTo(QWidget *field);
     bool saveChecks(QObject *sender);
     // saveChecks(), a failure of the database told in the error box.
@@ -507,7 +511,6 @@ private:
     bool m_continuedOk = false;        // the continued number in the box was found
     QWidget *m_pending = nullptr;      // the checked field that has the focus, unchecked yet
     bool m_paidShown = true;
-    bool m_fitted = false;             // the first showing sized the window to its lines
     bool m_customerOk = false;         // the code in the customer field passed its entry
     bool m_lineTouched = false;        // the new line was typed in
     bool m_checking = false;

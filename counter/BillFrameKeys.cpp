@@ -95,6 +95,13 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     default:
         break;
     }
+    // The grid would walk its cells on Tab, and Shift+Tab land on the price
+    // of the line before, where typing overwrites it: from the lines Tab goes
+    // on to the money and Shift+Tab back to the header fields before them.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && inGrid && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        leaveLines(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        return true;
+    }
     if (mods == Qt::AltModifier && key == Qt::Key_Space && focus == DBEdit3 && !SpeedButton1->isHidden()) {
         SpeedButton1MouseUp();
         return true;
@@ -184,6 +191,43 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         }
     }
     return false;
+}
+
+bool TBillFrame::keyReachable(const QWidget *field) const
+{
+    return field && field->window() == this && field->isVisible() && field->isEnabled()
+        && (field->focusPolicy() & Qt::TabFocus) && !DBGrid1->owns(field);
+}
+
+void TBillFrame::leaveLines(bool forward)
+{
+    // A line typed in is kept as the save would keep it; a new one nobody typed in goes.
+    if (billOpen()) {
+        postPendingLine();
+        sumLines();
+    }
+    // After the lines come what is paid and the memo.
+    QWidget *after = nullptr;
+    for (QWidget *field : {paymentField(), static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit4)})
+        if (keyReachable(field)) {
+            after = field;
+            break;
+        }
+    QWidget *target = nullptr;
+    if (forward) {
+        target = after;
+    } else if (after) {
+        // The header field before them in the window's Tab order.
+        for (QWidget *w = after->previousInFocusChain(); w && w != after; w = w->previousInFocusChain())
+            if (keyReachable(w) && w != after && !after->isAncestorOf(w)) {
+                target = w;
+                break;
+            }
+    }
+    if (target)
+        target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    else
+        focusNextPrevChild(forward);
 }
 
 bool TBillFrame::eventFilter(QObject *watched, QEvent *event)

@@ -56,7 +56,7 @@ BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListFo
         {"out_s_paid", "已收款", 80, "0.00", Summary::Sum},
         {"out_s_addpaid", "追收款", 80, "0.00", Summary::Sum},
         {"out_s_thispaid", "本次实际收款", 90, "0.00", Summary::Sum},
-        {"out_s_unpaid", "本单欠收", 80, "0.00", Summary::Sum},
+        {"BillOwed", "本单欠收", 80, "0.00", Summary::Sum},
         {"out_s_XP_No", "修片员", 60},
         {"out_s_KP_No", "扩片员", 60},
         {"HandleTime", "整理时间", 140, "yyyy-MM-dd HH:mm:ss"},

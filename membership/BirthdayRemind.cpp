@@ -16,18 +16,18 @@ void open(Dataset &list, const QDateTime &now, int days)
     const QString monthDay = QStringLiteral("substr(%1, 6, 5)").arg(db.dialect().dateText(QStringLiteral("cust_birthday")));
     QString sql = QStringLiteral(" Select * From customer_master Where cust_birthday is not null ");
     QVariantList params;
-    const QDateTime end = now.addDays(days);
-    if (end.date().year() == now.date().year()) {
-        // This year's birthday at midnight lies before the end: an end past
-        // midnight takes in its own day.
-        const bool endDayCounts = end.time() > QTime(0, 0);
-        QString bound = end.toString(QStringLiteral("MM-dd"));
-        if (endDayCounts && bound == QLatin1String("02-28") && !QDate::isLeapYear(now.date().year()))
-            bound = QStringLiteral("02-29");
-        sql += QStringLiteral(" and %1 %2 ? ").arg(monthDay, endDayCounts ? QStringLiteral("<=") : QStringLiteral("<"));
-        params << bound;
-    } else if (end.date().year() < now.date().year()) {
-        sql += QStringLiteral(" and 1 = 0 ");
+    const QDate today = now.date();
+    const QDate last = today.addDays(qMax(days, 0));
+    if (today.daysTo(last) < 365) {
+        const QString from = today.toString(QStringLiteral("MM-dd"));
+        QString to = last.toString(QStringLiteral("MM-dd"));
+        // Without a 29 February this year, that birthday is kept on the 28th.
+        if (to == QLatin1String("02-28") && !QDate::isLeapYear(last.year()))
+            to = QStringLiteral("02-29");
+        // A look-ahead past New Year's Eve goes on with next January.
+        const bool wraps = last.year() != today.year();
+        sql += QStringLiteral(" and (%1 >= ? %2 %1 <= ?) ").arg(monthDay, wraps ? QStringLiteral("or") : QStringLiteral("and"));
+        params << from << to;
     }
     list.open(sql + QStringLiteral(" order by cust_birthday "), params);
 }

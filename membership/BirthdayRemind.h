@@ -8,9 +8,9 @@ class Connection;
 class QTabWidget;
 
 namespace BirthdayList {
-// The customers whose birthday this year falls before now + days, with every
-// column: no lower bound, so birthdays earlier in the year are listed too. A
-// 29 February birthday falls on 28 February in a year without that day.
+// The customers whose birthday comes from today up to `days` days ahead, both
+// days included and across the year's end, with every column. A 29 February
+// birthday falls on 28 February in a year without that day.
 void open(Dataset &list, const QDateTime &now, int days);
 }
 

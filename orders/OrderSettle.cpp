@@ -41,7 +41,7 @@ TOrderSettleForm::TOrderSettleForm(const QString &caption, const QString &kind, 
                      {"CustName", "姓名", 80},
                      {"out_s_amount", "业务金额", 80, "0.00", Summary::Sum},
                      {"out_s_thispaid", "本次实际收款", 90, "0.00", Summary::Sum},
-                     {"out_s_unpaid", "本单欠收", 80, "0.00", Summary::Sum},
+                     {"BillOwed", "本单欠收", 80, "0.00", Summary::Sum},
                      {"out_s_empl_no", "开单人员", 70},
                      {"out_s_KP_No", "扩片员", 60},
                      {"KPState", "是否扩片", 60, nullptr, Summary::None, true},
@@ -234,7 +234,7 @@ QWidget *TOrderSettleForm::waiverBox(QWidget *panel, QCheckBox *check, DBEdit *a
 void TOrderSettleForm::declareBillFields(Dataset *data)
 {
     for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_addpaid", "out_s_thispaid", "out_s_freepaid",
-                          "out_s_unpaid"})
+                          "out_s_unpaid", "BillOwed"})
         data->setFieldType(QLatin1String(f), QMetaType::fromType<Money>());
     for (const char *f : {"out_s_time", "out_s_readytime", "HandleTime"})
         data->setFieldType(QLatin1String(f), QMetaType::fromType<QDateTime>());

@@ -1,6 +1,8 @@
 #include "OrderSteps.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 
 #include "core/DataModule.h"
 #include "platform/db/DbError.h"
@@ -79,6 +81,18 @@ OrderSql::ListFilter TOrderStepForm::listFilter() const
 void TOrderStepForm::RzBitBtn1Click()
 {
     runQuery();
+}
+
+bool TOrderStepForm::windowKey(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focus
+        && dxDBGrid1->isAncestorOf(focus)) {
+        dxDBGrid1DblClick();
+        return true;
+    }
+    return TOrderListForm::windowKey(event);
 }
 
 void TOrderStepForm::dxDBGrid1DblClick()

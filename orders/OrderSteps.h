@@ -30,6 +30,8 @@ public slots:
 protected:
     TOrderStepForm(OrderSql::Step step, const QString &caption, QWidget *parent);
     OrderSql::ListFilter listFilter() const override;
+    // Enter on a row marks it as the double click does.
+    bool windowKey(QKeyEvent *event) override;
 
 private:
     RadioGroup *group(OrderSql::Step step) const;

@@ -1,6 +1,7 @@
 #include "GetHandle.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "counter/BillReceipt.h"
@@ -64,9 +65,9 @@ TGetHandleForm::TGetHandleForm(QWidget *parent) : TBillFrame(rules, parent)
     DBEdit10->setEnabled(false);
     // The list price is shown for information; the work is priced at the pick-up.
     DBGrid1->setColumnVisible(ColListPrice, true);
-    // The sorter reads the line numbers off the grid; they need little room.
-    DBGrid1->column(1).width = 50;
-    DBGrid1->setColumnWidth(1, 50);
+    // The sorter reads the line numbers off the grid: its caption whole.
+    DBGrid1->column(1).width = DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(DBGrid1->column(1).caption) + 16;
+    DBGrid1->setColumnWidth(1, DBGrid1->column(1).width);
     continueIn(OrderNoBox);
 }
 
@@ -113,6 +114,15 @@ void TGetHandleForm::beforeWrite()
                                   {ADOQuery1->value(QStringLiteral("HandleTime")), orderNo});
     if (stamped == 0 || OutStockSql::prepaidOrderContinued(db(), orderNo, billNo))
         throw SaveRefused(QStringLiteral("该预收款单已经整理或取件！"));
+}
+
+QString TGetHandleForm::refusal()
+{
+    // The lines are what the customer collects: a sorting without them would
+    // close the order with nothing to hand over (Enter in the memo saves at once).
+    if (ADOQuery2->isEmpty())
+        return QStringLiteral("整理单没有商品明细，请先输入整理的商品！");
+    return {};
 }
 
 void TGetHandleForm::receiptObjects()

@@ -42,6 +42,7 @@ protected:
     void FormShow() override;
     void newBillDefaults() override;
     void continuedFound(const Dataset &order) override;
+    QString refusal() override;
     void beforeWrite() override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
     void receiptObjects() override;

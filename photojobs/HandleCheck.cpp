@@ -67,6 +67,7 @@ THandleCheckForm::THandleCheckForm(QWidget *parent) : TBillFrame(rules, parent)
     row->addWidget(RzEdit2, 1);
     // The name box gives way: a balance cut to "86.34" reads as credit.
     RzEdit2->setMinimumWidth(RzEdit2->fontMetrics().horizontalAdvance(QStringLiteral("-000000.00")) + 12);
+    RzEdit1->setMinimumWidth(RzEdit1->fontMetrics().horizontalAdvance(QStringLiteral("欧阳晓明华")) + 12);   // a name whole
     RzEdit1->show();
     RzEdit2->show();
     headerGrid()->addWidget(Label15, 1, 6);

@@ -1,5 +1,7 @@
 #include "HandleRemind.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -62,6 +64,18 @@ void THandleRemindForm::SpeedButton1Click()
     } catch (const std::exception &e) {
         showError(errorText(e));
     }
+}
+
+bool THandleRemindForm::windowKey(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focus
+        && dxDBGrid2->isAncestorOf(focus)) {
+        dxDBGrid2DblClick();
+        return true;
+    }
+    return ListForm::windowKey(event);
 }
 
 void THandleRemindForm::dxDBGrid2DblClick()

@@ -26,6 +26,10 @@ public slots:
     void SpeedButton1Click();
     void dxDBGrid2DblClick();
 
+protected:
+    // Enter on a row sorts its order as the double click does.
+    bool windowKey(QKeyEvent *event) override;
+
 private:
     GlobalInstance<THandleRemindForm> m_instance{HandleRemindForm, this};
 };

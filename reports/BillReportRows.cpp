@@ -36,10 +36,11 @@ SqlConditions billConditions(const BillReportRows::Filter &f)
     for (const QString &k : excludedKinds)
         kinds << k;
     where.add(QStringLiteral("o.out_s_type not in (%1)").arg(marks(kinds.size())), kinds);
+    // Owing and credit are what each bill leaves owed, the 欠收 its row shows.
     if (f.owing == BillReportRows::Owing::Owed)
-        where.add(QStringLiteral("o.out_s_unpaid > 0"));
+        where.add(OutStockSql::owedExpression(QStringLiteral("o.")) + QStringLiteral(" > 0"));
     else if (f.owing == BillReportRows::Owing::Credited)
-        where.add(QStringLiteral("o.out_s_unpaid < 0"));
+        where.add(OutStockSql::owedExpression(QStringLiteral("o.")) + QStringLiteral(" < 0"));
     if (!f.operatorCode.isEmpty())
         where.add(QStringLiteral("o.out_s_empl_no = ?"), {f.operatorCode});
     return where;
@@ -66,9 +67,14 @@ SqlQuery rowSelect(const BillReportRows::Filter &f, const QString &extraColumns,
     QStringList grouped{QStringLiteral("o.out_s_no"), QStringLiteral("o.out_s_prepaid_no"),
                         QStringLiteral("o.out_s_cust_no"), QStringLiteral("o.out_s_type")};
     for (const char *c : billColumns) {
-        columns << QStringLiteral("o.%1").arg(QLatin1String(c));
-        grouped << QStringLiteral("o.%1").arg(QLatin1String(c));
+        const QString column = QLatin1String(c);
+        // The row's 欠收 is what the bill leaves owed, not its share of the account.
+        columns << (column == QLatin1String("out_s_unpaid")
+                        ? OutStockSql::owedExpression(QStringLiteral("o.")) + QStringLiteral(" as out_s_unpaid")
+                        : QStringLiteral("o.") + column);
+        grouped << QStringLiteral("o.") + column;
     }
+    grouped << QStringLiteral("o.out_s_freepaid") << QStringLiteral("o.DJState");
     columns << QStringLiteral("o.out_s_time") << QStringLiteral("o.out_s_empl_no as OperatorNo");
     grouped << QStringLiteral("o.out_s_time") << QStringLiteral("o.out_s_empl_no");
     if (!extraColumns.isEmpty())
@@ -162,6 +168,9 @@ SqlQuery BillReportRows::equipmentLines(const Filter &filter)
 
 SqlQuery BillReportRows::openPrepaid()
 {
+    // Through the index of the flag and the void mark: the orders still
+    // marked open, not every year's bills. (The kept list of open orders
+    // would drop an order sorted but not yet collected, which this lists.)
     return {QStringLiteral("select m.* from out_stock m where m.%1 and m.Sended = 1 order by m.out_s_no")
                 .arg(OutStockSql::liveFilter()),
             {}};

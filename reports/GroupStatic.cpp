@@ -38,10 +38,10 @@ void GoodsTypeStatistics::open(Dataset &rows, const QDateTime &from, const QDate
 
     Dataset bills(&db);
     bills.open(QStringLiteral("select o.out_s_no, o.out_s_prepaid_no, o.out_s_cust_no, c.cust_name, o.out_s_type, "
-                              "o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid, o.out_s_time, o.out_s_empl_no "
+                              "o.out_s_amount, o.out_s_thispaid, %2 as BillOwed, o.out_s_time, o.out_s_empl_no "
                               "from out_stock o left join customer_master c on c.cust_no = o.out_s_cust_no "
                               "where %1 order by o.out_s_no")
-                   .arg(range),
+                   .arg(range, OutStockSql::owedExpression(QStringLiteral("o."))),
                {from, to});
     Dataset sums(&db);
     sums.open(QStringLiteral("select i.out_s_no, gm.good_type, sum(i.out_s_num) as num, sum(i.out_s_amount) as amount "
@@ -79,7 +79,7 @@ void GoodsTypeStatistics::open(Dataset &rows, const QDateTime &from, const QDate
         } else {
             r[totalColumn + 1] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_amount")));
             r[totalColumn + 2] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_thispaid")));
-            r[totalColumn + 3] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_unpaid")));
+            r[totalColumn + 3] = QVariant::fromValue(bills.asMoney(QStringLiteral("BillOwed")));
         }
         r[totalColumn + 4] = bills.value(QStringLiteral("out_s_time"));
         r[totalColumn + 5] = bills.value(QStringLiteral("out_s_empl_no"));

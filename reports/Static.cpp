@@ -69,11 +69,11 @@ SqlQuery DataProcessing::collections(const QDate &first, const QDate &last)
                                       {QStringLiteral("正常"), QStringLiteral("冲片"), QStringLiteral("冲片取件"),
                                        QStringLiteral("取件"), QStringLiteral("收款"), QStringLiteral("预收"),
                                        QStringLiteral("优惠")});
-    return {QStringLiteral("select OSK.*, C.cust_name as CustomerName, C.cust_club_name, E.empl_name as EmployeeName "
-                           "from out_stock OSK left join customer_master C on C.cust_no = OSK.out_s_cust_no "
+    return {QStringLiteral("select OSK.*, %2 as BillOwed, C.cust_name as CustomerName, C.cust_club_name, "
+                           "E.empl_name as EmployeeName from out_stock OSK left join customer_master C on C.cust_no = OSK.out_s_cust_no "
                            "left join employee_master E on E.empl_no = OSK.out_s_handle_No "
                            "where %1 order by OSK.out_s_time, OSK.out_s_no")
-                .arg(where),
+                .arg(where, OutStockSql::owedExpression(QStringLiteral("OSK."))),
             params};
 }
 
@@ -218,7 +218,7 @@ TStaticForm::TStaticForm(QWidget *parent) : ListForm(true, parent)
                            {"EmployeeName", "业务员姓名", 80},
                            {"out_s_paid", "预收金额", 90, "0.00", Summary::Sum},
                            {"out_s_thispaid", "本单收款", 90, "0.00", Summary::Sum},
-                           {"out_s_unpaid", "本单欠收", 90, "0.00", Summary::Sum},
+                           {"BillOwed", "本单欠收", 90, "0.00", Summary::Sum},
                            {"out_s_time", "业务时间", 140, "yyyy-MM-dd HH:mm:ss"},
                            {"out_s_type", "单据类型", 70},        {"Position", "站点", 70}});
     dxDBGrid2->sortBy(QStringLiteral("out_s_cust_no"));

@@ -51,6 +51,14 @@ QString TDistributeStockForm::refusal()
         return QStringLiteral("请输入调出位置信息");
     if (ComboBox2->currentText() == receiving)
         return QStringLiteral("请调入调出位置信息不可相同。");
+    // A transfer moves goods: without a line it would write two empty bills
+    // that link the sites and move nothing (Enter in the memo saves at once).
+    const int code = ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no"));
+    bool anyGoods = false;
+    for (int row = 0; row < ADOQuery2->recordCount() && !anyGoods; ++row)
+        anyGoods = !ADOQuery2->valueAt(row, code).toString().trimmed().isEmpty();
+    if (!anyGoods)
+        return QStringLiteral("调拨单没有商品明细，请先输入调拨的商品！");
     return {};
 }
 

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "SiteBox.h"
 #include "StockStatic.h"
 #include "core/DataModule.h"
-#include "stock/InStockSql.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ToolBar.h"
@@ -30,10 +30,11 @@ QVariant stockValue(const Dataset &d, int row, double quantity)
     return QVariant::fromValue(Money::fromUnits(Money::fromDouble(quantity).units() * price.units() / Money::Scale));
 }
 
-void addColumns(DataGrid *grid, const QList<std::tuple<const char *, const char *, const char *, bool>> &columns)
+// Twelve columns seen whole, 库存 and 库存金额 last, on a 1024 × 768 screen.
+void addColumns(DataGrid *grid, const QList<std::tuple<const char *, const char *, const char *, bool, int>> &columns)
 {
-    for (const auto &[field, caption, format, sum] : columns) {
-        DataGridColumn &c = grid->addColumn(QLatin1String(field), QString::fromUtf8(caption), 90);
+    for (const auto &[field, caption, format, sum, width] : columns) {
+        DataGridColumn &c = grid->addColumn(QLatin1String(field), QString::fromUtf8(caption), width);
         if (format)
             c.displayFormat = QLatin1String(format);
         if (sum) {
@@ -93,12 +94,11 @@ TGoodsStockForm::TGoodsStockForm(QWidget *parent) : WindowBase(parent)
     Edit2 = new QLineEdit(this);
     Edit4 = new QLineEdit(this);
     ComboBox2 = new QComboBox(this);
-    ComboBox1 = new QComboBox(this);
-    for (QComboBox *box : {ComboBox2, ComboBox1}) {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1 = m_sites = new SiteBox(this);
+    for (QComboBox *box : {ComboBox2, ComboBox1})
         box->setMinimumWidth(110);
-    }
     const QList<std::pair<const char *, QWidget *>> boxes{
         {"商品编码", Edit2}, {"商品名字", Edit4}, {"商品类型", ComboBox2}, {"站点", ComboBox1}};
     for (const auto &[caption, box] : boxes) {
@@ -120,12 +120,12 @@ TGoodsStockForm::TGoodsStockForm(QWidget *parent) : WindowBase(parent)
     auto *allTime = new QVBoxLayout(TabSheet1);
     allTime->setContentsMargins(2, 2, 2, 2);
     dxDBGrid2 = new DataGrid(TabSheet1);
-    addColumns(dxDBGrid2, {{"good_no", "商品编码", nullptr, false}, {"good_brand", "分组", nullptr, false},
-                           {"good_name", "商品名称", nullptr, false}, {"good_special", "规格型号", nullptr, false},
-                           {"good_type", "商品类型", nullptr, false}, {"good_costprice", "定价", "0.00", false},
-                           {"TInNum", "入库数量", "0.###", true}, {"TWorkShopNum", "车间数量", "0.###", true},
-                           {"TPosNum", "门市数量", "0.###", true}, {"TBadNum", "废片数量", nullptr, true},
-                           {"kc", "库存", "#.###", true}, {"kcje", "库存金额", "0.00", true}});
+    addColumns(dxDBGrid2, {{"good_no", "商品编码", nullptr, false, 80}, {"good_brand", "分组", nullptr, false, 70},
+                           {"good_name", "商品名称", nullptr, false, 120}, {"good_special", "规格型号", nullptr, false, 80},
+                           {"good_type", "商品类型", nullptr, false, 70}, {"good_costprice", "定价", "0.00", false, 62},
+                           {"TInNum", "入库数量", "0.###", true, 62}, {"TWorkShopNum", "车间数量", "0.###", true, 62},
+                           {"TPosNum", "门市数量", "0.###", true, 62}, {"TBadNum", "废片数量", nullptr, true, 62},
+                           {"kc", "库存", "#.###", true, 62}, {"kcje", "库存金额", "0.00", true, 76}});
     dxDBGrid2->setDataset(ADOQuery1);
     dxDBGrid2->sortBy(QStringLiteral("good_brand"));
     allTime->addWidget(dxDBGrid2);
@@ -144,12 +144,12 @@ TGoodsStockForm::TGoodsStockForm(QWidget *parent) : WindowBase(parent)
     periodRow->addStretch();
     periodPage->addLayout(periodRow);
     dxDBGrid1 = new DataGrid(TabSheet2);
-    addColumns(dxDBGrid1, {{"good_no", "商品编码", nullptr, false}, {"good_brand", "分组类别", nullptr, false},
-                           {"good_name", "名字", nullptr, false}, {"good_special", "规格型号", nullptr, false},
-                           {"good_type", "商品类型", nullptr, false}, {"good_costprice", "成本定价", "0.00", false},
-                           {"gj", "入库数量", "0.###", true}, {"WS", "车间数量", nullptr, true},
-                           {"xs", "门市数量", "0.###", true}, {"BS", "废片数量", nullptr, true},
-                           {"kc", "库存", "#.###", true}, {"kcje", "库存金额", "0.00", true}});
+    addColumns(dxDBGrid1, {{"good_no", "商品编码", nullptr, false, 80}, {"good_brand", "分组类别", nullptr, false, 70},
+                           {"good_name", "名字", nullptr, false, 120}, {"good_special", "规格型号", nullptr, false, 80},
+                           {"good_type", "商品类型", nullptr, false, 70}, {"good_costprice", "成本定价", "0.00", false, 62},
+                           {"gj", "入库数量", "0.###", true, 62}, {"WS", "车间数量", nullptr, true, 62},
+                           {"xs", "门市数量", "0.###", true, 62}, {"BS", "废片数量", nullptr, true, 62},
+                           {"kc", "库存", "#.###", true, 62}, {"kcje", "库存金额", "0.00", true, 76}});
     dxDBGrid1->setDataset(ADOQuery2);
     dxDBGrid1->sortBy(QStringLiteral("good_no"));
     periodPage->addWidget(dxDBGrid1, 1);
@@ -168,8 +168,7 @@ void TGoodsStockForm::FormCreate()
 {
     try {
         Connection &db = DataModule1->db();
-        ComboBox1->addItems(InStockSql::receiptSites(db));
-        ComboBox1->setCurrentText(QString());
+        m_sites->readSites();
         ComboBox2->addItems(StockReadSql::goodsTypes(db));
         ComboBox2->setCurrentText(QString());
         const QVariant first = db.scalar(QStringLiteral(" Select Min(out_s_time) as MinTime From Out_stock "));

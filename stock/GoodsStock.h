@@ -11,6 +11,7 @@
 #include "platform/ui/GlobalInstance.h"
 #include "platform/ui/WindowBase.h"
 
+class SiteBox;
 class TGoodsStockForm;
 extern TGoodsStockForm *GoodsStockForm;
 
@@ -49,6 +50,7 @@ private:
     QString sitePattern() const;
     QVariant periodSum(const QHash<QString, double> &sums, const Dataset &d, int row) const;
 
+    SiteBox *m_sites;             // ComboBox1
     StockReadSql::PeriodSums m_sums;
     GlobalInstance<TGoodsStockForm> m_instance{GoodsStockForm, this};
 };

@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "InStock.h"
+#include "SiteBox.h"
 #include "core/DataModule.h"
 #include "core/WindowDispatch.h"
 #include "counter/SearchForm.h"
@@ -18,6 +22,32 @@ TStockStaticForm *StockStaticForm = nullptr;
 
 namespace {
 enum Total { TotalInNum, TotalInAmount, TotalOutNum, TotalOutAmount, StockNum, StockAmount };
+
+// Widths: roomy where the screen allows; else narrow enough that all sixteen
+// columns stay on a 1024 × 768 screen with the running totals whole, the
+// goods columns (one item on every row) and the document's own sums giving
+// way. The captions take two lines. AvgPrice carries the goods' cost price,
+// at which 库存金额 values the stock as 库存统计 does: it is captioned so.
+struct LedgerColumn
+{
+    const char *field, *caption;
+    int roomy, narrow;
+    const char *format;
+};
+const QList<LedgerColumn> &ledgerColumns()
+{
+    static const QList<LedgerColumn> columns{
+        {"InvoiceNo", "单据号码", 100, 88, nullptr},        {"GoodsNo", "商品编码", 64, 44, nullptr},
+        {"Name", "名称", 90, 50, nullptr},                  {"Special", "规格", 56, 30, nullptr},
+        {"OccurTime", "业务时间", 140, 140, nullptr},        {"ThisInNum", "本单入库数量", 60, 44, "0.00"},
+        {"ThisInAmount", "本单入库金额", 76, 56, "0.0000"},  {"ThisOutNum", "本单出库数量", 60, 44, "0.00"},
+        {"ThisOutAmount", "本单出库金额", 76, 56, "0.0000"}, {"TotalInNum", "累计入库数量", 60, 50, "0.00"},
+        {"TotalInAmount", "累计入库金额", 76, 74, "0.0000"}, {"TotalOutNum", "累计出库数量", 60, 50, "0.00"},
+        {"TotalOutAmount", "累计出库金额", 76, 74, "0.0000"}, {"StockNum", "库存数量", 60, 50, "0.00"},
+        {"AvgPrice", "成本定价", 70, 62, "0.0000"},          {"StockAmount", "库存金额", 76, 74, "0.0000"},
+    };
+    return columns;
+}
 
 // A quantity times a price, on the four-decimal quantity, cut toward zero.
 Money stockValue(double quantity, Money price)
@@ -58,9 +88,7 @@ TStockStaticForm::TStockStaticForm(QWidget *parent) : WindowBase(parent)
     Edit1 = new QLineEdit(this);
     RzMaskEdit1 = new PeriodEdit(this);
     RzMaskEdit2 = new PeriodEdit(this);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1 = m_sites = new SiteBox(this);
     ComboBox1->setMinimumWidth(100);
     filters->addWidget(new QLabel(QStringLiteral("商品编号"), this));
     filters->addWidget(Edit1);
@@ -76,18 +104,8 @@ TStockStaticForm::TStockStaticForm(QWidget *parent) : WindowBase(parent)
     layout->addLayout(filters);
 
     dxDBGrid1 = new DataGrid(this);
-    const struct { const char *field, *caption; int width; const char *format; } columns[] = {
-        {"InvoiceNo", "单据号码", 120, nullptr},          {"GoodsNo", "商品编码", 80, nullptr},
-        {"Name", "名称", 110, nullptr},                   {"Special", "规格", 80, nullptr},
-        {"OccurTime", "业务时间", 135, nullptr},           {"ThisInNum", "本单入库数量", 85, "0.00"},
-        {"ThisInAmount", "本单入库金额", 85, "0.0000"},    {"ThisOutNum", "本单出库数量", 85, "0.00"},
-        {"ThisOutAmount", "本单出库金额", 85, "0.0000"},   {"TotalInNum", "累计入库数量", 85, "0.00"},
-        {"TotalInAmount", "累计入库金额", 85, "0.0000"},   {"TotalOutNum", "累计出库数量", 85, "0.00"},
-        {"TotalOutAmount", "累计出库金额", 85, "0.0000"},  {"StockNum", "库存数量", 75, "0.00"},
-        {"AvgPrice", "加权均成本", 75, "0.0000"},          {"StockAmount", "库存金额", 85, "0.0000"},
-    };
-    for (const auto &c : columns) {
-        DataGridColumn &col = dxDBGrid1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
+    for (const LedgerColumn &c : ledgerColumns()) {
+        DataGridColumn &col = dxDBGrid1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.roomy);
         if (c.format)
             col.displayFormat = QLatin1String(c.format);
         if (QByteArray(c.field).startsWith("This")) {
@@ -96,6 +114,9 @@ TStockStaticForm::TStockStaticForm(QWidget *parent) : WindowBase(parent)
         }
     }
     dxDBGrid1->columnsChanged();
+    QHeaderView *header = dxDBGrid1->view()->header();
+    header->setDefaultAlignment(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter | int(Qt::TextWordWrap)));
+    header->setMinimumHeight(2 * header->fontMetrics().lineSpacing() + 6);
     dxDBGrid1->setGroupPanelVisible(true);
     dxDBGrid1->setFooterVisible(true);
     dxDBGrid1->setDataset(ADOQuery1);
@@ -122,15 +143,29 @@ void TStockStaticForm::FormCreate()
     const QDateTime now = QDateTime::currentDateTime();
     RzMaskEdit1->setDateTime(now.addDays(-1));
     RzMaskEdit2->setDateTime(now);
-    ComboBox1->clear();
-    try {
-        DataModule1->OpenQuery(QStringLiteral(" Select distinct [Position] From In_Stock "), DataModule1->ADOQFree);
-        for (DataModule1->ADOQFree->first(); !DataModule1->ADOQFree->eof(); DataModule1->ADOQFree->next())
-            ComboBox1->addItem(DataModule1->ADOQFree->asString(QStringLiteral("Position")));
-    } catch (const DbError &e) {
-        Dialogs::applicationError(e.message());
-    }
     ComboBox1->setCurrentText(QString());
+    m_sites->readSites();
+}
+
+void TStockStaticForm::resizeEvent(QResizeEvent *event)
+{
+    WindowBase::resizeEvent(event);
+    QTreeView *view = dxDBGrid1->view();
+    // From the window's own width: the grid is not laid out yet on the first showing.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - 2 * view->frameWidth()
+        - view->verticalScrollBar()->sizeHint().width();
+    int roomy = 0;
+    for (const LedgerColumn &c : ledgerColumns())
+        roomy += c.roomy;
+    const bool narrow = room < roomy;
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    const QList<LedgerColumn> &columns = ledgerColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        dxDBGrid1->column(i).width = narrow ? columns[i].narrow : columns[i].roomy;
+    dxDBGrid1->columnsChanged();
 }
 
 void TStockStaticForm::FormShow()

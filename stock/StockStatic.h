@@ -12,6 +12,7 @@
 #include "platform/ui/GlobalInstance.h"
 #include "platform/ui/WindowBase.h"
 
+class SiteBox;
 class TStockStaticForm;
 extern TStockStaticForm *StockStaticForm;
 
@@ -47,6 +48,7 @@ public slots:
 protected:
     void FormShow() override;
     bool windowKey(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormCreate();
@@ -54,6 +56,8 @@ private:
     QVariant total(int row, int which) const;
 
     QVector<StockReadSql::Totals> m_totals;   // by dataset row
+    bool m_narrow = false;                    // the columns at their narrow widths
+    SiteBox *m_sites;             // ComboBox1
     QLabel *m_operator;
     QLabel *m_copyright;
     GlobalInstance<TStockStaticForm> m_instance{StockStaticForm, this};

@@ -4,6 +4,8 @@
 #include "DbError.h"
 #include "Money.h"
 
+#include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <stdexcept>
 
@@ -43,20 +45,27 @@ void Schema::addRowTriggers(const QString &prefix, const QString &table, const Q
                             const RowStatements &takeAway, const RowStatements &add, const RowCondition &concerns,
                             bool deferred)
 {
-    const auto fixed = [](QStringList statements) {
-        return [statements](const SqlDialect &) { return statements; };
-    };
+    addDialectRowTriggers(
+        prefix, table, updateColumns, [takeAway](const SqlDialect &, const QString &row) { return takeAway(row); },
+        [add](const SqlDialect &, const QString &row) { return add(row); }, concerns, deferred);
+}
+
+void Schema::addDialectRowTriggers(const QString &prefix, const QString &table, const QStringList &updateColumns,
+                                   const DialectRowStatements &takeAway, const DialectRowStatements &add,
+                                   const RowCondition &concerns, bool deferred)
+{
     const QString n = QStringLiteral("new"), o = QStringLiteral("old");
     const auto condition = [&concerns](const QString &row) {
         return concerns ? QStringLiteral("(%1)").arg(concerns(row)) : QString();
     };
     const QString either = concerns ? QStringLiteral("(%1 or %2)").arg(condition(o), condition(n)) : QString();
-    addTrigger({prefix + QStringLiteral("_insert"), table, TriggerEvent::Insert, {}, fixed(add(n)), deferred,
-                condition(n)});
-    addTrigger({prefix + QStringLiteral("_delete"), table, TriggerEvent::Delete, {}, fixed(takeAway(o)), deferred,
-                condition(o)});
+    addTrigger({prefix + QStringLiteral("_insert"), table, TriggerEvent::Insert, {},
+                [add, n](const SqlDialect &d) { return add(d, n); }, deferred, condition(n)});
+    addTrigger({prefix + QStringLiteral("_delete"), table, TriggerEvent::Delete, {},
+                [takeAway, o](const SqlDialect &d) { return takeAway(d, o); }, deferred, condition(o)});
     addTrigger({prefix + QStringLiteral("_update"), table, TriggerEvent::Update, updateColumns,
-                fixed(takeAway(o) + add(n)), deferred, either});
+                [takeAway, add, n, o](const SqlDialect &d) { return takeAway(d, o) + add(d, n); }, deferred,
+                either});
 }
 
 void Schema::retireRowTriggers(const QString &prefix, const QString &table)
@@ -193,7 +202,69 @@ bool isWholeNumberType(const QString &type)
 }
 }
 
-void Schema::grow(Connection &db) const
+namespace {
+// The kept tables a text of SQL names after one of the words (a pattern of
+// alternatives): the tables a trigger writes ("into", "update", "delete
+// from"), or that a fill reads ("from", "join"). A name read where it is only
+// written counts too: a table computed once more than needed is still right.
+QStringList keptNamed(const QString &text, const QList<TableDef> &tables, const QString &words)
+{
+    QStringList out;
+    for (const TableDef &t : tables) {
+        if (!t.fill)
+            continue;
+        const QRegularExpression named(
+            QStringLiteral("\\b(%1)\\s+[\"\\[]?%2[\"\\]]?(?![\\w])").arg(words, QRegularExpression::escape(t.name)),
+            QRegularExpression::CaseInsensitiveOption);
+        if (named.match(text).hasMatch())
+            out << t.name;
+    }
+    return out;
+}
+
+const QString Writes = QStringLiteral("into|update|from");
+const QString Reads = QStringLiteral("from|join");
+
+// Taken by the program that grows a server's database, for its transaction:
+// a second one started meanwhile waits here rather than making the same
+// tables at the same time.
+constexpr int UpgradeLock = 0x51554f4d;
+// How long the embedded engine waits for the file at a time while another
+// program holds it, between the progress's reports that it waits.
+constexpr int WaitStepMs = 250;
+}
+
+void Schema::beginGrowing(Connection &db, std::optional<Transaction> &tx, SchemaProgress *progress) const
+{
+    const auto wait = [progress] {
+        if (progress)
+            progress->waiting();
+        QThread::msleep(WaitStepMs);
+    };
+    if (db.engine() == Engine::Sqlite) {
+        // The write lock is taken at the start of the transaction; another
+        // program's upgrade holds it for as long as it computes.
+        const QVariant usual = db.scalar(QStringLiteral("pragma busy_timeout"));
+        db.exec(QStringLiteral("pragma busy_timeout = %1").arg(WaitStepMs));
+        for (;;) {
+            try {
+                tx.emplace(db);
+                break;
+            } catch (const DbError &e) {
+                if (!e.passing())
+                    throw;
+            }
+            wait();
+        }
+        db.exec(QStringLiteral("pragma busy_timeout = %1").arg(usual.toInt()));
+        return;
+    }
+    tx.emplace(db);
+    while (!db.scalar(QStringLiteral("select pg_try_advisory_xact_lock(%1)").arg(UpgradeLock)).toBool())
+        wait();
+}
+
+void Schema::grow(Connection &db, SchemaProgress *progress) const
 {
     for (const TableDef &t : m_tables)
         for (const ColumnDef &c : t.columns)
@@ -201,7 +272,8 @@ void Schema::grow(Connection &db) const
                 throw DbError(QStringLiteral("column %1.%2 follows the undeclared table %3").arg(t.name, c.name, c.follows));
 
     const SqlDialect &dialect = db.dialect();
-    Transaction tx(db);
+    std::optional<Transaction> tx;
+    beginGrowing(db, tx, progress);
     if (db.engine() == Engine::Postgres)
         db.exec(QStringLiteral("create extension if not exists citext"));
     const QStringList present = db.tableNames();
@@ -212,24 +284,43 @@ void Schema::grow(Connection &db) const
     const QStringList indexes = isNew ? QStringList() : db.indexNames();
     const QHash<QString, QString> triggers = isNew ? QHash<QString, QString>() : db.triggerTexts();
     const QStringList clustered = isNew ? QStringList() : db.clusteredTableNames();
-    bool refill = false;
+
+    // What takes a while on a database with years of rows: indexes made over
+    // them, tables laid out again, kept tables computed. Done after the
+    // quick changes, each reported to the progress.
+    struct Work
+    {
+        QString what;
+        std::function<void()> run;
+    };
+    QList<Work> work;
+    QStringList refill;   // kept tables to compute afresh
+    const auto refillTable = [&refill](const QString &name) {
+        if (!containsName(refill, name))
+            refill << name;
+    };
     for (const TableDef &t : m_tables) {
         if (!containsName(present, t.name)) {
             for (const QString &statement : createStatements(dialect, t))
                 db.exec(statement);
-            refill = refill || bool(t.fill);
+            if (t.fill)
+                refillTable(t.name);
             continue;
         }
         const QHash<QString, QString> columns = db.columnTypes(t.name);
         if (isClustered(dialect, t) && !containsName(clustered, t.name)) {
-            recluster(db, t, columns);
+            work.append({QStringLiteral("整理 %1").arg(t.name), [this, &db, &t, columns] { recluster(db, t, columns); }});
             continue;
         }
         for (const ColumnDef &c : t.columns) {
             const auto found = columns.constFind(c.name.toLower());
             if (found == columns.cend()) {
-                if (c.since.isEmpty())
+                if (c.since.isEmpty()) {
                     db.exec(addColumnStatement(dialect, t.name, c));
+                    // A kept column added empty is computed with its table.
+                    if (t.fill)
+                        refillTable(t.name);
+                }
             } else if (c.type == ColumnType::Float && isWholeNumberType(found.value())) {
                 // A count declared whole by an earlier build that now holds
                 // fractions: every whole number it holds fits the new type.
@@ -245,53 +336,104 @@ void Schema::grow(Connection &db) const
             const bool complete = std::all_of(index.cbegin(), index.cend(), [&](const QString &k) {
                 return columns.contains(k.toLower());
             });
-            if (complete && makesIndex(dialect, t, index) && !containsName(indexes, indexName(t.name, index)))
-                db.exec(createIndexStatement(dialect, t, index));
+            const QString name = indexName(t.name, index);
+            if (complete && makesIndex(dialect, t, index) && !containsName(indexes, name))
+                work.append({QStringLiteral("建立索引 %1").arg(name), [this, &db, &dialect, &t, index] {
+                                 db.exec(createIndexStatement(dialect, t, index));
+                             }});
         }
     }
     // A trigger keeps its name while it books the same: a text of it that
     // differs (a cheaper form of the same statements) is replaced as it is,
     // and the table it keeps stays right. A trigger that books differently
-    // takes a new name, and a name the database lacks has its tables
-    // computed again.
+    // takes a new name, and a name the database lacks has the tables it
+    // writes computed again; so has a retired trigger that the database
+    // still has, since it kept them its own way. The other kept tables are
+    // left as they are: each costs its sources' years to compute.
     for (const TriggerDef &t : m_triggers)
-        refill = refill || !triggers.contains(t.name.toLower());
+        if (!triggers.contains(t.name.toLower()))
+            for (const QString &kept : keptNamed(t.statements(dialect).join(QLatin1Char('\n')), m_tables, Writes))
+                refillTable(kept);
     for (const auto &[name, table] : m_retired) {
-        if (!triggers.contains(name.toLower()))
+        const auto stored = triggers.constFind(name.toLower());
+        if (stored == triggers.cend())
             continue;
         db.exec(dialect.dropTriggerStatement(name, table));
-        refill = true;
+        for (const QString &kept : keptNamed(stored.value(), m_tables, Writes))
+            refillTable(kept);
     }
-    if (refill && !isNew) {
-        // A kept table that missed changes is wrong as a whole: none of them
-        // may follow another while it is computed again.
-        for (const TriggerDef &t : m_triggers)
-            if (triggers.contains(t.name.toLower()))
-                db.exec(dialect.dropTriggerStatement(t.name, t.table));
-        for (const TableDef &t : m_tables) {
-            if (!t.fill)
-                continue;
-            db.exec(QStringLiteral("delete from %1").arg(dialect.quoteIdentifier(t.name)));
-            for (const QString &statement : t.fill(dialect))
-                db.exec(statement);
-        }
+    if (isNew)
+        refill.clear();
+    // A kept table computed from another one computed again follows it, in
+    // the order they are declared (which is the order they read each other).
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const TableDef &t : m_tables)
+            if (t.fill && !containsName(refill, t.name))
+                for (const QString &read : keptNamed(t.fill(dialect).join(QLatin1Char('\n')), m_tables, Reads))
+                    if (containsName(refill, read)) {
+                        refill << t.name;
+                        grown = true;
+                        break;
+                    }
     }
+    const auto refilled = [&refill](const QString &table) { return containsName(refill, table); };
+
+    // Every trigger stands before a kept table is computed, so that on a
+    // server a bill saved meanwhile at another counter waits for the commit
+    // (a trigger being made blocks writers of its table, not readers) rather
+    // than slipping between the computing and the trigger. The triggers on
+    // the tables computed again go while those are emptied and filled, and
+    // come back last.
+    const auto create = [&](const TriggerDef &t) {
+        return dialect.createTriggerStatements(t.name, t.table, t.event, t.columns, t.statements(dialect), t.condition,
+                                               t.deferred);
+    };
     for (const TriggerDef &t : m_triggers) {
-        const QStringList create = dialect.createTriggerStatements(t.name, t.table, t.event, t.columns,
-                                                                   t.statements(dialect), t.condition, t.deferred);
         const auto stored = triggers.constFind(t.name.toLower());
-        if (!refill && stored != triggers.cend()) {
-            if (stored.value() == dialect.storedTriggerText(create))
+        if (refilled(t.table)) {
+            if (stored != triggers.cend())
+                db.exec(dialect.dropTriggerStatement(t.name, t.table));
+            continue;
+        }
+        const QStringList statements = create(t);
+        if (stored != triggers.cend()) {
+            if (stored.value() == dialect.storedTriggerText(statements))
                 continue;
             db.exec(dialect.dropTriggerStatement(t.name, t.table));
         }
-        for (const QString &statement : create)
+        for (const QString &statement : statements)
             db.exec(statement);
     }
+    for (const TableDef &t : m_tables) {
+        if (!refilled(t.name))
+            continue;
+        work.append({QStringLiteral("计算 %1").arg(t.name), [&db, &dialect, &t] {
+                         // Counters saving meanwhile wait for the commit to
+                         // add their bills to the table computed.
+                         const QString lock = dialect.lockForWriting({t.name});
+                         if (!lock.isEmpty())
+                             db.exec(lock);
+                         db.exec(QStringLiteral("delete from %1").arg(dialect.quoteIdentifier(t.name)));
+                         for (const QString &statement : t.fill(dialect))
+                             db.exec(statement);
+                     }});
+    }
+    for (int i = 0; i < work.size(); ++i) {
+        if (progress)
+            progress->step(work[i].what, i, int(work.size()));
+        work[i].run();
+    }
+    for (const TriggerDef &t : m_triggers)
+        if (refilled(t.table))
+            for (const QString &statement : create(t))
+                db.exec(statement);
     if (isNew)
         for (const auto &seed : m_seeds)
             seed(db);
-    tx.commit();
+    if (progress && !work.isEmpty())
+        progress->step(QString(), int(work.size()), int(work.size()));
+    tx->commit();
 }
 
 QList<TableColumn> Schema::columnsSince(const QString &version) const

@@ -7,8 +7,24 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class Connection;
+class Transaction;
+
+// Told how the growing of a database goes, for a window that shows it.
+class SchemaProgress
+{
+public:
+    virtual ~SchemaProgress() = default;
+    // Another program grows the database: called every moment while this
+    // one waits for it to finish.
+    virtual void waiting() = 0;
+    // Work that takes a while on a database of years is about to start: the
+    // step-th (from 0) of `steps`, and what it builds. Called once more with
+    // step == steps and no text when all is done.
+    virtual void step(const QString &what, int step, int steps) = 0;
+};
 
 struct ColumnDef
 {
@@ -97,6 +113,12 @@ public:
                         const RowStatements &takeAway, const RowStatements &add, const RowCondition &concerns = {},
                         bool deferred = false);
 
+    // RowStatements whose text depends on the engine (its date functions).
+    using DialectRowStatements = std::function<QStringList(const SqlDialect &, const QString &row)>;
+    void addDialectRowTriggers(const QString &prefix, const QString &table, const QStringList &updateColumns,
+                               const DialectRowStatements &takeAway, const DialectRowStatements &add,
+                               const RowCondition &concerns = {}, bool deferred = false);
+
     // The row triggers "<prefix>_insert", "_delete" and "_update" on `table`
     // that an earlier build made and this one no longer does (one that books
     // differently has taken a new name): a database that still has them loses
@@ -118,13 +140,16 @@ public:
     // a row: missing tables, columns without a version, indexes, triggers, and
     // whole number columns widened where they are now declared floating. A
     // database without any declared table is new: it gets every table whole
-    // and then the seed rows. Tables kept by triggers are the exception: when
-    // one is new to the database or a trigger was missing, every such table is
-    // computed afresh from its sources before the triggers come back. A
-    // trigger whose text the database keeps otherwise than declared is made
-    // again, its kept table left as it is (see grow's body). Throws DbError;
-    // nothing is changed then.
-    void grow(Connection &db) const;
+    // and then the seed rows. Tables kept by triggers are the exception: one
+    // that is new to the database, lacks a column, or is written by a trigger
+    // the database lacks (or by a retired one it still has) is computed
+    // afresh from its sources, and so is every kept table computed from it;
+    // the other kept tables are left alone. A trigger whose text the database
+    // keeps otherwise than declared is made again, its kept table left as it
+    // is (see grow's body). A second program growing the same database at the
+    // same time waits for the first to finish (and tells the progress so),
+    // then finds nothing left to do. Throws DbError; nothing is changed then.
+    void grow(Connection &db, SchemaProgress *progress = nullptr) const;
 
     // The columns declared with the version, in declaration order.
     QList<TableColumn> columnsSince(const QString &version) const;
@@ -145,6 +170,7 @@ public:
     QList<TableColumn> followers(const QString &keyTable) const;
 
 private:
+    void beginGrowing(Connection &db, std::optional<Transaction> &tx, SchemaProgress *progress) const;
     QString columnSql(const SqlDialect &dialect, const ColumnDef &column) const;
     QString createIndexStatement(const SqlDialect &dialect, const TableDef &table, const QStringList &index) const;
     static bool isClustered(const SqlDialect &dialect, const TableDef &table);

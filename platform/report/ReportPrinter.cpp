@@ -1,5 +1,7 @@
 #include "ReportPrinter.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -7,7 +9,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QShortcut>
 
+#include "PdfTextMap.h"
 #include "platform/ui/Dialogs.h"
 
 namespace ReportPrinter {
@@ -110,21 +114,29 @@ void paint(const PageModel &model, QPrinter *printer)
 
 void writePdf(const PageModel &model, const QString &fileName, const QString &title)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(600);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("QUOM"));
-    if (model.pages.isEmpty()) {
-        // Still a valid document: one blank page of a receipt's width.
-        LaidOutPage blank;
-        blank.width = 80;
-        blank.height = 100;
-        PageModel one;
-        one.pages << blank;
-        paintAll(one, &writer);
-        return;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("QUOM"));
+        if (model.pages.isEmpty()) {
+            // Still a valid document: one blank page of a receipt's width.
+            LaidOutPage blank;
+            blank.width = 80;
+            blank.height = 100;
+            PageModel one;
+            one.pages << blank;
+            paintAll(one, &writer);
+        } else {
+            paintAll(model, &writer);
+        }
     }
-    paintAll(model, &writer);
+    const QByteArray pdf = PdfTextMap::readRadicalsAsIdeographs(buffer.data());
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.flush())
+        throw ReportError(QStringLiteral("无法写入文件：%1").arg(fileName));
 }
 
 Handler setHandler(Handler handler)
@@ -167,6 +179,20 @@ int preview(const PageModel &model, const QString &title, QWidget *parent)
             Dialogs::error(QStringLiteral("报表打印失败：") + e.message());
         }
     });
+    // Worked by keys alone: Ctrl+P prints what is shown on the default
+    // printer, as a print without the preview does, and Esc closes.
+    auto *printNow = new QShortcut(QKeySequence::Print, &dialog);
+    QObject::connect(printNow, &QShortcut::activated, &dialog, [&dialog, &model, title] {
+        try {
+            print(model, {title, 1, false});
+        } catch (const ReportError &e) {
+            Dialogs::error(QStringLiteral("报表打印失败：") + e.message());
+            return;
+        }
+        dialog.accept();
+    });
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), &dialog);
+    QObject::connect(close, &QShortcut::activated, &dialog, &QDialog::reject);
     return Dialogs::execModal(&dialog);
 }
 

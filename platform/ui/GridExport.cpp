@@ -23,6 +23,46 @@ bool isNumberField(const DataGrid &grid, int column)
     Dataset *d = grid.dataset();
     return d && Dataset::isNumberType(d->fieldType(d->fieldIndex(grid.column(column).field)));
 }
+
+// The number behind a column's footer, over the rows written: a count or an
+// exact sum, as the grid works its footer out.
+QVariant footerNumber(const DataGrid &grid, int column, const QList<int> &rows)
+{
+    const DataGridColumn &c = grid.column(column);
+    if (c.footer == Summary::Count)
+        return double(rows.size());
+    Dataset *d = grid.dataset();
+    const int field = d ? d->fieldIndex(c.field) : -1;
+    if (c.footer != Summary::Sum || field < 0)
+        return {};
+    Money sum;
+    for (int r : rows) {
+        try {
+            sum += Money::fromVariant(d->valueAt(r, field));
+        } catch (...) {
+        }
+    }
+    return sum.toDouble();
+}
+
+// The sheet's number format for a footer format: words around the number
+// ("共0条") stay as quoted text; fixed decimals stay fixed, optional ones
+// ("0.###", "#.##") show as the sheet's general number.
+QByteArray sheetFormat(const QString &format)
+{
+    static const QString placeholders = QStringLiteral("0#.,");
+    qsizetype first = 0, last = format.size();
+    while (first < last && !placeholders.contains(format.at(first)))
+        ++first;
+    while (last > first && !placeholders.contains(format.at(last - 1)))
+        --last;
+    const QString core = format.mid(first, last - first);
+    const bool fixed = !core.isEmpty() && !core.contains(QLatin1Char('#'));
+    auto quoted = [](const QString &text) {
+        return text.isEmpty() ? QString() : QLatin1Char('"') + QString(text).remove(QLatin1Char('"')) + QLatin1Char('"');
+    };
+    return (quoted(format.left(first)) + (fixed ? core : QStringLiteral("General")) + quoted(format.mid(last))).toUtf8();
+}
 }
 
 void toXlsx(const DataGrid &grid, const QString &path)
@@ -74,10 +114,21 @@ void toXlsx(const DataGrid &grid, const QString &path)
         ++row;
     }
     if (grid.hasFooters()) {
+        // Totals are numbers too, so the sheet can go on reckoning with them.
+        const QList<int> rows = grid.shownRows();
         for (int i = 0; i < columns.size(); ++i) {
             const QString text = grid.footerText(columns[i]);
-            if (!text.isEmpty())
+            if (text.isEmpty())
+                continue;
+            const QVariant number = footerNumber(grid, columns[i], rows);
+            if (number.isNull()) {
                 worksheet_write_string(sheet, row, lxw_col_t(i), text.toUtf8().constData(), bold);
+                continue;
+            }
+            lxw_format *total = workbook_add_format(book);
+            format_set_bold(total);
+            format_set_num_format(total, sheetFormat(grid.column(columns[i]).footerFormat).constData());
+            worksheet_write_number(sheet, row, lxw_col_t(i), number.toDouble(), total);
         }
     }
     const lxw_error result = workbook_close(book);

@@ -1,3 +1,4 @@
+#include "core/BillSearchSql.h"
 #include "tests/app/BooksDayOrderSteps.h"
 
 namespace {
@@ -132,26 +133,59 @@ protected:
                 << " as the saves booked it (left) and as the totals rebuild counts it (right)";
     }
 
-    // 3. 日结报表 of the day: what its rows of 实收 add up to.
-    Money dayReportCash()
+    // 3. 日结报表 of the day, of all bills (0), those owing (1, 欠帐) or
+    // credited (2, 充值): each row's bill number with its 实收 and its 欠收.
+    struct ReportRow
+    {
+        Money cash, owed;
+    };
+    QMap<QString, ReportRow> dayReport(int owing)
     {
         TDayReportForm w;
         const QDate today = DataModule1->GetServerTime().date();
         w.RadioGroup3->setItemIndex(0);   // 日结报表
-        w.RadioGroup1->setItemIndex(0);   // 所有
+        w.RadioGroup1->setItemIndex(owing);
         w.RadioGroup2->setItemIndex(1);   // not by operator: the whole shop
         w.RzMaskEdit1->setText(today.startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         w.RzMaskEdit2->setText(QDateTime(today, QTime(23, 59, 59)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        Money cash;
+        QMap<QString, ReportRow> rows;
         ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("日结报表"), [&](QDialog *) {
-            Dataset *rows = DataModule1->receiptPrinter().ADOQuery2;
-            for (int r = 0; r < rows->recordCount(); ++r)
-                cash = cash + Money::fromVariant(rows->valueAt(r, rows->fieldIndex(QStringLiteral("out_s_thispaid"))));
+            Dataset *d = DataModule1->receiptPrinter().ADOQuery2;
+            const auto at = [d](int r, const char *f) { return Money::fromVariant(d->valueAt(r, d->fieldIndex(QLatin1String(f)))); };
+            for (int r = 0; r < d->recordCount(); ++r)
+                rows.insert(Dataset::toText(d->valueAt(r, d->fieldIndex(QStringLiteral("out_s_no")))),
+                            {at(r, "out_s_thispaid"), at(r, "out_s_unpaid")});
             return 0;
         })};
         QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
         EXPECT_TRUE(boxes.done()) << "日结报表 not shown";
+        return rows;
+    }
+    Money dayReportCash()
+    {
+        Money cash;
+        for (const ReportRow &r : dayReport(0))
+            cash = cash + r.cash;
         return cash;
+    }
+
+    // The report's 欠收 of each bill is the one its window and receipt
+    // showed, and its 欠帐 and 充值 lists hold the bills that leave money
+    // owed or credited.
+    void expectReportOwedAlike()
+    {
+        const QMap<QString, ReportRow> all = dayReport(0), owing = dayReport(1), credited = dayReport(2);
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            const Money owed = storedOwed(it.key());
+            EXPECT_EQ(it->owed.toString().toStdString(), owed.toString().toStdString())
+                << "bill " << it.key().toStdString() << ": 本单欠收 on 日结报表 (left) against its bill's (right)";
+            EXPECT_EQ(owing.contains(it.key()), owed > Money())
+                << "bill " << it.key().toStdString() << " owing " << owed.toString().toStdString()
+                << (owing.contains(it.key()) ? " is" : " is not") << " on the 欠帐 list";
+            EXPECT_EQ(credited.contains(it.key()), owed < Money())
+                << "bill " << it.key().toStdString() << " owing " << owed.toString().toStdString()
+                << (credited.contains(it.key()) ? " is" : " is not") << " on the 充值 list";
+        }
     }
 
     Money taken() const
@@ -177,24 +211,33 @@ protected:
     // bill and stores what it leaves owed. (out_s_unpaid itself is what the
     // bill puts on the member's account; on a bill with a deposit the two
     // differ by the deposit, which the deposit's own bill credited.)
-    void expectOwedAlike(const Bill &b)
+    Money storedOwed(const QString &billNo)
     {
         Dataset row(&db());
         row.open(QStringLiteral("select out_s_amount, out_s_paid, out_s_thispaid, out_s_freepaid, out_s_unpaid, "
                                 "DJState, out_s_type from out_stock where out_s_no = ?"),
-                 {b.no});
+                 {billNo});
         const auto m = [&](const char *column) { return row.asMoney(QLatin1String(column)); };
         const bool settlement = row.asString(QStringLiteral("out_s_type")) == QStringLiteral("取件")
             && row.asString(QStringLiteral("DJState")) == QStringLiteral("结帐");
-        const std::string stored =
-            (settlement ? m("out_s_unpaid")
-                        : BillMoney::owed(m("out_s_amount"), m("out_s_paid"), m("out_s_thispaid"), m("out_s_freepaid")))
-                .toString()
-                .toStdString();
+        return settlement ? m("out_s_unpaid")
+                          : BillMoney::owed(m("out_s_amount"), m("out_s_paid"), m("out_s_thispaid"), m("out_s_freepaid"));
+    }
+
+    void expectOwedAlike(const Bill &b)
+    {
+        const std::string stored = storedOwed(b.no).toString().toStdString();
         const std::string name = b.step.toStdString() + " bill " + b.no.toStdString();
         if (b.shown) {
             EXPECT_EQ(asShown(*b.shown), stored)
                 << name << ": 欠收 shown by the window after the save (left) against the stored bill's (right)";
+        }
+        if (!b.voided) {
+            const SqlQuery q = BillSearchSql::oneBill(b.no);
+            Dataset listed(&db());
+            listed.open(q.sql, q.params);
+            EXPECT_EQ(listed.asMoney(QStringLiteral("BillOwed")).toString().toStdString(), stored)
+                << name << ": 本单欠收 in the bill search's list (left) against the stored bill's (right)";
         }
         if (b.printed) {
             EXPECT_EQ(asShown(*b.printed), stored)
@@ -313,6 +356,7 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
     expectMembersByTheirBills("at the day's end", true);
     expectStockReadsAsTheCounters("at the day's end", true);
     expectRebuildChangesNothing();
+    expectReportOwedAlike();
     EXPECT_EQ(dayReportCash().toString().toStdString(), taken().toString().toStdString())
         << "日结报表's 实收 for the day (left) against the money the windows took, less what voids gave back (right)";
     // The day's bills as they stand, to read the failures by.

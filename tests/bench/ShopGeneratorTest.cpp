@@ -151,6 +151,42 @@ TEST_P(ShopGeneratorTest, AShopOfMonthsKeepsTheSumsItsBillsMake)
     EXPECT_EQ(keptRows(*db), kept);
 }
 
+// The shapes of a real shop, scaled down: one company account with most of
+// the member bills, one goods item on a large share of the lines, open
+// prepaid orders kept, a newest day busier than the rest; still booked as
+// the saves book them.
+TEST_P(ShopGeneratorTest, ShapesLoadOneMemberOneItemTheOpenOrdersAndOneDay)
+{
+    ShopOptions o = tinyShop();
+    o.bills = 2000;
+    o.years = 0.25;
+    o.companyBills = 400;
+    o.busyItemLines = 1500;
+    o.openPrepaids = 60;
+    o.busyDayBills = 300;
+    const ShopFacts facts = generateShop(*db, o);
+    EXPECT_EQ(facts.companyBills,
+              count(QStringLiteral("select count(*) from out_stock where out_s_cust_no = ?"), {BenchShapes::company()}));
+    EXPECT_GT(facts.companyBills, 300);
+    EXPECT_LT(facts.companyBills, 700);
+    EXPECT_EQ(facts.busyItemLines, count(QStringLiteral("select count(*) from out_stock_item where out_s_good_no = ?"),
+                                         {BenchShapes::busyItem()}));
+    EXPECT_GT(facts.busyItemLines, 1000);
+    EXPECT_LT(facts.busyItemLines, 2200);
+    const qlonglong open = count(QStringLiteral("select count(*) from out_stock where out_s_type = ? "
+                                                "and [Delete] = 'Online' and Sended = 1"),
+                                 {QStringLiteral("预收")});
+    EXPECT_GE(open, 60);
+    EXPECT_LT(open, 100);   // older ones are collected
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_time >= ?"),
+                    {QDateTime(o.lastDay, QTime(0, 0))}),
+              300);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from customer_master where cust_no = ? and card_no = ?"),
+                    {BenchShapes::company(), BenchShapes::companyCard()}),
+              1);
+    EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
+}
+
 TEST_P(ShopGeneratorTest, TheSameSeedGivesTheSameShop)
 {
     const QString fingerprint = QStringLiteral(

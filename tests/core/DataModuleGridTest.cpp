@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextTable>
@@ -71,7 +72,7 @@ TEST_P(DataModuleGridTest, WorkbookHoldsTheShownColumnsEveryRowAndTheFooters)
     ASSERT_TRUE(QFile::exists(file));
     const QString sheet = unzip(file, "xl/worksheets/sheet1.xml");
     const QString strings = unzip(file, "xl/sharedStrings.xml");
-    for (const char *text : {"编码", "名称", "单价", "007", "彩扩 &lt;5寸&gt;", "证件照", "共3条", "13.35"}) {
+    for (const char *text : {"编码", "名称", "单价", "007", "彩扩 &lt;5寸&gt;", "证件照"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(strings.contains(QString::fromUtf8(text)));
     }
@@ -79,6 +80,13 @@ TEST_P(DataModuleGridTest, WorkbookHoldsTheShownColumnsEveryRowAndTheFooters)
     EXPECT_EQ(sheet.count(QStringLiteral("<row ")), 5);         // captions, three rows, footers
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>2.25</v>")));  // amounts stay numbers
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>10</v>")));
+    // The footers are numbers as the rows are, shown in the grid's footer formats.
+    EXPECT_FALSE(strings.contains(QStringLiteral("13.35")));
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"A5\" s=\"\\d+\"><v>3</v>"))));
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C5\" s=\"\\d+\"><v>13.35</v>"))));
+    const QString styles = unzip(file, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains(QString::fromUtf8("formatCode=\"&quot;共&quot;0&quot;条&quot;\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"0.00\""))) << styles.toStdString();
 
     // So do the fixed-point amounts that a window's own rows carry.
     data->load({QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("price")},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BillStoreFixture.h"
+#include "WholeReads.h"
+#include "core/BillSearchSql.h"
 #include "core/BillBooking.h"
 #include "core/BookingRebuild.h"
 #include "core/OutStockSql.h"
@@ -99,6 +101,170 @@ TEST_P(OutStockSqlTest, BalanceAndSpendingAsOfABillCountLiveBillsUpToItsTime)
                   QLatin1String(walkIn ? "0.00" : "25.00"))
             << code;
     }
+}
+
+// The memo lists and the kinds of the search windows are the distinct values
+// of the bills, live or void, found by steps down an index: none of the
+// statements reads the bills whole, and a memo just written is offered at once.
+TEST_P(OutStockSqlTest, MemoAndKindListsAreTheDistinctValuesOfTheBillsReadByTheirIndex)
+{
+    const auto withMemo = [&](const char *no, const char *kind, const QVariant &memo, const char *live = "Online") {
+        BillRow b;
+        b.no = QString::fromUtf8(no);
+        b.kind = QString::fromUtf8(kind);
+        b.live = QString::fromUtf8(live);
+        addBill(b);
+        db().exec(QStringLiteral("update out_stock set out_s_memo = ? where out_s_no = ?"), {memo, b.no});
+    };
+    withMemo("B1", "取件", QStringLiteral("加急"));
+    withMemo("B2", "取件", QStringLiteral("加急"));
+    withMemo("B3", "取件", QStringLiteral("Glossy"));
+    withMemo("B4", "取件", QStringLiteral("glossy"));
+    withMemo("B5", "取件", QString());
+    withMemo("B6", "取件", QStringLiteral("   "));
+    withMemo("B7", "取件", QVariant(QMetaType::fromType<QString>()));
+    withMemo("B8", "取件", QStringLiteral("作废的"), "Offline");
+    withMemo("B9", "预收", QStringLiteral("别的单"));
+    withMemo("B10", "", QStringLiteral("无类型"));
+    withMemo("B11", "正常", QVariant(QMetaType::fromType<QString>()));
+
+    // Values equal but for case are one value; which spelling stands for
+    // them is the engine's choice either way.
+    const auto folded = [](QStringList list) {
+        for (QString &v : list)
+            v = v.toLower();
+        list.sort();
+        return list;
+    };
+    const auto plain = [&](const QString &sql, const QVariantList &params) {
+        Dataset rows(&db());
+        rows.open(sql, params);
+        QStringList out;
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.valueAt(rows.recNo(), 0).toString();
+        return out;
+    };
+    for (const char *kind : {"取件", "预收", "正常", "没有的"}) {
+        SCOPED_TRACE(kind);
+        const QString k = QString::fromUtf8(kind);
+        const QString all = QStringLiteral(" Select distinct Out_s_Memo From Out_Stock Where Out_s_type = ? ");
+        EXPECT_EQ(folded(OutStockSql::memos(db(), k, true)), folded(plain(all, {k})));
+        EXPECT_EQ(folded(OutStockSql::memos(db(), k, false)),
+                  folded(plain(all + QStringLiteral(" and length(trim(out_s_memo)) <> 0 "), {k})));
+    }
+    EXPECT_EQ(folded(OutStockSql::memos(db(), QStringLiteral("取件"), false)),
+              (QStringList{QStringLiteral("glossy"), QStringLiteral("作废的"), QStringLiteral("加急")}));
+    QStringList kinds = plain(QStringLiteral(" select distinct out_s_type from out_stock "), {});
+    kinds.removeAll(QString());
+    EXPECT_EQ(folded(BillSearchSql::kinds(db())), folded(kinds));
+
+    withMemo("B12", "取件", QStringLiteral("今天的新备注"));
+    withMemo("B13", "冲片", QStringLiteral("x"));
+    EXPECT_TRUE(OutStockSql::memos(db(), QStringLiteral("取件"), false).contains(QStringLiteral("今天的新备注")));
+    EXPECT_TRUE(BillSearchSql::kinds(db()).contains(QStringLiteral("冲片")));
+
+    EXPECT_EQ(wholeReads(db(), [&] {
+                  OutStockSql::memos(db(), QStringLiteral("取件"), true);
+                  OutStockSql::memos(db(), QStringLiteral("取件"), false);
+                  BillSearchSql::kinds(db());
+              }).join(u'\n').toStdString(),
+              std::string());
+}
+
+// A balance, a spending and what a member paid, over bills of several months
+// and years, are the plain sums of his live bills up to the time, whichever
+// month the time falls in and also exactly at a bill; they stay so while bills
+// move between months, customers and voids, and none of them reads the bills
+// of all his years.
+TEST_P(OutStockSqlTest, MemberSumsAsOfATimeAreThePlainSumsOverMonthsAndYears)
+{
+    const auto when = [](const char *text) {
+        return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    const auto add = [&](const char *no, const char *time, const char *amount, const char *paid, const char *unpaid,
+                         const char *customer = "M001", const char *live = "Online") {
+        BillRow b;
+        b.no = QString::fromLatin1(no);
+        b.customer = QString::fromLatin1(customer);
+        b.time = time ? when(time) : QDateTime();
+        b.amount = amount;
+        b.thisPaid = paid;
+        b.unpaid = unpaid;
+        b.live = QString::fromLatin1(live);
+        addBill(b);
+    };
+    add("B1", "2024-12-31 23:59:59", "100", "70", "30");
+    add("B2", "2025-01-01 00:00:00", "50", "50", "0");
+    add("B3", "2025-06-15 12:00:00", "0", "200", "-200");
+    add("B4", "2026-03-01 00:00:00", "80", "0", "80");
+    add("B5", "2026-03-05 09:30:00", "40.5", "20.25", "20.25");
+    add("B6", "2026-03-05 09:30:00", "999", "999", "0", "M001", "Offline");
+    add("B7", nullptr, "15", "15", "0");
+    add("B8", "2025-06-15 12:00:00", "60", "10", "50", "M002");
+    add("B9", "2025-06-15 12:00:00", "33", "33", "0", "999999999");
+
+    const QStringList customers{QStringLiteral("M001"), QStringLiteral("m002"), QStringLiteral("999999999")};
+    const char *times[] = {"2024-12-01 00:00:00", "2024-12-31 23:59:58", "2024-12-31 23:59:59", "2025-01-01 00:00:00",
+                           "2025-03-10 08:00:00", "2025-06-15 12:00:00", "2026-03-01 00:00:00",
+                           "2026-03-05 09:29:59", "2026-03-05 09:30:00", "2030-01-01 00:00:00"};
+    const auto plain = [&](const char *column, const QString &customer, const QString &upTo, const QVariantList &more) {
+        if (customer == QLatin1String("999999999"))
+            return Money();
+        return Money::fromVariant(db().scalar(QStringLiteral("select sum(%1) from out_stock where out_s_cust_no = ? "
+                                                             "and [Delete] = 'Online' %2")
+                                                  .arg(QLatin1String(column), upTo),
+                                              QVariantList{customer} + more));
+    };
+    const auto expectPlain = [&] {
+        for (const QString &c : customers) {
+            SCOPED_TRACE(c.toStdString());
+            for (const char *t : times) {
+                SCOPED_TRACE(t);
+                const QString upTo = QStringLiteral("and out_s_time <= ?");
+                EXPECT_EQ(OutStockSql::balanceAsOf(db(), c, when(t)), -plain("out_s_unpaid", c, upTo, {when(t)}));
+                EXPECT_EQ(OutStockSql::consumptionAsOf(db(), c, when(t)), plain("out_s_amount", c, upTo, {when(t)}));
+            }
+            EXPECT_EQ(OutStockSql::paidInAll(db(), c), plain("out_s_thispaid", c, QString(), {}));
+        }
+    };
+    expectPlain();
+    EXPECT_EQ(OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), when("2025-03-10 08:00:00")).toString(),
+              QStringLiteral("-30.00"));
+    EXPECT_EQ(OutStockSql::paidInAll(db(), QStringLiteral("M001")).toString(), QStringLiteral("355.25"));
+
+    const auto exec = [&](const char *sql) { db().exec(QString::fromUtf8(sql)); };
+    const struct { const char *step; std::function<void()> change; } steps[] = {
+        {"a bill moved to another year", [&] {
+             db().exec(QStringLiteral("update out_stock set out_s_time = ? where out_s_no = 'B2'"),
+                       {when("2026-03-05 09:30:00")});
+         }},
+        {"a payment changed and a bill voided by the program", [&] {
+             exec("update out_stock set out_s_thispaid = 190 where out_s_no = 'B3'");
+             BillBooking::book(db(), QStringLiteral("B4"), BookingProfile::Sale);
+             ASSERT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("B4"), QStringLiteral("E01"), at(9, 9)).isEmpty());
+         }},
+        {"bills moved between customers and the walk-in", [&] {
+             exec("update out_stock set out_s_cust_no = 'M002' where out_s_no = 'B1'");
+             exec("update out_stock set out_s_cust_no = 'M001' where out_s_no = 'B9'");
+         }},
+        {"a bill given a time and one deleted", [&] {
+             db().exec(QStringLiteral("update out_stock set out_s_time = ? where out_s_no = 'B7'"),
+                       {when("2024-12-01 00:00:00")});
+             exec("delete from out_stock where out_s_no = 'B5'");
+         }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        expectPlain();
+    }
+
+    EXPECT_EQ(wholeReads(db(), [&] {
+                  OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), when("2025-06-15 12:00:00"));
+                  OutStockSql::consumptionAsOf(db(), QStringLiteral("M001"), when("2025-06-15 12:00:00"));
+                  OutStockSql::paidInAll(db(), QStringLiteral("M001"));
+              }).join(u'\n').toStdString(),
+              std::string());
 }
 
 TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)

@@ -78,12 +78,14 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
             const PageModel model = printer().receipt(t)->prepare();
             ASSERT_EQ(model.pages.size(), 1);
             EXPECT_TRUE(model.texts().contains(QString::fromUtf8("单号：G001")));
-            // pdftotext reads a few ideographs of the font back as their radical
-            // forms (日, 木), so the PDF is checked on texts without them.
             const QString text = pdfText(model);
             EXPECT_TRUE(text.contains(QString::fromUtf8("单号：G001"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QString::fromUtf8("欢迎光临"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("2026-12-14 09:31"))) << text.toStdString();
+            // 日 and 金 share their glyphs with radicals: the file still reads them as printed.
+            for (const QString &printed : model.texts())
+                if (printed.startsWith(QString::fromUtf8("日期：")) || printed == QString::fromUtf8("金额"))
+                    EXPECT_TRUE(text.contains(printed)) << printed.toStdString() << "\n" << text.toStdString();
             if (t != 2 && t != 4) {   // prepaid orders and top-ups have no lines
                 EXPECT_TRUE(text.contains(QString::fromUtf8("证件照"))) << text.toStdString();
             }

@@ -104,6 +104,85 @@ protected:
             QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     }
 
+    // Text typed key by key into whatever has the focus.
+    static void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            QTest::keyClicks(target, QString(c));
+        }
+    }
+    static bool inGrid(TBillFrame &w) { return w.DBGrid1->owns(QApplication::focusWidget()); }
+
+    // A bill of two "P5" at 15.00 for M001 (addCounterShop, receiptPrinter)
+    // from New to its printed receipt by keys alone: Enter walks the header
+    // into the lines, Shift+Tab leaves the lines without touching the price
+    // of the line before, Tab goes on to 实际收款, Enter to the memo, Enter
+    // there saves, and Yes to the print question prints the receipt, through
+    // the preview of that title on Ctrl+P when one is given.
+    void billByKeys(TBillFrame &w, const QString &previewTitle = QString())
+    {
+        printed.clear();
+        show(w);
+        key(Qt::Key_F8);
+        ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+        ASSERT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
+        type(QStringLiteral("M001"));
+        key(Qt::Key_Return);
+        for (int i = 0; i < 8 && !inGrid(w); ++i)
+            key(Qt::Key_Return);
+        ASSERT_TRUE(inGrid(w));
+
+        type(QStringLiteral("P5"));
+        key(Qt::Key_Return);
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+        type(QStringLiteral("2"));
+        for (int i = 0; i < 3 && w.ADOQuery2->recordCount() < 2; ++i)
+            key(Qt::Key_Return);
+        ASSERT_EQ(w.ADOQuery2->recordCount(), 2);   // the line, and the next one opened
+        EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("30.00"));
+
+        // Shift+Tab leaves the grid for the header field before the money.
+        type(QStringLiteral("9"));   // typed into the new line's goods code, then left
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_FALSE(inGrid(w));
+        EXPECT_EQ(w.ADOQuery2->recordCount(), 2);   // a typed line stays; the save drops its unknown code
+        w.ADOQuery2->first();
+        EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("out_s_price")).toString(), QStringLiteral("15.00"));
+
+        key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.DBEdit8);
+        type(QStringLiteral("30"));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(w.DBEdit4->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w.DBEdit4);
+        type(QStringLiteral("paid by keys"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？",
+                                                 QMessageBox::Yes)};
+            if (!previewTitle.isEmpty())
+                boxes.expect(ExpectedDialog::modal(previewTitle, [](QDialog *preview) {
+                    preview->show();
+                    preview->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitFor([preview] { return preview->isActiveWindow(); }));
+                    key(Qt::Key_P, Qt::ControlModifier);
+                    const int result = preview->isVisible() ? -1 : preview->result();
+                    preview->hide();
+                    return result;
+                }));
+            key(Qt::Key_Return);
+        }
+        EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+        const QString billNo = header(w, "out_s_no");
+        ASSERT_FALSE(billNo.isEmpty());
+        EXPECT_EQ(stored("out_s_memo", billNo), QStringLiteral("paid by keys"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {billNo}), 1);
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_TRUE(printed[0].model.texts().join(QString()).contains(billNo));
+        show(w);   // the preview gone, the bill window has the keyboard again
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }
+
     static QString header(const TBillFrame &w, const char *field) { return w.ADOQuery1->asString(QLatin1String(field)); }
     static QString money(const TBillFrame &w, const char *field)
     {

@@ -183,7 +183,7 @@ TEST_P(BillSearchTest, TheSearchListsTheOperatorsOwnBillsAndTheVoidWindowEveryon
     };
     EXPECT_EQ(footer("out_s_amount"), QStringLiteral("62.50"));
     EXPECT_EQ(footer("out_s_thispaid"), QStringLiteral("42.50"));
-    EXPECT_EQ(footer("out_s_unpaid"), QStringLiteral("20.00"));
+    EXPECT_EQ(footer("BillOwed"), QStringLiteral("20.00"));
     EXPECT_EQ(footer("out_s_prepaid"), QStringLiteral("0.00"));
     EXPECT_FALSE(r.DBGrid1->textColor().isValid());
 

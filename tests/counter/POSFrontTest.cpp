@@ -63,7 +63,7 @@ TEST_P(POSFrontTest, ItWaitsForNewAndTheWalkInGivesHisName)
     EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_item_no")), QStringLiteral("00001"));
 }
 
-TEST_P(POSFrontTest, ItOpensWideEnoughForTheLastColumnOfItsLinesAsTheScreenAllows)
+TEST_P(POSFrontTest, ItOpensOverTheWorkAreaWideEnoughForTheLastColumnOfItsLines)
 {
     TPOSFrontForm &w = open();
     const int available = w.screen()->availableGeometry().width();
@@ -72,12 +72,11 @@ TEST_P(POSFrontTest, ItOpensWideEnoughForTheLastColumnOfItsLinesAsTheScreenAllow
     EXPECT_TRUE(right <= w.DBGrid1->viewport()->width() || w.width() >= available)
         << "window " << w.width() << ", 小计 ends at " << right << " of " << w.DBGrid1->viewport()->width();
 
-    // A later showing keeps the size the operator left it at.
-    const int narrower = w.width() - 40;
-    w.resize(narrower, w.height());
+    // Every showing covers the work area again, whatever size it was left at.
+    w.resize(w.width() - 40, w.height());
     w.hide();
     show(w);
-    EXPECT_EQ(w.width(), narrower);
+    EXPECT_EQ(w.geometry(), w.screen()->availableGeometry());
 }
 
 TEST_P(POSFrontTest, AMemberByCardShowsHisBalanceAndPaysHisClassPrice)

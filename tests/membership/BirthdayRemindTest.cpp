@@ -25,39 +25,68 @@ protected:
     }
 };
 
-TEST_P(BirthdayRemindTest, ListsBirthdaysOfThisYearBeforeTheLookAheadEnds)
+TEST_P(BirthdayRemindTest, ListsBirthdaysFromTodayUpToTheLookAheadAcrossTheYearsEnd)
 {
-    born(QStringLiteral("JAN02"), QDateTime(QDate(1980, 1, 2), QTime()));
-    born(QStringLiteral("FEB28"), QDateTime(QDate(1990, 2, 28), QTime()));
-    born(QStringLiteral("FEB29"), QDateTime(QDate(1988, 2, 29), QTime()));
-    born(QStringLiteral("MAR05"), QDateTime(QDate(1975, 3, 5), QTime()));
-    born(QStringLiteral("MAR20"), QDateTime(QDate(2001, 3, 20), QTime()));
-    born(QStringLiteral("NONE"), QVariant());
     Dataset rows(&db());
-    const struct { QDateTime now; int days; QStringList expected; } cases[] = {
-        // Sorted by the full birthday, year of birth first.
-        {QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 10, {"MAR05", "JAN02", "FEB29", "FEB28"}},
-        // In a year without 29 February that birthday falls on the 28th.
-        {QDateTime(QDate(2027, 2, 18), QTime(10, 0)), 10, {"JAN02", "FEB29", "FEB28"}},
-        {QDateTime(QDate(2027, 2, 18), QTime(0, 0)), 10, {"JAN02"}},
-        {QDateTime(QDate(2028, 2, 18), QTime(10, 0)), 10, {"JAN02", "FEB28"}},
-        // No look-ahead: birthdays before now, today's from midnight on.
-        {QDateTime(QDate(2026, 3, 5), QTime(0, 0, 1)), 0, {"MAR05", "JAN02", "FEB29", "FEB28"}},
-        {QDateTime(QDate(2026, 3, 5), QTime(0, 0)), 0, {"JAN02", "FEB29", "FEB28"}},
-        // A look-ahead into next year lists everybody with a birthday.
-        {QDateTime(QDate(2026, 12, 25), QTime(9, 0)), 10, {"MAR05", "JAN02", "FEB29", "FEB28", "MAR20"}},
+    const struct { QDate today; QDate birthday; int days; bool listed; } cases[] = {
+        {QDate(2026, 3, 1), QDate(1975, 3, 5), 10, true},
+        {QDate(2026, 3, 1), QDate(2001, 3, 20), 10, false},
+        // A birthday already past this year waits for next year's list.
+        {QDate(2026, 3, 1), QDate(1980, 1, 2), 10, false},
+        {QDate(2026, 3, 1), QDate(1980, 2, 28), 10, false},
+        {QDate(2026, 12, 16), QDate(1980, 3, 1), 10, false},
+        // Today and the last day of the look-ahead both count, whatever the hour.
+        {QDate(2026, 3, 1), QDate(1975, 3, 1), 10, true},
+        {QDate(2026, 3, 1), QDate(1975, 3, 11), 10, true},
+        {QDate(2026, 3, 1), QDate(1975, 3, 12), 10, false},
+        {QDate(2026, 3, 5), QDate(1975, 3, 5), 0, true},
+        {QDate(2026, 3, 5), QDate(1975, 3, 6), 0, false},
+        // Across New Year's Eve: 20 December + 15 days reaches 4 January.
+        {QDate(2026, 12, 20), QDate(1990, 12, 31), 15, true},
+        {QDate(2026, 12, 20), QDate(1990, 1, 1), 15, true},
+        {QDate(2026, 12, 20), QDate(1990, 1, 4), 15, true},
+        {QDate(2026, 12, 20), QDate(1990, 1, 5), 15, false},
+        {QDate(2026, 12, 20), QDate(1990, 12, 19), 15, false},
+        {QDate(2026, 12, 20), QDate(1990, 6, 1), 15, false},
+        // 29 February is kept on the 28th in a year without it.
+        {QDate(2027, 2, 18), QDate(1988, 2, 29), 10, true},
+        {QDate(2027, 2, 28), QDate(1988, 2, 29), 0, true},
+        {QDate(2027, 3, 1), QDate(1988, 2, 29), 10, false},
+        {QDate(2028, 2, 18), QDate(1988, 2, 29), 10, false},
+        {QDate(2028, 2, 20), QDate(1988, 2, 29), 10, true},
+        {QDate(2028, 2, 29), QDate(1988, 2, 29), 0, true},
+        {QDate(2026, 12, 20), QDate(1988, 2, 29), 70, true},
+        // A look-ahead of a year or more lists everybody with a birthday.
+        {QDate(2026, 6, 1), QDate(1990, 5, 31), 365, true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
-        BirthdayList::open(rows, c.now, c.days);
-        EXPECT_EQ(listed(rows), c.expected);
+        SCOPED_TRACE((c.today.toString(Qt::ISODate) + QStringLiteral(" + %1 days, born ").arg(c.days)
+                      + c.birthday.toString(Qt::ISODate)).toStdString());
+        db().exec(QStringLiteral("delete from customer_master"));
+        born(QStringLiteral("C1"), QDateTime(c.birthday, QTime()));
+        born(QStringLiteral("NONE"), QVariant());
+        for (const QTime at : {QTime(0, 0), QTime(23, 59)}) {
+            BirthdayList::open(rows, QDateTime(c.today, at), c.days);
+            EXPECT_EQ(listed(rows), c.listed ? QStringList{"C1"} : QStringList{});
+        }
     }
+}
+
+TEST_P(BirthdayRemindTest, SortsByTheFullBirthdayYearOfBirthFirst)
+{
+    born(QStringLiteral("MAR05"), QDateTime(QDate(1975, 3, 5), QTime()));
+    born(QStringLiteral("MAR02"), QDateTime(QDate(1990, 3, 2), QTime()));
+    born(QStringLiteral("MAR09"), QDateTime(QDate(1960, 3, 9), QTime()));
+    Dataset rows(&db());
+    BirthdayList::open(rows, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 10);
+    EXPECT_EQ(listed(rows), (QStringList{"MAR09", "MAR05", "MAR02"}));
 }
 
 TEST_P(BirthdayRemindTest, WindowListsReadOnlyWithACountAndEscCloses)
 {
     const QDate today = DataModule1->GetServerTime().date();
-    born(QStringLiteral("SOON"), QDateTime(QDate(1980, today.month(), today.day()), QTime()).addDays(-1));
+    born(QStringLiteral("SOON"), QDateTime(QDate(1980, today.month(), today.day()), QTime()).addDays(3));
+    born(QStringLiteral("PAST"), QDateTime(QDate(1980, today.month(), today.day()), QTime()).addDays(-1));
     DataModule1->BirthdayRemind = 10;
     TBirthdayRemindForm w;
     w.show();

@@ -1,3 +1,7 @@
+#include <QApplication>
+#include <QTest>
+#include <QTreeView>
+
 #include "orders/OrderSteps.h"
 #include "tests/orders/OrderFixture.h"
 
@@ -119,6 +123,27 @@ TEST_P(OrderDeskTest, DoubleClickMarksAndOnlyTheMarkerTakesItBack)
     ts->RadioGroup2->setItemIndex(0);
     ts->RzBitBtn1Click();
     EXPECT_EQ(ts->ADOQuery1->recordCount(), 0);   // enlarged: no longer this desk's to take back
+}
+
+// Enter on the row does at each desk what the double click does.
+TEST_P(OrderDeskTest, EnterOnTheRowMarksItAtEachDesk)
+{
+    DataModule1->LoginNo = QStringLiteral("A001");
+    addOrder(QStringLiteral("K1"), QStringLiteral("预收"), 0);
+    const auto enterOnTheRow = [](TOrderStepForm &d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.RzBitBtn1Click();
+        ASSERT_EQ(d.ADOQuery1->recordCount(), 1);
+        d.dxDBGrid1->view()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    enterOnTheRow(*desk<TOrderXPForm>());
+    EXPECT_TRUE(flag("XPState", QStringLiteral("K1")));
+    enterOnTheRow(*desk<TOrderTSForm>());
+    EXPECT_TRUE(flag("TSState", QStringLiteral("K1")));
+    enterOnTheRow(*desk<TOrderKPForm>());
+    EXPECT_TRUE(flag("KPState", QStringLiteral("K1")));
 }
 
 TEST_P(OrderDeskTest, CustomerTextMatchesPartOfTheCodeLiterally)

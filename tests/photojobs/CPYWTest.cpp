@@ -241,4 +241,11 @@ TEST_P(CPYWTest, AnImpossibleReadyTimeIsRefusedAtTheSaveNotSwappedForTheOneBefor
               QDateTime(QDate(2026, 12, 20), QTime(18, 0)));
 }
 
+TEST_P(CPYWTest, AJobFromNewToItsTicketByKeysAlone)
+{
+    receiptPrinter();
+    window = std::make_unique<TCPYWForm>();
+    billByKeys(*window);
+}
+
 QUOM_INSTANTIATE_ENGINES(CPYWTest);

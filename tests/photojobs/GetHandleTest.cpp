@@ -1,3 +1,5 @@
+#include <QHeaderView>
+
 #include "core/BillBooking.h"
 #include "core/OutStockSql.h"
 #include "photojobs/GetHandle.h"
@@ -52,7 +54,8 @@ TEST_P(GetHandleTest, SortingListsTheOrderUnpricedAndStampsTheOrder)
     EXPECT_TRUE(w.DBGrid1->owns(QApplication::focusWidget()));
     // The sorter reads each line's number beside its goods.
     EXPECT_FALSE(w.DBGrid1->isColumnHidden(1));
-    EXPECT_EQ(w.DBGrid1->columnWidth(1), 50);
+    EXPECT_GE(w.DBGrid1->columnWidth(1),
+              w.DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("服务项目序号")) + 8);
     EXPECT_EQ(w.DBGrid1->model()->index(0, 1).data().toString(), QStringLiteral("00001"));
     prints(QStringLiteral("36"));
     {
@@ -188,6 +191,41 @@ TEST_P(GetHandleTest, UnknownGoodsAreDroppedAtTheSaveAndTheNumbersKeepTheirGaps)
     for (lines.first(); !lines.eof(); lines.next())
         items << lines.asString(QStringLiteral("out_s_item_no"));
     EXPECT_EQ(items, (QStringList{QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00004")}));
+}
+
+// Enter in the memo saves at once: a sorting left without lines is refused
+// and stays open to be given its lines, the order still unsorted.
+TEST_P(GetHandleTest, ASortingWithoutLinesIsRefused)
+{
+    const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20");
+    TGetHandleForm &w = open();
+    find(QStringLiteral("001"));
+    while (!w.ADOQuery2->isEmpty())
+        w.RzBitBtn6Click();
+    w.DBEdit4->setFocus();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "整理单没有商品明细，请先输入整理的商品！")};
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(w.Saved, 0);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_type = '待取'")), 0);
+    EXPECT_TRUE(orderTime(order).isNull());
+}
+
+TEST_P(GetHandleTest, TheLineGridsCaptionsAreSeenWholeOnA1024Screen)
+{
+    TGetHandleForm &w = open();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1024, 768);
+    QApplication::processEvents();
+    QHeaderView *header = w.DBGrid1->horizontalHeader();
+    for (int c = 0; c < w.DBGrid1->columnCount(); ++c) {
+        if (w.DBGrid1->isColumnHidden(c))
+            continue;
+        SCOPED_TRACE(w.DBGrid1->column(c).caption.toStdString());
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(w.DBGrid1->column(c).caption) + 8);
+    }
 }
 
 QUOM_INSTANTIATE_ENGINES(GetHandleTest);

@@ -342,4 +342,18 @@ TEST_P(HandleCheckTest, AClassPriceTimesAQuantityBeyondWhatABillHoldsIsRefusedNo
     EXPECT_EQ(money("out_s_amount"), QStringLiteral("8.00"));
 }
 
+TEST_P(HandleCheckTest, ACustomersNameIsSeenWholeOnA1024Screen)
+{
+    addSorted(QStringLiteral("001"), QStringLiteral("M001"), "30", {{QStringLiteral("A"), 2}});
+    db().exec(QStringLiteral("update customer_master set cust_name = '欧阳晓明华' where cust_no = 'M001'"));
+    THandleCheckForm &w = open();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1024, 768);
+    find(QStringLiteral("001"));
+    QApplication::processEvents();
+    EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("欧阳晓明华"));
+    EXPECT_GE(w.RzEdit1->width() - 8, w.RzEdit1->fontMetrics().horizontalAdvance(w.RzEdit1->text()));
+    EXPECT_GE(w.RzEdit2->width() - 8, w.RzEdit2->fontMetrics().horizontalAdvance(QStringLiteral("-100000.00")));
+}
+
 QUOM_INSTANTIATE_ENGINES(HandleCheckTest);

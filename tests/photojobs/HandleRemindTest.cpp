@@ -1,3 +1,4 @@
+#include <QTreeView>
 #include <QToolButton>
 
 #include "core/OutStockSql.h"
@@ -97,6 +98,26 @@ TEST_P(HandleRemindTest, ADoubleClickSortsTheOrderOfTheRow)
     })};
     w.dxDBGrid2DblClick();
     EXPECT_EQ(built, 3);   // two rolls and the prints
+}
+
+TEST_P(HandleRemindTest, EnterOnTheRowSortsItsOrderAsTheDoubleClickDoes)
+{
+    const QString due = order("001", "10", 1);
+    THandleRemindForm w;
+    show(w);
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(w.ADOQuery1->recordCount(), 1);
+    QString numberShown;
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("待取整理"), [&](QDialog *d) {
+        auto *sorting = static_cast<TGetHandleForm *>(d);
+        show(*sorting);
+        numberShown = sorting->OrderNoBox->text();
+        sorting->close();
+        return 0;
+    })};
+    w.dxDBGrid2->view()->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(numberShown, due);
 }
 
 QUOM_INSTANTIATE_ENGINES(HandleRemindTest);

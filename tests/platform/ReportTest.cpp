@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "platform/report/Report.h"
@@ -299,6 +301,43 @@ TEST(ReportPrinter, WritesAValidPdf)
     EXPECT_TRUE(out.contains(QStringLiteral("12.50"))) << out.toStdString();
 }
 
+TEST(ReportPrinter, APdfsTextReadsTheIdeographsPrintedNotTheirRadicals)
+{
+    // Ideographs whose glyph the CJK fonts share with a Kangxi radical
+    // (日 ⽇, 月 ⽉, 木 ⽊, 金 ⾦, 人 ⼈, 大 ⼤, 小 ⼩, 一 ⼀, 工 ⼯, 长 ⻓), in
+    // sizes, weights and lines of their own as a receipt has them.
+    const QStringList printed = {QStringLiteral("日期：2026年12月16日"), QStringLiteral("木框 金额 一人 大小"),
+                                 QStringLiteral("工本费 长方形 目录 车 马 鱼"), QStringLiteral("单号：G001 欢迎光临")};
+    LaidOutPage page;
+    page.width = 80;
+    page.height = 60;
+    for (int i = 0; i < printed.size(); ++i) {
+        PageItem item;
+        item.rect = QRectF(2, 2 + 10 * i, 76, 8);
+        item.text = printed[i];
+        item.bold = i == 1;
+        item.size = 9 + i;
+        item.wrap = false;
+        page.items << item;
+    }
+    PageModel model;
+    model.pages << page << page;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("receipt.pdf"));
+    ReportPrinter::writePdf(model, file);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
+    const QString err = QString::fromUtf8(text.readAllStandardError());
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();   // the mended file still reads cleanly
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    for (const QString &one : pages.mid(0, 2))
+        EXPECT_EQ(one.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('|')).toStdString(),
+                  printed.join(QLatin1Char('|')).toStdString());
+}
+
 TEST(ReportPrinter, PrintsCopiesWithoutADialogAndTellsWhyNot)
 {
     std::vector<std::pair<QStringList, int>> printed;
@@ -438,4 +477,58 @@ page width=80 height=auto margin=2
     EXPECT_EQ(plain.named(QStringLiteral("Head"))[0]->rect.height(), 5.0);
     EXPECT_EQ(plain.named(QStringLiteral("Below"))[0]->rect.y(), 8.0);
     EXPECT_TRUE(t.toText().contains(QStringLiteral(" grow ")));
+}
+
+// The preview is worked by keys alone: Ctrl+P prints what it shows and
+// closes it, Esc closes it without printing, and a printer that fails says
+// why and leaves the preview open.
+TEST(ReportPrinter, ThePreviewPrintsOnCtrlPAndClosesOnEsc)
+{
+    std::vector<QStringList> printed;
+    bool fails = false;
+    auto previous = ReportPrinter::setHandler([&](const PageModel &m, const ReportPrinter::PrintJob &) {
+        if (fails)
+            throw ReportError(QStringLiteral("缺纸"));
+        printed.push_back(m.texts());
+    });
+    const Table data = lines();
+    ReportSources sources;
+    sources.add(QStringLiteral("Q"), &data);
+    Report report(&sources);
+    report.setContent(ReportTemplate::parse(QString::fromUtf8(kBill)));
+
+    // Keys as the clerk types them into the shown preview; the result code it ends with.
+    auto keys = [](std::vector<std::pair<int, Qt::KeyboardModifiers>> typed) {
+        return ExpectedDialog::modal("小票", [typed](QDialog *preview) {
+            preview->show();
+            preview->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([preview] { return preview->isActiveWindow(); }));
+            for (const auto &[k, mods] : typed) {
+                QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : preview;
+                QTest::keyClick(target, Qt::Key(k), mods);
+            }
+            const int result = preview->isVisible() ? -1 : preview->result();
+            preview->hide();
+            return result;
+        });
+    };
+    {
+        ScriptedDialogs boxes{keys({{Qt::Key_Escape, Qt::NoModifier}})};
+        EXPECT_EQ(ReportPrinter::preview(report.prepare(), QStringLiteral("小票")), int(QDialog::Rejected));
+    }
+    EXPECT_TRUE(printed.empty());
+    {
+        ScriptedDialogs boxes{keys({{Qt::Key_P, Qt::ControlModifier}})};
+        EXPECT_EQ(ReportPrinter::preview(report.prepare(), QStringLiteral("小票")), int(QDialog::Accepted));
+    }
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].contains(QString::fromUtf8("单号：G001")));
+    fails = true;
+    {
+        ScriptedDialogs boxes{keys({{Qt::Key_P, Qt::ControlModifier}}),
+                              {QMessageBox::Critical, "错误", "报表打印失败：缺纸"}};
+        // The preview stays open for another try; the test closes it.
+        EXPECT_EQ(ReportPrinter::preview(report.prepare(), QStringLiteral("小票")), -1);
+    }
+    ReportPrinter::setHandler(previous);
 }

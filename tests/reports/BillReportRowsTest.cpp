@@ -1,5 +1,6 @@
 #include "ReportsFixture.h"
 #include "reports/BillReportRows.h"
+#include "tests/core/WholeReads.h"
 
 namespace {
 class BillReportRowsTest : public ReportsTest
@@ -27,7 +28,7 @@ TEST_P(BillReportRowsTest, SplitsEachLiveBillOverTheFiveGroups)
     const char *codes[] = {"G1", "G2", "G3", "G4", "G5", "G6"};
     for (int i = 0; i < 6; ++i)
         goods(codes[i], QString::fromUtf8(types[i]));
-    bill({.no = "B1", .amount = "60"});
+    bill({.no = "B1", .amount = "60", .thisPaid = "60"});
     line("B1", "1", "G1", 2, "20");
     line("B1", "2", "G1", 1, "4.5");
     line("B1", "3", "G3", 1, "10");
@@ -109,4 +110,26 @@ TEST_P(BillReportRowsTest, TwoCountersReportingAtOnceEachGetTheirOwnRows)
 }
 
 QUOM_INSTANTIATE_ENGINES(BillReportRowsTest);
+}
+
+// The orders not collected yet: every live bill still marked open, an order
+// sorted but not yet collected among them, and none of a picked-up or void
+// order; found through the index of the mark, never by reading the years.
+TEST_P(BillReportRowsTest, OpenPrepaidOrdersAreTheLiveOnesMarkedOpenFoundByTheirIndex)
+{
+    customer("M001", "张三");
+    bill({.no = "P1", .kind = "预收", .sended = 1});                    // open
+    bill({.no = "P2", .kind = "预收", .sended = 2});                    // picked up
+    bill({.no = "P2A", .kind = "取件"});
+    bill({.no = "P3", .kind = "预收", .live = "Offline", .sended = 1});  // voided
+    bill({.no = "P4", .kind = "预收", .sended = 1});                    // its pick-up voided: open again
+    bill({.no = "P4A\\07:03", .kind = "取件", .live = "Offline"});
+    bill({.no = "P5", .kind = "预收", .sended = 1});                    // sorted, not collected
+    bill({.no = "P5B", .kind = "待取"});
+    db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = 'P5' where out_s_no = 'P5B'"));
+    bill({.no = "S1", .sended = 0});
+
+    const SqlQuery q = BillReportRows::openPrepaid();
+    EXPECT_EQ(open(q, {"out_s_no", "out_s_type"}), (QStringList{"P1 预收", "P4 预收", "P5 预收"}));
+    EXPECT_EQ(wholeReads(db(), [&] { open(q, {"out_s_no"}); }).join(u'\n').toStdString(), std::string());
 }

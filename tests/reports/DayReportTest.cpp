@@ -82,11 +82,13 @@ TEST_P(DayReportTest, ClosingReportChoosesBillsAndOperatorPage)
 {
     DataModule1->LoginNo = QStringLiteral("O'Neil");
     goods("Q1", QStringLiteral("器材"));
-    bill({.no = "B1", .time = at(11, 29, "09:00:00"), .unpaid = "0.01", .clerk = "O'Neil"});
+    // Owing and credit are what each bill leaves owed: its amount less what was paid.
+    bill({.no = "B1", .time = at(11, 29, "09:00:00"), .amount = "5", .thisPaid = "4.99", .unpaid = "0.01",
+          .clerk = "O'Neil"});
     line("B1", "1", "Q1", 1, "5");
     bill({.no = "B2", .time = at(11, 29, "10:00:00"), .unpaid = "0"});
-    bill({.no = "B3", .kind = "收款", .time = at(11, 29, "11:00:00"), .unpaid = "-20", .clerk = "O'Neil"});
-    bill({.no = "B4", .time = at(11, 29, "12:00:00"), .unpaid = "3"});   // at the end time
+    bill({.no = "B3", .kind = "收款", .time = at(11, 29, "11:00:00"), .thisPaid = "20", .unpaid = "-20", .clerk = "O'Neil"});
+    bill({.no = "B4", .time = at(11, 29, "12:00:00"), .amount = "18", .thisPaid = "15", .unpaid = "3"});   // at the end time
     line("B4", "1", "Q1", 2, "9");
     bill({.no = "B5", .time = at(11, 29, "12:00:01")});
 

@@ -73,17 +73,25 @@ TEST_P(DistributeStockTest, TabWalksTheSitesBeforeTheMemo)
 TEST_P(DistributeStockTest, SitesMissingOrEqualAreRefusedBeforeANumberIsDrawn)
 {
     TDistributeStockForm &w = open();
-    const struct { const char *to, *from, *message; } cases[] = {
+    // A transfer without goods moves nothing: Enter in the memo, which saves, refuses it too.
+    const struct { const char *to, *from, *message; bool lines = true; } cases[] = {
         {"", "门市1", "请输入调入位置信息"},
         {"门市2", "", "请输入调出位置信息"},
         {"门市1", "门市1", "请调入调出位置信息不可相同。"},
+        {"门市2", "门市1", "调拨单没有商品明细，请先输入调拨的商品！", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
-        enter(QString::fromUtf8(c.to), {{"G1", "1"}});
+        enter(QString::fromUtf8(c.to), c.lines ? QList<std::pair<QString, QString>>{{"G1", "1"}}
+                                               : QList<std::pair<QString, QString>>{});
         w.ComboBox2->setCurrentText(QString::fromUtf8(c.from));
         ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, c.message}};
-        w.RzBitBtn12Click();
+        if (c.lines) {
+            w.RzBitBtn12Click();
+        } else {
+            w.DBEdit4->setFocus();
+            QTest::keyClick(w.DBEdit4, Qt::Key_Return);
+        }
         EXPECT_TRUE(boxes.done());
         EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
         EXPECT_TRUE(w.DBEdit1->text().isEmpty());
@@ -218,15 +226,15 @@ TEST_P(DistributeStockTest, TheReceiptWindowShowsATransferButChangesNeitherHalf)
 TEST_P(DistributeStockTest, ReceiptAndTransferShareOneNumberSequence)
 {
     TDistributeStockForm &w = open();
-    enter(QStringLiteral("门市2"), {});
+    enter(QStringLiteral("门市2"), {{"G1", "1"}});
     w.RzBitBtn12Click();
     const QString first = w.DBEdit1->text();
-    enter(QStringLiteral("门市3"), {});
+    enter(QStringLiteral("门市3"), {{"G1", "1"}});
     w.RzBitBtn12Click();
     const QString second = w.DBEdit1->text();
     EXPECT_EQ(first.left(first.size() - 3), second.left(second.size() - 3));
     EXPECT_EQ(second.right(3).toInt(), first.right(3).toInt() + 1);
-    // A transfer of no lines is still two linked halves.
+    // A transfer is two linked halves.
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = ?"), {first}), 1);
 }
 

@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QListWidget>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMap>
 #include <algorithm>
 #include <array>
@@ -105,6 +107,27 @@ TEST_P(StockReadTest, AllTimeSumsTheCountersOfTheMatchingSites)
         QStringList shown = rows(nullptr, w.ADOQuery1, fields, w.dxDBGrid2);
         shown.sort();
         EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST_P(StockReadTest, SiteListsOfferASiteOpenedSinceTheWindowWasMade)
+{
+    receipt("R1", "2026-03-01 10:00:00", "门市1", 4);
+    TGoodsStockForm &w = openStatistics();
+    TStockStaticForm &l = openLedger();
+    for (QComboBox *box : {w.ComboBox1, l.ComboBox1}) {
+        EXPECT_GE(box->findText(QStringLiteral("门市1")), 0);
+        EXPECT_LT(box->findText(QStringLiteral("新店")), 0);
+    }
+    // A transfer to a new counter's site: its receipt names the site.
+    receipt("R2", "2026-03-02 10:00:00", "新店", 1);
+    for (QComboBox *box : {w.ComboBox1, l.ComboBox1}) {
+        box->setCurrentText(QStringLiteral("门%"));
+        box->showPopup();
+        EXPECT_GE(box->findText(QStringLiteral("新店")), 0);
+        EXPECT_GE(box->findText(QStringLiteral("门市1")), 0);
+        EXPECT_EQ(box->currentText(), QStringLiteral("门%"));   // what was typed stays
+        box->hidePopup();
     }
 }
 
@@ -654,6 +677,56 @@ TEST_P(StockReadTest, StatisticsOpenTheLedgerAndTheLedgerOpensDocuments)
         l.DBGrid1DblClick();
     }
     delete InStock_FM;
+}
+
+TEST_P(StockReadTest, StatisticsAndLedgerAreSeenWholeOnSmallScreens)
+{
+    receipt("R1", "2026-03-01 10:00:00", "门市1", 4, "1234.5678");
+    bill("B1", "2026-03-02 10:00:00", "门市1", 1);
+    db().exec(QStringLiteral("update GoodsCheck set InNum = 4 where Good_no = 'G1' and [Position] = '门市1'"));
+    // Every column inside the grid's width; no text cut short in the columns
+    // from `whole` on (all when empty).
+    const auto seenWhole = [](DataGrid *grid, const QString &shot, const QString &whole = QString()) {
+        SCOPED_TRACE(shot.toStdString());
+        QApplication::processEvents();
+        QTreeView *view = grid->view();
+        QHeaderView *header = view->header();
+        const QFontMetrics metrics(view->font());
+        bool checked = whole.isEmpty();
+        for (int c : grid->visibleColumns()) {
+            SCOPED_TRACE(grid->column(c).caption.toStdString());
+            checked = checked || grid->column(c).field == whole;
+            EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), view->viewport()->width());
+            for (int row = 0; checked && row < grid->dataset()->recordCount(); ++row)
+                EXPECT_LE(metrics.horizontalAdvance(grid->cellText(row, c)) + 8, header->sectionSize(c))
+                    << grid->cellText(row, c).toStdString();
+        }
+        if (qEnvironmentVariableIsSet("QUOM_TEST_SHOTS"))
+            grid->window()->grab().save(shot);
+    };
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+        TGoodsStockForm &w = openStatistics();
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(size);
+        w.show();
+        w.SpeedButton6Click();
+        seenWhole(w.dxDBGrid2, QStringLiteral("/tmp/stock-all-%1.png").arg(size.width()));
+        w.PageControl1->setCurrentWidget(w.TabSheet2);
+        w.SpeedButton6Click();
+        seenWhole(w.dxDBGrid1, QStringLiteral("/tmp/stock-period-%1.png").arg(size.width()));
+        TStockStaticForm &l = openLedger();
+        l.resize(size);
+        l.show();
+        l.Edit1->setText(QStringLiteral("G1"));
+        l.RzMaskEdit1->setText(QStringLiteral("2026-03-01 00:00:00"));
+        l.RzMaskEdit2->setText(QStringLiteral("2026-04-01 00:00:00"));
+        l.SpeedButton1Click();
+        ASSERT_EQ(l.ADOQuery1->recordCount(), 2);
+        // On the small screen the document's own sums and the goods columns give way.
+        seenWhole(l.dxDBGrid1, QStringLiteral("/tmp/ledger-%1.png").arg(size.width()),
+                  size.width() < 1366 ? QStringLiteral("TotalInNum") : QString());
+        EXPECT_EQ(l.dxDBGrid1->column(14).caption, QStringLiteral("成本定价"));
+    }
 }
 
 QUOM_INSTANTIATE_ENGINES(StockReadTest);

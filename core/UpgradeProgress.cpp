@@ -1,0 +1,58 @@
+#include "UpgradeProgress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+const QString Title = QStringLiteral("正在升级数据库…");
+}
+
+UpgradeProgress::UpgradeProgress() = default;
+
+UpgradeProgress::~UpgradeProgress()
+{
+    delete m_window;
+}
+
+void UpgradeProgress::waiting()
+{
+    show(QStringLiteral("正在升级数据库…\n另一台电脑正在升级数据库，本机等待其完成后自动继续，请勿关闭程序。"), 0, 0);
+}
+
+void UpgradeProgress::step(const QString &what, int step, int steps)
+{
+    if (step >= steps) {
+        delete m_window;
+        return;
+    }
+    show(QStringLiteral("正在升级数据库…\n%1（第 %2 步，共 %3 步），请勿关闭程序。").arg(what).arg(step + 1).arg(steps),
+         step, steps);
+}
+
+void UpgradeProgress::show(const QString &text, int value, int maximum)
+{
+    // Without windows (a tool run from a script) there is nothing to show.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!m_window) {
+        m_window = new QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+        m_window->setWindowTitle(Title);
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *layout = new QVBoxLayout(m_window);
+        m_label = new QLabel(m_window);
+        m_bar = new QProgressBar(m_window);
+        layout->addWidget(m_label);
+        layout->addWidget(m_bar);
+        m_window->resize(420, 110);
+    }
+    m_label->setText(text);
+    m_bar->setRange(0, maximum);
+    m_bar->setValue(value);
+    m_window->show();
+    m_window->raise();
+    // The statements that follow hold the thread: the window is drawn now.
+    QCoreApplication::processEvents();
+}

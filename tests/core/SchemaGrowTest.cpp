@@ -1,0 +1,261 @@
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "BillStoreFixture.h"
+#include "core/CoreSchema.h"
+#include "core/OutStockSql.h"
+#include "core/UpgradeProgress.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+
+namespace {
+// What a growing told its progress.
+struct Recorded : SchemaProgress
+{
+    void waiting() override
+    {
+        ++waits;
+        if (onWait)
+            onWait();
+    }
+    void step(const QString &what, int step, int steps) override
+    {
+        if (step < steps)
+            steps_ << what;
+        if (onStep)
+            onStep();
+    }
+    int waits = 0;
+    QStringList steps_;
+    std::function<void()> onWait, onStep;
+};
+
+class SchemaGrowTest : public BillStoreTest
+{
+protected:
+    void member(const char *no, const char *customer, const char *time, const char *amount, const char *unpaid,
+                const char *kind = "正常")
+    {
+        BillRow b;
+        b.no = QString::fromLatin1(no);
+        b.kind = QString::fromUtf8(kind);
+        b.customer = QString::fromLatin1(customer);
+        b.time = QDateTime::fromString(QString::fromLatin1(time), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        b.amount = amount;
+        b.thisPaid = amount;
+        b.unpaid = unpaid;
+        addBill(b);
+    }
+    // A shop with bills of two members over two years and an open order.
+    void fill()
+    {
+        member("B1", "M001", "2025-01-10 10:00:00", "100", "20");
+        member("B2", "M001", "2025-07-01 09:00:00", "50", "-10");
+        member("B3", "M002", "2026-02-03 11:00:00", "70", "70");
+        member("P1", "M002", "2026-02-04 11:00:00", "30", "0", "预收");
+        member("P2", "M001", "2026-02-05 11:00:00", "30", "0", "预收");
+        member("P2A", "M001", "2026-02-06 11:00:00", "30", "0", "取件");
+        db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = 'P2' where out_s_no = 'P2A'"));
+    }
+    QStringList rows(const QString &sql)
+    {
+        Dataset d(&db());
+        d.open(sql);
+        QStringList out;
+        for (d.first(); !d.eof(); d.next()) {
+            QStringList fields;
+            for (int i = 0; i < d.fieldCount(); ++i)
+                fields << d.valueAt(d.recNo(), i).toString();
+            out << fields.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+    QStringList monthSums()
+    {
+        return rows(QStringLiteral("select Cust_no, Unpaid, Amount, Paid from customer_month_sums "
+                                   "order by Cust_no, MonthStart"));
+    }
+    // The kept tables named by the statements that empty one.
+    static QSet<QString> emptied(const QStringList &ran)
+    {
+        static const QRegularExpression emptying(QStringLiteral("^\\s*delete from \"?(\\w+)\"?\\s*$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        QSet<QString> out;
+        for (const QString &sql : ran)
+            if (const auto m = emptying.match(sql); m.hasMatch())
+                out << m.captured(1).toLower();
+        return out;
+    }
+    static void dropTriggers(Connection &c, const QString &prefix)
+    {
+        for (const char *event : {"_insert", "_delete", "_update"})
+            c.exec(c.dialect().dropTriggerStatement(prefix + QLatin1String(event), QStringLiteral("out_stock")));
+    }
+};
+}
+
+// A start on a database that lost one kept table and one trigger of another
+// computes those two tables and makes that trigger again, and leaves every
+// other kept table as it stands (here one made wrong on purpose, which a
+// recomputing would put right). A second start finds nothing to do.
+TEST_P(SchemaGrowTest, AStartComputesOnlyTheKeptTablesThatAreMissingOrMissedChanges)
+{
+    fill();
+    const QStringList months = monthSums();
+    const QStringList open = rows(QStringLiteral("select OrderNo from open_prepaid_orders"));
+    ASSERT_EQ(open, QStringList{QStringLiteral("P1")});
+    db().exec(QStringLiteral("update customer_bill_sums set Amount = Amount + 1000 where Cust_no = 'M001'"));
+    const QStringList marked = rows(QStringLiteral("select Cust_no, Amount from customer_bill_sums order by Cust_no"));
+
+    db().exec(db().dialect().dropTriggerStatement(QStringLiteral("tr_out_stock_month_sums_insert"),
+                                                  QStringLiteral("out_stock")));
+    member("B4", "M002", "2026-02-20 11:00:00", "5", "5");   // missed by the month sums
+    db().exec(QStringLiteral("delete from out_stock where out_s_no = 'B4'"));   // taken off though never added
+    db().exec(QStringLiteral("drop table open_prepaid_orders"));
+    ASSERT_NE(monthSums(), months);
+
+    QStringList ran;
+    Recorded progress;
+    db().setStatementObserver([&ran](const QString &sql, const QVariantList &) { ran << sql; });
+    Schema::instance().grow(db(), &progress);
+    db().setStatementObserver({});
+
+    EXPECT_EQ(emptied(ran), (QSet<QString>{QStringLiteral("customer_month_sums"), QStringLiteral("open_prepaid_orders")}))
+        << ran.join(u'\n').toStdString();
+    EXPECT_EQ(progress.steps_.size(), 2) << progress.steps_.join(u'\n').toStdString();
+    for (const QString &step : progress.steps_)
+        EXPECT_TRUE(step.contains(QLatin1String("customer_month_sums")) || step.contains(QLatin1String("open_prepaid_orders")))
+            << step.toStdString();
+    EXPECT_EQ(monthSums(), months);
+    EXPECT_EQ(rows(QStringLiteral("select OrderNo from open_prepaid_orders")), open);
+    EXPECT_EQ(rows(QStringLiteral("select Cust_no, Amount from customer_bill_sums order by Cust_no")), marked);
+    EXPECT_TRUE(db().triggerTexts().contains(QStringLiteral("tr_out_stock_month_sums_insert")));
+
+    // The trigger made again keeps the sums.
+    member("B5", "M001", "2026-03-01 00:00:00", "7", "7");
+    EXPECT_EQ(OutStockSql::consumptionAsOf(db(), QStringLiteral("M001"), QDateTime(QDate(2026, 3, 1), QTime(0, 0))),
+              Money::fromDouble(100 + 50 + 30 + 30 + 7));
+
+    ran.clear();
+    Recorded again;
+    db().setStatementObserver([&ran](const QString &sql, const QVariantList &) { ran << sql; });
+    Schema::instance().grow(db(), &again);
+    db().setStatementObserver({});
+    EXPECT_TRUE(emptied(ran).isEmpty());
+    EXPECT_TRUE(again.steps_.isEmpty());
+    EXPECT_EQ(again.waits, 0);
+}
+
+// A second program started while the first grows the database waits for it,
+// says so, and then runs on the grown database with nothing left to do.
+TEST_P(SchemaGrowTest, ASecondStartWaitsForTheUpgradeOfTheFirstAndThenRuns)
+{
+    fill();
+    dropTriggers(db(), QStringLiteral("tr_out_stock_open"));
+    db().exec(QStringLiteral("drop table open_prepaid_orders"));
+
+    std::promise<void> inside, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<QString> firstDone;
+    const ConnectionParams params = folder->params();
+    std::thread first([&] {
+        try {
+            Connection c(params);
+            Recorded progress;
+            bool told = false;
+            progress.onStep = [&] {
+                if (!std::exchange(told, true)) {
+                    inside.set_value();
+                    released.wait();
+                }
+            };
+            Schema::instance().grow(c, &progress);
+            if (!told)
+                inside.set_value();
+            firstDone.set_value(progress.steps_.join(u','));
+        } catch (const std::exception &e) {
+            try {
+                inside.set_value();
+            } catch (const std::future_error &) {
+            }
+            firstDone.set_value(QStringLiteral("failed: ") + errorText(e));
+        }
+    });
+    inside.get_future().wait();
+
+    Recorded second;
+    bool freed = false;
+    second.onWait = [&] {
+        if (!std::exchange(freed, true))
+            release.set_value();
+    };
+    {
+        Connection c(params);
+        EXPECT_NO_THROW(Schema::instance().grow(c, &second));
+    }
+    if (!freed)
+        release.set_value();
+    first.join();
+    const QString firstSteps = firstDone.get_future().get();
+    EXPECT_TRUE(firstSteps.contains(QLatin1String("open_prepaid_orders"))) << firstSteps.toStdString();
+    EXPECT_GE(second.waits, 1);
+    EXPECT_TRUE(second.steps_.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select OrderNo from open_prepaid_orders")), QStringList{QStringLiteral("P1")});
+}
+
+// Two programs started at once on a new database both start: one makes the
+// tables and seeds them, the other waits and finds them made.
+TEST_P(SchemaGrowTest, TwoStartsAtOnceOnANewDatabaseBothSucceed)
+{
+    registerCoreSchema();
+    TestProgramFolder fresh(engine());
+    const ConnectionParams params = fresh.params();
+    QString failures[2];
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    std::thread starts[2];
+    for (int i = 0; i < 2; ++i)
+        starts[i] = std::thread([&, i] {
+            try {
+                Connection c(params);
+                started.wait();
+                Schema::instance().grow(c);
+            } catch (const std::exception &e) {
+                failures[i] = errorText(e);
+            }
+        });
+    go.set_value();
+    for (auto &t : starts)
+        t.join();
+    EXPECT_EQ(failures[0], QString());
+    EXPECT_EQ(failures[1], QString());
+    TDataModule1::Options options;
+    options.computerNo = QStringLiteral("TEST-PC2");
+    TDataModule1 second(fresh.path(), options);
+    EXPECT_TRUE(second.usable()) << second.startupError().toStdString();
+}
+
+// The window of an upgrade tells what is built and how far, or that the
+// program waits for another one's upgrade, and goes when all is done.
+TEST_P(SchemaGrowTest, TheUpgradeWindowShowsTheStepOrTheWait)
+{
+    UpgradeProgress progress;
+    EXPECT_EQ(progress.window(), nullptr);
+    progress.waiting();
+    ASSERT_NE(progress.window(), nullptr);
+    EXPECT_EQ(progress.window()->windowTitle(), QStringLiteral("正在升级数据库…"));
+    const auto text = [&] { return progress.window()->findChild<QLabel *>()->text(); };
+    EXPECT_TRUE(text().contains(QStringLiteral("另一台电脑正在升级数据库"))) << text().toStdString();
+    progress.step(QStringLiteral("计算 customer_month_sums"), 1, 3);
+    EXPECT_TRUE(progress.window()->isVisible());
+    EXPECT_TRUE(text().contains(QStringLiteral("计算 customer_month_sums（第 2 步，共 3 步）"))) << text().toStdString();
+    progress.step(QString(), 3, 3);
+    EXPECT_EQ(progress.window(), nullptr);
+}
+
+QUOM_INSTANTIATE_ENGINES(SchemaGrowTest);
