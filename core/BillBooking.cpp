@@ -213,7 +213,7 @@ QStringList column(Connection &db, const QString &sql, const QVariantList &param
 // Every save takes its locks in one order: the number prefix (the numbering
 // holds it), then the customers by code, then the goods by code, then the
 // kept sums. The kept sums (the goods ledger's month and year rows, the
-// customers' bill sums) change at the commit, by triggers, in the order the
+// customers' bill and month sums) change at the commit, by triggers, in the order the
 // lines and bills were written; a save that holds its customers and goods
 // before then has no other save between it and those rows, whatever order
 // its lines are in. A goods item is held on its master row, which every
