@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "BookingRebuild.h"
+#include "CustomerCodes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -170,14 +171,6 @@ void recordExtras(Connection &db, const QString &billNo, BookingProfile profile)
         perLine("good_stock", "-e.qty", QStringLiteral("exists (select 1 from good_master g where g.good_no = e.good)"));
         break;
     case BookingProfile::Slip:
-        // The slip lists its goods on the customer's open quantities, a line
-        // of no quantity too. A row another counter makes at this moment is
-        // no failure: both slips then add in place.
-        db.exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) "
-                               "select distinct o.out_s_cust_no, i.out_s_good_no, 0, 0 from out_stock o "
-                               "join out_stock_item i on i.out_s_no = o.out_s_no where o.out_s_no = ? "
-                               "on conflict (CustomerNo, GoodsNo) do nothing"),
-                {billNo});
         perLine("SignNum", "e.qty", QStringLiteral("1 = 1"));
         perLine("UnCheckSignNum", "e.qty", QStringLiteral("1 = 1"));
         break;
@@ -193,6 +186,84 @@ void recordExtras(Connection &db, const QString &billNo, BookingProfile profile)
         break;
     }
 }
+
+// The slip lists its goods on the customer's open quantities, a line of no
+// quantity too. A row another counter makes at this moment is no failure:
+// both slips then add in place. Called once the customer and the goods are
+// locked, so two slips of one customer never make their rows in turn.
+void addSlipRows(Connection &db, const QString &billNo)
+{
+    db.exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) "
+                           "select distinct o.out_s_cust_no, i.out_s_good_no, 0, 0 from out_stock o "
+                           "join out_stock_item i on i.out_s_no = o.out_s_no where o.out_s_no = ? "
+                           "on conflict (CustomerNo, GoodsNo) do nothing"),
+            {billNo});
+}
+
+QStringList column(Connection &db, const QString &sql, const QVariantList &params)
+{
+    Dataset rows(&db);
+    rows.open(sql, params);
+    QStringList out;
+    for (rows.first(); !rows.eof(); rows.next())
+        out << rows.asString(rows.fieldName(0));
+    return out;
+}
+
+// Every save takes its locks in one order: the number prefix (the numbering
+// holds it), then the customers by code, then the goods by code, then the
+// kept sums. The kept sums (the goods ledger's month and year rows, the
+// customers' bill and month sums) change at the commit, by triggers, in the order the
+// lines and bills were written; a save that holds its customers and goods
+// before then has no other save between it and those rows, whatever order
+// its lines are in. A goods item is held on its master row, which every
+// booking of it passes (its counters and stock, a slip's quantities, the
+// ledger's sums of any site), a customer on his. The embedded engine writes
+// one save at a time: nothing to order there.
+void holdInOrder(Connection &db, QStringList customers, QStringList goods)
+{
+    if (db.engine() != Engine::Postgres)
+        return;
+    for (QStringList *keys : {&customers, &goods}) {
+        keys->removeAll(QString());
+        std::sort(keys->begin(), keys->end());
+        keys->erase(std::unique(keys->begin(), keys->end()), keys->end());
+    }
+    for (const QString &c : customers)
+        db.scalar(QStringLiteral("select cust_no from customer_master where cust_no = ? for no key update"), {c});
+    for (const QString &g : goods)
+        db.scalar(QStringLiteral("select good_no from good_master where good_no = ? for no key update"), {g});
+}
+
+}
+
+void BillBooking::lockInOrder(Connection &db, const QString &billNo, const QStringList &moreGoods)
+{
+    QVariantList params{billNo};
+    QStringList marks;
+    for (const Counter &c : Counters)
+        if (c.target == Target::Customer) {
+            params << QLatin1String(c.column);
+            marks << QStringLiteral("?");
+        }
+    QStringList customers =
+        column(db, QStringLiteral("select coalesce(b.Cust_no, o.out_s_cust_no) from out_stock_booking b "
+                                  "join out_stock o on o.out_s_no = b.out_s_no where b.out_s_no = ? and b.Counter in (%1)")
+                       .arg(marks.join(QStringLiteral(", "))),
+               params);
+    const QString named =
+        db.scalar(QStringLiteral("select out_s_cust_no from out_stock where out_s_no = ?"), {billNo}).toString();
+    if (!CustomerCodes::isWalkIn(named))
+        customers << named;
+    const QStringList goods =
+        column(db, QStringLiteral("select out_s_good_no from out_stock_item where out_s_no = ? union "
+                                  "select Good_no from out_stock_booking where out_s_no = ?"),
+               {billNo, billNo})
+        + moreGoods;
+    holdInOrder(db, customers, goods);
+}
+
+namespace {
 
 // Applies the bill's record to the rows it names, added (sign 1) or taken
 // back (-1). Every save and void goes in one order: the customers, then the
@@ -317,6 +388,9 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
     Recorder(db, billNo, profileName(profile));
     BookingRebuild::record(db, QStringLiteral("o.out_s_no = ?"), {billNo}, profileName(profile));
     recordExtras(db, billNo, profile);
+    lockInOrder(db, billNo);
+    if (profile == BookingProfile::Slip)
+        addSlipRows(db, billNo);
     applyRecord(db, billNo, 1);
     tx.commit();
 }
@@ -335,7 +409,16 @@ void BillBooking::rebook(Connection &db, const QString &billNo)
 bool BillBooking::unbook(Connection &db, const QString &billNo)
 {
     Transaction tx(db);
-    if (bookedProfile(db, billNo).isEmpty()) {
+    // The record is written first, before any counter: a totals rebuild
+    // holding the records waits for this save or this save for it, never both.
+    // The bill's own ledger rows change with the void, so its goods are held
+    // also when nothing was booked.
+    const bool booked = db.exec(QStringLiteral("update out_stock_booking set BookNo = BookNo where out_s_no = ? "
+                                               "and BookNo = 0"),
+                                {billNo})
+        > 0;
+    lockInOrder(db, billNo);
+    if (!booked) {
         // Nothing to take back is no failure of the caller's transaction.
         tx.commit();
         return false;
@@ -358,6 +441,10 @@ void BillBooking::bookLines(Connection &db, const QString &docNo, BookingProfile
         || !bookedProfile(db, docNo).isEmpty())
         throw DbError(QStringLiteral("单据 %1 已经记帐").arg(docNo));
     Recorder record(db, docNo, profileName(profile));
+    QStringList goods;
+    for (const BookedLine &l : lines)
+        goods << l.goodNo;
+    holdInOrder(db, {}, goods);
     QList<int> order(lines.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&lines](int a, int b) { return lines[a].goodNo < lines[b].goodNo; });
@@ -399,6 +486,7 @@ void BillBooking::bookLine(Connection &db, const QString &billNo, BookingProfile
     if (header.isEmpty())
         throw DbError(QStringLiteral("单据 %1 不存在，无法记帐").arg(billNo));
     const QString site = header.asString(QStringLiteral("Position"));
+    lockInOrder(db, billNo, {goodNo});
     const Change line{&counter(column), {}, sign * quantity};
     // As book(): a goods item without a counter row changes nothing and records nothing.
     if (!line.isZero() && apply(db, line, goodNo, site) > 0) {

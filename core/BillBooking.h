@@ -77,6 +77,15 @@ void bookLines(Connection &db, const QString &docNo, BookingProfile profile, con
 // the bill is missing.
 void bookLine(Connection &db, const QString &billNo, BookingProfile profile, const QString &goodNo, double quantity);
 
+// Holds what the bill's booking and its goods ledger rows touch, in the one
+// order of every save: the customers by code (those its record changes and
+// the one it names, the walk-in only where its row changes), then the goods
+// by code (its lines', its record's and these). The book and take-back
+// functions do it themselves; a save that books several changes of one bill
+// calls it first with all their goods, so that none is held out of order.
+// The kept sums that change at the commit are then the save's alone.
+void lockInOrder(Connection &db, const QString &billNo, const QStringList &moreGoods = {});
+
 // The name of the profile the bill was booked with; empty when it is not booked.
 QString bookedProfile(Connection &db, const QString &billNo);
 

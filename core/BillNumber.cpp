@@ -5,16 +5,20 @@
 
 namespace BillNumber {
 
+void lockPrefix(Connection &db, const QString &prefix)
+{
+    // One row per prefix, changed in place: the row lock (the write lock on
+    // the embedded engine) is held until the save commits or rolls back.
+    db.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
+                           "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
+            {prefix});
+}
+
 QString next(Connection &db, const QString &table, const QString &column, const QString &prefix, const QDate &day,
              bool countLonger)
 {
-    if (db.inTransaction()) {
-        // One row per prefix, changed in place: the row lock (the write lock
-        // on the embedded engine) is held until the save commits or rolls back.
-        db.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
-                               "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
-                {prefix});
-    }
+    if (db.inTransaction())
+        lockPrefix(db, prefix);
     const QString first = prefix + day.toString(QStringLiteral("yyyyMMdd"));
     // Every number of the prefix and day sorts from the day's text up to the
     // next day's, so the key's index finds them without reading other days.
@@ -36,7 +40,7 @@ QString next(Connection &db, const QString &table, const QString &column, const 
         sequence = n + 1;
     }
     if (sequence > 999)
-        throw DbError(QStringLiteral("今天的单据编号 %1 已用完 999 个，不能再开新单。").arg(first));
+        throw UsedUp(QStringLiteral("今天的单据编号 %1 已用完 999 个，不能再开新单。").arg(first));
     return first + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
 }
 

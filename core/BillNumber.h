@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "platform/db/DbError.h"
+
 class Connection;
 
 // Document numbers: the prefix letters, the day as "yyyyMMdd" and a
@@ -19,9 +21,22 @@ namespace BillNumber {
 // here: two saves never take one number. Outside a transaction the number is
 // only a proposal, as when a window shows it at New.
 //
+// The day's 999 numbers of a prefix are used up: a refusal the staff read as
+// it is, and the bill typed stays in its window.
+class UsedUp : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 // The table and column are the program's own names, never operator input.
-// Throws DbError, also when the day's 999 numbers are used up.
+// Throws DbError; UsedUp when the day's 999 numbers are used up.
 QString next(Connection &db, const QString &table, const QString &column, const QString &prefix, const QDate &day,
              bool countLonger = false);
+
+// Holds the prefix until the transaction ends, as next() does inside one: a
+// save that keeps a number drawn earlier takes it before it asks whether
+// another counter has saved that number meanwhile.
+void lockPrefix(Connection &db, const QString &prefix);
 
 }

@@ -60,9 +60,10 @@ void addCustomerSums(Schema &schema)
                                .arg(CustomerSums, countedForCustomer(QStringLiteral("o")))};
     };
     schema.addTable(sums);
-    // At the commit, like the goods ledger's month rows: by then a save holds
-    // its counters and its customer's totals, so two counters saving for one
-    // member queue there and never wait for each other's sums row in turn.
+    // At the commit, like the goods ledger's month rows: by then a save's
+    // booking holds its customer (BillBooking::lockInOrder), so two counters
+    // saving for one member queue there and never wait for each other's sums
+    // row in turn.
     schema.addRowTriggers(
         QStringLiteral("tr_out_stock_sums"), QStringLiteral("out_stock"),
         {QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),

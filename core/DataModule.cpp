@@ -326,7 +326,7 @@ QString TDataModule1::plainIdentifier(const QString &name, const QString &error)
     return name;
 }
 
-QString TDataModule1::NewBillNo(const QString &key)
+QString TDataModule1::NewBillNo(const QString &key, const QDate &day)
 {
     const TableInfoStruct *info = FindTableInfo(key);
     if (!info)
@@ -340,6 +340,6 @@ QString TDataModule1::NewBillNo(const QString &key)
     const QString prefix = (UseHead ? Head : QString()) + info->Head;
     // Follow-up and voided numbers are longer and take no part in the count,
     // except in the Oracle form, which never had the length condition.
-    return BillNumber::next(db(), table, column, prefix, db().serverDate(),
+    return BillNumber::next(db(), table, column, prefix, day.isValid() ? day : db().serverDate(),
                             DBType.compare(QLatin1String("ORACLE"), Qt::CaseInsensitive) == 0);
 }

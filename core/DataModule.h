@@ -111,7 +111,9 @@ public:
     QDateTime GetServerTime();
     // Called inside a save's transaction, the number is reserved until the
     // commit: see BillNumber::next().
-    QString NewBillNo(const QString &key);
+    // The day is the server's today unless given (a save numbers its bill
+    // by the moment it stamps on it).
+    QString NewBillNo(const QString &key, const QDate &day = QDate());
     // Moves the program to the database file, as start-up would have opened
     // it: the file must hold our tables; it grows to the current schema, and
     // the numbering table, settings and this workstation's site are read from

@@ -575,6 +575,10 @@ void TBillFrame::RzBitBtn7Click()
 
 void TBillFrame::appendHeader()
 {
+    // Drawn before the row is added: with the day's numbers used up there
+    // is no empty bill left behind to print.
+    const bool numberNow = m_rules.number.timing == NumberTiming::BySetting && DataModule1->NOOrder != 0;
+    const QString number = numberNow ? DataModule1->NewBillNo(m_rules.number.key) : QString();
     ADOQuery1->append();
     const QDateTime time = toTheSecond(DataModule1->GetServerTime());
     setHeader(QStringLiteral("out_s_type"), m_rules.kind);
@@ -592,8 +596,8 @@ void TBillFrame::appendHeader()
     for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",
                           "out_s_unpaid", "out_s_freepaid"})
         setHeader(QLatin1String(f), QVariant::fromValue(Money()));
-    if (m_rules.number.timing == NumberTiming::BySetting && DataModule1->NOOrder != 0)
-        setHeader(QStringLiteral("out_s_no"), DataModule1->NewBillNo(m_rules.number.key));
+    if (numberNow)
+        setHeader(QStringLiteral("out_s_no"), number);
 }
 
 void TBillFrame::setHeader(const QString &field, const QVariant &value)

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "BillReceipt.h"
+#include "core/BillNumber.h"
 #include "core/CustomerClass.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
@@ -174,12 +175,22 @@ QString TBillFrame::drawNumber(Connection &db)
     // when it is not, the header's insert fails and the save with it.
     if (m_rules.number.timing == NumberTiming::Continuation)
         return ADOQuery1->asString(QStringLiteral("out_s_prepaid_no")) + m_rules.number.continues.letter;
+    // Numbered by the day of the moment the save stamps on the bill.
+    const QDate day = ADOQuery1->value(QStringLiteral("out_s_time")).toDateTime().date();
     const QString shown = ADOQuery1->asString(QStringLiteral("out_s_no"));
-    if (!shown.isEmpty()
-        && db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {shown}).toInt() == 0)
-        return shown;
-    // Drawn here, or drawn at New and taken meanwhile by another window of this counter.
-    return DataModule1->NewBillNo(m_rules.number.key);
+    // A number shown since New stays when it is of that day and no counter
+    // has saved it meanwhile. The prefix is held first, as a number drawn
+    // here holds it: a counter sharing the letters saving that number now
+    // is waited for, and then seen.
+    constexpr int DayAndSequence = 11;
+    if (shown.size() >= DayAndSequence
+        && shown.mid(shown.size() - DayAndSequence, 8) == day.toString(QStringLiteral("yyyyMMdd"))) {
+        BillNumber::lockPrefix(db, shown.left(shown.size() - DayAndSequence));
+        if (db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {shown}).toInt() == 0)
+            return shown;
+    }
+    // Drawn here, or drawn at New and taken meanwhile by another counter.
+    return DataModule1->NewBillNo(m_rules.number.key, day);
 }
 
 bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
@@ -201,6 +212,15 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
     };
     try {
         Transaction tx(db);
+        if (!stored && m_rules.number.timing != NumberTiming::Continuation) {
+            // The time is read once: a bill typed before midnight and saved
+            // after it has the number and the time of one day.
+            const QDateTime now = DataModule1->GetServerTime();
+            const QDateTime time(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+            setHeader(QStringLiteral("out_s_time"), time);
+            if (m_rules.staff.handleTime)
+                setHeader(QStringLiteral("HandleTime"), time);
+        }
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);
         // The checks before the save wrote the figures into the header; the
         // credit test counts them on the balance as stored now.
@@ -234,7 +254,9 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
         // without a number drawn in the rolled-back transaction.
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = errorText(e);
-        if (const auto *error = dynamic_cast<const DbError *>(&e); kind && error && error->passing())
+        // The day's numbers used up is said as it is, and the bill stays.
+        if (const auto *error = dynamic_cast<const DbError *>(&e);
+            kind && error && (error->passing() || dynamic_cast<const BillNumber::UsedUp *>(&e)))
             *kind = SaveFailure::Kept;
         showUnsaved();
         return false;

@@ -51,7 +51,7 @@ void TReturnForm::RzBitBtn2Click()
     try {
         voided = OutStockSql::voidBill(DataModule1->db(), billNo, DataModule1->LoginNo, DataModule1->GetServerTime());
     } catch (const std::exception &e) {
-        Dialogs::showMessage(errorText(e) + QStringLiteral(" \n 数据库出错，删除失败！try later ,Please."));
+        Dialogs::showMessage(QStringLiteral("退单失败：数据库出错，单据没有删除，请稍后再试。\n") + errorText(e));
         return;
     }
     reopenList();

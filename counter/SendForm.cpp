@@ -191,8 +191,10 @@ void TSendForm::writeChanges(Connection &db, const QString &billNo)
     }
     auto same = [](const Line &a, const Line &b) { return a.goods == b.goods && a.quantity == b.quantity; };
     // A line taken off or changed goes with what it booked; one added or
-    // changed is written and booked as the save books lines. Goods in code
-    // order, as every save and void books them.
+    // changed is written and booked as the save books lines. Every line
+    // taken off goes before any is written, as a changed line keeps its
+    // number; the goods of all are held first, in the one order of every
+    // save and void.
     struct Change
     {
         QString goods, itemNo;
@@ -211,8 +213,12 @@ void TSendForm::writeChanges(Connection &db, const QString &billNo)
             changes.append({it->goods, it.key(), true, it->quantity});
     }
     std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
-        return std::tie(a.goods, a.add) < std::tie(b.goods, b.add);
+        return std::tie(a.add, a.goods) < std::tie(b.add, b.goods);
     });
+    QStringList goods;
+    for (const Change &c : changes)
+        goods << c.goods;
+    BillBooking::lockInOrder(db, billNo, goods);
     for (const Change &c : changes) {
         if (c.add) {
             insertLine(db, billNo, rows.value(c.itemNo));

@@ -27,7 +27,7 @@ MasterRules cardPublishRules()
                    {"Operator", "操作员", 70},
                    {"CardPublishTime", "分发时间", 140, "yyyy-MM-dd hh:mm:ss"}};
     r.successMessage = QStringLiteral("权益信息保存成功！");
-    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
+    r.failureMessage = QStringLiteral("权益信息保存失败，请稍后再试。");
     r.remembersOldKey = false;
     return r;
 }

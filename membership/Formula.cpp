@@ -29,7 +29,7 @@ MasterRules formulaRules()
                    {"CardType", "类型", 100},
                    {"Formula", "积分公式", 240}};
     r.successMessage = QStringLiteral("积分公式信息保存成功！");
-    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
+    r.failureMessage = QStringLiteral("积分公式信息保存失败，请稍后再试。");
     r.remembersOldKey = false;
     return r;
 }

@@ -24,7 +24,7 @@ MasterRules scoreCardRules()
                    {"StartTime", "有效起始", 100, "yyyy-MM-dd"},
                    {"EndTime", "有效截至", 100, "yyyy-MM-dd"}};
     r.successMessage = QStringLiteral("优惠卡信息保存成功！");
-    r.failureMessage = QStringLiteral("DataBase occur errors,try later,please!");
+    r.failureMessage = QStringLiteral("优惠卡信息保存失败，请稍后再试。");
     r.remembersOldKey = false;
     return r;
 }

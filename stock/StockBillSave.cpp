@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 
+#include "core/BillNumber.h"
 #include "core/DataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -81,15 +82,14 @@ void TStockBillFrame::RzBitBtn12Click()
         InStockSql::writeAndBook(db(), number, ADOQuery1->asString(QStringLiteral("Position")), screenLines());
         writeBody(db(), number, first);
         tx.commit();
-    } catch (const InStockSql::DeletedDocument &e) {
+    } catch (const DbError &e) {
         if (first)
             ADOQuery1->setValue(QStringLiteral("in_s_no"), drawn);
-        Dialogs::showMessage(e.message());
-        return;
-    } catch (const DbError &) {
-        if (first)
-            ADOQuery1->setValue(QStringLiteral("in_s_no"), drawn);
-        Dialogs::showMessage(SaveFailed);
+        // A refusal is said as it is; a failure says what failed, with the
+        // engine's reason below.
+        const bool refusal = dynamic_cast<const InStockSql::DeletedDocument *>(&e)
+            || dynamic_cast<const BillNumber::UsedUp *>(&e);
+        Dialogs::showMessage(refusal ? e.message() : SaveFailed + QLatin1Char('\n') + e.message());
         return;
     }
     ADOQuery1->setPosted();
@@ -133,8 +133,8 @@ void TStockBillFrame::RzBitBtn8Click()
     } catch (const InStockSql::DeletedDocument &e) {
         Dialogs::showMessage(e.message());
         return;
-    } catch (const DbError &) {
-        Dialogs::showMessage(SaveFailed);
+    } catch (const DbError &e) {
+        Dialogs::showMessage(SaveFailed + QLatin1Char('\n') + e.message());
         return;
     }
     try {

@@ -240,9 +240,10 @@ void addGoodsLedger(Schema &schema)
     schema.retireRowTriggers(QStringLiteral("tr_out_stock_ledger"), QStringLiteral("out_stock"));
     schema.retireRowTriggers(QStringLiteral("tr_out_stock_item_ledger"), QStringLiteral("out_stock_item"));
     // Documents of one site and month share a month row, and of one year a
-    // year row. Their changes wait for the commit, when a save holds its
-    // counters' locks, taken in goods order: two saves never wait for each
-    // other's month or year rows in turn.
+    // year row. Their changes wait for the commit, in the order the lines
+    // were written; by then the booking holds every goods item of the
+    // document, taken in goods order (BillBooking::lockInOrder): two saves
+    // never wait for each other's month or year rows in turn.
     const QString n = QStringLiteral("new"), o = QStringLiteral("old"), minus = QStringLiteral("-");
     schema.addTrigger({QStringLiteral("tr_goods_ledger_insert"), QStringLiteral("goods_ledger"), TriggerEvent::Insert,
                        {}, [n](const SqlDialect &dialect) {

@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -236,7 +237,29 @@ DbError Connection::failure(const QSqlError &error)
     const int primary = state.toInt() & 0xff;
     if (m_params.engine == Engine::Sqlite && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED))
         return DbError(QStringLiteral("数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。"), true);
+    // The server gave way to another counter's work on the same rows: nothing
+    // was kept, and the same work goes through at once when tried again.
+    const bool server = m_params.engine == Engine::Postgres;
+    if (server && (state == QLatin1String("40P01") || state == QLatin1String("40001")))
+        return DbError(QStringLiteral("保存失败：其他收银台正在同时保存相同的内容，本次没有保存任何内容，请重新保存。\n")
+                           + sqlErrorText(error),
+                       true);
+    const int extended = state.toInt();
+    if ((server && state == QLatin1String("23505"))
+        || (!server && (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)))
+        return DbError(QStringLiteral("保存失败：编号或代码已被其他记录使用，本次没有保存任何内容。\n") + sqlErrorText(error));
     return DbError(sqlErrorText(error));
+}
+
+Connection::WaitIndicator &Connection::waitIndicator()
+{
+    static WaitIndicator indicator;
+    return indicator;
+}
+
+void Connection::setWaitIndicator(WaitIndicator indicator)
+{
+    waitIndicator() = std::move(indicator);
 }
 
 void Connection::setNewConnectionObserver(StatementObserver observer)
@@ -457,6 +480,13 @@ void Connection::begin()
             // A deferred transaction that has read cannot wait for the write
             // lock: taking it at the start lets the busy timeout apply, so a
             // second program on the file waits instead of failing.
+            const WaitIndicator &indicator = waitIndicator();
+            if (indicator)
+                indicator(true);
+            const auto waited = qScopeGuard([&indicator] {
+                if (indicator)
+                    indicator(false);
+            });
             QSqlQuery begin(database());
             if (!begin.exec(QStringLiteral("begin immediate")))
                 throw failure(begin.lastError());

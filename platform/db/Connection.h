@@ -126,6 +126,11 @@ public:
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
     // The observer every connection opened from now on starts with.
     static void setNewConnectionObserver(StatementObserver observer);
+    // Told (true) before a transaction's start that may wait for another
+    // program's write lock on the shop's file, and (false) after it, also
+    // when it failed: the windows show a busy cursor meanwhile.
+    using WaitIndicator = std::function<void(bool waiting)>;
+    static void setWaitIndicator(WaitIndicator indicator);
     // What every session of the engine runs before its first statement: a
     // bare connection that is to behave as the program's runs the same.
     static QStringList sessionStatements(Engine engine);
@@ -142,6 +147,7 @@ private:
     void watchSchema();
     bool execWatched(class QSqlQuery &query, bool widens);
     bool schemaMoved();
+    static WaitIndicator &waitIndicator();
     static int refuseWhileWatched(void *watch, int, const char *, const char *, const char *, const char *);
     DbError failure(const class QSqlError &error);
     bool resultChanged(const class QSqlError &error) const;

@@ -5,10 +5,27 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QThread>
+
+#include "platform/db/Connection.h"
 
 namespace Dialogs {
 
 namespace {
+// A save waiting for another program's hold on the shop's file shows the
+// busy cursor; only the windows' thread changes it.
+const bool busyCursorWhileWaiting = [] {
+    Connection::setWaitIndicator([](bool waiting) {
+        if (!qApp || QThread::currentThread() != qApp->thread())
+            return;
+        if (waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    return true;
+}();
+
 Handler &currentHandler()
 {
     static Handler handler;

@@ -1,5 +1,7 @@
+#include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -127,6 +129,81 @@ TEST_P(ConcurrentSavesTest, CountersSharingALetterStoreEveryBillWithConsecutiveN
     const QDateTime later(day.addDays(1), QTime(0, 0));
     EXPECT_EQ(OutStockSql::consumptionAsOf(db(), QStringLiteral("M001"), later), Money::fromDouble(counters * billsEach));
     EXPECT_EQ(OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), later), -Money::fromDouble(counters * billsEach));
+}
+
+TEST_P(ConcurrentSavesTest, ASaveTheServerGivesUpOrADuplicateNumberIsSaidInChineseWithTheReasonBelow)
+{
+    saveBill(db(), QStringLiteral("DG"), day, false);
+    try {
+        db().exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type) values (?, '正常')"),
+                  {QStringLiteral("DG") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001")});
+        ADD_FAILURE() << "duplicate number stored";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("保存失败：编号或代码已被其他记录使用，本次没有保存任何内容。\n")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().section(QLatin1Char('\n'), 1).trimmed().isEmpty());
+    }
+    if (engine() != Engine::Postgres)
+        return;   // the embedded engine writes one transaction at a time
+
+    // Two transactions that each hold a row the other asks for: the server
+    // ends one of them.
+    std::vector<std::thread> threads;
+    std::atomic<int> holding = 0;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([this, t, &holding, params = folder->params()] {
+            const QString mine = t == 0 ? QStringLiteral("G1") : QStringLiteral("G2");
+            const QString other = t == 0 ? QStringLiteral("G2") : QStringLiteral("G1");
+            try {
+                Connection db(params);
+                Transaction tx(db);
+                db.exec(QStringLiteral("update good_master set good_stock = good_stock + 1 where good_no = ?"), {mine});
+                ++holding;
+                while (holding < 2)
+                    std::this_thread::yield();
+                db.exec(QStringLiteral("update good_master set good_stock = good_stock + 1 where good_no = ?"), {other});
+                tx.commit();
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.passing());
+                record(QString(), e.message());
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("保存失败：其他收银台正在同时保存相同的内容，本次没有保存任何内容，请重新保存。\n")))
+        << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("40P01"))) << failures[0].toStdString();
+}
+
+TEST_P(ConcurrentSavesTest, ASaveWaitingForAnotherProgramsWriteShowsTheBusyCursorMeanwhile)
+{
+    if (engine() != Engine::Sqlite)
+        GTEST_SKIP() << "only the embedded engine's file is held whole by one writer";
+    std::atomic<bool> held = false, seen = false;
+    std::thread other([&held, &seen, params = folder->params()] {
+        Connection db(params);
+        Transaction tx(db);
+        held = true;
+        // The other program lets go once this one shows it waits (or after a while).
+        for (int i = 0; i < 1000 && !seen; ++i) {
+            if (QGuiApplication::overrideCursor())
+                seen = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        tx.commit();
+    });
+    while (!held)
+        std::this_thread::yield();
+    {
+        Transaction tx(db());
+        saveBill(db(), QStringLiteral("DG"), day, false);
+        tx.commit();
+    }
+    other.join();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 QUOM_INSTANTIATE_ENGINES(ConcurrentSavesTest);

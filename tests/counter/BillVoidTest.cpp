@@ -184,8 +184,10 @@ TEST_P(BillVoidTest, AFailedVoidChangesNothingAndSaysWhy)
                           ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, QString())};
     QTest::mouseClick(w.RzBitBtn2, Qt::LeftButton);
     ASSERT_EQ(boxes.seen().size(), 2);
-    EXPECT_TRUE(boxes.seen()[1].endsWith(QStringLiteral(" \n 数据库出错，删除失败！try later ,Please.")))
+    // What failed in Chinese, the engine's reason on the second line.
+    EXPECT_TRUE(boxes.seen()[1].startsWith(QStringLiteral("退单失败：数据库出错，单据没有删除，请稍后再试。\n")))
         << boxes.seen()[1].toStdString();
+    EXPECT_FALSE(boxes.seen()[1].section(QLatin1Char('\n'), 1).trimmed().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG001' and [Delete] = 'Online' "
                                    "and DeleteOperator is null")),
               1);

@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <chrono>
@@ -6,7 +8,9 @@
 #include <thread>
 
 #include "BillFrameFixture.h"
+#include "core/BillNumber.h"
 #include "core/CodeConfirm.h"
+#include "core/CustomerCodes.h"
 #include "counter/CashForm.h"
 #include "counter/OutStockFront.h"
 #include "masterdata/LookupDialogs.h"
@@ -137,6 +141,99 @@ TEST_P(OutStockFrontTest, NumberShownAtNewIsDrawnAgainWhenTakenMeanwhile)
     EXPECT_EQ(w.Saved, 1);
     EXPECT_NE(header("out_s_no"), shown);
     EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 15);
+}
+
+TEST_P(OutStockFrontTest, ACounterSharingTheLetterSavingTheShownNumberMeanwhileIsWaitedForAndTheBillRenumbered)
+{
+    DataModule1->NOOrder = 1;
+    TOutStockFront_FM &w = open();
+    const QString shown = header("out_s_no");
+    ASSERT_GE(shown.size(), 11);
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    // Another counter with the same letter draws that number in its save and
+    // commits only once this counter's save waits for it (or after a while).
+    std::atomic<bool> drawn = false;
+    std::thread other([&drawn, params = folder->params(), prefix = shown.left(shown.size() - 11),
+                       day = DataModule1->GetServerTime().date()] {
+        Connection c(params);
+        Transaction tx(c);
+        const QString no = BillNumber::next(c, QStringLiteral("out_stock"), QStringLiteral("out_s_no"), prefix, day);
+        c.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type, out_s_cust_no) values (?, '正常', ?)"),
+               {no, CustomerCodes::walkIn()});
+        drawn = true;
+        for (int i = 0; i < 1000; ++i) {
+            const bool waited = params.engine == Engine::Postgres
+                ? c.scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event_type = 'Lock'")).toInt() > 0
+                : QGuiApplication::overrideCursor() != nullptr;
+            if (waited)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        tx.commit();
+    });
+    while (!drawn)
+        std::this_thread::yield();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+    }
+    other.join();
+    EXPECT_EQ(w.Saved, 1);
+    EXPECT_EQ(bills(), 2);
+    EXPECT_NE(header("out_s_no"), shown);
+    EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 15);
+}
+
+TEST_P(OutStockFrontTest, TheDaysNumbersUsedUpAddNoBlankBillAtNewAndKeepTheBillAtTheSave)
+{
+    const QString first = QStringLiteral("DG") + DataModule1->GetServerTime().date().toString(QStringLiteral("yyyyMMdd"));
+    addBill({.no = first + QStringLiteral("999"), .customer = CustomerCodes::walkIn()});
+    const QString usedUp = QStringLiteral("今天的单据编号 %1 已用完 999 个，不能再开新单。").arg(first);
+    DataModule1->NOOrder = 1;
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle, usedUp)};
+        open();
+    }
+    EXPECT_TRUE(window->ADOQuery1->isEmpty());   // nothing for F11 to print
+    window.reset();
+
+    DataModule1->NOOrder = 0;
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, usedUp)};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    EXPECT_EQ(w.Saved, 0);
+}
+
+TEST_P(OutStockFrontTest, ABillTypedBeforeMidnightAndSavedAfterHasTheNumberAndTimeOfOneDay)
+{
+    for (int order : {0, 1}) {
+        DataModule1->NOOrder = order;
+        TOutStockFront_FM &w = open();
+        // New happened the day before, a moment before midnight.
+        const QDateTime before(DataModule1->GetServerTime().date().addDays(-1), QTime(23, 59, 58));
+        w.ADOQuery1->setValue(QStringLiteral("out_s_time"), before);
+        if (order)
+            w.ADOQuery1->setValue(QStringLiteral("out_s_no"),
+                                  QStringLiteral("DG") + before.date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001"));
+        line(QStringLiteral("P5"), QStringLiteral("1"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+            key(Qt::Key_F10);
+        }
+        ASSERT_EQ(w.Saved, 1) << order;
+        const QString no = header("out_s_no");
+        const QDate stamped =
+            db().scalar(QStringLiteral("select out_s_time from out_stock where out_s_no = ?"), {no}).toDateTime().date();
+        EXPECT_GT(stamped, before.date()) << order;
+        EXPECT_EQ(no.mid(2, 8), stamped.toString(QStringLiteral("yyyyMMdd"))) << order;
+        window.reset();
+    }
 }
 
 TEST_P(OutStockFrontTest, EscClosesWithoutLookupsAndTheAbandonedBillIsGone)

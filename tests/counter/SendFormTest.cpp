@@ -196,4 +196,22 @@ TEST_P(SendFormTest, ChangesToASavedBillAreStoredAndBookedAtTheSave)
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("F7")), 10);
 }
 
+TEST_P(SendFormTest, AStoredLineChangedToGoodsThatSortEarlierIsSavedUnderItsNumber)
+{
+    const QString no = saveGift({{"P5", "1"}, {"F7", "2"}});
+    TSendForm &w = *window;
+    QTest::mouseClick(w.RzBitBtn5, Qt::LeftButton);
+    ASSERT_EQ(w.billMode(), QStringLiteral("修改"));
+    w.ADOQuery2->cancel();
+    w.ADOQuery2->setRecNo(0);   // the stored P5 line becomes F7
+    w.ADOQuery2->edit();
+    w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), QStringLiteral("F7"));
+    w.ADOQuery2->post();
+    QTest::mouseClick(w.RzBitBtn12, Qt::LeftButton);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(storedLines(no), (QStringList{QStringLiteral("00001 F7 1"), QStringLiteral("00002 F7 2")}));
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 10);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("F7")), 13);
+}
+
 QUOM_INSTANTIATE_ENGINES(SendFormTest);
