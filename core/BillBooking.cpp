@@ -200,16 +200,6 @@ void addSlipRows(Connection &db, const QString &billNo)
             {billNo});
 }
 
-QStringList column(Connection &db, const QString &sql, const QVariantList &params)
-{
-    Dataset rows(&db);
-    rows.open(sql, params);
-    QStringList out;
-    for (rows.first(); !rows.eof(); rows.next())
-        out << rows.asString(rows.fieldName(0));
-    return out;
-}
-
 // Every save takes its locks in one order: the number prefix (the numbering
 // holds it), then the customers by code, then the goods by code, then the
 // kept sums. The kept sums (the goods ledger's month and year rows, the
@@ -247,7 +237,7 @@ void BillBooking::lockInOrder(Connection &db, const QString &billNo, const QStri
             marks << QStringLiteral("?");
         }
     QStringList customers =
-        column(db, QStringLiteral("select coalesce(b.Cust_no, o.out_s_cust_no) from out_stock_booking b "
+        Dataset::firstColumn(db, QStringLiteral("select coalesce(b.Cust_no, o.out_s_cust_no) from out_stock_booking b "
                                   "join out_stock o on o.out_s_no = b.out_s_no where b.out_s_no = ? and b.Counter in (%1)")
                        .arg(marks.join(QStringLiteral(", "))),
                params);
@@ -256,7 +246,7 @@ void BillBooking::lockInOrder(Connection &db, const QString &billNo, const QStri
     if (!CustomerCodes::isWalkIn(named))
         customers << named;
     const QStringList goods =
-        column(db, QStringLiteral("select out_s_good_no from out_stock_item where out_s_no = ? union "
+        Dataset::firstColumn(db, QStringLiteral("select out_s_good_no from out_stock_item where out_s_no = ? union "
                                   "select Good_no from out_stock_booking where out_s_no = ?"),
                {billNo, billNo})
         + moreGoods;

@@ -217,8 +217,13 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
             // after it has the number and the time of one day.
             const QDateTime now = DataModule1->GetServerTime();
             const QDateTime time(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+            // The work time New stamped moves with the bill's; one the
+            // operator typed stays his.
+            const QVariant stamped = ADOQuery1->value(QStringLiteral("out_s_time"));
+            const QVariant handled = ADOQuery1->value(QStringLiteral("HandleTime"));
             setHeader(QStringLiteral("out_s_time"), time);
-            if (m_rules.staff.handleTime)
+            if (m_rules.staff.handleTime
+                && (handled.isNull() || Dataset::toDateTime(handled) == Dataset::toDateTime(stamped)))
                 setHeader(QStringLiteral("HandleTime"), time);
         }
         const QString billNo = stored ? shownNumber.toString() : drawNumber(db);

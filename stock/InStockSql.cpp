@@ -11,16 +11,6 @@
 
 namespace {
 
-QStringList column(Connection &db, const QString &sql, const QVariantList &params = {})
-{
-    Dataset rows(&db);
-    rows.open(sql, params);
-    QStringList out;
-    for (rows.first(); !rows.eof(); rows.next())
-        out << rows.asString(rows.fieldName(0));
-    return out;
-}
-
 QVariant stored(const char *column, Money value)
 {
     return Schema::instance().stored(QStringLiteral("in_stock_item"), QLatin1String(column), QVariant::fromValue(value));
@@ -37,12 +27,12 @@ QString contains(const char *column)
 
 QStringList InStockSql::receiptSites(Connection &db)
 {
-    return column(db, QStringLiteral(" Select distinct [Position] From In_Stock "));
+    return Dataset::firstColumn(db, QStringLiteral(" Select distinct [Position] From In_Stock "));
 }
 
 QStringList InStockSql::otherWorkstationSites(Connection &db, const QString &computerNo)
 {
-    return column(db, QStringLiteral(" select [Position] from Register where ComputerNo <> ? "), {computerNo});
+    return Dataset::firstColumn(db, QStringLiteral(" select [Position] from Register where ComputerNo <> ? "), {computerNo});
 }
 
 void InStockSql::requireLive(Connection &db, const QString &receiptNo)

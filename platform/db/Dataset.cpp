@@ -113,6 +113,13 @@ void Dataset::forEachRow(Connection &db, const QString &sql, const QVariantList 
     });
 }
 
+QStringList Dataset::firstColumn(Connection &db, const QString &sql, const QVariantList &params)
+{
+    QStringList out;
+    forEachRow(db, sql, params, [&out](QVariant *row) { out << toText(row[0]); });
+    return out;
+}
+
 void Dataset::open(const QString &sql, const QVariantList &params)
 {
     close();

@@ -61,6 +61,8 @@ public:
     // or move away. Throws DbError.
     static void forEachRow(Connection &db, const QString &sql, const QVariantList &params,
                            const std::function<void(QVariant *row)> &row);
+    // The first column of a select's rows as text, in the select's order.
+    static QStringList firstColumn(Connection &db, const QString &sql, const QVariantList &params = {});
     void close();
     bool isOpen() const { return m_open; }
     // Declares that the reads of this dataset find their rows by a key (a
