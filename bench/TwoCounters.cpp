@@ -18,6 +18,7 @@
 #include "PickupEntry.h"
 #include "core/OutStockSql.h"
 #include "counter/POSFront.h"
+#include "orders/Checksign.h"
 #include "orders/Sign.h"
 #include "orders/Signmoney.h"
 #include "stock/DistributeStock.h"
@@ -206,10 +207,11 @@ int deadlocks(const Run &r)
 }
 
 // A counter's mixed day: each save drawn in these shares.
-enum class Save { Direct, PointOfSale, Account, Slip, Void, Transfer };
+enum class Save { Direct, PointOfSale, Account, Slip, SlipSettlement, Void, Transfer };
 constexpr struct { Save save; int share; const char *name; } Mix[] = {
     {Save::Direct, 4, "direct pick-up"}, {Save::PointOfSale, 2, "point of sale"}, {Save::Account, 1, "bill on account"},
-    {Save::Slip, 1, "credit slip"},      {Save::Void, 1, "void"},                 {Save::Transfer, 1, "stock transfer"},
+    {Save::Slip, 1, "credit slip"},      {Save::SlipSettlement, 1, "credit slip settlement"},
+    {Save::Void, 1, "void"},             {Save::Transfer, 1, "stock transfer"},
 };
 
 // The counter's windows, open all day as at the counter.
@@ -217,13 +219,14 @@ struct Windows
 {
     explicit Windows(Connection &db) : direct(db)
     {
-        for (QWidget *w : std::initializer_list<QWidget *>{&pointOfSale, &account, &slip, &transfer})
+        for (QWidget *w : std::initializer_list<QWidget *>{&pointOfSale, &account, &slip, &settlement, &transfer})
             w->show();
     }
     PickupEntry direct;
     TPOSFrontForm pointOfSale;
     TSignMoneyForm account;
     TSIGNForm slip;
+    TCheckSignForm settlement;
     TDistributeStockForm transfer;
 };
 
@@ -301,7 +304,7 @@ double Report::ratio() const
 QString Report::text() const
 {
     QString out = QStringLiteral("two counters, one site, a mixed day's saves of 3 lines (direct pick-ups, point of "
-                                 "sale, bills on account, credit slips, voids, stock transfers) for the same members "
+                                 "sale, bills on account, credit slips and their settlements, voids, stock transfers) for the same members "
                                  "and goods, %1 s each run, on %2:\n")
                       .arg(seconds, 0, 'f', 1)
                       .arg(server);
@@ -370,7 +373,7 @@ int counterMain(const QString &programFolder, const QString &computer, double se
                 }
                 draw -= m.share;
             }
-            const bool owes = kind->save == Save::Account || kind->save == Save::Slip;
+            const bool owes = kind->save == Save::Account || kind->save == Save::Slip || kind->save == Save::SlipSettlement;
             const QStringList &members = owes && !owing.isEmpty() ? owing : paying;
             const QString card = members[qsizetype(random() % quint64(members.size()))];
             boxes.texts.clear();
@@ -395,6 +398,11 @@ int counterMain(const QString &programFolder, const QString &computer, double se
                 case Save::Slip:
                     PickupEntry::enterOn(w.slip, w.direct.goods(), card, places, false);
                     numbers << PickupEntry::storeOn(w.slip);
+                    break;
+                case Save::SlipSettlement:
+                    // A member who signed for goods pays for them.
+                    PickupEntry::enterOn(w.settlement, w.direct.goods(), card, places, true);
+                    numbers << PickupEntry::storeOn(w.settlement);
                     break;
                 case Save::Void: {
                     // The newest of its own bills not voided yet, as the void window voids it.
