@@ -171,7 +171,10 @@ SqlQuery BillReportRows::openPrepaid()
     // Through the index of the flag and the void mark: the orders still
     // marked open, not every year's bills. (The kept list of open orders
     // would drop an order sorted but not yet collected, which this lists.)
-    return {QStringLiteral("select m.* from out_stock m where m.%1 and m.Sended = 1 order by m.out_s_no")
+    // Sorted by an expression of the number: the embedded engine's average
+    // counts most bills of a shop of years as marked (picked up), and it
+    // would rather read them all in number order than sort the few found.
+    return {QStringLiteral("select m.* from out_stock m where m.%1 and m.Sended = 1 order by m.out_s_no || ''")
                 .arg(OutStockSql::liveFilter()),
             {}};
 }

@@ -132,4 +132,18 @@ TEST_P(BillReportRowsTest, OpenPrepaidOrdersAreTheLiveOnesMarkedOpenFoundByTheir
     const SqlQuery q = BillReportRows::openPrepaid();
     EXPECT_EQ(open(q, {"out_s_no", "out_s_type"}), (QStringList{"P1 预收", "P4 预收", "P5 预收"}));
     EXPECT_EQ(wholeReads(db(), [&] { open(q, {"out_s_no"}); }).join(u'\n').toStdString(), std::string());
+    if (GetParam() != Engine::Sqlite)
+        return;
+    // A shop of years, as the embedded engine's statistics tell it: two
+    // million bills, the mark on most of them (picked up) and so, by its
+    // average, unselective. Listing by number must not then read them all
+    // in number order rather than the few marked open by the mark's index.
+    db().exec(QStringLiteral("analyze"));
+    db().exec(QStringLiteral("delete from sqlite_stat1 where tbl = 'out_stock'"));
+    db().exec(QStringLiteral("insert into sqlite_stat1 (tbl, idx, stat) values "
+                             "('out_stock', 'ix_out_stock_sended_delete', '2000000 666667 400000'), "
+                             "('out_stock', 'sqlite_autoindex_out_stock_1', '2000000 1')"));
+    db().exec(QStringLiteral("analyze sqlite_schema"));
+    EXPECT_EQ(open(q, {"out_s_no", "out_s_type"}), (QStringList{"P1 预收", "P4 预收", "P5 预收"}));
+    EXPECT_EQ(wholeReads(db(), [&] { open(q, {"out_s_no"}); }).join(u'\n').toStdString(), std::string());
 }
