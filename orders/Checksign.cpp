@@ -109,8 +109,15 @@ void TCheckSignForm::customerEntered(const QString &custNo)
 
 bool TCheckSignForm::enterIn(QWidget *field)
 {
-    if (field != RzDBButtonEdit1)
-        return false;
-    DBGrid2->view()->setFocus();
-    return true;
+    if (field == RzDBButtonEdit1) {
+        DBGrid2->view()->setFocus();
+        return true;
+    }
+    // Without it the lines lay out of reach of the keys: Tab from the slips
+    // wraps round to the customer box.
+    if (field == DBGrid2->view()) {
+        DBGrid1->setFocus();
+        return true;
+    }
+    return false;
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -114,6 +115,16 @@ protected:
     }
     static bool inGrid(TBillFrame &w) { return w.DBGrid1->owns(QApplication::focusWidget()); }
 
+    // How a bill window differs on the way from New to its receipt.
+    struct ByKeys
+    {
+        QString previewTitle;                     // the receipt's preview, when the shop previews
+        QString amount = QStringLiteral("30.00");   // two "P5" on the bill
+        bool paidBox = true;                      // Tab from the lines reaches 实际收款; else the memo
+        std::function<void(TBillFrame &)> opening;   // keys after F8 that lead to the customer box
+        std::function<void(TBillFrame &)> toLines;   // keys from the customer box on to the lines; else Enter
+    };
+
     // A bill of two "P5" at 15.00 for M001 (addCounterShop, receiptPrinter)
     // from New to its printed receipt by keys alone: Enter walks the header
     // into the lines, Shift+Tab leaves the lines without touching the price
@@ -122,25 +133,35 @@ protected:
     // the preview of that title on Ctrl+P when one is given.
     void billByKeys(TBillFrame &w, const QString &previewTitle = QString())
     {
+        billByKeys(w, ByKeys{.previewTitle = previewTitle});
+    }
+    void billByKeys(TBillFrame &w, const ByKeys &how)
+    {
         printed.clear();
         show(w);
         key(Qt::Key_F8);
         ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+        if (how.opening)
+            how.opening(w);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
         type(QStringLiteral("M001"));
         key(Qt::Key_Return);
+        if (how.toLines)
+            how.toLines(w);
         for (int i = 0; i < 8 && !inGrid(w); ++i)
             key(Qt::Key_Return);
         ASSERT_TRUE(inGrid(w));
 
         type(QStringLiteral("P5"));
         key(Qt::Key_Return);
-        ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), lineColumn(w, "out_s_num"));
         type(QStringLiteral("2"));
         for (int i = 0; i < 3 && w.ADOQuery2->recordCount() < 2; ++i)
             key(Qt::Key_Return);
         ASSERT_EQ(w.ADOQuery2->recordCount(), 2);   // the line, and the next one opened
-        EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("30.00"));
+        EXPECT_EQ(money(w, "out_s_amount"), how.amount);
 
         // Shift+Tab leaves the grid for the header field before the money.
         type(QStringLiteral("9"));   // typed into the new line's goods code, then left
@@ -148,19 +169,21 @@ protected:
         EXPECT_FALSE(inGrid(w));
         EXPECT_EQ(w.ADOQuery2->recordCount(), 2);   // a typed line stays; the save drops its unknown code
         w.ADOQuery2->first();
-        EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("out_s_price")).toString(), QStringLiteral("15.00"));
+        EXPECT_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 2);
 
         key(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), w.DBEdit8);
-        type(QStringLiteral("30"));
-        key(Qt::Key_Return);
+        if (how.paidBox) {
+            ASSERT_EQ(QApplication::focusWidget(), w.DBEdit8);
+            type(QStringLiteral("30"));
+            key(Qt::Key_Return);
+        }
         ASSERT_TRUE(w.DBEdit4->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w.DBEdit4);
         type(QStringLiteral("paid by keys"));
         {
             ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？",
                                                  QMessageBox::Yes)};
-            if (!previewTitle.isEmpty())
-                boxes.expect(ExpectedDialog::modal(previewTitle, [](QDialog *preview) {
+            if (!how.previewTitle.isEmpty())
+                boxes.expect(ExpectedDialog::modal(how.previewTitle, [](QDialog *preview) {
                     preview->show();
                     preview->activateWindow();
                     EXPECT_TRUE(QTest::qWaitFor([preview] { return preview->isActiveWindow(); }));
@@ -181,6 +204,16 @@ protected:
         show(w);   // the preview gone, the bill window has the keyboard again
         key(Qt::Key_Escape);
         EXPECT_FALSE(w.isVisible());
+    }
+
+    // Where a line field sits in the window's grid.
+    static int lineColumn(const TBillFrame &w, const char *field)
+    {
+        const QList<LineColumn> &columns = w.rules().lines.columns;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].field == QLatin1String(field))
+                return i;
+        return TBillFrame::ColNum;   // the counter's own grid
     }
 
     static QString header(const TBillFrame &w, const char *field) { return w.ADOQuery1->asString(QLatin1String(field)); }

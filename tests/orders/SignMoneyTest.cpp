@@ -1,3 +1,5 @@
+#include <QLabel>
+
 #include "core/OutStockSql.h"
 #include "orders/Signmoney.h"
 #include "tests/orders/OrderFixture.h"
@@ -188,6 +190,23 @@ TEST_P(SignMoneyTest, TheReceiptShowsTheMembersBalanceAsStoredAfterTheBill)
     EXPECT_EQ(texts(printed[1].model, "KHYE"), QStringList{QString()});
     EXPECT_EQ(texts(printed[1].model, "KHLJ"), QStringList{QString()});
     EXPECT_EQ(texts(printed[1].model, "NormalContact"), QStringList{QStringLiteral("张先生")});
+}
+
+// A bill on account has no work time: neither the box nor its caption shows,
+// before New or after it.
+TEST_P(SignMoneyTest, ShowsNoWorkTime)
+{
+    TSignMoneyForm &w = open();
+    auto workTimeShown = [&w] {
+        for (QLabel *l : w.Panel2->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("作业时间") && l->isVisibleTo(&w))
+                return true;
+        return w.DBEdit10->isVisibleTo(&w);
+    };
+    EXPECT_FALSE(workTimeShown());
+    key(Qt::Key_F8);
+    EXPECT_FALSE(workTimeShown());
+    EXPECT_TRUE(w.RzDBButtonEdit2->isVisibleTo(&w));   // its staff stay
 }
 
 QUOM_INSTANTIATE_ENGINES(SignMoneyTest);

@@ -1,0 +1,60 @@
+#include <QTreeView>
+#include <functional>
+
+#include "orders/Checksign.h"
+#include "orders/OrderForm.h"
+#include "orders/OrdersSchema.h"
+#include "orders/Sign.h"
+#include "orders/Signmoney.h"
+#include "tests/counter/BillFrameFixture.h"
+
+namespace {
+
+class OrderKeysTest : public BillFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        registerOrdersSchema();
+        BillFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addCounterShop();
+        receiptPrinter();
+        // Room on account for the slips, and slips open for the settlement.
+        db().exec(QStringLiteral("update customer_master set rate = 1000 where cust_no = 'M001'"));
+        db().exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) "
+                                 "values ('M001', 'P5', 5, 5)"));
+    }
+};
+
+}
+
+TEST_P(OrderKeysTest, EveryOrderBillFromNewToItsReceipt)
+{
+    struct Window
+    {
+        const char *name;
+        std::function<std::unique_ptr<TBillFrame>()> make;
+        ByKeys how;
+    };
+    const QList<Window> windows{
+        {"订单管理", [] { return std::make_unique<TOrderForm>(); }, {.paidBox = false}},   // 本单预收 only for 预收
+        {"金额签单", [] { return std::make_unique<TSignMoneyForm>(); }, {.paidBox = false}},
+        {"数量签单", [] { return std::make_unique<TSIGNForm>(); }, {.amount = QStringLiteral("0.00"), .paidBox = false}},
+        {"签单结帐", [] { return std::make_unique<TCheckSignForm>(); },
+         // Enter shows the customer's open slips, the next Enter goes on to the lines.
+         {.toLines = [](TBillFrame &w) {
+             ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(static_cast<TCheckSignForm &>(w).DBGrid2->view()));
+             key(Qt::Key_Return);
+             ASSERT_TRUE(inGrid(w));
+         }}},
+    };
+    for (const Window &c : windows) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TBillFrame> w = c.make();
+        billByKeys(*w, c.how);
+    }
+}
+
+QUOM_INSTANTIATE_ENGINES(OrderKeysTest);
