@@ -3,6 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QTabBar>
+#include <QLayout>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -204,6 +210,44 @@ protected:
         show(w);   // the preview gone, the bill window has the keyboard again
         key(Qt::Key_Escape);
         EXPECT_FALSE(w.isVisible());
+    }
+
+    // The window covers the work area of the screen without a title bar and,
+    // at the shop's smallest screens, shows its header and every column of its
+    // lines whole. Screenshots go to QUOM_SCREENSHOTS when it names a folder.
+    static bool partOfAField(const QWidget *field, const QWidget *panel)
+    {
+        if (qobject_cast<const QTabWidget *>(field->parentWidget()) && qobject_cast<const QTabBar *>(field))
+            return true;
+        for (const QWidget *p = field->parentWidget(); p && p != panel; p = p->parentWidget())
+            if (qobject_cast<const QLineEdit *>(p) || qobject_cast<const QAbstractItemView *>(p))
+                return true;
+        return false;
+    }
+    static void seenWhole(TBillFrame &w, const QString &name)
+    {
+        show(w);
+        EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(w.geometry(), w.screen()->availableGeometry());
+        for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
+            SCOPED_TRACE(screen.width());
+            w.setGeometry(QRect(QPoint(0, 0), screen));
+            w.layout()->activate();
+            if (w.rules().lines.grid)
+                EXPECT_LE(w.DBGrid1->fullWidth(), w.DBGrid1->width());
+            for (QWidget *field : w.Panel2->findChildren<QWidget *>()) {
+                // A box's own parts (its find button), a table's headers and a
+                // tab page's bar are theirs to lay out.
+                if (!field->isVisibleTo(&w) || partOfAField(field, w.Panel2))
+                    continue;
+                const QRect shown(field->mapTo(&w, QPoint(0, 0)), field->size());
+                EXPECT_TRUE(w.rect().contains(shown)) << field->metaObject()->className();
+                EXPECT_GE(field->width(), field->minimumSizeHint().width()) << field->metaObject()->className();
+            }
+            if (const char *dir = getenv("QUOM_SCREENSHOTS"))
+                w.grab().save(QStringLiteral("%1/%2-%3.png").arg(QString::fromLocal8Bit(dir), name).arg(screen.width()));
+        }
     }
 
     // Where a line field sits in the window's grid.

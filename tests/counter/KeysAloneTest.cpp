@@ -1,5 +1,3 @@
-#include <QLayout>
-#include <QScreen>
 #include <functional>
 
 #include "counter/OutStockFront.h"
@@ -67,29 +65,7 @@ TEST_P(KeysAloneTest, CounterBillWindowsOpenBorderlessOverTheWorkArea)
     for (const auto &[name, make] : counterWindows) {
         SCOPED_TRACE(name);
         std::unique_ptr<TBillFrame> w = make();
-        show(*w);
-        EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
-        EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
-        EXPECT_EQ(w->geometry(), w->screen()->availableGeometry());
-        for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
-            SCOPED_TRACE(screen.width());
-            w->setGeometry(QRect(QPoint(0, 0), screen));
-            w->layout()->activate();
-            if (w->rules().lines.grid)
-                EXPECT_LE(w->DBGrid1->fullWidth(), w->DBGrid1->width());
-            for (QWidget *field : w->Panel2->findChildren<QWidget *>()) {
-                // A box's own parts (its find button) are the box's to lay out.
-                if (!field->isVisibleTo(w.get()) || qobject_cast<QLineEdit *>(field->parentWidget()))
-                    continue;
-                const QRect shown(field->mapTo(w.get(), QPoint(0, 0)), field->size());
-                EXPECT_TRUE(w->rect().contains(shown)) << field->metaObject()->className();
-                EXPECT_GE(field->width(), field->minimumSizeHint().width()) << field->metaObject()->className();
-            }
-            if (const char *dir = getenv("QUOM_SCREENSHOTS"))
-                w->grab().save(QStringLiteral("%1/%2-%3.png")
-                                   .arg(QString::fromLocal8Bit(dir), QString::fromUtf8(name))
-                                   .arg(screen.width()));
-        }
+        seenWhole(*w, QString::fromUtf8(name));
         key(Qt::Key_Escape);
     }
 }

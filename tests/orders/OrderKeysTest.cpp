@@ -57,4 +57,27 @@ TEST_P(OrderKeysTest, EveryOrderBillFromNewToItsReceipt)
     }
 }
 
+// The order and credit windows cover the work area whole at the shop's
+// smallest screens.
+TEST_P(OrderKeysTest, OrderBillWindowsOpenBorderlessOverTheWorkArea)
+{
+    const QList<QPair<const char *, std::function<std::unique_ptr<TBillFrame>()>>> windows{
+        {"订单管理", [] { return std::make_unique<TOrderForm>(); }},
+        {"订单管理-预收", [] {
+             auto w = std::make_unique<TOrderForm>();
+             w->setBillType(QStringLiteral("预收"));
+             return w;
+         }},
+        {"金额签单", [] { return std::make_unique<TSignMoneyForm>(); }},
+        {"数量签单", [] { return std::make_unique<TSIGNForm>(); }},
+        {"签单结帐", [] { return std::make_unique<TCheckSignForm>(); }},
+    };
+    for (const auto &[name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TBillFrame> w = make();
+        seenWhole(*w, QString::fromUtf8(name));
+        key(Qt::Key_Escape);
+    }
+}
+
 QUOM_INSTANTIATE_ENGINES(OrderKeysTest);
