@@ -30,7 +30,7 @@ TEST_P(PhotoJobWindowsTest, PhotoBillWindowsOpenBorderlessOverTheWorkArea)
         {"待取整理", [] { return std::make_unique<TGetHandleForm>(); }},
         {"整理取件", [] { return std::make_unique<THandleCheckForm>(); }},
         {"废片登记", [] { return std::make_unique<TBadForm>(); }},
-        {"车间出品", [] { return std::make_unique<TWorkShopForm>(); }},
+        {"车间出量", [] { return std::make_unique<TWorkShopForm>(); }},
     };
     for (const auto &[name, make] : windows) {
         SCOPED_TRACE(name);
