@@ -234,8 +234,9 @@ protected:
             SCOPED_TRACE(screen.width());
             w.setGeometry(QRect(QPoint(0, 0), screen));
             w.layout()->activate();
-            if (w.rules().lines.grid)
+            if (w.rules().lines.grid) {
                 EXPECT_LE(w.DBGrid1->fullWidth(), w.DBGrid1->width());
+            }
             for (QWidget *field : w.Panel2->findChildren<QWidget *>()) {
                 // A box's own parts (its find button), a table's headers and a
                 // tab page's bar are theirs to lay out.

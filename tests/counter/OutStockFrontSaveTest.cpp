@@ -1,0 +1,329 @@
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <atomic>
+#include <functional>
+#include <utility>
+#include <chrono>
+#include <latch>
+#include <thread>
+
+#include "OutStockFrontFixture.h"
+#include "core/BillNumber.h"
+#include "core/CodeConfirm.h"
+#include "core/CustomerCodes.h"
+#include "counter/CashForm.h"
+#include "counter/OutStockFront.h"
+#include "masterdata/LookupDialogs.h"
+#include "platform/base/PasswordHash.h"
+#include "platform/db/DbError.h"
+
+namespace {
+// The direct pick-up's save against other counters, the day's numbers, the
+// clock and failures half-way: what it keeps and what it refuses.
+class OutStockFrontSaveTest : public OutStockFrontTest
+{
+};
+}
+
+TEST_P(OutStockFrontSaveTest, NumberShownAtNewIsDrawnAgainWhenTakenMeanwhile)
+{
+    DataModule1->NOOrder = 1;
+    TOutStockFront_FM &w = open();
+    const QString shown = header("out_s_no");
+    ASSERT_FALSE(shown.isEmpty());
+    addBill({.no = shown, .customer = QStringLiteral("999999999")});   // another window of this counter
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    key(Qt::Key_F10);
+    EXPECT_EQ(w.Saved, 1);
+    EXPECT_NE(header("out_s_no"), shown);
+    EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 15);
+}
+
+TEST_P(OutStockFrontSaveTest, ACounterSharingTheLetterSavingTheShownNumberMeanwhileIsWaitedForAndTheBillRenumbered)
+{
+    DataModule1->NOOrder = 1;
+    TOutStockFront_FM &w = open();
+    const QString shown = header("out_s_no");
+    ASSERT_GE(shown.size(), 11);
+    line(QStringLiteral("P5"), QStringLiteral("1"));
+    // Another counter with the same letter draws that number in its save and
+    // commits only once this counter's save waits for it (or after a while).
+    std::atomic<bool> drawn = false;
+    std::thread other([&drawn, params = folder->params(), prefix = shown.left(shown.size() - 11),
+                       day = DataModule1->GetServerTime().date()] {
+        Connection c(params);
+        Transaction tx(c);
+        const QString no = BillNumber::next(c, QStringLiteral("out_stock"), QStringLiteral("out_s_no"), prefix, day);
+        c.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type, out_s_cust_no) values (?, '正常', ?)"),
+               {no, CustomerCodes::walkIn()});
+        drawn = true;
+        for (int i = 0; i < 1000; ++i) {
+            const bool waited = params.engine == Engine::Postgres
+                ? c.scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event_type = 'Lock'")).toInt() > 0
+                : QGuiApplication::overrideCursor() != nullptr;
+            if (waited)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        tx.commit();
+    });
+    while (!drawn)
+        std::this_thread::yield();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+    }
+    other.join();
+    EXPECT_EQ(w.Saved, 1);
+    EXPECT_EQ(bills(), 2);
+    EXPECT_NE(header("out_s_no"), shown);
+    EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 15);
+}
+
+TEST_P(OutStockFrontSaveTest, TheDaysNumbersUsedUpAddNoBlankBillAtNewAndKeepTheBillAtTheSave)
+{
+    const QString first = QStringLiteral("DG") + DataModule1->GetServerTime().date().toString(QStringLiteral("yyyyMMdd"));
+    addBill({.no = first + QStringLiteral("999"), .customer = CustomerCodes::walkIn()});
+    const QString usedUp = QStringLiteral("今天的单据编号 %1 已用完 999 个，不能再开新单。").arg(first);
+    DataModule1->NOOrder = 1;
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle, usedUp)};
+        open();
+    }
+    EXPECT_TRUE(window->ADOQuery1->isEmpty());   // nothing for F11 to print
+    window.reset();
+
+    DataModule1->NOOrder = 0;
+    TOutStockFront_FM &w = open();
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, usedUp)};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    EXPECT_EQ(w.Saved, 0);
+}
+
+TEST_P(OutStockFrontSaveTest, ABillTypedBeforeMidnightAndSavedAfterHasTheNumberAndTimeOfOneDay)
+{
+    for (int order : {0, 1}) {
+        DataModule1->NOOrder = order;
+        TOutStockFront_FM &w = open();
+        // New happened the day before, a moment before midnight.
+        const QDateTime before(DataModule1->GetServerTime().date().addDays(-1), QTime(23, 59, 58));
+        w.ADOQuery1->setValue(QStringLiteral("out_s_time"), before);
+        if (order)
+            w.ADOQuery1->setValue(QStringLiteral("out_s_no"),
+                                  QStringLiteral("DG") + before.date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001"));
+        line(QStringLiteral("P5"), QStringLiteral("1"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+            key(Qt::Key_F10);
+        }
+        ASSERT_EQ(w.Saved, 1) << order;
+        const QString no = header("out_s_no");
+        const QDate stamped =
+            db().scalar(QStringLiteral("select out_s_time from out_stock where out_s_no = ?"), {no}).toDateTime().date();
+        EXPECT_GT(stamped, before.date()) << order;
+        EXPECT_EQ(no.mid(2, 8), stamped.toString(QStringLiteral("yyyyMMdd"))) << order;
+        window.reset();
+    }
+}
+
+TEST_P(OutStockFrontSaveTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
+{
+    FailingSave<TOutStockFront_FM> w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.RzDBButtonEdit1->setFocus();
+    QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("C-9001"));
+    BillFrameTest::line(w, QStringLiteral("P5"), QStringLiteral("2"));
+    // Paid to a tenth of a cent: the save rounds it, and the owed amount with it.
+    w.DBEdit8->setFocus();
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("10.005"));
+    w.DBEdit4->setFocus();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "发生错误在：磁盘已满，请退出重新输入")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(w.ADOQuery1->state(), Dataset::State::Insert);
+    EXPECT_TRUE(w.ADOQuery1->asString(QStringLiteral("out_s_no")).isEmpty());
+    // The boxes show the unsaved header as the save left it.
+    EXPECT_EQ(BillFrameTest::money(w, "out_s_thispaid"), QStringLiteral("10.01"));
+    EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("19.99"));
+    EXPECT_TRUE(w.DBEdit1->text().isEmpty());
+    EXPECT_EQ(w.Saved, 0);
+    w.RzBitBtn12Click(w.RzBitBtn12);   // Save is off after the failure
+    w.RzBitBtn13Click(w.RzBitBtn13);   // nothing to print
+    EXPECT_EQ(bills(), 0);
+    w.RzBitBtn7Click();
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery1->recordCount(), 1);
+}
+
+namespace {
+// A direct pick-up whose save runs something of the test's half-way, once.
+class InterruptedSave : public TOutStockFront_FM
+{
+public:
+    std::function<void()> midway;
+
+protected:
+    void writeBody(Connection &db, const QString &billNo) override
+    {
+        if (const auto interrupt = std::exchange(midway, nullptr))
+            interrupt();
+        TOutStockFront_FM::writeBody(db, billNo);
+    }
+};
+}
+
+TEST_P(OutStockFrontSaveTest, ASaveStoppedByALockedFileOrALostServerKeepsTheBillToSaveAgain)
+{
+    auto *interrupted = new InterruptedSave;
+    window.reset(interrupted);
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    // Another program holds the shop's file, or the server drops the session.
+    std::unique_ptr<Connection> other;
+    const char *expected = nullptr;
+    if (engine() == Engine::Sqlite) {
+        db().exec(QStringLiteral("pragma busy_timeout = 50"));
+        other = std::make_unique<Connection>(folder->params());
+        other->exec(QStringLiteral("begin exclusive"));
+        expected = "数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。";
+    } else {
+        interrupted->midway = [this] {
+            const int pid = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+            Connection admin(folder->params());
+            ASSERT_TRUE(admin.scalar(QStringLiteral("select pg_terminate_backend(?, 60000)"), {pid}).toBool());
+        };
+        expected = "与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。";
+    }
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, expected)};
+        key(Qt::Key_F10);
+    }
+    if (other)
+        other->exec(QStringLiteral("rollback"));
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_TRUE(header("out_s_no").isEmpty());
+    EXPECT_EQ(w.Saved, 0);
+
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    const QString no = header("out_s_no");
+    EXPECT_EQ(stored("out_s_amount", no).toDouble(), 30);
+    EXPECT_EQ(stored("out_s_thispaid", no).toDouble(), 10);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 1);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("130.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+}
+
+TEST_P(OutStockFrontSaveTest, TheCreditLimitBoundsWhatTheMemberOwes)
+{
+    TOutStockFront_FM &w = memberBillOf30();
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("5"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("10"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    ASSERT_EQ(bills(), 1);
+    const QString no = header("out_s_no");
+    EXPECT_EQ(stored("out_s_unpaid", no).toDouble(), 20);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("130.00"));
+    EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("90.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("P5")), 12);
+}
+
+TEST_P(OutStockFrontSaveTest, TheCreditTestCountsWhatAnotherCounterBookedSinceTheEntry)
+{
+    TOutStockFront_FM &w = memberBillOf30();
+    Connection other(folder->params());   // another counter's bill spends the balance meanwhile
+    other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount - 20 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0.00"));
+
+    // Paid in full the same bill goes through; and a top-up there since the
+    // entry counts as well, though the balance shown is older.
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("30"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 1);
+    w.RzBitBtn7Click();
+    customer(QStringLiteral("M001"));   // shows 0
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    w.DBEdit8->setFocus();
+    w.DBEdit8->selectAll();
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("0"));
+    other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount + 30 where cust_no = 'M001'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 2);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+}
+
+TEST_P(OutStockFrontSaveTest, TwoCountersSavingForOneMemberAtOnceSpendTheBalanceOnce)
+{
+    TOutStockFront_FM &w = memberBillOf30();
+    // The other counter's save for the member is under way when this one
+    // saves, and spends the whole balance when it commits.
+    std::latch started(1);
+    std::thread counterB([&] {
+        Connection other(folder->params());
+        Transaction tx(other);
+        other.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
+                                  "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
+                   {QStringLiteral("客户:M001")});
+        other.exec(QStringLiteral("update customer_master set LeftAmount = LeftAmount - 20 where cust_no = 'M001'"));
+        started.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tx.commit();
+    });
+    started.wait();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    counterB.join();
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+}
+
+QUOM_INSTANTIATE_ENGINES(OutStockFrontSaveTest);
