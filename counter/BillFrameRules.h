@@ -62,6 +62,9 @@ struct Continuation
     QString notFound;      // the question when no such bill: "…,是否继续？"
     QString sought;        // appended to the typed number before it is looked up
     bool liveOnly = false; // a voided bill is not found
+    // Save first looks up a number typed into the box and not looked up yet,
+    // as leaving the box would, and saves the bill it finds.
+    bool foundAtSave = false;
     bool operator==(const Continuation &) const = default;
 };
 

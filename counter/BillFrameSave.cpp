@@ -116,11 +116,21 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     if (!RzBitBtn12->isEnabled())
         return;
     Saved = 0;
-    // No continued bill found since New: nothing to write, and the window rests.
     if ((m_rules.number.headerAtContinuation || m_rules.number.headerLoaded) && !billEntered()) {
-        m_pending = nullptr;
-        SetBillMode(SavedMode);
-        return;
+        if (m_rules.number.continues.foundAtSave && m_continuedBox && m_pending == m_continuedBox) {
+            runPendingCheck();
+            if (Closing)
+                return;   // Cancel on the question closed the window
+        }
+        // No continued bill found since New: nothing to write, and the window
+        // rests until New readies the number box again.
+        if (!billEntered()) {
+            m_pending = nullptr;
+            SetBillMode(SavedMode);
+            if (m_continuedBox)
+                m_continuedBox->setEnabled(false);
+            return;
+        }
     }
     if (!checkedForSave(sender))
         return;

@@ -111,19 +111,20 @@ TEST_P(JobBillTest, RightArrowIsTheBoxsOwnAndTheLineNumberIsShown)
     }
 }
 
-// Save before a bill was found writes nothing, says nothing, and leaves the
-// window at rest until New.
+// Save before a bill was found writes nothing and leaves the window at rest
+// with its number box closed until New. The pick-ups first look up the
+// number in the box, as leaving it would: the preset alone names no bill.
 TEST_P(JobBillTest, SaveWithoutAFoundBillRests)
 {
     const struct
     {
         const char *window;
         std::function<std::unique_ptr<TBillFrame>()> make;
-        bool numberClosed;   // the number box too
+        const char *question;   // the look-up's; none: nothing is looked up
     } cases[] = {
-        {"预收取件", [] { return std::make_unique<TOutStockFrontCheck_FM>(); }, false},
-        {"待取整理", [] { return std::make_unique<TGetHandleForm>(); }, false},
-        {"整理取件", [] { return std::make_unique<THandleCheckForm>(); }, true},
+        {"预收取件", [] { return std::make_unique<TOutStockFrontCheck_FM>(); }, "查无此预收款单,是否继续？"},
+        {"待取整理", [] { return std::make_unique<TGetHandleForm>(); }, nullptr},
+        {"整理取件", [] { return std::make_unique<THandleCheckForm>(); }, "查无此待取整理单,是否继续？"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.window);
@@ -131,16 +132,19 @@ TEST_P(JobBillTest, SaveWithoutAFoundBillRests)
         show(*w);
         ASSERT_EQ(w->billMode(), QStringLiteral("新增帐单"));
         QWidget *numberBox = QApplication::focusWidget();
+        ASSERT_TRUE(numberBox && numberBox->isEnabled());
         {
-            ScriptedDialogs none;
+            ScriptedDialogs boxes;
+            if (c.question)
+                boxes.expect(ExpectedDialog(QMessageBox::Critical, "错误", c.question, QMessageBox::Ok));
             key(Qt::Key_F10);
         }
         EXPECT_EQ(w->billMode(), QStringLiteral("保存"));
-        if (c.numberClosed) {
-            EXPECT_FALSE(numberBox && numberBox->isEnabled());
-        }
+        EXPECT_FALSE(numberBox->isEnabled());
         EXPECT_EQ(w->Saved, 0);
         EXPECT_EQ(bills(), 0);
+        key(Qt::Key_F8);
+        EXPECT_TRUE(numberBox->isEnabled());
         w->Closing = true;
         w->close();
     }

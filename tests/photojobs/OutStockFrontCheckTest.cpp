@@ -86,8 +86,9 @@ TEST_P(OutStockFrontCheckTest, TheOrderFoundBuildsTheBillFromItsRolls)
     EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
     EXPECT_TRUE(w.ADOQuery1->isEmpty());   // nothing until the order is found
     {
-        ScriptedDialogs none;
-        key(Qt::Key_F10);   // Save and Print before: nothing
+        // Save and Print before: the preset names no order, nothing is written.
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, "错误", "查无此预收款单,是否继续？", QMessageBox::Ok)};
+        key(Qt::Key_F10);
         key(Qt::Key_F11);
     }
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));   // the window rests until New
