@@ -69,7 +69,11 @@ void TOutStockFrontCheck_FM::continuedFound(const Dataset &order)
         setHeader(QLatin1String(f), time);
     setHeader(QStringLiteral("out_s_cust_no"), custNo);
     setHeader(QStringLiteral("out_s_paid"), QVariant::fromValue(order.asMoney(QStringLiteral("out_s_prepaid"))));
-    PrepaidOrderGroup::appendWork(*this, orderNo, [this](const QString &goods) { return classPrice(goods); });
+    // Without prints to count the money comes next: left to the focus chain
+    // the lines would take it, and on the Exit button a second Enter would
+    // drop the bill.
+    if (!PrepaidOrderGroup::appendWork(*this, orderNo, [this](const QString &goods) { return classPrice(goods); }))
+        DBEdit16->setFocus();
 }
 
 void TOutStockFrontCheck_FM::beforeWrite()

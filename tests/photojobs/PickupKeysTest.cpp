@@ -259,4 +259,22 @@ TEST_P(PickupKeysTest, SaveFirstLooksUpTheNumberTyped)
     }
 }
 
+// An order without prints: Enter in the number box goes on to 追加收款, and
+// Enter from there through the staff to the memo.
+TEST_P(PickupKeysTest, AnOrderWithoutPrintsGoesOnToTheExtraPayment)
+{
+    addOrder(QStringLiteral("005"), QStringLiteral("M001"), "20", {{QStringLiteral("A"), 1}});
+    db().exec(QStringLiteral("delete from PrepaidItem where [Type] = '冲洗'"));
+    TOutStockFrontCheck_FM w;
+    show(w);
+    type(QStringLiteral("005"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.DBEdit16);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("12.00"));
+    enterTo(w.RzDBButtonEdit2);
+    w.Closing = true;
+    w.close();
+}
+
 QUOM_INSTANTIATE_ENGINES(PickupKeysTest);
