@@ -124,6 +124,63 @@ TEST_P(KeysAloneTest, TopUpAndBonusCreditFromNewToTheirReceipt)
     }
 }
 
+// The gift window has no function keys: its buttons are reached with Tab,
+// from the memo on, and pressed with Space. The customer's Enter opens the
+// first line, Tab leaves the lines for the memo, where Enter saves nothing.
+TEST_P(KeysAloneTest, TheGiftFromNewToItsReceiptByTabAndSpace)
+{
+    DataModule1->Preview = true;
+    TSendForm w;
+    show(w);
+    auto press = [&](QPushButton *button) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != button; ++i)
+            key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button) << button->text().toStdString();
+        key(Qt::Key_Space);
+    };
+    press(w.RzBitBtn7);
+    ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    ASSERT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
+    type(QStringLiteral("M001"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(w));
+    EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
+    type(QStringLiteral("P5"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), lineColumn(w, "out_s_num"));
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.ADOQuery2->recordCount(), 2);   // the line, and the next one opened
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget() == w.DBEdit4 || w.DBEdit4->isAncestorOf(QApplication::focusWidget()));
+    type(QStringLiteral("gift by keys"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(bills(), 0);
+    key(Qt::Key_Tab);   // from the memo on to 保存, which asks nothing
+    ASSERT_EQ(QApplication::focusWidget(), w.RzBitBtn12);
+    key(Qt::Key_Space);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    const QString no = header(w, "out_s_no");
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(stored("out_s_type", no), QStringLiteral("赠送"));
+    EXPECT_EQ(stored("out_s_memo", no), QStringLiteral("gift by keys"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ? and out_s_good_no = 'P5' "
+                                   "and out_s_num = 2"),
+                    {no}),
+              1);
+    EXPECT_TRUE(printed.empty());
+    {
+        ScriptedDialogs boxes{previewPrintedByKeys(QStringLiteral("赠送单"))};
+        press(w.RzBitBtn1);   // 打印
+    }
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].model.texts().join(QString()).contains(no));
+    show(w);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
 // The counter bill windows cover the work area of the screen without a
 // title bar, and at the shop's smallest screens show their header and every
 // column of their lines whole.
