@@ -196,7 +196,12 @@ QWidget *TStockBillFrame::buildEntry()
     auto button = [page, bar](const QString &caption) {
         auto *b = new QPushButton(caption, page);
         b->setMinimumSize(76, 28);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab and pressed with Enter or Space, so the window is
+        // worked without the mouse; a click leaves the focus where it was,
+        // in the cell being typed. None is the dialog's default: Enter in a
+        // field is the field's.
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setAutoDefault(false);
         bar->addWidget(b);
         return b;
     };
@@ -529,6 +534,13 @@ void TStockBillFrame::RzBitBtn11Click()
 void TStockBillFrame::RzBitBtn14Click()
 {
     close();
+}
+
+void TStockBillFrame::FormShow()
+{
+    // Nothing is entered when the window opens: Enter starts a new one.
+    if (RzBitBtn7->isEnabled())
+        RzBitBtn7->setFocus();
 }
 
 void TStockBillFrame::closeEvent(QCloseEvent *event)
