@@ -432,6 +432,9 @@ void TStockBillFrame::SetBillMode(const QString &mode)
                        static_cast<QWidget *>(DBComboBox1), static_cast<QWidget *>(DBGrid1)})
         w->setEnabled(entry);
     DBEdit4->setEnabled(entry || m_rules.memoAlwaysOpen);
+    // Out of entry the next thing to do is a new document: Enter starts it.
+    if (!entry && isVisible())
+        RzBitBtn7->setFocus();
     if (mode == NewMode) {
         if (m_rules.supplier) {
             // The placeholder code is typed over by the supplier's.

@@ -49,7 +49,8 @@ struct Window
 // header is typed and Enter goes on into the lines, whose Enter walks
 // goods code, quantity, discount, price and amount into the next line;
 // Shift+Tab leaves the lines for the header field before them and Tab goes
-// on to what is paid and the memo, whose Enter saves. Esc closes.
+// on to what is paid and the memo, whose Enter saves and leaves the focus
+// on 新增帐单 for the next. Esc closes.
 TEST_P(StockKeysTest, ADocumentFromNewToItsSaveByKeysAlone)
 {
     const Window windows[] = {
@@ -121,8 +122,13 @@ TEST_P(StockKeysTest, ADocumentFromNewToItsSaveByKeysAlone)
             EXPECT_EQ(counter("PosNum", QStringLiteral("G1"), QStringLiteral("门市1")), sent + 4);
         }
 
+        // The next one starts with Enter; Esc drops it and closes.
+        ASSERT_EQ(focus(), w->RzBitBtn7);
+        key(Qt::Key_Return);
+        EXPECT_EQ(w->billMode(), QStringLiteral("新增帐单"));
         key(Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->billMode(), QStringLiteral("保存"));
     }
 }
 
