@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "Money.h"
+#include "UpgradeMarker.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -228,7 +229,7 @@ const QString Reads = QStringLiteral("from|join");
 // Taken by the program that grows a server's database, for its transaction:
 // a second one started meanwhile waits here rather than making the same
 // tables at the same time.
-constexpr int UpgradeLock = 0x51554f4d;
+constexpr qint64 UpgradeLock = UpgradeMarker::ServerLock;
 // How long the embedded engine waits for the file at a time while another
 // program holds it, between the progress's reports that it waits.
 constexpr int WaitStepMs = 250;
@@ -272,8 +273,10 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
                 throw DbError(QStringLiteral("column %1.%2 follows the undeclared table %3").arg(t.name, c.name, c.follows));
 
     const SqlDialect &dialect = db.dialect();
+    UpgradeMarker::Growing growing(db);
     std::optional<Transaction> tx;
     beginGrowing(db, tx, progress);
+    growing.markUnderway();
     if (db.engine() == Engine::Postgres)
         db.exec(QStringLiteral("create extension if not exists citext"));
     const QStringList present = db.tableNames();

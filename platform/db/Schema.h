@@ -148,7 +148,9 @@ public:
     // keeps otherwise than declared is made again, its kept table left as it
     // is (see grow's body). A second program growing the same database at the
     // same time waits for the first to finish (and tells the progress so),
-    // then finds nothing left to do. Throws DbError; nothing is changed then.
+    // then finds nothing left to do. Meanwhile the other programs' saves are
+    // refused with a message that says so (UpgradeMarker). Throws DbError;
+    // nothing is changed then.
     void grow(Connection &db, SchemaProgress *progress = nullptr) const;
 
     // The columns declared with the version, in declaration order.
