@@ -78,7 +78,8 @@ class UpgradeWaitTest : public OutStockFrontTest
 {
 protected:
     // What an upgrade of a database of years does: a kept table missing with
-    // its triggers.
+    // its triggers, and on the server also a trigger whose text changed and
+    // a bill column missing.
     void makeUpgradeDue()
     {
         Connection &c = db();
@@ -86,6 +87,16 @@ protected:
             c.exec(c.dialect().dropTriggerStatement(QStringLiteral("tr_out_stock_open") + QLatin1String(event),
                                                     QStringLiteral("out_stock")));
         c.exec(QStringLiteral("drop table open_prepaid_orders"));
+        if (engine() == Engine::Postgres) {
+            const QString body =
+                c.scalar(QStringLiteral("select prosrc from pg_proc where proname = 'tr_out_stock_month_sums_insert'"))
+                    .toString();
+            ASSERT_FALSE(body.isEmpty());
+            c.exec(QStringLiteral("create or replace function tr_out_stock_month_sums_insert() returns trigger "
+                                  "language plpgsql as $quom$%1 $quom$")
+                       .arg(body));
+            c.exec(QStringLiteral("alter table out_stock drop column DeleteOperator"));
+        }
     }
 };
 }
@@ -97,12 +108,33 @@ protected:
 TEST_P(UpgradeWaitTest, ASaveDuringAnotherProgramsUpgradeIsToldSoAndGoesThroughAfterIt)
 {
     makeUpgradeDue();
+    if (HasFatalFailure())
+        return;
     if (engine() == Engine::Sqlite)
         db().exec(QStringLiteral("pragma busy_timeout = 50"));
     else   // a read that waited for the upgrade would fail here, not hang
         db().exec(QStringLiteral("set lock_timeout = '20s'"));
     HeldUpgrade upgrade(folder->params());
     ASSERT_FALSE(upgrade.steps.isEmpty()) << upgrade.finish().toStdString();
+
+    if (engine() == Engine::Postgres) {
+        // The tables the counters read are not locked against readers.
+        Connection watcher(folder->params());
+        const QStringList locked = [&] {
+            QStringList out;
+            Dataset d(&watcher);
+            d.open(QStringLiteral("select c.relname from pg_locks l join pg_class c on c.oid = l.relation "
+                                  "where l.pid = ? and l.mode = 'AccessExclusiveLock'"),
+                   {upgrade.serverPid()});
+            for (d.first(); !d.eof(); d.next())
+                out << d.valueAt(d.recNo(), 0).toString();
+            return out;
+        }();
+        for (const char *table : {"out_stock", "out_stock_item", "customer_month_sums", "customer_bill_sums",
+                                  "customer_master", "goods_master"})
+            EXPECT_FALSE(locked.contains(QLatin1String(table))) << table << " in " << locked.join(u' ').toStdString();
+    }
+
     TOutStockFront_FM &w = open();
     customer(QStringLiteral("C-9001"));
     line(QStringLiteral("P5"), QStringLiteral("2"));
