@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "Dataset.h"
 #include "DbError.h"
+#include "UpgradeMarker.h"
 #include "platform/base/PrivateFile.h"
 
 #include <QAtomicInt>
@@ -488,10 +489,19 @@ void Connection::begin()
                     indicator(false);
             });
             QSqlQuery begin(database());
-            if (!begin.exec(QStringLiteral("begin immediate")))
-                throw failure(begin.lastError());
+            if (!begin.exec(QStringLiteral("begin immediate"))) {
+                const DbError error = failure(begin.lastError());
+                throw error.passing() && UpgradeMarker::underway(*this) ? UpgradeMarker::saveRefused() : error;
+            }
         } else if (!database().transaction()) {
             throw failure(database().lastError());
+        } else {
+            try {
+                UpgradeMarker::enterSave(*this);
+            } catch (...) {
+                database().rollback();
+                throw;
+            }
         }
     } catch (...) {
         m_depth = 0;

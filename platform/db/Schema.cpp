@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "Money.h"
+#include "UpgradeMarker.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -233,7 +234,7 @@ const QString Reads = QStringLiteral("from|join");
 // Taken by the program that grows a server's database, for its transaction:
 // a second one started meanwhile waits here rather than making the same
 // tables at the same time.
-constexpr int UpgradeLock = 0x51554f4d;
+constexpr qint64 UpgradeLock = UpgradeMarker::ServerLock;
 // How long the embedded engine waits for the file at a time while another
 // program holds it, between the progress's reports that it waits.
 constexpr int WaitStepMs = 250;
@@ -269,6 +270,47 @@ void Schema::beginGrowing(Connection &db, std::optional<Transaction> &tx, Schema
         wait();
 }
 
+bool Schema::alterColumns(Connection &db, const TableDef &t, const QHash<QString, QString> &columns) const
+{
+    const SqlDialect &dialect = db.dialect();
+    bool added = false;
+    for (const ColumnDef &c : t.columns) {
+        const auto found = columns.constFind(c.name.toLower());
+        if (found == columns.cend()) {
+            if (c.since.isEmpty()) {
+                db.exec(addColumnStatement(dialect, t.name, c));
+                added = true;
+            }
+        } else if (c.type == ColumnType::Float && isWholeNumberType(found.value())) {
+            // A count declared whole by an earlier build that now holds
+            // fractions: every whole number it holds fits the new type.
+            const QString widen =
+                dialect.widenColumnStatement(t.name, c.name, dialect.columnType(c.type, c.size, c.scale));
+            if (!widen.isEmpty())
+                db.exec(widen);
+        }
+    }
+    return added;
+}
+
+void Schema::alterFirst(Connection &db, SchemaProgress *progress) const
+{
+    // On the server a column added or widened locks its table against
+    // readers until the commit: in the upgrade's one transaction the other
+    // counters could not open a window for as long as it computes. Each such
+    // change stands on its own (the next start finds it made), so they are
+    // committed first, in a short transaction of their own; the tables kept
+    // by triggers wait for the upgrade proper, where a column they gain
+    // makes them computed again.
+    std::optional<Transaction> tx;
+    beginGrowing(db, tx, progress);
+    const QStringList present = db.tableNames();
+    for (const TableDef &t : m_tables)
+        if (!t.fill && containsName(present, t.name))
+            alterColumns(db, t, db.columnTypes(t.name));
+    tx->commit();
+}
+
 void Schema::grow(Connection &db, SchemaProgress *progress) const
 {
     for (const TableDef &t : m_tables)
@@ -277,8 +319,12 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
                 throw DbError(QStringLiteral("column %1.%2 follows the undeclared table %3").arg(t.name, c.name, c.follows));
 
     const SqlDialect &dialect = db.dialect();
+    UpgradeMarker::Growing growing(db);
+    if (db.engine() == Engine::Postgres)
+        alterFirst(db, progress);
     std::optional<Transaction> tx;
     beginGrowing(db, tx, progress);
+    growing.markUnderway();
     if (db.engine() == Engine::Postgres)
         db.exec(QStringLiteral("create extension if not exists citext"));
     const QStringList present = db.tableNames();
@@ -317,24 +363,9 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
             work.append({QStringLiteral("整理 %1").arg(t.name), [this, &db, &t, columns] { recluster(db, t, columns); }});
             continue;
         }
-        for (const ColumnDef &c : t.columns) {
-            const auto found = columns.constFind(c.name.toLower());
-            if (found == columns.cend()) {
-                if (c.since.isEmpty()) {
-                    db.exec(addColumnStatement(dialect, t.name, c));
-                    // A kept column added empty is computed with its table.
-                    if (t.fill)
-                        refillTable(t.name);
-                }
-            } else if (c.type == ColumnType::Float && isWholeNumberType(found.value())) {
-                // A count declared whole by an earlier build that now holds
-                // fractions: every whole number it holds fits the new type.
-                const QString widen =
-                    dialect.widenColumnStatement(t.name, c.name, dialect.columnType(c.type, c.size, c.scale));
-                if (!widen.isEmpty())
-                    db.exec(widen);
-            }
-        }
+        // A kept column added empty is computed with its table.
+        if (alterColumns(db, t, columns) && t.fill)
+            refillTable(t.name);
         for (const QStringList &index : t.indexes) {
             // An index over a column a later version adds comes with that
             // version's upgrade.
@@ -359,11 +390,12 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
         if (!triggers.contains(t.name.toLower()))
             for (const QString &kept : keptNamed(t.statements(dialect).join(QLatin1Char('\n')), m_tables, Writes))
                 refillTable(kept);
+    QList<std::pair<QString, QString>> retired;   // still in the database
     for (const auto &[name, table] : m_retired) {
         const auto stored = triggers.constFind(name.toLower());
         if (stored == triggers.cend())
             continue;
-        db.exec(dialect.dropTriggerStatement(name, table));
+        retired.append({name, table});
         for (const QString &kept : keptNamed(stored.value(), m_tables, Writes))
             refillTable(kept);
     }
@@ -386,28 +418,69 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
                     }
     }
     const auto refilled = [&refill](const QString &table) { return containsName(refill, table); };
+    // A retired trigger goes last, just before the commit: dropping it locks
+    // its table against readers too, on the server until the commit. Its
+    // table is locked against writers from now on instead, so it books
+    // nothing meanwhile. One on a table computed again goes first, or it
+    // would book the rows computed.
+    const auto dropRetired = [&](bool ofRefilled) {
+        for (const auto &[name, table] : retired)
+            if (refilled(table) == ofRefilled)
+                db.exec(dialect.dropTriggerStatement(name, table));
+    };
+    dropRetired(true);
+    for (const auto &[name, table] : retired)
+        if (const QString lock = dialect.lockForWriting({table}); !refilled(table) && !lock.isEmpty())
+            db.exec(lock);
 
     // Every trigger stands before a kept table is computed, so that on a
     // server a bill saved meanwhile at another counter waits for the commit
     // (a trigger being made blocks writers of its table, not readers) rather
     // than slipping between the computing and the trigger. The triggers on
-    // the tables computed again go while those are emptied and filled, and
-    // come back last.
+    // the tables computed again are out of the way while those are emptied
+    // and filled, and back last.
+    //
+    // On the server, dropping a trigger locks its table against readers too
+    // until the commit: the other counters could not even open a window for
+    // as long as the upgrade computes. A trigger there runs its function, so
+    // one whose text changed only has its function replaced, which locks no
+    // table, and one that must rest while its table is filled is disabled
+    // and enabled again, which blocks writers only.
+    const bool server = db.engine() == Engine::Postgres;
     const auto create = [&](const TriggerDef &t) {
         return dialect.createTriggerStatements(t.name, t.table, t.event, t.columns, t.statements(dialect), t.condition,
                                                t.deferred);
     };
+    const auto switchTrigger = [&](const TriggerDef &t, bool on) {
+        return QStringLiteral("alter table %1 %2 trigger %3")
+            .arg(dialect.quoteIdentifier(t.table), on ? QStringLiteral("enable") : QStringLiteral("disable"),
+                 dialect.quoteIdentifier(t.name));
+    };
+    QList<const TriggerDef *> resting;   // disabled while their table is filled
     for (const TriggerDef &t : m_triggers) {
         const auto stored = triggers.constFind(t.name.toLower());
+        const QStringList statements = create(t);
+        const bool same = stored != triggers.cend() && stored.value() == dialect.storedTriggerText(statements);
         if (refilled(t.table)) {
-            if (stored != triggers.cend())
+            if (stored == triggers.cend())
+                continue;
+            if (server) {
+                if (!same)
+                    db.exec(statements.value(0));
+                db.exec(switchTrigger(t, false));
+                resting << &t;
+            } else {
                 db.exec(dialect.dropTriggerStatement(t.name, t.table));
+            }
             continue;
         }
-        const QStringList statements = create(t);
+        if (same)
+            continue;
         if (stored != triggers.cend()) {
-            if (stored.value() == dialect.storedTriggerText(statements))
+            if (server) {
+                db.exec(statements.value(0));
                 continue;
+            }
             db.exec(dialect.dropTriggerStatement(t.name, t.table));
         }
         for (const QString &statement : statements)
@@ -432,10 +505,17 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
             progress->step(work[i].what, i, int(work.size()));
         work[i].run();
     }
-    for (const TriggerDef &t : m_triggers)
-        if (refilled(t.table))
-            for (const QString &statement : create(t))
-                db.exec(statement);
+    for (const TriggerDef &t : m_triggers) {
+        if (!refilled(t.table))
+            continue;
+        if (resting.contains(&t)) {
+            db.exec(switchTrigger(t, true));
+            continue;
+        }
+        for (const QString &statement : create(t))
+            db.exec(statement);
+    }
+    dropRetired(false);
     if (isNew)
         for (const auto &seed : m_seeds)
             seed(db);

@@ -2,6 +2,7 @@
 
 #include "SqlDialect.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -141,7 +142,10 @@ public:
     static QString indexName(const QString &table, const QStringList &columns);
 
     // Creates what the database lacks, in one transaction and never touching
-    // a row: missing tables, columns without a version, indexes, triggers, and
+    // a row (on the server the columns of tables not kept by triggers come
+    // first, in a short transaction of their own, so that the other counters
+    // read their tables while the rest is computed): missing tables, columns
+    // without a version, indexes, triggers, and
     // whole number columns widened where they are now declared floating. A
     // database without any declared table is new: it gets every table whole
     // and then the seed rows. Tables kept by triggers are the exception: one
@@ -152,7 +156,9 @@ public:
     // keeps otherwise than declared is made again, its kept table left as it
     // is (see grow's body). A second program growing the same database at the
     // same time waits for the first to finish (and tells the progress so),
-    // then finds nothing left to do. Throws DbError; nothing is changed then.
+    // then finds nothing left to do. Meanwhile the other programs' saves are
+    // refused with a message that says so (UpgradeMarker). Throws DbError;
+    // nothing of the transaction that failed is kept then.
     void grow(Connection &db, SchemaProgress *progress = nullptr) const;
 
     // The columns declared with the version, in declaration order.
@@ -175,6 +181,10 @@ public:
 
 private:
     void beginGrowing(Connection &db, std::optional<Transaction> &tx, SchemaProgress *progress) const;
+    void alterFirst(Connection &db, SchemaProgress *progress) const;
+    // Adds the columns of the table the database lacks and widens those
+    // declared floating; true when a column was added.
+    bool alterColumns(Connection &db, const TableDef &table, const QHash<QString, QString> &columns) const;
     QString columnSql(const SqlDialect &dialect, const ColumnDef &column) const;
     QString createIndexStatement(const SqlDialect &dialect, const TableDef &table, const QStringList &index) const;
     static bool isClustered(const SqlDialect &dialect, const TableDef &table);

@@ -449,7 +449,14 @@ TEST_P(OutStockSqlTest, ATriggerKeptInAnotherTextIsReplacedAndItsTableLeftAsItIs
             return sql.trimmed().startsWith(QLatin1String(what), Qt::CaseInsensitive);
         });
     };
-    EXPECT_EQ(makes("create trigger"), 1);
+    if (engine() == Engine::Postgres) {
+        // There the trigger runs its function, and only the function is
+        // replaced: a trigger dropped would lock its table against readers.
+        EXPECT_EQ(makes("create or replace function"), 1);
+        EXPECT_EQ(makes("create trigger") + makes("drop"), 0);
+    } else {
+        EXPECT_EQ(makes("create trigger"), 1);
+    }
     EXPECT_EQ(makes("delete"), 0);
 
     ran.clear();

@@ -1,0 +1,78 @@
+#include "UpgradeMarker.h"
+
+#include "Connection.h"
+
+#include <QFile>
+#include <QLockFile>
+
+namespace {
+// The connection this thread grows the database through, if any.
+thread_local const Connection *growing = nullptr;
+
+// Beside the database file, so every program on the file finds it.
+QString markPath(const Connection &db)
+{
+    return db.params().file + QStringLiteral(".upgrading");
+}
+}
+
+namespace UpgradeMarker {
+
+DbError saveRefused()
+{
+    return DbError(QStringLiteral("保存失败：另一台电脑正在升级数据库（重算统计数据），本次没有保存任何内容，请稍候再保存。"),
+                   true);
+}
+
+void enterSave(Connection &db)
+{
+    if (db.engine() != Engine::Postgres || growing == &db)
+        return;
+    if (!db.scalar(QStringLiteral("select pg_try_advisory_xact_lock_shared(cast(? as bigint))"), {ServerLock}).toBool())
+        throw saveRefused();
+}
+
+bool underway(const Connection &db)
+{
+    if (db.engine() != Engine::Sqlite || growing == &db)
+        return false;
+    QLockFile probe(markPath(db));
+    // An upgrade takes as long as the shop's years: only a mark whose
+    // program is gone is stale, never one that is merely old.
+    probe.setStaleLockTime(0);
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return false;
+    }
+    return probe.error() == QLockFile::LockFailedError;
+}
+
+Growing::Growing(Connection &db) : m_db(db), m_outer(growing)
+{
+    growing = &db;
+}
+
+Growing::~Growing()
+{
+    m_mark.reset();
+    growing = m_outer;
+}
+
+void Growing::markUnderway()
+{
+    if (m_db.engine() != Engine::Sqlite || m_mark)
+        return;
+    auto mark = std::make_unique<QLockFile>(markPath(m_db));
+    mark->setStaleLockTime(0);
+    if (!mark->tryLock(100)) {
+        // This program holds the file's write lock, so no other upgrade runs:
+        // a mark still there was left by one that ended without taking it
+        // away (on another computer, where its process cannot be asked).
+        QFile::remove(markPath(m_db));
+        if (!mark->tryLock(100))
+            return;   // the others are told of a locked file instead
+    }
+    m_mark = std::move(mark);
+}
+
+}

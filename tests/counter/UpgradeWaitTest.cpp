@@ -1,0 +1,165 @@
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "OutStockFrontFixture.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+
+namespace {
+
+constexpr const char *UpgradeRefusal =
+    "保存失败：另一台电脑正在升级数据库（重算统计数据），本次没有保存任何内容，请稍候再保存。";
+
+// Another program's upgrade of the shop's database, held open inside its
+// transaction at its first long step until released.
+class HeldUpgrade : public SchemaProgress
+{
+public:
+    explicit HeldUpgrade(const ConnectionParams &params)
+    {
+        m_thread = std::thread([this, params] {
+            try {
+                Connection c(params);
+                if (c.engine() == Engine::Postgres)
+                    m_pid = c.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+                Schema::instance().grow(c, this);
+                enter();
+            } catch (const std::exception &e) {
+                m_failure = errorText(e);
+                enter();
+            }
+        });
+        m_inside.get_future().wait();
+    }
+    ~HeldUpgrade() override { finish(); }
+
+    // Lets the upgrade go on and commit; what it failed with, if it did.
+    QString finish()
+    {
+        if (m_thread.joinable()) {
+            m_release.set_value();
+            m_thread.join();
+        }
+        return m_failure;
+    }
+    int serverPid() const { return m_pid; }
+    QStringList steps;
+
+    void waiting() override {}
+    void step(const QString &what, int step, int steps_) override
+    {
+        if (step >= steps_)
+            return;
+        steps << what;
+        if (enter())
+            m_released.wait();
+    }
+
+private:
+    bool enter()
+    {
+        if (m_entered)
+            return false;
+        m_entered = true;
+        m_inside.set_value();
+        return true;
+    }
+    std::promise<void> m_inside, m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+    std::thread m_thread;
+    bool m_entered = false;
+    int m_pid = 0;
+    QString m_failure;
+};
+
+class UpgradeWaitTest : public OutStockFrontTest
+{
+protected:
+    // What an upgrade of a database of years does: a kept table missing with
+    // its triggers, and on the server also a trigger whose text changed and
+    // a bill column missing.
+    void makeUpgradeDue()
+    {
+        Connection &c = db();
+        for (const char *event : {"_insert", "_delete", "_update"})
+            c.exec(c.dialect().dropTriggerStatement(QStringLiteral("tr_out_stock_open") + QLatin1String(event),
+                                                    QStringLiteral("out_stock")));
+        c.exec(QStringLiteral("drop table open_prepaid_orders"));
+        if (engine() == Engine::Postgres) {
+            const QString body =
+                c.scalar(QStringLiteral("select prosrc from pg_proc where proname = 'tr_out_stock_month_sums_insert'"))
+                    .toString();
+            ASSERT_FALSE(body.isEmpty());
+            c.exec(QStringLiteral("create or replace function tr_out_stock_month_sums_insert() returns trigger "
+                                  "language plpgsql as $quom$%1 $quom$")
+                       .arg(body));
+            c.exec(QStringLiteral("alter table out_stock drop column DeleteOperator"));
+        }
+    }
+};
+}
+
+// A counter already running while another program upgrades the database
+// opens its window, looks the member and goods up, and is told why its save
+// cannot go through now: nothing is written and the bill stays to be saved
+// once the upgrade is done.
+TEST_P(UpgradeWaitTest, ASaveDuringAnotherProgramsUpgradeIsToldSoAndGoesThroughAfterIt)
+{
+    makeUpgradeDue();
+    if (HasFatalFailure())
+        return;
+    if (engine() == Engine::Sqlite)
+        db().exec(QStringLiteral("pragma busy_timeout = 50"));
+    else   // a read that waited for the upgrade would fail here, not hang
+        db().exec(QStringLiteral("set lock_timeout = '20s'"));
+    HeldUpgrade upgrade(folder->params());
+    ASSERT_FALSE(upgrade.steps.isEmpty()) << upgrade.finish().toStdString();
+
+    if (engine() == Engine::Postgres) {
+        // The tables the counters read are not locked against readers.
+        Connection watcher(folder->params());
+        const QStringList locked = [&] {
+            QStringList out;
+            Dataset d(&watcher);
+            d.open(QStringLiteral("select c.relname from pg_locks l join pg_class c on c.oid = l.relation "
+                                  "where l.pid = ? and l.mode = 'AccessExclusiveLock'"),
+                   {upgrade.serverPid()});
+            for (d.first(); !d.eof(); d.next())
+                out << d.valueAt(d.recNo(), 0).toString();
+            return out;
+        }();
+        for (const char *table : {"out_stock", "out_stock_item", "customer_month_sums", "customer_bill_sums",
+                                  "customer_master", "goods_master"})
+            EXPECT_FALSE(locked.contains(QLatin1String(table))) << table << " in " << locked.join(u' ').toStdString();
+    }
+
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("30.00"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, UpgradeRefusal)};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 0);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_TRUE(header("out_s_no").isEmpty());
+    EXPECT_EQ(w.Saved, 0);
+
+    EXPECT_EQ(upgrade.finish(), QString());
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 30);
+    // The upgrade is whole: a later start finds nothing left to do.
+    HeldUpgrade again(folder->params());
+    EXPECT_EQ(again.finish(), QString());
+    EXPECT_TRUE(again.steps.isEmpty()) << again.steps.join(u',').toStdString();
+}
+
+QUOM_INSTANTIATE_ENGINES(UpgradeWaitTest);
