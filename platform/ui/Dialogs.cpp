@@ -16,7 +16,8 @@ namespace {
 // busy cursor; only the windows' thread changes it.
 const bool busyCursorWhileWaiting = [] {
     Connection::setWaitIndicator([](bool waiting) {
-        if (!qApp || QThread::currentThread() != qApp->thread())
+        // Tools without windows (the shop generator) run no QApplication.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || QThread::currentThread() != qApp->thread())
             return;
         if (waiting)
             QApplication::setOverrideCursor(Qt::WaitCursor);
