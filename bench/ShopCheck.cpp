@@ -86,12 +86,16 @@ QStringList ShopCheck::mismatches(Connection &db)
             left[it.key().left(it.key().size() - 8) + QStringLiteral("LeftScore")] = it.value();
     bills.insert(left);
     compare(QStringLiteral("customer"), stored, bills, cent, out);
-    // The kept sums every balance as of a bill starts from.
-    const QStringList keptSums{QStringLiteral("Unpaid"), QStringLiteral("Amount")};
-    compare(QStringLiteral("customer sums"),
-            read(db, QStringLiteral("select Cust_no, Unpaid, Amount from customer_bill_sums"), keptSums),
+    // The kept month sums every balance as of a bill starts from, per member.
+    const QStringList keptSums{QStringLiteral("Unpaid"), QStringLiteral("Amount"), QStringLiteral("Paid")};
+    compare(QStringLiteral("customer month sums"),
             read(db,
-                 QStringLiteral("select o.out_s_cust_no, sum(o.out_s_unpaid), sum(o.out_s_amount) from out_stock o "
+                 QStringLiteral("select Cust_no, sum(Unpaid), sum(Amount), sum(Paid) from customer_month_sums "
+                                "group by Cust_no"),
+                 keptSums),
+            read(db,
+                 QStringLiteral("select o.out_s_cust_no, sum(o.out_s_unpaid), sum(o.out_s_amount), "
+                                "sum(o.out_s_thispaid) from out_stock o "
                                 "where o.out_s_cust_no <> '999999999' and o.out_s_time is not null and ")
                      + live + QStringLiteral(" group by o.out_s_cust_no"),
                  keptSums),

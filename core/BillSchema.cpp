@@ -19,14 +19,9 @@ ColumnDef stepFlag(const char *name)
     return since(VS3, c);
 }
 
-// A customer's balance and spending as of a bill are sums over his bills up
-// to its time. Summed from his first bill on, they would cost more with every
-// year he stays; this table keeps the sums over all his live bills that have a
-// time, so a balance is that total less his bills after the time, which are
-// few for a recent bill. The walk-in is left out: every anonymous sale would
-// wait on its one row, and nothing reads it.
-const QString CustomerSums = QStringLiteral("customer_bill_sums");
-
+// A customer's bills counted in his sums: those of a member with a time
+// that are live. The walk-in is left out: every anonymous sale would wait on
+// his one row, and nothing reads it.
 QString countedForCustomer(const QString &row)
 {
     return QStringLiteral("%1.out_s_cust_no is not null and %1.out_s_cust_no <> '%2' and %1.out_s_time is not null "
@@ -34,48 +29,23 @@ QString countedForCustomer(const QString &row)
         .arg(row, CustomerCodes::walkIn(), OutStockSql::liveFilter());
 }
 
-// A bill's amounts added to (sign "-": taken off) its customer's sums. Each
-// sum is rounded to the four decimals money keeps: the embedded engine adds
-// floating values, and a total changed a million times must not drift away
-// from the sum of its bills.
-QString addToCustomer(const QString &row, const QString &sign)
+// Sums of an earlier build over each member's whole history: his month sums
+// below hold the same and more, and a save no longer books both.
+void retireCustomerSums(Schema &schema)
 {
-    return QStringLiteral("insert into %1 (Cust_no, Unpaid, Amount) select %2.out_s_cust_no, "
-                          "%3coalesce(%2.out_s_unpaid, 0), %3coalesce(%2.out_s_amount, 0) where %4 "
-                          "on conflict (Cust_no) do update set Unpaid = round(%1.Unpaid + excluded.Unpaid, 4), "
-                          "Amount = round(%1.Amount + excluded.Amount, 4)")
-        .arg(CustomerSums, row, sign, countedForCustomer(row));
+    schema.retireRowTriggers(QStringLiteral("tr_out_stock_sums"), QStringLiteral("out_stock"));
+    schema.retireTable(QStringLiteral("customer_bill_sums"));
 }
 
-void addCustomerSums(Schema &schema)
-{
-    TableDef sums{CustomerSums,
-                  {textCol("Cust_no", 50), moneyCol("Unpaid"), moneyCol("Amount")},
-                  {QStringLiteral("Cust_no")}};
-    sums.fill = [](const SqlDialect &) {
-        return QStringList{QStringLiteral("insert into %1 (Cust_no, Unpaid, Amount) select o.out_s_cust_no, "
-                                          "round(sum(coalesce(o.out_s_unpaid, 0)), 4), "
-                                          "round(sum(coalesce(o.out_s_amount, 0)), 4) from out_stock o where %2 "
-                                          "group by o.out_s_cust_no")
-                               .arg(CustomerSums, countedForCustomer(QStringLiteral("o")))};
-    };
-    schema.addTable(sums);
-    // At the commit, like the goods ledger's month rows: by then a save's
-    // booking holds its customer (BillBooking::lockInOrder), so two counters
-    // saving for one member queue there and never wait for each other's sums
-    // row in turn.
-    schema.addRowTriggers(
-        QStringLiteral("tr_out_stock_sums"), QStringLiteral("out_stock"),
-        {QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
-         QStringLiteral("out_s_unpaid"), QStringLiteral("out_s_amount")},
-        [](const QString &row) { return QStringList{addToCustomer(row, QStringLiteral("-"))}; },
-        [](const QString &row) { return QStringList{addToCustomer(row, QString())}; }, countedForCustomer, true);
-}
-
-// The same sums per customer and month of the bill's time, and what he paid:
-// a balance as of a bill is his months before its month and his bills of its
-// month up to it, and his payments are his months' sums, so neither costs
-// more for a member of many years than for a new one.
+// A customer's balance and spending as of a bill are sums over his bills up
+// to its time. Summed from his first bill on, they would cost more with every
+// year he stays; this table keeps them per customer and month of the bill's
+// time, with what he paid: a balance as of a bill is his months before its
+// month and his bills of its month up to it, and his payments are his months'
+// sums, so neither costs more for a member of many years than for a new one.
+// Each sum is rounded to the four decimals money keeps: the embedded engine
+// adds floating values, and a total changed a million times must not drift
+// away from the sum of its bills.
 const QString MonthSums = QStringLiteral("customer_month_sums");
 
 QString addToMonth(const SqlDialect &dialect, const QString &row, const QString &sign)
@@ -105,8 +75,11 @@ void addCustomerMonthSums(Schema &schema)
                                .arg(MonthSums, countedForCustomer(QStringLiteral("o")), month)};
     };
     schema.addTable(sums);
-    // At the commit, as the customer's sums above: only rows of the bill's
-    // own customer (an update that moves a bill: of both customers).
+    // At the commit, like the goods ledger's month rows: by then a save's
+    // booking holds its customer (BillBooking::lockInOrder), so two counters
+    // saving for one member queue there and never wait for each other's sums
+    // row in turn. Only rows of the bill's own customer (an update that moves
+    // a bill: of both customers).
     schema.addDialectRowTriggers(
         QStringLiteral("tr_out_stock_month_sums"), QStringLiteral("out_stock"),
         {QStringLiteral("out_s_cust_no"), QStringLiteral("out_s_time"), QStringLiteral("Delete"),
@@ -227,7 +200,7 @@ void registerBillSchema()
                       textCol("Position", 50), floatCol("Quantity"),
                       moneyCol("Amount"), follows(QStringLiteral("customer_master"), textCol("Cust_no", 50))},
                      {QStringLiteral("out_s_no"), QStringLiteral("BookNo")}});
-    addCustomerSums(schema);
+    retireCustomerSums(schema);
     addCustomerMonthSums(schema);
     addOpenOrders(schema);
 }

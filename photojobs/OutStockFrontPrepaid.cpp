@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -76,6 +77,7 @@ TOutStockFrontPrepaid_FM::TOutStockFrontPrepaid_FM(QWidget *parent) : TBillFrame
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
     }
+    orderTabs();
 
     connect(RzButtonEdit1, &QLineEdit::textChanged, this, &TOutStockFrontPrepaid_FM::RzButtonEdit1Change);
     connect(RzButtonEdit1, &DBButtonEdit::buttonClicked, this, &TOutStockFrontPrepaid_FM::RzButtonEdit1ButtonClick);
@@ -142,10 +144,19 @@ void TOutStockFrontPrepaid_FM::buildOrderGroups()
     panel->setRowStretch(5, 1);
     // The groups take the page's height; the frame's empty line area keeps none.
     static_cast<QVBoxLayout *>(TabSheet1->layout())->setStretchFactor(Panel2, 100);
-    setTabOrder(DBEdit3, RollGrid);
-    setTabOrder(RollGrid, RzButtonEdit1);
-    setTabOrder(RzButtonEdit1, DBEdit9);
-    setTabOrder(DBEdit9, DBEdit4);
+}
+
+void TOutStockFrontPrepaid_FM::orderTabs()
+{
+    // The order of an intake: rolls, print code, the requirements tab by
+    // tab, the deposit, the memo.
+    QWidgetList chain{DBEdit3, RollGrid, RzButtonEdit1, RzPageControl1->tabBar()};
+    for (RadioGroup *group : std::as_const(RequireGroups))
+        for (QRadioButton *choice : group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+            chain << choice;
+    chain << DBEdit9 << DBEdit4;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TOutStockFrontPrepaid_FM::buildRequirements()
@@ -390,6 +401,17 @@ bool TOutStockFrontPrepaid_FM::memberKey(QKeyEvent *event)
     }
     const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // The grid would walk its cells on Tab: from the rolls Tab goes on to
+    // the print code and Shift+Tab back to the ready time.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && inRolls
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        RollGrid->commitEditor();
+        if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier))
+            RzButtonEdit1->setFocus(Qt::TabFocusReason);
+        else
+            DBEdit3->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
     if (!enter)
         return false;
     if (inRolls) {

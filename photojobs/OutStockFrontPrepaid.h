@@ -62,6 +62,7 @@ protected:
 private:
     void buildOrderGroups();
     void buildRequirements();
+    void orderTabs();
     // Rolls, deposit and memo after a change of the rolls.
     void deposit();
     // The deposit, where a count of rolls it cannot take has the current

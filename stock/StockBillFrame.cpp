@@ -196,7 +196,12 @@ QWidget *TStockBillFrame::buildEntry()
     auto button = [page, bar](const QString &caption) {
         auto *b = new QPushButton(caption, page);
         b->setMinimumSize(76, 28);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab and pressed with Enter or Space, so the window is
+        // worked without the mouse; a click leaves the focus where it was,
+        // in the cell being typed. None is the dialog's default: Enter in a
+        // field is the field's.
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setAutoDefault(false);
         bar->addWidget(b);
         return b;
     };
@@ -427,6 +432,9 @@ void TStockBillFrame::SetBillMode(const QString &mode)
                        static_cast<QWidget *>(DBComboBox1), static_cast<QWidget *>(DBGrid1)})
         w->setEnabled(entry);
     DBEdit4->setEnabled(entry || m_rules.memoAlwaysOpen);
+    // Out of entry the next thing to do is a new document: Enter starts it.
+    if (!entry && isVisible())
+        RzBitBtn7->setFocus();
     if (mode == NewMode) {
         if (m_rules.supplier) {
             // The placeholder code is typed over by the supplier's.
@@ -529,6 +537,13 @@ void TStockBillFrame::RzBitBtn11Click()
 void TStockBillFrame::RzBitBtn14Click()
 {
     close();
+}
+
+void TStockBillFrame::FormShow()
+{
+    // Nothing is entered when the window opens: Enter starts a new one.
+    if (RzBitBtn7->isEnabled())
+        RzBitBtn7->setFocus();
 }
 
 void TStockBillFrame::closeEvent(QCloseEvent *event)

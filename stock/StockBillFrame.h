@@ -159,6 +159,7 @@ protected:
     QList<InStockSql::Line> screenLines() const;
     Connection &db() const;
 
+    void FormShow() override;
     bool windowKey(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -168,6 +169,10 @@ private:
     QWidget *buildQuery();
     void ADOQuery2NewRecord();
     void startLine();
+    // Tab out of the lines goes on to what is paid and the memo, Shift+Tab
+    // back to the header field before them; the grid would walk its cells.
+    void leaveLines(bool forward);
+    bool keyReachable(const QWidget *field) const;
     void lineColumn(int column);
     // The line's amount: its price times its quantity.
     void lineAmount();

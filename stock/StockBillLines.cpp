@@ -67,6 +67,43 @@ void TStockBillFrame::startLine()
     ADOQuery2->append();
 }
 
+void TStockBillFrame::leaveLines(bool forward)
+{
+    DBGrid1->commitEditor();
+    if (inEntry() && ADOQuery2->isEditing()) {
+        // A line typed in stays for the save; the one opened and not typed in goes.
+        if (ADOQuery2->state() == Dataset::State::Insert
+            && ADOQuery2->asString(QStringLiteral("in_s_good_no")).trimmed().isEmpty())
+            ADOQuery2->cancel();
+        else
+            ADOQuery2->post();
+        sumLines();
+    }
+    QWidget *after = nullptr;
+    for (QWidget *field : {static_cast<QWidget *>(DBEdit6), static_cast<QWidget *>(DBEdit4)})
+        if (keyReachable(field)) {
+            after = field;
+            break;
+        }
+    QWidget *target = forward ? after : nullptr;
+    if (!forward && after)
+        for (QWidget *w = after->previousInFocusChain(); w && w != after; w = w->previousInFocusChain())
+            if (keyReachable(w) && !qobject_cast<QPushButton *>(w)) {
+                target = w;
+                break;
+            }
+    if (target)
+        target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    else
+        focusNextPrevChild(forward);
+}
+
+bool TStockBillFrame::keyReachable(const QWidget *field) const
+{
+    return field && field->window() == this && field->isVisible() && field->isEnabled()
+        && (field->focusPolicy() & Qt::TabFocus) && !DBGrid1->owns(field);
+}
+
 void TStockBillFrame::RzBitBtn5Click()
 {
     if (inEntry()) {

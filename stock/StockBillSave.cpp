@@ -202,10 +202,19 @@ void TStockBillFrame::PageControl1Change()
 bool TStockBillFrame::windowKey(QKeyEvent *event)
 {
     const int key = event->key();
-    if (event->modifiers() & ~Qt::KeypadModifier)
-        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     QWidget *focus = QApplication::focusWidget();
     const bool inGrid = focus && DBGrid1->owns(focus);
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+        RzBitBtn14Click();
+        return true;
+    }
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && inGrid && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        leaveLines(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        return true;
+    }
+    if (mods != Qt::NoModifier)
+        return false;
     const bool lineEditing = ADOQuery2->isEditing() || DBGrid1->isEditorOpen();
     if (inGrid && lineEditing && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Insert))
         return true;   // a line being entered is left only through Enter
@@ -220,8 +229,18 @@ bool TStockBillFrame::windowKey(QKeyEvent *event)
         DBGrid1KeyPress();
         return true;
     }
+    if (auto *button = qobject_cast<QPushButton *>(focus)) {
+        button->click();
+        return true;
+    }
     if (focus == RzDBButtonEdit1) {
         RzDBButtonEdit1KeyEnter();
+        return true;
+    }
+    // The sending site is the last thing a transfer asks before its goods,
+    // as the supplier is of a receipt.
+    if (focus == ComboBox2 && inEntry()) {
+        startLine();
         return true;
     }
     if (focus == DBEdit6) {

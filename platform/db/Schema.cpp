@@ -74,6 +74,11 @@ void Schema::retireRowTriggers(const QString &prefix, const QString &table)
         m_retired.append({prefix + QLatin1String(event), table});
 }
 
+void Schema::retireTable(const QString &name)
+{
+    m_retiredTables << name;
+}
+
 const TableDef *Schema::table(const QString &name) const
 {
     for (const TableDef &t : m_tables)
@@ -362,6 +367,9 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
         for (const QString &kept : keptNamed(stored.value(), m_tables, Writes))
             refillTable(kept);
     }
+    for (const QString &name : m_retiredTables)
+        if (containsName(present, name))
+            db.exec(QStringLiteral("drop table %1").arg(dialect.quoteIdentifier(name)));
     if (isNew)
         refill.clear();
     // A kept table computed from another one computed again follows it, in

@@ -124,6 +124,10 @@ public:
     // differently has taken a new name): a database that still has them loses
     // them at its next start, before the tables they kept are computed again.
     void retireRowTriggers(const QString &prefix, const QString &table);
+    // A kept table an earlier build made and this one no longer reads: a
+    // database that still has it loses it at its next start (its triggers
+    // retired with retireRowTriggers), rather than keeping sums nobody updates.
+    void retireTable(const QString &name);
 
     const QList<TableDef> &tables() const { return m_tables; }
     const QList<TriggerDef> &triggers() const { return m_triggers; }
@@ -181,6 +185,7 @@ private:
     QList<std::function<void(Connection &)>> m_seeds;
     QList<TriggerDef> m_triggers;
     QList<std::pair<QString, QString>> m_retired;   // trigger name, table
+    QStringList m_retiredTables;
 };
 
 // Short builders for table definitions.

@@ -239,6 +239,8 @@ void DBComboBox::show()
     const QString text = Dataset::toText(m_link.value());
     const QSignalBlocker blocker(this);
     if (isEditable()) {
+        // Up and Down step through the list from the value shown.
+        setCurrentIndex(findText(text));
         setEditText(text);
     } else {
         const int i = findText(text);

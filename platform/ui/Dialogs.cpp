@@ -16,8 +16,9 @@ namespace {
 // busy cursor; only the windows' thread changes it.
 const bool busyCursorWhileWaiting = [] {
     Connection::setWaitIndicator([](bool waiting) {
-        // Tools without windows (the shop generator) run no QApplication.
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || QThread::currentThread() != qApp->thread())
+        // A tool without windows (a plain core application) has no cursor.
+        const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        if (!app || QThread::currentThread() != app->thread())
             return;
         if (waiting)
             QApplication::setOverrideCursor(Qt::WaitCursor);

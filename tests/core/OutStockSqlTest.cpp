@@ -273,20 +273,31 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
     const QString upTo = QStringLiteral(" from out_stock where out_s_cust_no = ? and [Delete] = 'Online' "
                                         "and out_s_time <= ?");
     const QDateTime times[] = {at(1, 8), at(1, 9), at(2, 12), at(3, 9), at(9, 0)};
-    // The kept sums hold exactly the sum of the bills, to the last bit of a
-    // floating value, and a balance as of any time is the sum up to it.
+    // The kept month sums hold exactly the sums of the bills of each month,
+    // to the last bit of a floating value, and a balance as of any time is
+    // the sum up to it.
+    const QString month = db().dialect().monthStart(QStringLiteral("out_s_time"));
     const auto expectAsBills = [&] {
         for (const QString &c : customers) {
             SCOPED_TRACE(c.toStdString());
-            for (const auto &[kept, column] : {std::pair{"Unpaid", "out_s_unpaid"}, {"Amount", "out_s_amount"}}) {
-                const QVariant stored = db().scalar(
-                    QStringLiteral("select %1 from customer_bill_sums where Cust_no = ?").arg(QLatin1String(kept)), {c});
-                const Money fresh = Money::fromVariant(db().scalar(
-                    QStringLiteral("select sum(%1) from out_stock where out_s_cust_no = ? and [Delete] = 'Online' "
-                                   "and out_s_time is not null")
-                        .arg(QLatin1String(column)),
-                    {c}));
-                EXPECT_EQ(QString::number(stored.toDouble(), 'g', 17), QString::number(fresh.toDouble(), 'g', 17))
+            for (const auto &[kept, column] :
+                 {std::pair{"Unpaid", "out_s_unpaid"}, {"Amount", "out_s_amount"}, {"Paid", "out_s_thispaid"}}) {
+                const auto months = [&](const QString &sql) {
+                    QStringList out;
+                    Dataset rows(&db());
+                    rows.open(sql, {c});
+                    for (rows.first(); !rows.eof(); rows.next())
+                        if (const double v = rows.valueAt(rows.recNo(), 1).toDouble(); v != 0)
+                            out << rows.valueAt(rows.recNo(), 0).toString().left(10) + QLatin1Char(' ')
+                                       + QString::number(Money::fromVariant(v).toDouble(), 'g', 17);
+                    return out;
+                };
+                EXPECT_EQ(months(QStringLiteral("select MonthStart, %1 from customer_month_sums where Cust_no = ? "
+                                                "order by MonthStart")
+                                     .arg(QLatin1String(kept))),
+                          months(QStringLiteral("select %1, sum(%2) from out_stock where out_s_cust_no = ? and "
+                                                "[Delete] = 'Online' and out_s_time is not null group by %1 order by 1")
+                                     .arg(month, QLatin1String(column))))
                     << kept;
             }
             for (const QDateTime &t : times) {
@@ -297,7 +308,7 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
                           Money::fromVariant(db().scalar(QStringLiteral("select sum(out_s_amount)") + upTo, {c, t})));
             }
         }
-        EXPECT_EQ(count(QStringLiteral("select count(*) from customer_bill_sums where Cust_no = '999999999'")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from customer_month_sums where Cust_no = '999999999'")), 0);
     };
     const auto exec = [&](const char *sql) { db().exec(QString::fromUtf8(sql)); };
     const struct { const char *step; std::function<void()> change; } steps[] = {
@@ -354,18 +365,32 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
         s.change();
         expectAsBills();
     }
-    EXPECT_GT(count(QStringLiteral("select count(*) from customer_bill_sums where Amount <> 0")), 1);
+    EXPECT_GT(count(QStringLiteral("select count(*) from customer_month_sums where Amount <> 0")), 1);
 
     // A database of an earlier build, with bills and without the kept sums,
     // gets them at its next start; a trigger gone missing likewise. Either
-    // way they follow changes again afterwards.
-    const QStringList triggers{QStringLiteral("tr_out_stock_sums_insert"), QStringLiteral("tr_out_stock_sums_delete"),
-                               QStringLiteral("tr_out_stock_sums_update")};
+    // way they follow changes again afterwards. The whole-history sums an
+    // earlier build kept beside them go, trigger and table.
+    const auto triggersOf = [](const char *prefix) {
+        QStringList out;
+        for (const char *event : {"_insert", "_delete", "_update"})
+            out << QLatin1String(prefix) + QLatin1String(event);
+        return out;
+    };
+    const QStringList triggers = triggersOf("tr_out_stock_month_sums");
     const struct { const char *step; std::function<void()> change; } starts[] = {
         {"an earlier build", [&] {
              for (const QString &t : triggers)
                  db().exec(db().dialect().dropTriggerStatement(t, QStringLiteral("out_stock")));
-             exec("drop table customer_bill_sums");
+             exec("drop table customer_month_sums");
+             exec("create table customer_bill_sums (Cust_no varchar(50) primary key, Unpaid numeric(19, 4), "
+                  "Amount numeric(19, 4))");
+             for (const QString &statement : db().dialect().createTriggerStatements(
+                      QStringLiteral("tr_out_stock_sums_insert"), QStringLiteral("out_stock"), TriggerEvent::Insert, {},
+                      {QStringLiteral("insert into customer_bill_sums (Cust_no, Amount) values (new.out_s_cust_no, 0) "
+                                      "on conflict (Cust_no) do nothing")},
+                      QString(), false))
+                 db().exec(statement);
              bill("C1", at(2, 9), "8", "8", "Online", "M002");
          }},
         {"a trigger missing", [&] {
@@ -377,6 +402,8 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
         SCOPED_TRACE(s.step);
         s.change();
         Schema::instance().grow(db());
+        EXPECT_FALSE(db().hasTable(QStringLiteral("customer_bill_sums")));
+        EXPECT_FALSE(db().triggerTexts().contains(QStringLiteral("tr_out_stock_sums_insert")));
         expectAsBills();
         bill("C9", at(2, 14), "32", "2", "Online");
         expectAsBills();

@@ -99,41 +99,55 @@ protected:
 };
 }
 
-// A start on a database that lost one kept table and one trigger of another
-// computes those two tables and makes that trigger again, and leaves every
-// other kept table as it stands (here one made wrong on purpose, which a
-// recomputing would put right). A second start finds nothing to do.
+// A start on a database that lost a trigger of one kept table computes that
+// table and makes the trigger again, and leaves every other kept table as it
+// stands (here one made wrong on purpose, which a recomputing would put
+// right); a start on one that lost a kept table computes that one alone. A
+// start after that finds nothing to do.
 TEST_P(SchemaGrowTest, AStartComputesOnlyTheKeptTablesThatAreMissingOrMissedChanges)
 {
     fill();
     const QStringList months = monthSums();
-    const QStringList open = rows(QStringLiteral("select OrderNo from open_prepaid_orders"));
+    const QString openOrders = QStringLiteral("select OrderNo from open_prepaid_orders order by OrderNo");
+    const QStringList open = rows(openOrders);
     ASSERT_EQ(open, QStringList{QStringLiteral("P1")});
-    db().exec(QStringLiteral("update customer_bill_sums set Amount = Amount + 1000 where Cust_no = 'M001'"));
-    const QStringList marked = rows(QStringLiteral("select Cust_no, Amount from customer_bill_sums order by Cust_no"));
+    db().exec(QStringLiteral("insert into open_prepaid_orders (OrderNo) values ('X9')"));
 
     db().exec(db().dialect().dropTriggerStatement(QStringLiteral("tr_out_stock_month_sums_insert"),
                                                   QStringLiteral("out_stock")));
     member("B4", "M002", "2026-02-20 11:00:00", "5", "5");   // missed by the month sums
     db().exec(QStringLiteral("delete from out_stock where out_s_no = 'B4'"));   // taken off though never added
-    db().exec(QStringLiteral("drop table open_prepaid_orders"));
     ASSERT_NE(monthSums(), months);
 
     QStringList ran;
-    Recorded progress;
-    db().setStatementObserver([&ran](const QString &sql, const QVariantList &) { ran << sql; });
-    Schema::instance().grow(db(), &progress);
-    db().setStatementObserver({});
-
-    EXPECT_EQ(emptied(ran), (QSet<QString>{QStringLiteral("customer_month_sums"), QStringLiteral("open_prepaid_orders")}))
-        << ran.join(u'\n').toStdString();
-    EXPECT_EQ(progress.steps_.size(), 2) << progress.steps_.join(u'\n').toStdString();
-    for (const QString &step : progress.steps_)
-        EXPECT_TRUE(step.contains(QLatin1String("customer_month_sums")) || step.contains(QLatin1String("open_prepaid_orders")))
-            << step.toStdString();
-    EXPECT_EQ(monthSums(), months);
-    EXPECT_EQ(rows(QStringLiteral("select OrderNo from open_prepaid_orders")), open);
-    EXPECT_EQ(rows(QStringLiteral("select Cust_no, Amount from customer_bill_sums order by Cust_no")), marked);
+    const auto grow = [this, &ran](Recorded &progress) {
+        ran.clear();
+        db().setStatementObserver([&ran](const QString &sql, const QVariantList &) { ran << sql; });
+        Schema::instance().grow(db(), &progress);
+        db().setStatementObserver({});
+    };
+    const struct
+    {
+        const char *start;
+        std::function<void()> lose;
+        QString computed;
+        QStringList openAfter;
+    } starts[] = {
+        {"a trigger lost", [] {}, QStringLiteral("customer_month_sums"), open + QStringList{QStringLiteral("X9")}},
+        {"a kept table lost", [this] { db().exec(QStringLiteral("drop table open_prepaid_orders")); },
+         QStringLiteral("open_prepaid_orders"), open},
+    };
+    for (const auto &s : starts) {
+        SCOPED_TRACE(s.start);
+        s.lose();
+        Recorded progress;
+        grow(progress);
+        EXPECT_EQ(emptied(ran), QSet<QString>{s.computed}) << ran.join(u'\n').toStdString();
+        ASSERT_EQ(progress.steps_.size(), 1) << progress.steps_.join(u'\n').toStdString();
+        EXPECT_TRUE(progress.steps_.front().contains(s.computed)) << progress.steps_.front().toStdString();
+        EXPECT_EQ(monthSums(), months);
+        EXPECT_EQ(rows(openOrders), s.openAfter);
+    }
     EXPECT_TRUE(db().triggerTexts().contains(QStringLiteral("tr_out_stock_month_sums_insert")));
 
     // The trigger made again keeps the sums.
@@ -141,11 +155,8 @@ TEST_P(SchemaGrowTest, AStartComputesOnlyTheKeptTablesThatAreMissingOrMissedChan
     EXPECT_EQ(OutStockSql::consumptionAsOf(db(), QStringLiteral("M001"), QDateTime(QDate(2026, 3, 1), QTime(0, 0))),
               Money::fromDouble(100 + 50 + 30 + 30 + 7));
 
-    ran.clear();
     Recorded again;
-    db().setStatementObserver([&ran](const QString &sql, const QVariantList &) { ran << sql; });
-    Schema::instance().grow(db(), &again);
-    db().setStatementObserver({});
+    grow(again);
     EXPECT_TRUE(emptied(ran).isEmpty());
     EXPECT_TRUE(again.steps_.isEmpty());
     EXPECT_EQ(again.waits, 0);

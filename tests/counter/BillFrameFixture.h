@@ -131,6 +131,20 @@ protected:
         std::function<void(TBillFrame &)> toLines;   // keys from the customer box on to the lines; else Enter
     };
 
+    // The receipt's preview of that title, printed from the keyboard with Ctrl+P.
+    static ExpectedDialog previewPrintedByKeys(const QString &title)
+    {
+        return ExpectedDialog::modal(title, [](QDialog *preview) {
+            preview->show();
+            preview->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([preview] { return preview->isActiveWindow(); }));
+            key(Qt::Key_P, Qt::ControlModifier);
+            const int result = preview->isVisible() ? -1 : preview->result();
+            preview->hide();
+            return result;
+        });
+    }
+
     // A bill of two "P5" at 15.00 for M001 (addCounterShop, receiptPrinter)
     // from New to its printed receipt by keys alone: Enter walks the header
     // into the lines, Shift+Tab leaves the lines without touching the price
@@ -189,15 +203,7 @@ protected:
             ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？",
                                                  QMessageBox::Yes)};
             if (!how.previewTitle.isEmpty())
-                boxes.expect(ExpectedDialog::modal(how.previewTitle, [](QDialog *preview) {
-                    preview->show();
-                    preview->activateWindow();
-                    EXPECT_TRUE(QTest::qWaitFor([preview] { return preview->isActiveWindow(); }));
-                    key(Qt::Key_P, Qt::ControlModifier);
-                    const int result = preview->isVisible() ? -1 : preview->result();
-                    preview->hide();
-                    return result;
-                }));
+                boxes.expect(previewPrintedByKeys(how.previewTitle));
             key(Qt::Key_Return);
         }
         EXPECT_EQ(w.billMode(), QStringLiteral("保存"));

@@ -57,6 +57,130 @@ TEST_P(KeysAloneTest, EveryCounterBillFromNewToItsReceipt)
     }
 }
 
+// The top-up and the bonus credit: F8, the customer by his card, Enter to
+// the amount, Enter to the memo, and the bill saved from the keyboard, the
+// one by Enter in the memo and Yes to the print question, the other by F11,
+// which asks nothing, through the preview and Ctrl+P.
+TEST_P(KeysAloneTest, TopUpAndBonusCreditFromNewToTheirReceipt)
+{
+    const struct
+    {
+        const char *name, *kind;
+        std::function<std::unique_ptr<TMoneyInFront>()> make;
+        bool byF11;
+    } windows[] = {
+        {"充值业务", "收款", [] { return std::make_unique<TOutStockFrontGet_FM>(); }, false},
+        {"赠送金额", "优惠", [] { return std::make_unique<TOutStockFrontGetSendForm>(); }, true},
+    };
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.name);
+        printed.clear();
+        DataModule1->Preview = c.byF11;
+        const Money left = Money::parse(amount("LeftAmount", QStringLiteral("M001")));
+        const Money paid = Money::parse(amount("PaidAmount", QStringLiteral("M001")));
+        std::unique_ptr<TMoneyInFront> w = c.make();
+        show(*w);
+        EXPECT_EQ(w->billMode(), QStringLiteral("保存"));
+        key(Qt::Key_F8);
+        ASSERT_EQ(QApplication::focusWidget(), w->RzDBButtonEdit1);
+        type(QStringLiteral("C-9001"));
+        key(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w->DBEdit9);
+        EXPECT_EQ(header(*w, "out_s_cust_no"), QStringLiteral("M001"));
+        EXPECT_EQ(w->RzEdit2->text(), left.toString());
+        type(QStringLiteral("150"));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(QApplication::focusWidget() == w->DBEdit4 || w->DBEdit4->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(w->RzEdit3->text(), (left + Money::parse(QStringLiteral("150"))).toString());
+        type(QStringLiteral("topped up by keys"));
+        {
+            ScriptedDialogs boxes;
+            if (c.byF11) {
+                boxes.expect(previewPrintedByKeys(QStringLiteral("收款单")));
+                key(Qt::Key_F11);
+            } else {
+                boxes.expect(ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？",
+                                            QMessageBox::Yes));
+                key(Qt::Key_Return);
+            }
+        }
+        EXPECT_EQ(w->billMode(), QStringLiteral("保存"));
+        const QString no = header(*w, "out_s_no");
+        ASSERT_FALSE(no.isEmpty());
+        EXPECT_EQ(stored("out_s_type", no), QString::fromUtf8(c.kind));
+        EXPECT_EQ(stored("out_s_cust_no", no), QStringLiteral("M001"));
+        EXPECT_EQ(stored("out_s_memo", no), QStringLiteral("topped up by keys"));
+        EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select out_s_thispaid from out_stock where out_s_no = ?"), {no})),
+                  Money::parse(QStringLiteral("150")));
+        EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select out_s_unpaid from out_stock where out_s_no = ?"), {no})),
+                  Money::parse(QStringLiteral("-150")));
+        EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), (left + Money::parse(QStringLiteral("150"))).toString());
+        EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), (paid + Money::parse(QStringLiteral("150"))).toString());
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_TRUE(printed[0].model.texts().join(QString()).contains(no));
+        show(*w);
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// The gift window has no function keys: its buttons are reached with Tab,
+// from the memo on, and pressed with Space. The customer's Enter opens the
+// first line, Tab leaves the lines for the memo, where Enter saves nothing.
+TEST_P(KeysAloneTest, TheGiftFromNewToItsReceiptByTabAndSpace)
+{
+    DataModule1->Preview = true;
+    TSendForm w;
+    show(w);
+    auto press = [&](QPushButton *button) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != button; ++i)
+            key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button) << button->text().toStdString();
+        key(Qt::Key_Space);
+    };
+    press(w.RzBitBtn7);
+    ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    ASSERT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
+    type(QStringLiteral("M001"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(w));
+    EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
+    type(QStringLiteral("P5"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), lineColumn(w, "out_s_num"));
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.ADOQuery2->recordCount(), 2);   // the line, and the next one opened
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget() == w.DBEdit4 || w.DBEdit4->isAncestorOf(QApplication::focusWidget()));
+    type(QStringLiteral("gift by keys"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(bills(), 0);
+    key(Qt::Key_Tab);   // from the memo on to 保存, which asks nothing
+    ASSERT_EQ(QApplication::focusWidget(), w.RzBitBtn12);
+    key(Qt::Key_Space);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    const QString no = header(w, "out_s_no");
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(stored("out_s_type", no), QStringLiteral("赠送"));
+    EXPECT_EQ(stored("out_s_memo", no), QStringLiteral("gift by keys"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ? and out_s_good_no = 'P5' "
+                                   "and out_s_num = 2"),
+                    {no}),
+              1);
+    EXPECT_TRUE(printed.empty());
+    {
+        ScriptedDialogs boxes{previewPrintedByKeys(QStringLiteral("赠送单"))};
+        press(w.RzBitBtn1);   // 打印
+    }
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].model.texts().join(QString()).contains(no));
+    show(w);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
 // The counter bill windows cover the work area of the screen without a
 // title bar, and at the shop's smallest screens show their header and every
 // column of their lines whole.
