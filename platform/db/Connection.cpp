@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "Dataset.h"
 #include "DbError.h"
+#include "SqliteStatement.h"
 #include "UpgradeMarker.h"
 #include "platform/base/PrivateFile.h"
 
@@ -14,6 +15,7 @@
 #include <QSqlRecord>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <utility>
 
 QString errorText(const std::exception &e)
@@ -328,7 +330,7 @@ void Connection::run(QSqlQuery &query, const QString &sql, const QVariantList &p
 int Connection::exec(const QString &sql, const QVariantList &params)
 {
     if (!params.isEmpty()) {
-        QSqlQuery &query = runPrepared(sql, params);
+        Rows &query = runPrepared(sql, params);
         const int rows = query.numRowsAffected();
         query.finish();
         return rows;
@@ -340,47 +342,100 @@ int Connection::exec(const QString &sql, const QVariantList &params)
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    auto first = [](QSqlQuery &query) {
-        QVariant value;
-        if (query.next())
-            value = query.value(0);
-        query.finish();
-        return value;
+    auto first = [](Rows &rows) {
+        const auto done = qScopeGuard([&rows] { rows.finish(); });
+        return rows.next() ? rows.value(0) : QVariant();
     };
-    if (!params.isEmpty())
+    if (!params.isEmpty() || keepsPrepared(sql))
         return first(runPrepared(sql, params));
     QSqlQuery once(database());
     run(once, sql, params);
-    return first(once);
+    Rows rows(&once);
+    return first(rows);
 }
 
-QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &params, Plan plan)
+bool Connection::keepsPrepared(const QString &sql) const
+{
+    return m_params.engine == Engine::Sqlite && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
+bool Connection::runWatched(SqliteStatement &statement, const QVariantList &values, bool widens)
+{
+    if (!widens)
+        return statement.run(values);
+    m_schemaWatch->running = true;
+    m_schemaWatch->moved = false;
+    const bool done = statement.run(values);
+    m_schemaWatch->running = false;
+    return done;
+}
+
+Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList &params, Plan plan)
 {
     reconnectIfLost();
     // Enough for every statement of a save and the windows open beside it.
     constexpr int Kept = 96;
+    const bool native = m_params.engine == Engine::Sqlite;
     auto found = m_preparedByText.find(sql);
-    const bool widens = found != m_preparedByText.end()
-        ? found.value()->widens
-        : m_params.engine == Engine::Sqlite && readsEveryColumn(sql);
+    const bool widens = found != m_preparedByText.end() ? found.value()->widens : native && readsEveryColumn(sql);
     if (found == m_preparedByText.end()) {
-        auto query = std::make_unique<QSqlQuery>(database());
-        query->setForwardOnly(true);
-        query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        QString text = m_dialect->prepare(sql);
-        if (!query->prepare(text))
-            throw failure(query->lastError());
-        if (int(m_prepared.size()) >= Kept) {
-            m_preparedByText.remove(m_prepared.front().sql);
-            m_prepared.pop_front();
+        Prepared made{sql, m_dialect->prepare(sql)};
+        if (native) {
+            auto *handle = static_cast<sqlite3 *const *>(database().driver()->handle().constData());
+            made.native = std::make_unique<SqliteStatement>(*handle, made.text);
+            if (!made.native->prepare())
+                throw failure(made.native->error());
+            made.rows.reset(new Rows(this, made.native.get()));
+        } else {
+            made.query = std::make_unique<QSqlQuery>(database());
+            made.query->setForwardOnly(true);
+            made.query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            if (!made.query->prepare(made.text))
+                throw failure(made.query->lastError());
+            made.rows = std::make_unique<Rows>(made.query.get());
         }
-        m_prepared.push_back({sql, std::move(text), std::move(query)});
-        m_prepared.back().widens = widens;
+        if (int(m_prepared.size()) >= Kept) {
+            // The oldest not still being read: a report reading its rows may
+            // run other statements for each of them.
+            auto oldest = std::find_if(m_prepared.begin(), m_prepared.end(),
+                                       [](const Prepared &p) { return !(p.native ? p.native->reading() : p.query->isActive()); });
+            if (oldest == m_prepared.end())
+                oldest = m_prepared.begin();
+            m_preparedByText.remove(oldest->sql);
+            m_prepared.erase(oldest);
+        }
+        made.widens = widens;
+        m_prepared.push_back(std::move(made));
         found = m_preparedByText.insert(sql, std::prev(m_prepared.end()));
     } else {
         m_prepared.splice(m_prepared.end(), m_prepared, found.value());
     }
     Prepared &prepared = *found.value();
+    prepared.rows->m_db = this;
+    QVariantList bound;
+    bound.reserve(params.size());
+    for (const QVariant &p : params)
+        bound << m_dialect->bindValue(p);
+    if (native) {
+        SqliteStatement &statement = *prepared.native;
+        if (m_observer)
+            m_observer(prepared.text, bound);
+        for (bool again = false;; again = true) {
+            ++prepared.runs;
+            if (runWatched(statement, bound, widens && !again))
+                return *prepared.rows;
+            const QSqlError error = statement.error();
+            statement.finish();
+            if (!schemaMoved() || again)
+                throw failure(error);
+            // Refused for its former columns: prepared on the schema the
+            // engine loaded meanwhile, and described anew.
+            prepared.columns = {};
+            prepared.runs = 0;
+            if (!statement.prepare())
+                throw failure(statement.error());
+        }
+    }
     QSqlQuery &query = *prepared.query;
     const auto prepareAgain = [&] {
         prepared.runs = 0;
@@ -393,10 +448,6 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
     if (const int planned = m_dialect->runsPlannedForTheirValues();
         prepared.refused || (plan == Plan::ForTheseValues && planned > 0 && prepared.runs >= planned))
         prepareAgain();
-    QVariantList bound;
-    bound.reserve(params.size());
-    for (const QVariant &p : params)
-        bound << m_dialect->bindValue(p);
     if (m_observer)
         m_observer(prepared.text, bound);
     const auto bind = [&] {
@@ -431,7 +482,36 @@ QSqlQuery &Connection::runPrepared(const QString &sql, const QVariantList &param
         }
     };
     run();
-    return query;
+    return *prepared.rows;
+}
+
+bool Connection::Rows::next()
+{
+    if (m_query)
+        return m_query->next();
+    if (m_native->next())
+        return true;
+    if (m_native->failed())
+        throw m_db->failure(m_native->error());
+    return false;
+}
+
+QVariant Connection::Rows::value(int column) const
+{
+    return m_query ? m_query->value(column) : m_native->value(column);
+}
+
+int Connection::Rows::numRowsAffected() const
+{
+    return m_query ? m_query->numRowsAffected() : m_native->changes();
+}
+
+void Connection::Rows::finish()
+{
+    if (m_query)
+        m_query->finish();
+    else
+        m_native->finish();
 }
 
 Connection::Columns Connection::describe(const QSqlQuery &query)
@@ -456,8 +536,12 @@ const Connection::Columns &Connection::preparedColumns(const QString &sql)
     if (found == m_preparedByText.constEnd())
         throw DbError(QStringLiteral("columns asked of a statement not prepared: %1").arg(sql));
     Prepared &prepared = *found.value();
-    if (prepared.columns.names.isEmpty())
-        prepared.columns = describe(*prepared.query);
+    if (prepared.columns.names.isEmpty()) {
+        if (prepared.native)
+            prepared.native->describe(prepared.columns.names, prepared.columns.types);
+        else
+            prepared.columns = describe(*prepared.query);
+    }
     return prepared.columns;
 }
 

@@ -101,11 +101,36 @@ public:
     // planned for the values of each run.
     enum class Plan { Shared, ForTheseValues };
 
+    // The rows of a statement that ran: through the engine's own interface
+    // for a statement kept prepared on the embedded engine, through Qt's
+    // driver otherwise.
+    class Rows
+    {
+    public:
+        explicit Rows(class QSqlQuery *query) : m_query(query) {}
+        // Moves to the next row; false at the end. Throws DbError when the
+        // engine fails a row half-way, rather than end the rows short.
+        bool next();
+        QVariant value(int column) const;
+        int numRowsAffected() const;
+        void finish();
+
+    private:
+        friend class Connection;
+        Rows(Connection *db, class SqliteStatement *native) : m_db(db), m_native(native) {}
+        Connection *m_db = nullptr;
+        class QSqlQuery *m_query = nullptr;
+        class SqliteStatement *m_native = nullptr;
+    };
+
     // Runs a statement with values on a query the connection keeps prepared
     // for its text, so a statement run again is not prepared again. Read its
     // rows before the next statement of the same text runs; statements that
     // change the schema forget every prepared query. Throws DbError.
-    class QSqlQuery &runPrepared(const QString &sql, const QVariantList &params, Plan plan = Plan::Shared);
+    Rows &runPrepared(const QString &sql, const QVariantList &params, Plan plan = Plan::Shared);
+    // Whether a read without values runs kept prepared too: on the embedded
+    // engine every select may, while the server cannot prepare every text.
+    bool keepsPrepared(const QString &sql) const;
 
     // The names and types of a select's columns, as the engine reports them.
     struct Columns
@@ -116,7 +141,8 @@ public:
     static Columns describe(const class QSqlQuery &query);
     // Those of the statement runPrepared() just ran for this text, read from
     // the engine once while it stays prepared: a read of a few rows cost as
-    // much again in copies of the engine's column descriptions.
+    // much again in copies of the engine's column descriptions. A column
+    // without a declared type takes the type of its first value in that run.
     const Columns &preparedColumns(const QString &sql);
 
     // Sees each statement as the engine gets it, values converted for binding,
@@ -146,6 +172,7 @@ private:
     void reconnectIfLost();
     void watchSchema();
     bool execWatched(class QSqlQuery &query, bool widens);
+    bool runWatched(class SqliteStatement &statement, const QVariantList &values, bool widens);
     bool schemaMoved();
     static WaitIndicator &waitIndicator();
     static int refuseWhileWatched(void *watch, int, const char *, const char *, const char *, const char *);
@@ -172,7 +199,9 @@ private:
     struct Prepared
     {
         QString sql, text;
-        std::unique_ptr<class QSqlQuery> query;
+        std::unique_ptr<class QSqlQuery> query;            // on the server
+        std::unique_ptr<class SqliteStatement> native;     // on the embedded engine
+        std::unique_ptr<Rows> rows;
         Columns columns;
         int runs = 0;   // since it was last prepared
         bool refused = false;   // by the engine, for its former columns

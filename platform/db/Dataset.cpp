@@ -34,14 +34,16 @@ template <typename Read>
 void runSelect(Connection &db, const QString &sql, const QVariantList &params, Connection::Plan plan, Read &&read)
 {
     std::optional<QSqlQuery> once;
-    if (params.isEmpty()) {
+    std::optional<Connection::Rows> onceRows;
+    if (params.isEmpty() && !db.keepsPrepared(sql)) {
         once.emplace(db.database());
         db.run(*once, sql, params);
+        onceRows.emplace(&*once);
     }
-    QSqlQuery &query = once ? *once : db.runPrepared(sql, params, plan);
+    Connection::Rows &rows = once ? *onceRows : db.runPrepared(sql, params, plan);
     // A kept statement left active would hold the embedded engine's read lock.
-    const auto done = qScopeGuard([&query] { query.finish(); });
-    read(query, once ? Connection::describe(query) : db.preparedColumns(sql));
+    const auto done = qScopeGuard([&rows] { rows.finish(); });
+    read(rows, once ? Connection::describe(*once) : db.preparedColumns(sql));
 }
 
 Connection::Plan planOf(bool shared)
@@ -56,7 +58,7 @@ RowTable selectRows(Connection &db, const QString &sql, const QVariantList &para
                     QStringList &fields, QVector<QMetaType> &types)
 {
     RowTable rows;
-    runSelect(db, sql, params, plan, [&](QSqlQuery &query, const Connection::Columns &columns) {
+    runSelect(db, sql, params, plan, [&](Connection::Rows &query, const Connection::Columns &columns) {
         fields = columns.names;
         types = columns.types;
         const int count = int(fields.size());
@@ -101,7 +103,7 @@ void Dataset::forEachRow(Connection &db, const QString &sql, const QVariantList 
                          const std::function<void(QVariant *row)> &row)
 {
     // Rows worked out for a report: planned for their values.
-    runSelect(db, sql, params, Connection::Plan::ForTheseValues, [&row](QSqlQuery &query, const Connection::Columns &columns) {
+    runSelect(db, sql, params, Connection::Plan::ForTheseValues, [&row](Connection::Rows &query, const Connection::Columns &columns) {
         // One row's values at a time, in cells the next row's take over.
         QVector<QVariant> values(columns.names.size());
         QVariant *cells = values.data();

@@ -6,6 +6,9 @@
 #include "platform/db/Schema.h"
 #include "tests/support/Engines.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 class DatasetTest : public EngineTest
 {
@@ -349,4 +352,240 @@ TEST_P(DatasetTest, ReadsSeeColumnsAnotherProgramAdded)
             }
         }
     }
+}
+
+namespace {
+// A select's columns and rows as the connection hands them to the datasets.
+struct Read
+{
+    Connection::Columns columns;
+    QVector<QVariantList> rows;
+};
+
+Read readKept(Connection &db, const QString &sql, const QVariantList &params)
+{
+    Read read;
+    Connection::Rows &rows = db.runPrepared(sql, params);
+    read.columns = db.preparedColumns(sql);
+    while (rows.next()) {
+        QVariantList row;
+        for (int c = 0; c < read.columns.names.size(); ++c)
+            row << rows.value(c);
+        read.rows << row;
+    }
+    rows.finish();
+    return read;
+}
+
+// The same select through Qt's own driver, as the datasets read it before.
+Read readThroughQt(Connection &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    EXPECT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
+    for (qsizetype i = 0; i < params.size(); ++i)
+        query.bindValue(int(i), db.dialect().bindValue(params[i]));
+    EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    Read read;
+    read.columns = Connection::describe(query);
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < read.columns.names.size(); ++c)
+            row << query.value(c);
+        read.rows << row;
+    }
+    return read;
+}
+}
+
+// Windows read a column's type and each value's type: rows read through the
+// embedded engine's own interface must come out exactly as through Qt's
+// driver, for every declared type, NULLs, expressions and an empty result.
+TEST_P(DatasetTest, KeptReadsGiveTheTypesAndValuesOfQtsDriver)
+{
+    if (engine() != Engine::Sqlite)
+        GTEST_SKIP() << "the server's rows come through Qt's driver";
+    insert(QStringLiteral("full"), "12.3456", QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)));
+    db->exec(QStringLiteral("insert into Sample(code) values (?)"), {QStringLiteral("empty")});
+    const QByteArray bytes("a\0b", 3);
+    const struct
+    {
+        const char *sql;
+        QVariantList params;
+    } cases[] = {
+        {"select * from Sample where code = ?", {QStringLiteral("full")}},
+        {"select * from Sample where code = ? ", {QStringLiteral("empty")}},
+        {"select * from Sample where code = ?  ", {QStringLiteral("none")}},
+        {"select count(*), sum(amount), max(stamp), null, 'x', 1.5, n * 2, coalesce(n, 0), flag, x'00ff' "
+         "from Sample where code = ?",
+         {QStringLiteral("full")}},
+        {"select count(*), sum(amount), max(stamp), null, 'x', 1.5, n * 2, coalesce(n, 0), flag, x'00ff' "
+         "from Sample where code = ? ",
+         {QStringLiteral("none")}},
+        {"select n * 2 as twice, code as \"Quoted\" from Sample where n is null or n > ? order by code", {0}},
+        {"select code, amount, stamp from Sample order by code", {}},
+        // Named: Qt's driver gave the engine ":0" for each "?", and an
+        // unnamed column took the name of the text it was given.
+        {"select ? as a, ? as b, ? as c, ? as d, ? as e, ? as f, ? as g, ? as h, ? as i",
+         {QStringLiteral("门市"), QString(), QString(QLatin1String("")), 7, qint64(1) << 40, 1.25, bytes, true,
+          QVariant::fromValue(Money::parse(QStringLiteral("3.5")))}},
+    };
+    for (const auto &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        SCOPED_TRACE(c.sql);
+        const Read native = readKept(*db, sql, c.params);
+        const Read qt = readThroughQt(*db, sql, c.params);
+        EXPECT_EQ(native.columns.names, qt.columns.names);
+        ASSERT_EQ(native.columns.types.size(), qt.columns.types.size());
+        for (int col = 0; col < qt.columns.types.size(); ++col)
+            EXPECT_EQ(native.columns.types[col].id(), qt.columns.types[col].id()) << "column " << col;
+        ASSERT_EQ(native.rows.size(), qt.rows.size());
+        for (int r = 0; r < qt.rows.size(); ++r) {
+            for (int col = 0; col < qt.rows[r].size(); ++col) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " column " << col);
+                const QVariant &mine = native.rows[r][col];
+                const QVariant &theirs = qt.rows[r][col];
+                EXPECT_EQ(mine.metaType().id(), theirs.metaType().id());
+                EXPECT_EQ(mine.isNull(), theirs.isNull());
+                EXPECT_EQ(mine, theirs);
+            }
+        }
+    }
+    // The empty text is text, not NULL, and NULL stays NULL.
+    const Read bound = readKept(*db, QStringLiteral("select ? is null, ? is null"), {QString(), QString(QLatin1String(""))});
+    ASSERT_EQ(bound.rows.size(), 1);
+    EXPECT_EQ(bound.rows[0][0].toInt(), 1);
+    EXPECT_EQ(bound.rows[0][1].toInt(), 0);
+}
+
+// The engine prepares a kept read again when another program changed what
+// it reads; a table gone fails the read with the engine's words, and the
+// read works again once the table is back.
+TEST_P(DatasetTest, KeptReadsFollowTablesAnotherProgramChanged)
+{
+    insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
+    const QString kept = QStringLiteral("select code, n from Sample where code = ?");
+    const auto readN = [&] {
+        Dataset q(db.get());
+        q.open(kept, {QStringLiteral("a")});
+        return q.isEmpty() ? -1 : q.asInteger(QStringLiteral("n"));
+    };
+    EXPECT_EQ(readN(), 7);
+    Connection other(folder->params());
+    other.exec(QStringLiteral("alter table Sample add column later integer"));
+    other.exec(QStringLiteral("update Sample set n = 8"));
+    EXPECT_EQ(readN(), 8);
+    other.exec(QStringLiteral("drop table Sample"));
+    try {
+        readN();
+        FAIL() << "a read of a dropped table succeeded";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("sample"), Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_FALSE(e.passing());
+    }
+    const TableDef t{QStringLiteral("Sample"), {textCol("code", 10), intCol("n")}, {QStringLiteral("code")}};
+    for (const QString &s : Schema().createStatements(other.dialect(), t))
+        other.exec(s);
+    other.exec(QStringLiteral("insert into Sample(code, n) values (?, ?)"), {QStringLiteral("a"), 9});
+    EXPECT_EQ(readN(), 9);
+}
+
+// Reads inside a save see its rows; a rollback takes them back, also when a
+// read stopped half-way through its rows, and leaves the file free for
+// another program's write.
+TEST_P(DatasetTest, ReadsInsideARolledBackSaveLeaveNothing)
+{
+    for (const char *c : {"a", "b", "c"})
+        insert(QString::fromLatin1(c), "1", QDateTime::currentDateTime());
+    try {
+        Transaction tx(*db);
+        insert(QStringLiteral("d"), "1", QDateTime::currentDateTime());
+        Dataset q(db.get());
+        q.open(QStringLiteral("select code from Sample where code > ? order by code"), {QStringLiteral("b")});
+        EXPECT_EQ(q.recordCount(), 2);
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample")).toInt(), 4);
+        Dataset::forEachRow(*db, QStringLiteral("select code from Sample where code >= ? order by code"),
+                            {QStringLiteral("a")}, [](QVariant *) { throw DbError(QStringLiteral("stopped")); });
+        tx.commit();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("stopped"));
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample")).toInt(), 3);
+    Dataset q(db.get());
+    q.open(QStringLiteral("select code from Sample where code > ? order by code"), {QStringLiteral("b")});
+    EXPECT_EQ(q.recordCount(), 1);
+    Connection other(folder->params());
+    EXPECT_EQ(other.exec(QStringLiteral("update Sample set n = ? where code = ?"), {5, QStringLiteral("a")}), 1);
+}
+
+// A failing statement's error carries the staff's words where the program
+// has them, the engine's otherwise, and is not taken for a passing one.
+TEST_P(DatasetTest, FailingKeptStatementsThrowTheirError)
+{
+    insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
+    const struct
+    {
+        const char *sql;
+        QVariantList params;
+        const char *contains;
+    } cases[] = {
+        {"insert into Sample(code, n) values (?, ?)", {QStringLiteral("a"), 1}, "保存失败：编号或代码已被其他记录使用"},
+        {"select nosuch from Sample where code = ?", {QStringLiteral("a")}, "nosuch"},
+        {"select code from NoSuchTable where code = ?", {QStringLiteral("a")}, "nosuchtable"},
+        // Refused whole rather than run in part; Qt's server driver runs both.
+        {"select code from Sample where code = ?; delete from Sample", {QStringLiteral("a")}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (engine() == Engine::Postgres && QByteArrayView(c.sql).contains(';'))
+            continue;
+        try {
+            db->exec(QString::fromUtf8(c.sql), c.params);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.contains), Qt::CaseInsensitive)) << e.message().toStdString();
+            EXPECT_FALSE(e.passing());
+        }
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample")).toInt(), 1);
+}
+
+// The benchmark replays what the observer sees: each kept statement once,
+// with its values as bound, reads without values included.
+TEST_P(DatasetTest, TheObserverSeesEachStatementAsBound)
+{
+    QVector<std::pair<QString, QVariantList>> seen;
+    db->setStatementObserver([&seen](const QString &sql, const QVariantList &params) { seen.push_back({sql, params}); });
+    const QVariant money = QVariant::fromValue(Money::parse(QStringLiteral("2.5")));
+    db->scalar(QStringLiteral("select count(*) from Sample where amount = ? and flag = ?"), {money, true});
+    db->scalar(QStringLiteral("select count(*) from Sample"));
+    db->setStatementObserver({});
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].first, db->dialect().prepare(QStringLiteral("select count(*) from Sample where amount = ? and flag = ?")));
+    EXPECT_EQ(seen[0].second, (QVariantList{db->dialect().bindValue(money), db->dialect().bindValue(true)}));
+    EXPECT_EQ(seen[1].first, QStringLiteral("select count(*) from Sample"));
+    EXPECT_TRUE(seen[1].second.isEmpty());
+}
+
+// A report that runs other statements for each row it reads must not lose
+// its own statement to the connection's limit on statements kept prepared.
+TEST_P(DatasetTest, AReadOutlivesManyStatementsRunForItsRows)
+{
+    if (engine() == Engine::Postgres)
+        GTEST_SKIP() << "Qt's server driver ends a forward-only read when another statement runs meanwhile";
+    const int kInner = 120;
+    for (const char *c : {"a", "b", "c"})
+        insert(QString::fromLatin1(c), "1", QDateTime::currentDateTime());
+    QStringList codes;
+    int sum = 0;
+    Dataset::forEachRow(*db, QStringLiteral("select code from Sample where code >= ? order by code"), {QStringLiteral("a")},
+                        [&](QVariant *row) {
+                            codes << row[0].toString();
+                            for (int i = 0; i < kInner; ++i)
+                                sum += db->scalar(QStringLiteral("select cast(? as integer) + %1").arg(i), {1}).toInt();
+                        });
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(sum, 3 * (kInner + (kInner - 1) * kInner / 2));
 }
