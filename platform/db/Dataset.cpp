@@ -102,17 +102,31 @@ RowTable selectRows(Connection &db, const QString &sql, const QVariantList &para
 void Dataset::forEachRow(Connection &db, const QString &sql, const QVariantList &params,
                          const std::function<void(QVariant *row)> &row)
 {
-    // Rows worked out for a report: planned for their values.
-    runSelect(db, sql, params, Connection::Plan::ForTheseValues, [&row](Connection::Rows &query, const Connection::Columns &columns) {
-        // One row's values at a time, in cells the next row's take over.
-        QVector<QVariant> values(columns.names.size());
-        QVariant *cells = values.data();
-        while (query.next()) {
-            for (int i = 0; i < values.size(); ++i)
-                cells[i] = query.value(i);
-            row(cells);
-        }
-    });
+    // Rows worked out for a report: planned for their values. Qt's server
+    // driver ends a read it streams as soon as another statement runs on the
+    // connection, so there the rows are all read before the first is handed
+    // on: a row's work may then look things up without cutting the read short.
+    const bool streams = db.engine() == Engine::Sqlite;
+    QVector<QVector<QVariant>> read;
+    runSelect(db, sql, params, Connection::Plan::ForTheseValues,
+              [&row, &read, streams](Connection::Rows &query, const Connection::Columns &columns) {
+                  // One row's values at a time, in cells the next row's take over.
+                  QVector<QVariant> values(columns.names.size());
+                  QVariant *cells = values.data();
+                  while (query.next()) {
+                      if (!streams) {
+                          QVector<QVariant> &kept = read.emplace_back(values.size());
+                          for (int i = 0; i < values.size(); ++i)
+                              kept[i] = query.value(i);
+                          continue;
+                      }
+                      for (int i = 0; i < values.size(); ++i)
+                          cells[i] = query.value(i);
+                      row(cells);
+                  }
+              });
+    for (QVector<QVariant> &values : read)
+        row(values.data());
 }
 
 QStringList Dataset::firstColumn(Connection &db, const QString &sql, const QVariantList &params)

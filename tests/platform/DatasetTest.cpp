@@ -569,12 +569,12 @@ TEST_P(DatasetTest, TheObserverSeesEachStatementAsBound)
     EXPECT_TRUE(seen[1].second.isEmpty());
 }
 
-// A report that runs other statements for each row it reads must not lose
-// its own statement to the connection's limit on statements kept prepared.
+// A report that runs other statements for each row it reads loses none of
+// its rows: not its own statement to the connection's limit on statements
+// kept prepared, nor the rest of its rows to the server's driver, which ends
+// a read it streams when another statement runs.
 TEST_P(DatasetTest, AReadOutlivesManyStatementsRunForItsRows)
 {
-    if (engine() == Engine::Postgres)
-        GTEST_SKIP() << "Qt's server driver ends a forward-only read when another statement runs meanwhile";
     const int kInner = 120;
     for (const char *c : {"a", "b", "c"})
         insert(QString::fromLatin1(c), "1", QDateTime::currentDateTime());
