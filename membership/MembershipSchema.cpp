@@ -14,11 +14,12 @@ void registerMembershipSchema()
     // Ranges of discount-card numbers. The counter recognises a number by
     // byte-order comparison with the bounds, which no case-blind index
     // serves; the index serves the look-up of a card issued as one number.
+    // The types' index lists the few types without reading every card.
     schema.addTable({QStringLiteral("ScoreCard"),
                      {autoCol("ID"), textCol("CardStartNo", 50), textCol("CardEndNo", 50), textCol("CardType", 50),
                       dateCol("StartTime"), dateCol("EndTime")},
                      {},
-                     {{QStringLiteral("CardStartNo"), QStringLiteral("CardEndNo")}}});
+                     {{QStringLiteral("CardStartNo"), QStringLiteral("CardEndNo")}, {QStringLiteral("CardType")}}});
     // The holders, goods and customers named here follow a changed code.
     schema.addTable({QStringLiteral("CardPublish"),
                      {autoCol("ID"), follows(QStringLiteral("customer_master"), textCol("CustomerNo", 50)),

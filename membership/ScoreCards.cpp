@@ -20,8 +20,13 @@ QString firstType(Connection &db, const QString &condition, const QVariantList &
 
 QStringList cardTypes(Connection &db)
 {
+    // One step down the index of types per type, whatever the cards issued
+    // over the years: each type is the first one after the one before it.
     Dataset types(&db);
-    types.open(QStringLiteral(" Select distinct CardType From ScoreCard "));
+    types.open(QStringLiteral(" with recursive found(kind) as (select min(CardType) from ScoreCard "
+                              " union all select (select min(CardType) from ScoreCard where CardType > found.kind) "
+                              " from found where found.kind is not null) "
+                              " select kind as CardType from found where kind is not null "));
     QStringList names;
     for (types.first(); !types.eof(); types.next())
         if (!types.isNull(QStringLiteral("CardType")))

@@ -64,6 +64,19 @@ TEST_P(MembershipRulesTest, ASingleCardIsARangeOfExactlyThatNumber)
     EXPECT_EQ(ScoreCards::typeOfSingleCard(db(), QStringLiteral("M8"), at(today.addDays(40), QTime(12, 0))), QString());
 }
 
+// The types offered for a card: each type once, whatever the number of
+// cards of it, a card without a type offering none.
+TEST_P(MembershipRulesTest, CardTypesAreEachTypeOnce)
+{
+    EXPECT_TRUE(ScoreCards::cardTypes(db()).isEmpty());
+    for (const char *type : {"金卡", "银卡", "金卡", "会员卡", "银卡"})
+        addScoreCard(QStringLiteral("1000"), QStringLiteral("1999"), QString::fromUtf8(type), today, today.addDays(30));
+    db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo) values ('X1', 'X1')"));
+    QStringList types = ScoreCards::cardTypes(db());
+    types.sort();
+    EXPECT_EQ(types, (QStringList{QStringLiteral("会员卡"), QStringLiteral("金卡"), QStringLiteral("银卡")}));
+}
+
 TEST_P(MembershipRulesTest, MemberPriceOfAGoodsAndClass)
 {
     db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('P1', '金卡', 12.35), "
