@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QPushButton>
+#include <initializer_list>
+
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 
 // Steps of a bill's line grid that the counter frame and the stock frame
@@ -28,6 +32,35 @@ inline void pickGoods(Dataset &lines, const QString &goodsField)
         return;
     lines.edit();
     lines.setValue(goodsField, lookup->key());
+}
+
+// Whether Tab reaches the field of the window: shown, enabled, taking
+// the focus by Tab, and not a cell editor of the lines.
+inline bool keyReachable(const QWidget *window, const DBGrid &grid, const QWidget *field)
+{
+    return field && field->window() == window && field->isVisible() && field->isEnabled()
+        && (field->focusPolicy() & Qt::TabFocus) && !grid.owns(field);
+}
+
+// Where Tab leaves the lines: the first reachable of the fields that follow
+// them (what is paid, the memo). Shift+Tab: the header field before that one
+// in the window's Tab order, never a button of the toolbar nor a part of the
+// field itself. Null when there is none: the caller moves on as Tab would.
+inline QWidget *besideLines(const QWidget *window, const DBGrid &grid, std::initializer_list<QWidget *> following,
+                            bool forward)
+{
+    QWidget *after = nullptr;
+    for (QWidget *field : following)
+        if (keyReachable(window, grid, field)) {
+            after = field;
+            break;
+        }
+    if (forward || !after)
+        return after;
+    for (QWidget *w = after->previousInFocusChain(); w && w != after; w = w->previousInFocusChain())
+        if (keyReachable(window, grid, w) && !after->isAncestorOf(w) && !qobject_cast<QPushButton *>(w))
+            return w;
+    return nullptr;
 }
 
 }

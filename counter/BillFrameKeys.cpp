@@ -2,6 +2,7 @@
 // fields, and the checks a field runs when it is left.
 #include "BillFrame.h"
 #include "BillFrameParts.h"
+#include "BillFrameGrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -195,8 +196,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
 
 bool TBillFrame::keyReachable(const QWidget *field) const
 {
-    return field && field->window() == this && field->isVisible() && field->isEnabled()
-        && (field->focusPolicy() & Qt::TabFocus) && !DBGrid1->owns(field);
+    return BillFrameGrid::keyReachable(this, *DBGrid1, field);
 }
 
 void TBillFrame::leaveLines(bool forward)
@@ -207,23 +207,8 @@ void TBillFrame::leaveLines(bool forward)
         sumLines();
     }
     // After the lines come what is paid and the memo.
-    QWidget *after = nullptr;
-    for (QWidget *field : {paymentField(), static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit4)})
-        if (keyReachable(field)) {
-            after = field;
-            break;
-        }
-    QWidget *target = nullptr;
-    if (forward) {
-        target = after;
-    } else if (after) {
-        // The header field before them in the window's Tab order.
-        for (QWidget *w = after->previousInFocusChain(); w && w != after; w = w->previousInFocusChain())
-            if (keyReachable(w) && w != after && !after->isAncestorOf(w)) {
-                target = w;
-                break;
-            }
-    }
+    QWidget *target = BillFrameGrid::besideLines(
+        this, *DBGrid1, {paymentField(), static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit4)}, forward);
     if (target)
         target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     else

@@ -79,19 +79,9 @@ void TStockBillFrame::leaveLines(bool forward)
             ADOQuery2->post();
         sumLines();
     }
-    QWidget *after = nullptr;
-    for (QWidget *field : {static_cast<QWidget *>(DBEdit6), static_cast<QWidget *>(DBEdit4)})
-        if (keyReachable(field)) {
-            after = field;
-            break;
-        }
-    QWidget *target = forward ? after : nullptr;
-    if (!forward && after)
-        for (QWidget *w = after->previousInFocusChain(); w && w != after; w = w->previousInFocusChain())
-            if (keyReachable(w) && !qobject_cast<QPushButton *>(w)) {
-                target = w;
-                break;
-            }
+    // After the lines come what is paid and the memo.
+    QWidget *target = BillFrameGrid::besideLines(
+        this, *DBGrid1, {static_cast<QWidget *>(DBEdit6), static_cast<QWidget *>(DBEdit4)}, forward);
     if (target)
         target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     else
@@ -100,8 +90,7 @@ void TStockBillFrame::leaveLines(bool forward)
 
 bool TStockBillFrame::keyReachable(const QWidget *field) const
 {
-    return field && field->window() == this && field->isVisible() && field->isEnabled()
-        && (field->focusPolicy() & Qt::TabFocus) && !DBGrid1->owns(field);
+    return BillFrameGrid::keyReachable(this, *DBGrid1, field);
 }
 
 void TStockBillFrame::RzBitBtn5Click()
