@@ -57,6 +57,16 @@ bool TPOSFrontForm::memberKey(QKeyEvent *event)
     return true;
 }
 
+bool TPOSFrontForm::enterIn(QWidget *field)
+{
+    // There is no ready time to go on to: the walk-in's name is typed while
+    // the line the customer's Enter opened waits for its goods.
+    if (field != Edit1)
+        return false;
+    startLine();
+    return true;
+}
+
 void TPOSFrontForm::receiptObjects()
 {
     const int receipt = rules.receipt.templateNo;

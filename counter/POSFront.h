@@ -28,6 +28,7 @@ protected:
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
     void receiptObjects() override;
     bool memberKey(QKeyEvent *event) override;
+    bool enterIn(QWidget *field) override;
 
 private:
     GlobalInstance<TPOSFrontForm> m_instance{POSFrontForm, this};

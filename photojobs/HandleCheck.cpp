@@ -1,6 +1,7 @@
 #include "HandleCheck.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
 
 #include "counter/BillReceipt.h"
 #include "core/DataModule.h"
@@ -54,22 +55,20 @@ THandleCheckForm::THandleCheckForm(QWidget *parent) : TBillFrame(rules, parent)
     placeHeaderField(CustomerView, QStringLiteral("客户编码"), 1, 4);
     Label15 = new QLabel(QStringLiteral("客户名称"), Panel2);
     Label15->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *customer = new QWidget(Panel2);
-    auto *row = new QHBoxLayout(customer);
-    row->setContentsMargins(0, 0, 0, 0);
-    RzEdit1->setParent(customer);
-    RzEdit2->setParent(customer);
-    auto *balance = new QLabel(QStringLiteral("余额"), customer);
-    row->addWidget(RzEdit1, 2);
-    row->addWidget(balance);
-    row->addWidget(RzEdit2, 1);
-    // The name box gives way: a balance cut to "86.34" reads as credit.
+    RzEdit1->setParent(Panel2);
+    RzEdit2->setParent(Panel2);
+    auto *balance = new QLabel(QStringLiteral("余额"), Panel2);
+    balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The name has a box of its own, as wide as the other header boxes, and
+    // the balance sits below it, beside the staff: a firm's name or a long
+    // full name reads whole, and a debt is never cut to read as credit.
     RzEdit2->setMinimumWidth(RzEdit2->fontMetrics().horizontalAdvance(QStringLiteral("-000000.00")) + 12);
-    RzEdit1->setMinimumWidth(RzEdit1->fontMetrics().horizontalAdvance(QStringLiteral("欧阳晓明华")) + 12);   // a name whole
     RzEdit1->show();
     RzEdit2->show();
     headerGrid()->addWidget(Label15, 1, 6);
-    headerGrid()->addWidget(customer, 1, 7);
+    headerGrid()->addWidget(RzEdit1, 1, 7);
+    headerGrid()->addWidget(balance, 3, 6);
+    headerGrid()->addWidget(RzEdit2, 3, 7);
 
     continueIn(OrderNoBox);
 }

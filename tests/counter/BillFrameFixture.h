@@ -121,6 +121,27 @@ protected:
     }
     static bool inGrid(TBillFrame &w) { return w.DBGrid1->owns(QApplication::focusWidget()); }
 
+    // The boxes Enter walks from the customer box, one per Enter after the
+    // code is typed; nullptr stands for the lines. The bill is left unsaved.
+    static void enterWalks(TBillFrame &w, const QString &code, const QList<QWidget *> &walk)
+    {
+        show(w);
+        if (w.billMode() != QStringLiteral("新增帐单"))
+            key(Qt::Key_F8);
+        ASSERT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
+        w.RzDBButtonEdit1->selectAll();   // typed over the walk-in's code New put there
+        type(code);
+        for (qsizetype i = 0; i < walk.size(); ++i) {
+            key(Qt::Key_Return);
+            QWidget *focus = QApplication::focusWidget();
+            if (walk[i])
+                ASSERT_TRUE(focus == walk[i] || walk[i]->isAncestorOf(focus))
+                    << "Enter " << i + 1 << " took the focus to " << (focus ? focus->metaObject()->className() : "nothing");
+            else
+                ASSERT_TRUE(inGrid(w)) << "Enter " << i + 1 << " did not reach the lines";
+        }
+    }
+
     // How a bill window differs on the way from New to its receipt.
     struct ByKeys
     {

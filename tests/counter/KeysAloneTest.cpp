@@ -57,6 +57,54 @@ TEST_P(KeysAloneTest, EveryCounterBillFromNewToItsReceipt)
     }
 }
 
+// Enter walks the header boxes in the window's order into the lines, for a
+// member and for the walk-in, whose name box comes first.
+TEST_P(KeysAloneTest, EnterWalksTheHeaderIntoTheLines)
+{
+    {
+        TOutStockFront_FM w;
+        for (const char *code : {"M001", "999999999"}) {
+            SCOPED_TRACE(code);
+            QList<QWidget *> walk{w.DBEdit3, w.RzDBButtonEdit2, w.RzDBButtonEdit3, w.RzDBButtonEdit4,
+                                  w.RzDBButtonEdit5, nullptr};
+            if (QString::fromLatin1(code) == QStringLiteral("999999999"))
+                walk.prepend(w.Edit1);
+            enterWalks(w, QString::fromLatin1(code), walk);
+            key(Qt::Key_Escape);
+        }
+    }
+    {
+        TPOSFrontForm w;
+        enterWalks(w, QStringLiteral("M001"), {nullptr});
+        key(Qt::Key_Escape);
+        // The walk-in's name is typed first; Enter there goes on to the goods.
+        enterWalks(w, QStringLiteral("999999999"), {w.Edit1, nullptr});
+        EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+        EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+        key(Qt::Key_Escape);
+    }
+}
+
+// Right starts a line from the ready time and the first three staff boxes;
+// in the last staff box it is the caret's.
+TEST_P(KeysAloneTest, RightStartsALineFromTheReadyTimeAndTheFirstStaffBoxes)
+{
+    TOutStockFront_FM w;
+    const QList<QPair<QWidget *, bool>> boxes{{w.DBEdit3, true},         {w.RzDBButtonEdit2, true},
+                                              {w.RzDBButtonEdit3, true}, {w.RzDBButtonEdit4, true},
+                                              {w.RzDBButtonEdit5, false}};
+    for (const auto &[box, starts] : boxes) {
+        SCOPED_TRACE(box->metaObject()->className());
+        show(w);
+        if (w.billMode() != QStringLiteral("新增帐单"))
+            key(Qt::Key_F8);
+        box->setFocus();
+        key(Qt::Key_Right);
+        EXPECT_EQ(inGrid(w), starts);
+        key(Qt::Key_Escape);
+    }
+}
+
 // The top-up and the bonus credit: F8, the customer by his card, Enter to
 // the amount, Enter to the memo, and the bill saved from the keyboard, the
 // one by Enter in the memo and Yes to the print question, the other by F11,

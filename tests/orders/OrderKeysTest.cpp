@@ -57,6 +57,68 @@ TEST_P(OrderKeysTest, EveryOrderBillFromNewToItsReceipt)
     }
 }
 
+// Enter walks each window's header boxes in its order into the lines; Right
+// in the ready time starts a line in the order window only, the credit
+// windows leave it to the caret.
+TEST_P(OrderKeysTest, EnterWalksTheHeaderIntoTheLines)
+{
+    {
+        SCOPED_TRACE("订单管理");
+        TOrderForm w;
+        enterWalks(w, QStringLiteral("M001"), {w.DBEdit3, nullptr});
+        key(Qt::Key_Escape);
+        enterWalks(w, QStringLiteral("999999999"), {w.Edit1, w.DBEdit3});
+        key(Qt::Key_Right);
+        EXPECT_TRUE(inGrid(w));
+        key(Qt::Key_Escape);
+    }
+    {
+        SCOPED_TRACE("金额签单");
+        TSignMoneyForm w;
+        enterWalks(w, QStringLiteral("M001"), {w.DBEdit3, w.RzDBButtonEdit2, w.RzDBButtonEdit3, w.RzDBButtonEdit4, nullptr});
+        key(Qt::Key_Escape);
+        enterWalks(w, QStringLiteral("999999999"), {w.Edit1, w.DBEdit3});
+        key(Qt::Key_Right);
+        EXPECT_EQ(QApplication::focusWidget(), w.DBEdit3);
+        key(Qt::Key_Escape);
+    }
+    {
+        SCOPED_TRACE("数量签单");
+        TSIGNForm w;
+        enterWalks(w, QStringLiteral("M001"), {w.DBEdit3, w.RzDBButtonEdit2, nullptr});
+        key(Qt::Key_Escape);
+        enterWalks(w, QStringLiteral("M001"), {w.DBEdit3});
+        key(Qt::Key_Right);
+        EXPECT_EQ(QApplication::focusWidget(), w.DBEdit3);
+        key(Qt::Key_Escape);
+    }
+    {
+        SCOPED_TRACE("签单结帐");
+        TCheckSignForm w;
+        enterWalks(w, QStringLiteral("M001"), {w.DBGrid2->view(), nullptr});
+        key(Qt::Key_Escape);
+    }
+}
+
+// The credit windows take no payment: F9 leaves the focus and the bill as they are.
+TEST_P(OrderKeysTest, TheCreditWindowsHaveNoF9)
+{
+    const QList<QPair<const char *, std::function<std::unique_ptr<TBillFrame>()>>> windows{
+        {"金额签单", [] { return std::make_unique<TSignMoneyForm>(); }},
+        {"数量签单", [] { return std::make_unique<TSIGNForm>(); }},
+    };
+    for (const auto &[name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TBillFrame> w = make();
+        ScriptedDialogs none;
+        enterWalks(*w, QStringLiteral("M001"), {w->DBEdit3});
+        key(Qt::Key_F9);
+        EXPECT_EQ(QApplication::focusWidget(), w->DBEdit3);
+        EXPECT_EQ(w->billMode(), QStringLiteral("新增帐单"));
+        key(Qt::Key_Escape);
+    }
+}
+
 // The order and credit windows cover the work area whole at the shop's
 // smallest screens.
 TEST_P(OrderKeysTest, OrderBillWindowsOpenBorderlessOverTheWorkArea)

@@ -249,6 +249,20 @@ TEST_P(CPYWTest, AnImpossibleReadyTimeIsRefusedAtTheSaveNotSwappedForTheOneBefor
               QDateTime(QDate(2026, 12, 20), QTime(18, 0)));
 }
 
+// Enter walks the customer (and the walk-in's name) to the ready time and
+// from there into the lines; Right in the ready time is the caret's.
+TEST_P(CPYWTest, EnterWalksTheHeaderIntoTheLines)
+{
+    window = std::make_unique<TCPYWForm>();
+    TCPYWForm &w = *window;
+    enterWalks(w, QStringLiteral("999999999"), {w.Edit1, w.DBEdit3});
+    key(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w.DBEdit3));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(inGrid(w));
+    key(Qt::Key_Escape);
+}
+
 TEST_P(CPYWTest, AJobFromNewToItsTicketByKeysAlone)
 {
     receiptPrinter();

@@ -109,7 +109,7 @@ TEST_P(HandleCheckTest, TheBillFoundIsRepricedForTheClassAndTheWholeRestProposed
     EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
     EXPECT_EQ(w.RzEdit4->text(), QStringLiteral("李师傅"));   // the sorting's 修片员
     EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("1000.00"));
-    // Squeezed beside the name, a debt must still read in full.
+    // A debt must read in full.
     EXPECT_GE(w.RzEdit2->width() - 8, w.RzEdit2->fontMetrics().horizontalAdvance(QStringLiteral("-100000.00")));
     const struct { const char *price, *amount; } lines[] = {{"12.00", "24.00"}, {"8.00", "8.00"}, {"1.50", "15.00"}, {"0.00", "0.00"}};
     ASSERT_EQ(w.ADOQuery2->recordCount(), 4);
@@ -345,13 +345,14 @@ TEST_P(HandleCheckTest, AClassPriceTimesAQuantityBeyondWhatABillHoldsIsRefusedNo
 TEST_P(HandleCheckTest, ACustomersNameIsSeenWholeOnA1024Screen)
 {
     addSorted(QStringLiteral("001"), QStringLiteral("M001"), "30", {{QStringLiteral("A"), 2}});
-    db().exec(QStringLiteral("update customer_master set cust_name = '欧阳晓明华' where cust_no = 'M001'"));
+    // A firm's name, as long as the customer lists show it.
+    db().exec(QStringLiteral("update customer_master set cust_name = '欧阳晓明华摄影工作室' where cust_no = 'M001'"));
     THandleCheckForm &w = open();
     w.setWindowState(Qt::WindowNoState);
     w.resize(1024, 768);
     find(QStringLiteral("001"));
     QApplication::processEvents();
-    EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("欧阳晓明华"));
+    EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("欧阳晓明华摄影工作室"));
     EXPECT_GE(w.RzEdit1->width() - 8, w.RzEdit1->fontMetrics().horizontalAdvance(w.RzEdit1->text()));
     EXPECT_GE(w.RzEdit2->width() - 8, w.RzEdit2->fontMetrics().horizontalAdvance(QStringLiteral("-100000.00")));
 }
