@@ -52,7 +52,14 @@ ShopTimings ShopBench::run(const QString &label)
     out.label = label;
     startUp(out);
     Connection &db = DataModule1->db();
-    const QDateTime newest = Dataset::toDateTime(db.scalar(QStringLiteral("select max(out_s_time) from out_stock")));
+    // The shop's own newest bill: a generated shop ends before the day it is
+    // benchmarked, and the benchmark's saves of today would otherwise make
+    // today, with only their bills, the day its day reports read.
+    QDateTime newest = Dataset::toDateTime(db.scalar(QStringLiteral("select max(out_s_time) from out_stock "
+                                                                    "where out_s_time < ?"),
+                                                     {db.serverDate().startOfDay()}));
+    if (!newest.isValid())
+        newest = Dataset::toDateTime(db.scalar(QStringLiteral("select max(out_s_time) from out_stock")));
     const QDateTime monthAgo = newest.addDays(-30);
     const QList<Sample> samples = memberBills(db, monthAgo, 2 * (m_runs + 1));
     m_replay = BareEngine::open(db.params());
