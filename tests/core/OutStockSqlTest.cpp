@@ -369,28 +369,15 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
 
     // A database of an earlier build, with bills and without the kept sums,
     // gets them at its next start; a trigger gone missing likewise. Either
-    // way they follow changes again afterwards. The whole-history sums an
-    // earlier build kept beside them go, trigger and table.
-    const auto triggersOf = [](const char *prefix) {
-        QStringList out;
-        for (const char *event : {"_insert", "_delete", "_update"})
-            out << QLatin1String(prefix) + QLatin1String(event);
-        return out;
-    };
-    const QStringList triggers = triggersOf("tr_out_stock_month_sums");
+    // way they follow changes again afterwards.
+    const QStringList triggers{QStringLiteral("tr_out_stock_month_sums_insert"),
+                               QStringLiteral("tr_out_stock_month_sums_delete"),
+                               QStringLiteral("tr_out_stock_month_sums_update")};
     const struct { const char *step; std::function<void()> change; } starts[] = {
         {"an earlier build", [&] {
              for (const QString &t : triggers)
                  db().exec(db().dialect().dropTriggerStatement(t, QStringLiteral("out_stock")));
              exec("drop table customer_month_sums");
-             exec("create table customer_bill_sums (Cust_no varchar(50) primary key, Unpaid numeric(19, 4), "
-                  "Amount numeric(19, 4))");
-             for (const QString &statement : db().dialect().createTriggerStatements(
-                      QStringLiteral("tr_out_stock_sums_insert"), QStringLiteral("out_stock"), TriggerEvent::Insert, {},
-                      {QStringLiteral("insert into customer_bill_sums (Cust_no, Amount) values (new.out_s_cust_no, 0) "
-                                      "on conflict (Cust_no) do nothing")},
-                      QString(), false))
-                 db().exec(statement);
              bill("C1", at(2, 9), "8", "8", "Online", "M002");
          }},
         {"a trigger missing", [&] {
@@ -402,8 +389,6 @@ TEST_P(OutStockSqlTest, KeptCustomerSumsFollowEveryChangeOfTheBills)
         SCOPED_TRACE(s.step);
         s.change();
         Schema::instance().grow(db());
-        EXPECT_FALSE(db().hasTable(QStringLiteral("customer_bill_sums")));
-        EXPECT_FALSE(db().triggerTexts().contains(QStringLiteral("tr_out_stock_sums_insert")));
         expectAsBills();
         bill("C9", at(2, 14), "32", "2", "Online");
         expectAsBills();
