@@ -120,6 +120,16 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
         Dialogs::applicationError(e.message());
     }
     RzDBButtonEdit1->findButton()->setVisible(m_rules.customer.lookup);
+    if (m_rules.keys.set == BillKeys::EscOnly) {
+        // Without function keys the buttons are the keyboard's too: Tab
+        // reaches them and Space presses them, from the memo on, 保存 first.
+        QWidget *before = DBEdit4;
+        for (QPushButton *button : {RzBitBtn12, RzBitBtn13, RzBitBtn7, RzBitBtn5, RzBitBtn6, RzBitBtn14}) {
+            button->setFocusPolicy(Qt::TabFocus);
+            setTabOrder(before, button);
+            before = button;
+        }
+    }
     SetBillMode(SavedMode);
 }
 

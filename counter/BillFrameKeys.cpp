@@ -179,7 +179,9 @@ bool TBillFrame::windowKey(QKeyEvent *event)
             return true;
         }
         if (focus && (focus == DBEdit4 || DBEdit4->isAncestorOf(focus))) {
-            RzBitBtn12Click(DBEdit4);
+            // A bill worked with its buttons is saved with its button alone.
+            if (m_rules.keys.set == BillKeys::Full)
+                RzBitBtn12Click(DBEdit4);
             return true;
         }
         return false;

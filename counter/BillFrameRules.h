@@ -31,7 +31,7 @@ enum class AreaRule {
 };
 enum class BillKeys {
     Full,      // F8 to F11, Esc, Insert, Delete
-    EscOnly,   // worked with the buttons; only Esc closes
+    EscOnly,   // worked with the buttons, reached by Tab; only Esc closes, Enter in the memo saves nothing
 };
 
 // One column of the line grid, at the index the grid shows it. The line

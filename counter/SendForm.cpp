@@ -1,6 +1,5 @@
 #include "SendForm.h"
 
-#include <QKeyEvent>
 #include <QMap>
 #include <algorithm>
 
@@ -50,14 +49,6 @@ TSendForm::TSendForm(QWidget *parent) : TBillFrame(rules, parent), RzBitBtn1(RzB
                            static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit6),
                            static_cast<QWidget *>(RzEdit2)})
         showHeaderField(field, false);
-    // Without function keys the buttons are the keyboard's too: Tab reaches
-    // them and Space presses them, from the memo on: 保存 first.
-    QWidget *before = DBEdit4;
-    for (QPushButton *button : {RzBitBtn12, RzBitBtn13, RzBitBtn7, RzBitBtn5, RzBitBtn6, RzBitBtn14}) {
-        button->setFocusPolicy(Qt::TabFocus);
-        setTabOrder(before, button);
-        before = button;
-    }
     SetBillMode(QStringLiteral("取消"));
 }
 
@@ -86,15 +77,6 @@ void TSendForm::modeSet(const QString &mode)
     DBGrid1->setEnabled(true);
     for (int column : {int(ColGoodsNo), int(ColNum)})
         DBGrid1->setColumnReadOnly(column, !entering);
-}
-
-bool TSendForm::memberKey(QKeyEvent *event)
-{
-    // The gift is saved with its button alone: Enter in the memo is only the memo's.
-    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    QWidget *focus = keyFocus();
-    return enter && focus && (focus == DBEdit4 || DBEdit4->isAncestorOf(focus));
 }
 
 void TSendForm::reloadLines()

@@ -28,7 +28,6 @@ protected:
     void addLineToSaved() override;
     void deleteLineOfSaved() override;
     QString lastLineNo() override;
-    bool memberKey(QKeyEvent *event) override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::named(); }
 
 private:
