@@ -49,17 +49,18 @@ SqlQuery OrderSql::list(const ListFilter &f)
         {"XPState", f.XPState}, {"TSState", f.TSState}, {"KPState", f.KPState}};
     for (const auto &[column, value] : flags)
         if (value)
-            where.add(QStringLiteral("%1 = ?").arg(QLatin1String(column)), {*value});
+            where.add(QLatin1String(column) + QLatin1String(" = ?"), {*value});
     if (!f.customer.isEmpty())
         where.add(QStringLiteral("out_s_cust_no like ?") + QLatin1String(LikeEscape), {containsPattern(f.customer)});
     if (f.from.isValid() && f.to.isValid()) {
         const auto [first, last] = std::minmax(f.from, f.to);
         where.add(QStringLiteral("out_s_time >= ? and out_s_time <= ?"), {first, last});
     }
-    QString sql = QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name as CustName from out_stock o "
-                                 " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
-                      .arg(OutStockSql::owedExpression(QStringLiteral("o.")))
-        + where.sql();
+    // The desks refresh it often: its fixed head is made once.
+    static const QString head = QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name as CustName from out_stock o "
+                                               " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
+                                    .arg(OutStockSql::owedExpression(QStringLiteral("o.")));
+    QString sql = head + where.sql();
     if (f.openPrepaid)
         sql += OutStockSql::openPrepaidFilter();
     sql += QStringLiteral(" order by o.out_s_no ");

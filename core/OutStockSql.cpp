@@ -7,6 +7,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Dataset.h"
 
+#include <QHash>
+
 namespace {
 // The sum of a column over the customer's live bills up to the time: his
 // kept sums of the months before the time's month, and his bills of that
@@ -184,8 +186,15 @@ QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QStri
 
 QString OutStockSql::owedExpression(const QString &alias)
 {
-    return QStringLiteral("(case when %1out_s_type = '取件' and %1DJState = '结帐' then coalesce(%1out_s_unpaid, 0) "
-                          "else coalesce(%1out_s_amount, 0) - coalesce(%1out_s_paid, 0) - coalesce(%1out_s_thispaid, 0) "
-                          "- coalesce(%1out_s_freepaid, 0) end)")
-        .arg(alias);
+    // Part of every list's text, made at each refresh: made once per alias.
+    thread_local QHash<QString, QString> made;
+    if (const auto found = made.constFind(alias); found != made.cend())
+        return found.value();
+    const QString expression =
+        QStringLiteral("(case when %1out_s_type = '取件' and %1DJState = '结帐' then coalesce(%1out_s_unpaid, 0) "
+                       "else coalesce(%1out_s_amount, 0) - coalesce(%1out_s_paid, 0) - coalesce(%1out_s_thispaid, 0) "
+                       "- coalesce(%1out_s_freepaid, 0) end)")
+            .arg(alias);
+    made.insert(alias, expression);
+    return expression;
 }

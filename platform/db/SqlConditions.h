@@ -25,9 +25,14 @@ public:
     // " and (c1) and (c2)", ready to follow "where 1 = 1".
     QString sql() const
     {
-        QString s;
+        // Joined by hand: a list's text is made at every refresh.
+        qsizetype size = 0;
         for (const QString &c : m_conditions)
-            s += QStringLiteral(" and (%1)").arg(c);
+            size += c.size() + 7;
+        QString s;
+        s.reserve(size);
+        for (const QString &c : m_conditions)
+            s += QLatin1String(" and (") + c + QLatin1Char(')');
         return s;
     }
     const QVariantList &params() const { return m_params; }
