@@ -41,17 +41,6 @@ bool readsEveryColumn(const QString &sql)
     return star.match(sql).hasMatch();
 }
 
-// The server connection's libpq handle, or none.
-PGconn *serverHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    // Qt names the handle's type after libpq's struct, not its typedef.
-    const QByteArrayView type = handle.isValid() ? QByteArrayView(handle.typeName()) : QByteArrayView();
-    if (type != "pg_conn*" && type != "PGconn*")
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
 QString sqlErrorText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
@@ -152,23 +141,15 @@ bool Connection::connectionLost() const
 {
     if (m_params.engine != Engine::Postgres)
         return false;
-    const QVariant handle = database().driver()->handle();
-    // Qt names the handle's type after libpq's struct, not its typedef.
-    const QByteArrayView type = handle.isValid() ? QByteArrayView(handle.typeName()) : QByteArrayView();
-    if (type != "pg_conn*" && type != "PGconn*")
-        return false;
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
-    return !conn || PQstatus(conn) != CONNECTION_OK;
+    bool server = false;
+    PGconn *conn = PgSession::handle(database(), &server);
+    return server && (!conn || PQstatus(conn) != CONNECTION_OK);
 }
 
 PgSession &Connection::serverSession()
 {
-    if (!m_serverSession) {
-        PGconn *conn = serverHandle(database());
-        if (!conn)
-            throw DbError(QStringLiteral("数据库连接没有服务器的会话"));
-        m_serverSession = std::make_unique<PgSession>(conn);
-    }
+    if (!m_serverSession)
+        m_serverSession = std::make_unique<PgSession>(PgSession::handle(database()));
     return *m_serverSession;
 }
 

@@ -1,6 +1,8 @@
 #include "PgStatement.h"
 
 #include <QDate>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QDateTime>
 #include <QTime>
 #include <QUuid>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 // The server's type numbers (pg_type.oid) that Qt's driver tells apart.
@@ -114,6 +117,17 @@ QDateTime isoDateTime(const char *text, int length)
 
 // --- the session ---
 
+PGconn *PgSession::handle(const QSqlDatabase &db, bool *server)
+{
+    const QVariant handle = db.driver()->handle();
+    // Qt names the handle's type after libpq's struct, not its typedef.
+    const QByteArrayView type = handle.isValid() ? QByteArrayView(handle.typeName()) : QByteArrayView();
+    const bool ours = type == "pg_conn*" || type == "PGconn*";
+    if (server)
+        *server = ours;
+    return ours ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+}
+
 QByteArray PgSession::newName()
 {
     return QByteArrayLiteral("quom_kept_") + QByteArray::number(++m_count);
@@ -146,9 +160,21 @@ void PgSession::ended()
 
 QString PgSession::refusal() const
 {
-    if (m_conn && PQtransactionStatus(m_conn) == PQTRANS_ACTIVE)
-        return QStringLiteral("程序错误：同一数据库连接上另一条查询的结果尚未读完，不能执行新的语句。");
-    return {};
+    if (!m_conn || PQtransactionStatus(m_conn) != PQTRANS_ACTIVE)
+        return {};
+    // Qt's driver streamed a read. Having handed out its last row it leaves
+    // the end of the command unread until its next statement, even past
+    // finish(): the session is free once that end is read. Reading input
+    // takes no row from the driver; a row it has yet to take keeps the
+    // session busy, and a statement of ours would discard it.
+    while (PQconsumeInput(m_conn) && PQisBusy(m_conn)) {
+        pollfd wait{PQsocket(m_conn), POLLIN, 0};
+        if (wait.fd < 0 || poll(&wait, 1, -1) < 0)
+            break;
+    }
+    if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) != PQTRANS_ACTIVE)
+        return {};
+    return QStringLiteral("程序错误：同一数据库连接上另一条查询的结果尚未读完，不能执行新的语句。");
 }
 
 // --- the statement ---

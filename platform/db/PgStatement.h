@@ -23,6 +23,9 @@ public:
     PgSession(const PgSession &) = delete;
     PgSession &operator=(const PgSession &) = delete;
 
+    // The libpq handle under Qt's driver; none, with *server false, when
+    // the database is not the server's.
+    static PGconn *handle(const class QSqlDatabase &db, bool *server = nullptr);
     PGconn *conn() const { return m_conn; }
     // A name no other statement of the session had: Qt's driver names its
     // own "qpsqlpstmt_", and a name let go may still wait for its deallocation.
