@@ -31,11 +31,15 @@ int storedInteger(const QVariant &value, int missing)
 SystemSettings SystemSettings::read(Connection &db, const QString &computerNo)
 {
     SystemSettings s;
-    QSqlQuery q(db.database());
-    db.run(q, QStringLiteral(" Select Head, [Position] From Register Where ComputerNo = ? "), {computerNo});
-    if (q.next()) {
-        s.Head = q.value(0).toString();
-        s.Position = q.value(1).toString();
+    {
+        // Done with before the next statement: the server's driver keeps the
+        // session busy until its read is finished.
+        QSqlQuery q(db.database());
+        db.run(q, QStringLiteral(" Select Head, [Position] From Register Where ComputerNo = ? "), {computerNo});
+        if (q.next()) {
+            s.Head = q.value(0).toString();
+            s.Position = q.value(1).toString();
+        }
     }
     for (const SettingKey &k : settingKeys()) {
         if (std::holds_alternative<std::monostate>(k.window))

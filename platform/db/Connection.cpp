@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "Dataset.h"
 #include "DbError.h"
+#include "PgStatement.h"
 #include "SqliteStatement.h"
 #include "UpgradeMarker.h"
 #include "platform/base/PrivateFile.h"
@@ -93,7 +94,7 @@ Connection::Connection(const ConnectionParams &params)
         watchSchema();
         setUpSession();
     } catch (const DbError &e) {
-        forgetPrepared();
+        endServerSession();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -140,13 +141,24 @@ bool Connection::connectionLost() const
 {
     if (m_params.engine != Engine::Postgres)
         return false;
-    const QVariant handle = database().driver()->handle();
-    // Qt names the handle's type after libpq's struct, not its typedef.
-    const QByteArrayView type = handle.isValid() ? QByteArrayView(handle.typeName()) : QByteArrayView();
-    if (type != "pg_conn*" && type != "PGconn*")
-        return false;
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
-    return !conn || PQstatus(conn) != CONNECTION_OK;
+    bool server = false;
+    PGconn *conn = PgSession::handle(database(), &server);
+    return server && (!conn || PQstatus(conn) != CONNECTION_OK);
+}
+
+PgSession &Connection::serverSession()
+{
+    if (!m_serverSession)
+        m_serverSession = std::make_unique<PgSession>(PgSession::handle(database()));
+    return *m_serverSession;
+}
+
+void Connection::endServerSession()
+{
+    if (m_serverSession)
+        m_serverSession->ended();
+    forgetPrepared();
+    m_serverSession.reset();
 }
 
 DbError Connection::lostError() const
@@ -162,7 +174,7 @@ void Connection::reconnectIfLost()
     if (m_depth > 0)
         throw lostError();
     // Statements prepared on the ended session are gone with it.
-    forgetPrepared();
+    endServerSession();
     QSqlDatabase db = database();
     db.close();
     if (!db.open())
@@ -272,7 +284,8 @@ void Connection::setNewConnectionObserver(StatementObserver observer)
 
 Connection::~Connection()
 {
-    forgetPrepared();
+    // Closing the session deallocates its statements.
+    endServerSession();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -387,18 +400,16 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
                 throw failure(made.native->error());
             made.rows.reset(new Rows(this, made.native.get()));
         } else {
-            made.query = std::make_unique<QSqlQuery>(database());
-            made.query->setForwardOnly(true);
-            made.query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-            if (!made.query->prepare(made.text))
-                throw failure(made.query->lastError());
-            made.rows = std::make_unique<Rows>(made.query.get());
+            made.server = std::make_unique<PgStatement>(serverSession(), made.text);
+            if (!made.server->prepare())
+                throw failure(made.server->error());
+            made.rows.reset(new Rows(this, made.server.get()));
         }
         if (int(m_prepared.size()) >= Kept) {
             // The oldest not still being read: a report reading its rows may
             // run other statements for each of them.
             auto oldest = std::find_if(m_prepared.begin(), m_prepared.end(),
-                                       [](const Prepared &p) { return !(p.native ? p.native->reading() : p.query->isActive()); });
+                                       [](const Prepared &p) { return !(p.native ? p.native->reading() : p.server->reading()); });
             if (oldest == m_prepared.end())
                 oldest = m_prepared.begin();
             m_preparedByText.remove(oldest->sql);
@@ -436,12 +447,12 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
                 throw failure(statement.error());
         }
     }
-    QSqlQuery &query = *prepared.query;
+    PgStatement &statement = *prepared.server;
     const auto prepareAgain = [&] {
         prepared.runs = 0;
         prepared.refused = false;
-        if (!query.prepare(prepared.text))
-            throw failure(query.lastError());
+        if (!statement.prepare())
+            throw failure(statement.error());
     };
     // Prepared anew before the engine would share a plan: the text is parsed
     // once in so many runs, not at every run as on a query of its own.
@@ -450,45 +461,29 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
         prepareAgain();
     if (m_observer)
         m_observer(prepared.text, bound);
-    const auto bind = [&] {
-        // Read as const: the observer may share the list, and a write access would copy it.
-        for (qsizetype i = 0; i < bound.size(); ++i)
-            query.bindValue(int(i), std::as_const(bound)[i]);
-    };
-    bind();
-    const auto run = [&] {
-        for (bool again = false;; again = true) {
-            ++prepared.runs;
-            if (execWatched(query, widens && !again))
-                return;
-            const QSqlError error = query.lastError();
-            query.finish();
-            if (schemaMoved() && !again) {
-                prepared.columns = {};
-                prepareAgain();
-                bind();
-                continue;
-            }
-            if (!resultChanged(error) || again)
-                throw failure(error);
-            prepared.columns = {};
-            prepared.refused = true;
-            // The refusal failed the transaction: the save fails, and the
-            // next run prepares the statement anew.
-            if (m_depth > 0)
-                throw failure(error);
-            prepareAgain();
-            bind();
-        }
-    };
-    run();
-    return *prepared.rows;
+    for (bool again = false;; again = true) {
+        ++prepared.runs;
+        if (statement.run(bound))
+            return *prepared.rows;
+        const QSqlError error = statement.error();
+        if (!resultChanged(error) || again)
+            throw failure(error);
+        prepared.columns = {};
+        prepared.refused = true;
+        // The refusal failed the transaction: the save fails, and the
+        // next run prepares the statement anew.
+        if (m_depth > 0)
+            throw failure(error);
+        prepareAgain();
+    }
 }
 
 bool Connection::Rows::next()
 {
     if (m_query)
         return m_query->next();
+    if (m_server)
+        return m_server->next();
     if (m_native->next())
         return true;
     if (m_native->failed())
@@ -498,11 +493,15 @@ bool Connection::Rows::next()
 
 QVariant Connection::Rows::value(int column) const
 {
+    if (m_server)
+        return m_server->value(column);
     return m_query ? m_query->value(column) : m_native->value(column);
 }
 
 int Connection::Rows::numRowsAffected() const
 {
+    if (m_server)
+        return m_server->changes();
     return m_query ? m_query->numRowsAffected() : m_native->changes();
 }
 
@@ -510,6 +509,8 @@ void Connection::Rows::finish()
 {
     if (m_query)
         m_query->finish();
+    else if (m_server)
+        m_server->finish();
     else
         m_native->finish();
 }
@@ -540,7 +541,7 @@ const Connection::Columns &Connection::preparedColumns(const QString &sql)
         if (prepared.native)
             prepared.native->describe(prepared.columns.names, prepared.columns.types);
         else
-            prepared.columns = describe(*prepared.query);
+            prepared.server->describe(prepared.columns.names, prepared.columns.types);
     }
     return prepared.columns;
 }
@@ -703,6 +704,7 @@ void Connection::swapTarget(Connection &other)
     std::swap(m_name, other.m_name);
     std::swap(m_failed, other.m_failed);
     std::swap(m_lost, other.m_lost);
+    std::swap(m_serverSession, other.m_serverSession);
     std::swap(m_prepared, other.m_prepared);
     std::swap(m_preparedByText, other.m_preparedByText);
     std::swap(m_schemaWatch, other.m_schemaWatch);

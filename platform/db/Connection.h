@@ -102,8 +102,7 @@ public:
     enum class Plan { Shared, ForTheseValues };
 
     // The rows of a statement that ran: through the engine's own interface
-    // for a statement kept prepared on the embedded engine, through Qt's
-    // driver otherwise.
+    // for a statement kept prepared, through Qt's driver otherwise.
     class Rows
     {
     public:
@@ -118,9 +117,11 @@ public:
     private:
         friend class Connection;
         Rows(Connection *db, class SqliteStatement *native) : m_db(db), m_native(native) {}
+        Rows(Connection *db, class PgStatement *server) : m_db(db), m_server(server) {}
         Connection *m_db = nullptr;
         class QSqlQuery *m_query = nullptr;
         class SqliteStatement *m_native = nullptr;
+        class PgStatement *m_server = nullptr;
     };
 
     // Runs a statement with values on a query the connection keeps prepared
@@ -177,6 +178,10 @@ private:
     static WaitIndicator &waitIndicator();
     static int refuseWhileWatched(void *watch, int, const char *, const char *, const char *, const char *);
     DbError failure(const class QSqlError &error);
+    // The server's session the kept statements share, made at the first.
+    class PgSession &serverSession();
+    // The session ended, or is about to: its statements go without a word to it.
+    void endServerSession();
     bool resultChanged(const class QSqlError &error) const;
 
     ConnectionParams m_params;
@@ -194,12 +199,13 @@ private:
         bool moved = false;
     };
     std::unique_ptr<SchemaWatch> m_schemaWatch = std::make_unique<SchemaWatch>();
-    // Prepared queries by the program's text, the least recently used first,
-    // with the text the engine got.
+    std::unique_ptr<class PgSession> m_serverSession;
+    // Prepared statements by the program's text, the least recently used
+    // first, with the text the engine got.
     struct Prepared
     {
         QString sql, text;
-        std::unique_ptr<class QSqlQuery> query;            // on the server
+        std::unique_ptr<class PgStatement> server;         // on the server
         std::unique_ptr<class SqliteStatement> native;     // on the embedded engine
         std::unique_ptr<Rows> rows;
         Columns columns;

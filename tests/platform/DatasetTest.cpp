@@ -400,27 +400,26 @@ Read readThroughQt(Connection &db, const QString &sql, const QVariantList &param
 }
 
 // Windows read a column's type and each value's type: rows read through the
-// embedded engine's own interface must come out exactly as through Qt's
-// driver, for every declared type, NULLs, expressions and an empty result.
+// engine's own interface must come out exactly as through Qt's driver, for
+// every declared type, NULLs, expressions and an empty result.
 TEST_P(DatasetTest, KeptReadsGiveTheTypesAndValuesOfQtsDriver)
 {
-    if (engine() != Engine::Sqlite)
-        GTEST_SKIP() << "the server's rows come through Qt's driver";
     insert(QStringLiteral("full"), "12.3456", QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)));
     db->exec(QStringLiteral("insert into Sample(code) values (?)"), {QStringLiteral("empty")});
     const QByteArray bytes("a\0b", 3);
-    const struct
+    struct Case
     {
         const char *sql;
         QVariantList params;
-    } cases[] = {
+    };
+    QVector<Case> cases = {
         {"select * from Sample where code = ?", {QStringLiteral("full")}},
         {"select * from Sample where code = ? ", {QStringLiteral("empty")}},
         {"select * from Sample where code = ?  ", {QStringLiteral("none")}},
-        {"select count(*), sum(amount), max(stamp), null, 'x', 1.5, n * 2, coalesce(n, 0), flag, x'00ff' "
+        {"select count(*), sum(amount), max(stamp), null, 'x', 1.5, max(n) * 2, coalesce(max(n), 0), x'00ff' "
          "from Sample where code = ?",
          {QStringLiteral("full")}},
-        {"select count(*), sum(amount), max(stamp), null, 'x', 1.5, n * 2, coalesce(n, 0), flag, x'00ff' "
+        {"select count(*), sum(amount), max(stamp), null, 'x', 1.5, max(n) * 2, coalesce(max(n), 0), x'00ff' "
          "from Sample where code = ? ",
          {QStringLiteral("none")}},
         {"select n * 2 as twice, code as \"Quoted\" from Sample where n is null or n > ? order by code", {0}},
@@ -431,6 +430,27 @@ TEST_P(DatasetTest, KeptReadsGiveTheTypesAndValuesOfQtsDriver)
          {QStringLiteral("门市"), QString(), QString(QLatin1String("")), 7, qint64(1) << 40, 1.25, bytes, true,
           QVariant::fromValue(Money::parse(QStringLiteral("3.5")))}},
     };
+    if (engine() == Engine::Postgres) {
+        // The server's other types: what the schema's columns and the
+        // program's expressions give, and values at their edges.
+        db->exec(QStringLiteral("create table kinds (id serial primary key, pic bytea, big bigint, small smallint, "
+                                "day date, at time, zoned timestamptz, real4 real)"));
+        db->exec(QStringLiteral("insert into kinds (pic, big, small, day, at, zoned, real4) values "
+                                "(decode('00ff27', 'hex'), -9007199254740993, -7, '2028-02-29', '23:59:58.5', "
+                                "'2026-12-14 09:30:05+08', 0.1), (null, null, null, null, null, null, null)"));
+        cases << Case{"select * from kinds where id >= ? order by id", {1}}
+              << Case{"select * from kinds where id > ?", {5}}
+              << Case{"select cast(? as bytea) as pic, cast(? as bigint), cast(? as numeric(19,4)), "
+                      "cast('NaN' as numeric), cast('-Infinity' as float8), cast(? as timestamp(0)), "
+                      "cast(? as time), cast(? as date), cast(? as boolean), cast(? as integer), "
+                      "to_char(localtimestamp(0), 'YYYY') = to_char(cast(? as timestamp), 'YYYY') as same, "
+                      "cast(stamp as date), cast(stamp as time), date_trunc('month', stamp), "
+                      "cast('12:00:00+08' as timetz), 1e300 * 10 as big "
+                      "from Sample where code = ?",
+                      {bytes, qint64(1) << 53, QVariant::fromValue(Money::parse(QStringLiteral("-0.0001"))),
+                       QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)), QTime(7, 8, 9, 10), QDate(2026, 1, 31),
+                       false, -2147483647, QDateTime::currentDateTime(), QStringLiteral("full")}};
+    }
     for (const auto &c : cases) {
         const QString sql = QString::fromUtf8(c.sql);
         SCOPED_TRACE(c.sql);
@@ -448,12 +468,15 @@ TEST_P(DatasetTest, KeptReadsGiveTheTypesAndValuesOfQtsDriver)
                 const QVariant &theirs = qt.rows[r][col];
                 EXPECT_EQ(mine.metaType().id(), theirs.metaType().id());
                 EXPECT_EQ(mine.isNull(), theirs.isNull());
-                EXPECT_EQ(mine, theirs);
+                const auto nan = [](const QVariant &v) { return v.typeId() == QMetaType::Double && qIsNaN(v.toDouble()); };
+                if (!nan(mine) || !nan(theirs))
+                    EXPECT_EQ(mine, theirs);
             }
         }
     }
     // The empty text is text, not NULL, and NULL stays NULL.
-    const Read bound = readKept(*db, QStringLiteral("select ? is null, ? is null"), {QString(), QString(QLatin1String(""))});
+    const Read bound = readKept(*db, QStringLiteral("select cast(? as text) is null, cast(? as text) is null"),
+                                {QString(), QString(QLatin1String(""))});
     ASSERT_EQ(bound.rows.size(), 1);
     EXPECT_EQ(bound.rows[0][0].toInt(), 1);
     EXPECT_EQ(bound.rows[0][1].toInt(), 0);
