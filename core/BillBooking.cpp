@@ -467,7 +467,8 @@ void BillBooking::bookLine(Connection &db, const QString &billNo, BookingProfile
         // Bills never raise the received counter.
         throw DbError(QStringLiteral("单据 %1 不能按入库记帐").arg(billNo));
     case BookingProfile::Slip:
-        // A stored slip is never changed: its quantities are booked with it.
+    case BookingProfile::SlipSettlement:
+        // A stored slip or its settlement is never changed: its quantities are booked with it.
         throw DbError(QStringLiteral("单据 %1 是签单，不能追加明细记帐").arg(billNo));
     }
     Transaction tx(db);

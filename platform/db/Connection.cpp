@@ -394,8 +394,9 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
     if (found == m_preparedByText.end()) {
         Prepared made{sql, m_dialect->prepare(sql)};
         if (native) {
-            auto *handle = static_cast<sqlite3 *const *>(database().driver()->handle().constData());
-            made.native = std::make_unique<SqliteStatement>(*handle, made.text);
+            // The handle is read while the driver's QVariant holding it lives.
+            const QVariant handle = database().driver()->handle();
+            made.native = std::make_unique<SqliteStatement>(*static_cast<sqlite3 *const *>(handle.constData()), made.text);
             if (!made.native->prepare())
                 throw failure(made.native->error());
             made.rows.reset(new Rows(this, made.native.get()));
