@@ -9,31 +9,7 @@
 #include <vector>
 
 #include "platform/db/DbError.h"
-
-QString numberedMarkers(const QString &sql, int *count)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    int n = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            out += c;
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-        } else if (c == u'?') {
-            out += QLatin1Char('$') + QString::number(++n);
-        } else {
-            out += c;
-        }
-    }
-    if (count)
-        *count = n;
-    return out;
-}
+#include "platform/db/PgStatement.h"
 
 namespace {
 
@@ -242,7 +218,7 @@ private:
         if (found != m_statements.end())
             return found->second;
         int count = 0;
-        const QByteArray text = numberedMarkers(s.sql, &count).toUtf8();
+        const QByteArray text = PgStatement::numberedMarkers(s.sql, &count).toUtf8();
         Prepared p{"quom_bare_" + std::to_string(++s_count)};
         PGresult *result = PQprepare(m_conn, p.name.c_str(), text.constData(), count, nullptr);
         if (PQresultStatus(result) != PGRES_COMMAND_OK) {

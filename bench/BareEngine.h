@@ -41,6 +41,3 @@ protected:
     qint64 m_rows = 0;
 };
 
-// The text with the program's "?" markers numbered as the server's "$1",
-// "$2", ...; markers inside quotes are left alone.
-QString numberedMarkers(const QString &sql, int *count = nullptr);

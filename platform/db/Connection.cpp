@@ -402,7 +402,7 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
             made.rows.reset(new Rows(this, made.native.get()));
         } else {
             made.server = std::make_unique<PgStatement>(serverSession(), made.text);
-            if (!made.server->prepare())
+            if (!plannedEachRun(plan) && !made.server->prepare())
                 throw failure(made.server->error());
             made.rows.reset(new Rows(this, made.server.get()));
         }
@@ -455,17 +455,22 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
         if (!statement.prepare())
             throw failure(statement.error());
     };
-    // Prepared anew before the engine would share a plan: the text is parsed
-    // once in so many runs, not at every run as on a query of its own.
-    if (const int planned = m_dialect->runsPlannedForTheirValues();
-        prepared.refused || (plan == Plan::ForTheseValues && planned > 0 && prepared.runs >= planned))
+    // A read planned for its values is never kept with a plan on the
+    // server (PgStatement::run).
+    const bool eachRun = plannedEachRun(plan);
+    if (prepared.refused && !eachRun)
         prepareAgain();
     if (m_observer)
         m_observer(prepared.text, bound);
     for (bool again = false;; again = true) {
         ++prepared.runs;
-        if (statement.run(bound))
+        if (statement.run(bound, eachRun)) {
+            // Planned anew at each run, it follows a table another program
+            // widened without being refused: its columns are read again.
+            if (eachRun && prepared.columns.names.size() != statement.columnCount())
+                prepared.columns = {};
             return *prepared.rows;
+        }
         const QSqlError error = statement.error();
         if (!resultChanged(error) || again)
             throw failure(error);
@@ -477,6 +482,12 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
             throw failure(error);
         prepareAgain();
     }
+}
+
+bool Connection::plannedEachRun(Plan plan) const
+{
+    return m_params.engine == Engine::Postgres && plan == Plan::ForTheseValues
+        && m_dialect->runsPlannedForTheirValues() > 0;
 }
 
 bool Connection::Rows::next()

@@ -164,6 +164,8 @@ public:
 
 private:
     QStringList firstColumn(const QString &sql);
+    // Whether a kept statement run with this plan is planned with its values at every run.
+    bool plannedEachRun(Plan plan) const;
     void setUpSession();
     // A server connection that ended (server restarted, session terminated)
     // makes the operation that meets it fail with lostError(); the next

@@ -314,10 +314,10 @@ int Dataset::fieldIndex(const QString &name, int occurrence) const
             m_fieldColumns.clear();
             // Backwards, so that a name held twice keeps its first column.
             for (int i = int(m_fields.size()) - 1; i >= 0; --i)
-                m_fieldColumns.insert(m_fields[i].toCaseFolded(), i);
+                m_fieldColumns.insert({m_fields[i]}, i);
             m_fieldColumnsKnown = true;
         }
-        return m_fieldColumns.value(name.toCaseFolded(), -1);
+        return m_fieldColumns.value({name}, -1);
     }
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0 && occurrence-- == 0)

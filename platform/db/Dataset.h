@@ -218,10 +218,27 @@ private:
     QList<CalculatedField> m_calculated;
     PageSource m_pageSource;
     QHash<QString, QMetaType> m_declaredTypes;   // by lower-case name
-    // Each field's first column by case-folded name, made at the first
-    // look-up after the fields change: a save reads a header of dozens of
-    // fields by name, one by one.
-    mutable QHash<QString, int> m_fieldColumns;
+    // Each field's first column by its name whatever its case, made at the
+    // first look-up after the fields change: a save reads a header of dozens
+    // of fields by name, one by one. The name asked is hashed and compared
+    // folded character by character: a folded copy of it cost an allocation
+    // at every look-up.
+    struct FieldName
+    {
+        QString name;
+        friend bool operator==(const FieldName &a, const FieldName &b)
+        {
+            return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+        }
+        friend size_t qHash(const FieldName &key, size_t seed = 0)
+        {
+            size_t h = seed;
+            for (const QChar c : key.name)
+                h = h * 31 + c.toCaseFolded().unicode();
+            return h;
+        }
+    };
+    mutable QHash<FieldName, int> m_fieldColumns;
     mutable bool m_fieldColumnsKnown = false;
     bool m_cached = false;
 

@@ -1,4 +1,5 @@
 #include "PgStatement.h"
+#include "BoundNull.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -34,29 +35,6 @@ enum : Oid {
     TimetzOid = 1266,
     NumericOid = 1700,
 };
-
-// What Qt's driver bound as NULL: its null values and its invalid times.
-bool isNullValue(const QVariant &value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString *>(value.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray *>(value.constData())->isNull();
-    case QMetaType::QDateTime:
-        return !static_cast<const QDateTime *>(value.constData())->isValid();
-    case QMetaType::QDate:
-        return !static_cast<const QDate *>(value.constData())->isValid();
-    case QMetaType::QTime:
-        return !static_cast<const QTime *>(value.constData())->isValid();
-    case QMetaType::QUuid:
-        return static_cast<const QUuid *>(value.constData())->isNull();
-    default:
-        return false;
-    }
-}
 
 QByteArray doubleText(double d)
 {
@@ -244,8 +222,9 @@ bool PgStatement::prepare()
     }
     m_session.releaseWaiting();
     const QByteArray name = m_session.newName();
-    const QByteArray text = numberedMarkers(m_text).toUtf8();
-    PGresult *result = PQprepare(m_session.conn(), name.constData(), text.constData(), 0, nullptr);
+    if (m_numbered.isEmpty())
+        m_numbered = numberedMarkers(m_text).toUtf8();
+    PGresult *result = PQprepare(m_session.conn(), name.constData(), m_numbered.constData(), 0, nullptr);
     if (!result || PQresultStatus(result) != PGRES_COMMAND_OK)
         return fail(result);
     PQclear(result);
@@ -255,7 +234,7 @@ bool PgStatement::prepare()
 
 bool PgStatement::valueText(const QVariant &value, QByteArray &text)
 {
-    if (isNullValue(value))
+    if (isBoundNull(value))
         return false;
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -306,7 +285,7 @@ bool PgStatement::valueText(const QVariant &value, QByteArray &text)
     return true;
 }
 
-bool PgStatement::run(const QVariantList &values)
+bool PgStatement::run(const QVariantList &values, bool plannedForTheseValues)
 {
     finish();
     m_error = {};
@@ -314,15 +293,22 @@ bool PgStatement::run(const QVariantList &values)
         m_error = QSqlError(QStringLiteral("QPSQL: Unable to execute statement"), refused, QSqlError::StatementError);
         return false;
     }
-    if (m_name.isEmpty() && !prepare())
+    if (plannedForTheseValues) {
+        if (m_numbered.isEmpty())
+            m_numbered = numberedMarkers(m_text).toUtf8();
+    } else if (m_name.isEmpty() && !prepare()) {
         return false;
+    }
     m_session.releaseWaiting();
     const int count = int(values.size());
     QVarLengthArray<QByteArray, 16> texts(count);
     QVarLengthArray<const char *, 16> pointers(count);
     for (int i = 0; i < count; ++i)
         pointers[i] = valueText(values[i], texts[i]) ? texts[i].constData() : nullptr;
-    PGresult *result = PQexecPrepared(m_session.conn(), m_name.constData(), count, pointers.data(), nullptr, nullptr, 0);
+    PGresult *result =
+        plannedForTheseValues
+            ? PQexecParams(m_session.conn(), m_numbered.constData(), count, nullptr, pointers.data(), nullptr, nullptr, 0)
+            : PQexecPrepared(m_session.conn(), m_name.constData(), count, pointers.data(), nullptr, nullptr, 0);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         return fail(result);

@@ -69,13 +69,19 @@ public:
     bool prepare();
     // Runs the statement with the values (as SqlDialect::bindValue made
     // them) and keeps its rows; false with error() set when it fails.
-    bool run(const QVariantList &values);
+    // Planned for its values, it runs as the session's unnamed statement,
+    // parsed and planned with the values in the one round trip: kept
+    // prepared, the server would come to share one plan between runs, and
+    // preparing it anew to prevent that cost two round trips more.
+    bool run(const QVariantList &values, bool plannedForTheseValues = false);
     // Moves to the next row; false at the end.
     bool next();
     QVariant value(int column) const;
     // Names and types of the columns, as Qt's driver reported them. Asked after run().
     void describe(QStringList &names, QVector<QMetaType> &types) const;
     int changes() const;
+    // Of the last run's result.
+    int columnCount() const { return int(m_types.size()); }
     // Lets the rows go.
     void finish();
     // Between a run that gave rows and its last row or finish().
@@ -98,6 +104,7 @@ private:
     PgSession &m_session;
     QString m_text;
     QByteArray m_name;   // empty while not prepared
+    QByteArray m_numbered;   // the text as the server takes it, made once
     PGresult *m_result = nullptr;
     QVector<unsigned> m_types;   // of the result's columns
     int m_row = -1;

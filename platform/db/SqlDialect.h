@@ -58,7 +58,8 @@ public:
     // How many runs a statement kept prepared is planned for its own values
     // before the engine may run it on one plan made for any values; 0 where
     // it never does. A read whose best plan follows its values (a month of
-    // ten years, a day of a month) is prepared anew before that run.
+    // ten years, a day of a month) is then not kept with a plan: it is
+    // planned with its values at every run.
     virtual int runsPlannedForTheirValues() const = 0;
     // The statement that gives a column a wider type, with its values; empty
     // where the engine's columns hold any value whatever their declared type.

@@ -1,4 +1,5 @@
 #include "SqliteStatement.h"
+#include "BoundNull.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -57,31 +58,6 @@ bool SqliteStatement::prepare()
     return true;
 }
 
-namespace {
-// What the driver bound as null: its null values and its invalid times.
-bool isNullValue(const QVariant &value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString *>(value.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray *>(value.constData())->isNull();
-    case QMetaType::QDateTime:
-        return !static_cast<const QDateTime *>(value.constData())->isValid();
-    case QMetaType::QDate:
-        return !static_cast<const QDate *>(value.constData())->isValid();
-    case QMetaType::QTime:
-        return !static_cast<const QTime *>(value.constData())->isValid();
-    case QMetaType::QUuid:
-        return static_cast<const QUuid *>(value.constData())->isNull();
-    default:
-        return false;
-    }
-}
-}
-
 bool SqliteStatement::run(const QVariantList &values)
 {
     m_error = {};
@@ -103,7 +79,7 @@ bool SqliteStatement::run(const QVariantList &values)
         const QVariant &value = std::as_const(m_values)[i];
         const int at = int(i) + 1;
         int code = SQLITE_OK;
-        if (isNullValue(value)) {
+        if (isBoundNull(value)) {
             code = sqlite3_bind_null(m_stmt, at);
         } else {
             switch (value.typeId()) {

@@ -2,6 +2,7 @@
 #include "bench/BareEngine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/PgStatement.h"
 #include "platform/db/Schema.h"
 #include "tests/support/Engines.h"
 
@@ -22,7 +23,7 @@ TEST(BareEngine, NumbersTheMarkersOutsideQuotes)
     };
     for (const auto &c : cases) {
         int count = -1;
-        EXPECT_EQ(numberedMarkers(QString::fromUtf8(c.program), &count), QString::fromUtf8(c.server)) << c.program;
+        EXPECT_EQ(PgStatement::numberedMarkers(QString::fromUtf8(c.program), &count), QString::fromUtf8(c.server)) << c.program;
         EXPECT_EQ(count, c.count) << c.program;
     }
 }

@@ -105,16 +105,16 @@ TEST_P(DatasetTest, ReadsArePlannedForTheirValuesWhereTheServerSharesPlans)
     }
     auto plans = [&](const char *text) {
         Dataset q(db.get());
-        q.open(QStringLiteral("select sum(generic_plans) as generic, sum(custom_plans) as custom "
+        q.open(QStringLiteral("select count(*) as kept, coalesce(sum(generic_plans), 0) as generic "
                               "from pg_prepared_statements where statement like ?"),
                {QStringLiteral("%%1%").arg(QLatin1String(text))});
-        return std::pair{q.asInteger(QStringLiteral("generic")), q.asInteger(QStringLiteral("custom"))};
+        return std::pair{q.asInteger(QStringLiteral("kept")), q.asInteger(QStringLiteral("generic"))};
     };
-    const auto [readGeneric, readCustom] = plans("from Sample where stamp");
-    EXPECT_EQ(readGeneric, 0);
-    EXPECT_GT(readCustom, 0);
-    EXPECT_GT(plans("update Sample set n").first, 0);
-    EXPECT_GT(plans("from Sample where code").first, 0);
+    // The read by a range is kept with no plan on the server, so none is
+    // shared between its runs; the statements by key share theirs.
+    EXPECT_EQ(plans("from Sample where stamp").first, 0);
+    EXPECT_GT(plans("update Sample set n").second, 0);
+    EXPECT_GT(plans("from Sample where code").second, 0);
 }
 
 TEST_P(DatasetTest, CursorWalksAndReopeningDiscardsTheOldResult)
