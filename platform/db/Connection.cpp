@@ -657,23 +657,26 @@ bool Connection::hasTable(const QString &name) const
     return false;
 }
 
+// Kept prepared: every start reads the columns of every table, twice on
+// the server, and a query of its own cost Qt's driver a preparation, a run
+// and a deallocation each time.
 QStringList Connection::columnNames(const QString &table)
 {
-    QSqlQuery query(database());
-    run(query, m_dialect->columnListQuery(), {table});
+    Rows &rows = runPrepared(m_dialect->columnListQuery(), {table});
+    const auto done = qScopeGuard([&rows] { rows.finish(); });
     QStringList names;
-    while (query.next())
-        names << query.value(0).toString();
+    while (rows.next())
+        names << rows.value(0).toString();
     return names;
 }
 
 QHash<QString, QString> Connection::columnTypes(const QString &table)
 {
-    QSqlQuery query(database());
-    run(query, m_dialect->columnListQuery(), {table});
+    Rows &rows = runPrepared(m_dialect->columnListQuery(), {table});
+    const auto done = qScopeGuard([&rows] { rows.finish(); });
     QHash<QString, QString> types;
-    while (query.next())
-        types.insert(query.value(0).toString().toLower(), query.value(1).toString().toLower());
+    while (rows.next())
+        types.insert(rows.value(0).toString().toLower(), rows.value(1).toString().toLower());
     return types;
 }
 
