@@ -431,15 +431,19 @@ TEST_P(DatasetTest, KeptReadsGiveTheTypesAndValuesOfQtsDriver)
           QVariant::fromValue(Money::parse(QStringLiteral("3.5")))}},
     };
     if (engine() == Engine::Postgres) {
-        // The server's other types: what the schema's columns and the
-        // program's expressions give, and values at their edges.
-        db->exec(QStringLiteral("create table kinds (id serial primary key, pic bytea, big bigint, small smallint, "
-                                "day date, at time, zoned timestamptz, real4 real)"));
-        db->exec(QStringLiteral("insert into kinds (pic, big, small, day, at, zoned, real4) values "
-                                "(decode('00ff27', 'hex'), -9007199254740993, -7, '2028-02-29', '23:59:58.5', "
-                                "'2026-12-14 09:30:05+08', 0.1), (null, null, null, null, null, null, null)"));
-        cases << Case{"select * from kinds where id >= ? order by id", {1}}
-              << Case{"select * from kinds where id > ?", {5}}
+        // The server's other types, which only expressions give (the
+        // schema's columns never are of them), with values at their edges
+        // and as NULLs.
+        const char *otherTypes = "select cast(? as bytea) as pic, cast(? as bigint) as big, cast(? as smallint) as small, "
+                                 "cast(? as date) as day, cast(? as time) as at, cast(? as timestamptz) as zoned, "
+                                 "cast(? as real) as real4 from Sample where code = ?";
+        cases << Case{otherTypes,
+                      {QByteArray::fromHex("00ff27"), qint64(-9007199254740993), -7, QStringLiteral("2028-02-29"),
+                       QStringLiteral("23:59:58.5"), QStringLiteral("2026-12-14 09:30:05+08"), 0.1,
+                       QStringLiteral("full")}}
+              << Case{otherTypes,
+                      {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                       QStringLiteral("full")}}
               << Case{"select cast(? as bytea) as pic, cast(? as bigint), cast(? as numeric(19,4)), "
                       "cast('NaN' as numeric), cast('-Infinity' as float8), cast(? as timestamp(0)), "
                       "cast(? as time), cast(? as date), cast(? as boolean), cast(? as integer), "
