@@ -58,10 +58,10 @@ void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
     if (CustomerCodes::isWalkIn(custNo))
         return;
     // Voided bills are no payments: only live bills count, the newest included.
-    const QString live = QStringLiteral(" out_s_cust_no = ? and ") + OutStockSql::liveFilter() + QLatin1Char(' ');
-    OpenQuery(db().dialect().firstRowOnly(QStringLiteral(" Select out_s_thispaid as paid From out_stock Where ") + live
-                                          + QStringLiteral(" Order by out_s_time DESC, out_s_no DESC")),
-              query, {custNo});
+    static const QString newest = SqlDialect::firstRowOnly(
+        QStringLiteral(" Select out_s_thispaid as paid From out_stock Where  out_s_cust_no = ? and ")
+        + OutStockSql::liveFilter() + QStringLiteral("  Order by out_s_time DESC, out_s_no DESC"));
+    OpenQuery(newest, query, {custNo});
     const Money last = query->isEmpty() ? Money() : query->asMoney(QStringLiteral("paid"));
     const Money total = OutStockSql::paidInAll(db(), custNo);
     // Integer division truncates toward zero, as the steps are counted.

@@ -40,30 +40,47 @@ void liveOpen(SqlConditions &where)
 
 SqlQuery OrderSql::list(const ListFilter &f)
 {
+    // The desks refresh it often: its text is made once for each set of
+    // conditions given, which the bits of `shape` name.
+    uint shape = f.openPrepaid ? 1 : 0;
     SqlConditions where;
     where.add(OutStockSql::liveFilter());
     where.add(QStringLiteral("DJState = ?"), {f.state});
-    if (!f.kind.isEmpty())
+    if (!f.kind.isEmpty()) {
         where.add(QStringLiteral("out_s_type = ?"), {f.kind});
-    const std::pair<const char *, std::optional<bool>> flags[] = {
-        {"XPState", f.XPState}, {"TSState", f.TSState}, {"KPState", f.KPState}};
-    for (const auto &[column, value] : flags)
-        if (value)
-            where.add(QLatin1String(column) + QLatin1String(" = ?"), {*value});
-    if (!f.customer.isEmpty())
+        shape |= 2;
+    }
+    const std::pair<QString, std::optional<bool>> flags[] = {{QStringLiteral("XPState = ?"), f.XPState},
+                                                             {QStringLiteral("TSState = ?"), f.TSState},
+                                                             {QStringLiteral("KPState = ?"), f.KPState}};
+    uint bit = 4;
+    for (const auto &[condition, value] : flags) {
+        if (value) {
+            where.add(condition, {*value});
+            shape |= bit;
+        }
+        bit <<= 1;
+    }
+    if (!f.customer.isEmpty()) {
         where.add(QStringLiteral("out_s_cust_no like ?") + QLatin1String(LikeEscape), {containsPattern(f.customer)});
+        shape |= 32;
+    }
     if (f.from.isValid() && f.to.isValid()) {
         const auto [first, last] = std::minmax(f.from, f.to);
         where.add(QStringLiteral("out_s_time >= ? and out_s_time <= ?"), {first, last});
+        shape |= 64;
     }
-    // The desks refresh it often: its fixed head is made once.
-    static const QString head = QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name as CustName from out_stock o "
-                                               " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
-                                    .arg(OutStockSql::owedExpression(QStringLiteral("o.")));
-    QString sql = head + where.sql();
-    if (f.openPrepaid)
-        sql += OutStockSql::openPrepaidFilter();
-    sql += QStringLiteral(" order by o.out_s_no ");
+    thread_local QHash<uint, QString> made;
+    QString &sql = made[shape];
+    if (sql.isNull()) {
+        sql = QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name as CustName from out_stock o "
+                             " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
+                  .arg(OutStockSql::owedExpression(QStringLiteral("o.")))
+            + where.sql();
+        if (f.openPrepaid)
+            sql += OutStockSql::openPrepaidFilter();
+        sql += QStringLiteral(" order by o.out_s_no ");
+    }
     return {sql, where.params()};
 }
 
@@ -74,11 +91,11 @@ bool OrderSql::listPlanShared(const ListFilter &f)
 
 SqlQuery OrderSql::lines(const QString &billNo)
 {
-    return {QStringLiteral(" select i.*, g.good_brand, g.good_name, g.good_special "
-                           " from out_stock_item i left join good_master g on g.good_no = i.out_s_good_no "
-                           " where i.out_s_no = ? order by ")
-                + OutStockSql::lineOrder(QStringLiteral("i.")),
-            {billNo}};
+    static const QString sql = QStringLiteral(" select i.*, g.good_brand, g.good_name, g.good_special "
+                                              " from out_stock_item i left join good_master g on g.good_no = i.out_s_good_no "
+                                              " where i.out_s_no = ? order by ")
+        + OutStockSql::lineOrder(QStringLiteral("i."));
+    return {sql, {billNo}};
 }
 
 QString OrderSql::staffColumn(Step step)

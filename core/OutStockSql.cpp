@@ -116,12 +116,12 @@ Money OutStockSql::paidInAll(Connection &db, const QString &customer)
         return {};
     // The months keep the bills with a time; one without is asked for apart,
     // at the head of his bills in the index.
-    return Money::fromVariant(db.scalar(
+    static const QString sql =
         QStringLiteral("select round(coalesce((select sum(Paid) from customer_month_sums where Cust_no = ?), 0) + "
                        "coalesce((select sum(out_s_thispaid) from out_stock where out_s_cust_no = ? and "
                        "out_s_time is null and %1), 0), 4)")
-            .arg(liveFilter()),
-        {customer, customer}));
+            .arg(liveFilter());
+    return Money::fromVariant(db.scalar(sql, {customer, customer}));
 }
 
 bool OutStockSql::namesCustomer(Connection &db, const QString &customer)

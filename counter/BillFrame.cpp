@@ -160,7 +160,7 @@ void TBillFrame::declareFields()
         return QVariant::fromValue(BillMoney::owed(money(QStringLiteral("out_s_amount")),
                                                    minusDeposit ? Money() : money(QStringLiteral("out_s_paid")),
                                                    money(paid), money(QStringLiteral("out_s_freepaid"))));
-    });
+    }, {QStringLiteral("out_s_amount"), QStringLiteral("out_s_paid"), paid, QStringLiteral("out_s_freepaid")});
 
     for (const char *f : {"Length", "Width", "out_s_num", "out_s_discount"})
         ADOQuery2->setFieldType(QLatin1String(f), QMetaType::fromType<double>());
@@ -171,29 +171,32 @@ void TBillFrame::declareFields()
         return goodsOf(d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_good_no"))).toString());
     };
     const QMetaType text = QMetaType::fromType<QString>();
+    const QString goodsCode = QStringLiteral("out_s_good_no");
     ADOQuery2->addCalculatedField(QStringLiteral("good_brand"), text, [goods](const Dataset &d, int row) {
         const Goods *g = goods(d, row);
         return g ? QVariant(g->brand) : QVariant();
-    });
+    }, {goodsCode});
     ADOQuery2->addCalculatedField(QStringLiteral("good_name"), text, [goods](const Dataset &d, int row) {
         const Goods *g = goods(d, row);
         return g ? QVariant(g->name) : QVariant();
-    });
+    }, {goodsCode});
     ADOQuery2->addCalculatedField(QStringLiteral("goodspecial"), text, [goods](const Dataset &d, int row) {
         const Goods *g = goods(d, row);
         return g ? QVariant(g->special) : QVariant();
-    });
+    }, {goodsCode});
     ADOQuery2->addCalculatedField(QStringLiteral("out_good_price"), QMetaType::fromType<double>(),
                                   [goods](const Dataset &d, int row) {
                                       const Goods *g = goods(d, row);
                                       return g ? g->listPrice : QVariant();
-                                  });
+                                  },
+                                  {goodsCode});
     ADOQuery2->addCalculatedField(QStringLiteral("gooduse"), QMetaType::fromType<double>(),
                                   [goods](const Dataset &d, int row) {
                                       const Goods *g = goods(d, row);
                                       const QVariant num = d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_num")));
                                       return g ? QVariant(g->use * num.toDouble()) : QVariant();
-                                  });
+                                  },
+                                  {goodsCode, QStringLiteral("out_s_num")});
 }
 
 void TBillFrame::buildToolBar(QVBoxLayout *layout)

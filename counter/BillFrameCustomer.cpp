@@ -61,14 +61,15 @@ void TBillFrame::RzDBButtonEdit1Exit()
         setHeader(QStringLiteral("ScoreCardNo"), QVariant());
     const QString walkIn = CustomerCodes::walkIn();
     try {
-        const QString select =
+        static const QString select =
             QStringLiteral(" Select cust_no,cust_name,Cust_club_name,Card_Code,PrintPrice  from customer_master CM "
                            "Left Join Club_master CLBM  On CM.Cust_club_name = CLBM.Club_name ");
+        static const QString byCard = select + QStringLiteral(" where (cust_no = ? Or Card_No = ?) And Card_state = '正常' ");
+        static const QString byCode = select + QStringLiteral(" where cust_no = ? ");
         if (m_rules.customer.cardNumbers)
-            DataModule1->OpenQuery(select + QStringLiteral(" where (cust_no = ? Or Card_No = ?) And Card_state = '正常' "),
-                                   Publicquery, {code, code});
+            DataModule1->OpenQuery(byCard, Publicquery, {code, code});
         else
-            DataModule1->OpenQuery(select + QStringLiteral(" where cust_no = ? "), Publicquery, {code});
+            DataModule1->OpenQuery(byCode, Publicquery, {code});
         if (Publicquery->isEmpty()) {
             const QString type = scoreCardType(code, true);
             if (type.isEmpty()) {

@@ -6,15 +6,18 @@
 namespace ScoreCards {
 
 namespace {
-QString firstType(Connection &db, const QString &condition, const QVariantList &params, const QDateTime &now)
+// With two ranges holding the same number, the older range decides, on
+// both engines alike.
+QString firstTypeSql(const SqlDialect &d, const QString &condition)
 {
-    // With two ranges holding the same number, the older range decides, on
-    // both engines alike.
-    const QString sql = QStringLiteral(" Select CardType From ScoreCard Where ") + condition
-        + QStringLiteral(" And (StartTime <= ? And EndTime >= ?) order by ID");
-    QVariantList values = params;
+    return d.firstRowOnly(QStringLiteral(" Select CardType From ScoreCard Where ") + condition
+                          + QStringLiteral(" And (StartTime <= ? And EndTime >= ?) order by ID"));
+}
+
+QString firstType(Connection &db, const QString &sql, QVariantList values, const QDateTime &now)
+{
     values << now << now.addDays(-1);
-    return Dataset::toText(db.scalar(db.dialect().firstRowOnly(sql), values));
+    return Dataset::toText(db.scalar(sql, values));
 }
 }
 
@@ -42,18 +45,19 @@ QString holdsNumber(const SqlDialect &d)
 
 QString typeOfCardInRange(Connection &db, const QString &code, const QDateTime &now)
 {
-    return firstType(db, holdsNumber(db.dialect()), {code, code}, now);
+    const QString &sql = madeOnce(db.dialect(), [](const SqlDialect &d) { return firstTypeSql(d, holdsNumber(d)); });
+    return firstType(db, sql, {code, code}, now);
 }
 
 QString typeOfSingleCard(Connection &db, const QString &code, const QDateTime &now)
 {
-    const SqlDialect &d = db.dialect();
     // The plain equalities find the row through the index; the byte-order
     // ones keep "a1" from passing for "A1".
-    return firstType(db,
-                     QStringLiteral("CardStartNo = ? And CardEndNo = ? And %1 = ? And %2 = ?")
-                         .arg(d.byteOrder(QStringLiteral("CardStartNo")), d.byteOrder(QStringLiteral("CardEndNo"))),
-                     {code, code, code, code}, now);
+    const QString &sql = madeOnce(db.dialect(), [](const SqlDialect &d) {
+        return firstTypeSql(d, QStringLiteral("CardStartNo = ? And CardEndNo = ? And %1 = ? And %2 = ?")
+                                   .arg(d.byteOrder(QStringLiteral("CardStartNo")), d.byteOrder(QStringLiteral("CardEndNo"))));
+    });
+    return firstType(db, sql, {code, code, code, code}, now);
 }
 
 }

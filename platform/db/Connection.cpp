@@ -369,7 +369,8 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 bool Connection::keepsPrepared(const QString &sql) const
 {
-    return m_params.engine == Engine::Sqlite && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+    return m_params.engine == Engine::Sqlite
+        && QStringView(sql).trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
 }
 
 bool Connection::runWatched(SqliteStatement &statement, const QVariantList &values, bool widens)
@@ -389,9 +390,9 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
     // Enough for every statement of a save and the windows open beside it.
     constexpr int Kept = 96;
     const bool native = m_params.engine == Engine::Sqlite;
-    auto found = m_preparedByText.find(sql);
-    const bool widens = found != m_preparedByText.end() ? found.value()->widens : native && readsEveryColumn(sql);
-    if (found == m_preparedByText.end()) {
+    PreparedAt found = findPrepared(sql);
+    const bool widens = found != m_prepared.end() ? found->widens : native && readsEveryColumn(sql);
+    if (found == m_prepared.end()) {
         Prepared made{sql, m_dialect->prepare(sql)};
         if (native) {
             // The handle is read while the driver's QVariant holding it lives.
@@ -414,15 +415,18 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
             if (oldest == m_prepared.end())
                 oldest = m_prepared.begin();
             m_preparedByText.remove(oldest->sql);
+            m_preparedByAddress.remove(oldest->sql.constData());
             m_prepared.erase(oldest);
         }
         made.widens = widens;
         m_prepared.push_back(std::move(made));
-        found = m_preparedByText.insert(sql, std::prev(m_prepared.end()));
+        found = std::prev(m_prepared.end());
+        m_preparedByText.insert(found->sql, found);
+        m_preparedByAddress.insert(found->sql.constData(), found);
     } else {
-        m_prepared.splice(m_prepared.end(), m_prepared, found.value());
+        m_prepared.splice(m_prepared.end(), m_prepared, found);
     }
-    Prepared &prepared = *found.value();
+    Prepared &prepared = *found;
     prepared.rows->m_db = this;
     QVariantList bound;
     bound.reserve(params.size());
@@ -545,10 +549,10 @@ Connection::Columns Connection::describe(const QSqlQuery &query)
 
 const Connection::Columns &Connection::preparedColumns(const QString &sql)
 {
-    const auto found = m_preparedByText.constFind(sql);
-    if (found == m_preparedByText.constEnd())
+    const PreparedAt found = findPrepared(sql);
+    if (found == m_prepared.end())
         throw DbError(QStringLiteral("columns asked of a statement not prepared: %1").arg(sql));
-    Prepared &prepared = *found.value();
+    Prepared &prepared = *found;
     if (prepared.columns.names.isEmpty()) {
         if (prepared.native)
             prepared.native->describe(prepared.columns.names, prepared.columns.types);
@@ -558,9 +562,19 @@ const Connection::Columns &Connection::preparedColumns(const QString &sql)
     return prepared.columns;
 }
 
+Connection::PreparedAt Connection::findPrepared(const QString &sql)
+{
+    const auto byAddress = m_preparedByAddress.constFind(sql.constData());
+    if (byAddress != m_preparedByAddress.constEnd() && byAddress.value()->sql.size() == sql.size())
+        return byAddress.value();
+    const auto byText = m_preparedByText.constFind(sql);
+    return byText == m_preparedByText.constEnd() ? m_prepared.end() : byText.value();
+}
+
 void Connection::forgetPrepared()
 {
     m_preparedByText.clear();
+    m_preparedByAddress.clear();
     m_prepared.clear();
 }
 
@@ -722,6 +736,7 @@ void Connection::swapTarget(Connection &other)
     std::swap(m_serverSession, other.m_serverSession);
     std::swap(m_prepared, other.m_prepared);
     std::swap(m_preparedByText, other.m_preparedByText);
+    std::swap(m_preparedByAddress, other.m_preparedByAddress);
     std::swap(m_schemaWatch, other.m_schemaWatch);
 }
 

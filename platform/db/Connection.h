@@ -216,7 +216,14 @@ private:
         bool widens = false;    // reads every column of a table
     };
     std::list<Prepared> m_prepared;
-    QHash<QString, decltype(m_prepared)::iterator> m_preparedByText;
+    using PreparedAt = decltype(m_prepared)::iterator;
+    QHash<QString, PreparedAt> m_preparedByText;
+    // The same statements by the address of their text's characters. A text
+    // the program keeps (a literal, or one made once) is found again without
+    // hashing it: the kept copy holds those characters, so no other text can
+    // have them while it is kept.
+    QHash<const QChar *, PreparedAt> m_preparedByAddress;
+    PreparedAt findPrepared(const QString &sql);
     void forgetPrepared();
     void swapTarget(Connection &other);
     ConnectionEvents m_events;

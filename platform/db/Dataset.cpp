@@ -211,7 +211,7 @@ void Dataset::load(QStringList fields, QVector<QMetaType> types, RowTable rows)
 void Dataset::setRows(QStringList fields, RowTable rows)
 {
     m_fields = std::move(fields);
-    m_fieldColumnsKnown = false;
+    fieldsMoved();
     m_amountScales.clear();
     m_rows = std::move(rows);
     if (m_types.size() != m_fields.size())
@@ -248,7 +248,7 @@ void Dataset::close()
     m_open = false;
     m_pageSource = {};
     m_fields.clear();
-    m_fieldColumnsKnown = false;
+    fieldsMoved();
     m_types.clear();
     m_rows.clear();
     m_original.clear();
@@ -271,12 +271,12 @@ void Dataset::refresh()
         setRecNo(qMin(at, recordCount() - 1));
 }
 
-void Dataset::addCalculatedField(const QString &name, QMetaType type, Calculation calculate)
+void Dataset::addCalculatedField(const QString &name, QMetaType type, Calculation calculate, QStringList reads)
 {
-    m_calculated.append({name, type, std::move(calculate)});
+    m_calculated.append({name, type, std::move(calculate), std::move(reads)});
     if (m_open) {
         m_fields << name;
-        m_fieldColumnsKnown = false;
+        fieldsMoved();
         m_types << type;
         m_rows.setWidth(int(m_fields.size()));
         emit rowsChanged();
@@ -301,10 +301,20 @@ void Dataset::applyDeclaredTypes()
     }
 }
 
-void Dataset::emitCalculatedChanged(int row)
+void Dataset::emitCalculatedChanged(int row, int changed)
 {
-    for (int c = tableFieldCount(); c < m_fields.size(); ++c)
-        emit valueChanged(row, c);
+    const int first = tableFieldCount();
+    for (int c = first; c < m_fields.size(); ++c) {
+        const QStringList &reads = m_calculated[c - first].reads;
+        if (changed < 0 || reads.isEmpty() || reads.contains(m_fields[changed], Qt::CaseInsensitive))
+            emit valueChanged(row, c);
+    }
+}
+
+void Dataset::fieldsMoved()
+{
+    m_fieldColumnsKnown = false;
+    ++m_fieldsVersion;
 }
 
 int Dataset::fieldIndex(const QString &name, int occurrence) const

@@ -111,8 +111,13 @@ public:
     // A field worked out from its row (a sum, a name looked up by code). It
     // stays declared across open(); it is never written to a table.
     using Calculation = std::function<QVariant(const Dataset &, int row)>;
-    void addCalculatedField(const QString &name, QMetaType type, Calculation calculate);
+    // reads: the fields the calculation reads, so that a change of another
+    // field does not show it again; empty where it may read any.
+    void addCalculatedField(const QString &name, QMetaType type, Calculation calculate, QStringList reads = {});
     bool isCalculated(int column) const { return column >= m_fields.size() - int(m_calculated.size()); }
+    // Changes whenever the fields may have moved (opened, closed, a
+    // calculated one added): a column remembered at an older one is looked up again.
+    quint64 fieldsVersion() const { return m_fieldsVersion; }
     // The type a field takes whatever the engine reports, kept across open():
     // an empty result says little about its columns, yet what the operator
     // types must become numbers and dates.
@@ -208,12 +213,15 @@ private:
         QString name;
         QMetaType type;
         Calculation calculate;
+        QStringList reads;
     };
     void setState(State state);
     QVariant convertForField(int column, const QVariant &value) const;
     void applyDeclaredTypes();
     int tableFieldCount() const { return int(m_fields.size() - m_calculated.size()); }
-    void emitCalculatedChanged(int row);
+    // The calculated fields of the row that read the column changed (-1: all).
+    void emitCalculatedChanged(int row, int changed = -1);
+    void fieldsMoved();
 
     QList<CalculatedField> m_calculated;
     PageSource m_pageSource;
@@ -240,6 +248,7 @@ private:
     };
     mutable QHash<FieldName, int> m_fieldColumns;
     mutable bool m_fieldColumnsKnown = false;
+    quint64 m_fieldsVersion = 0;
     bool m_cached = false;
 
     QVector<QMetaType> m_types;

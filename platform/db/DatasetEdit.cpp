@@ -261,7 +261,7 @@ void Dataset::setValue(const QString &field, const QVariant &value)
         return;
     cell = converted;
     emit valueChanged(m_current, column);
-    emitCalculatedChanged(m_current);
+    emitCalculatedChanged(m_current, column);
 }
 
 QVariant Dataset::originalValue(const QString &field) const

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <type_traits>
 
 enum class Engine { Sqlite, Postgres };
 
@@ -96,8 +97,21 @@ public:
     virtual QString storedTriggerText(const QStringList &createStatements) const = 0;
     virtual QString dropTriggerStatement(const QString &name, const QString &table) const = 0;
     // "select ... limit 1" form for the first row only.
-    QString firstRowOnly(const QString &select) const { return select + QStringLiteral(" limit 1"); }
+    static QString firstRowOnly(const QString &select) { return select + QStringLiteral(" limit 1"); }
     // The stored form of a date-time value: always this text on the embedded
     // engine, so text order is time order.
     static QString dateTimeText(const QDateTime &value);
 };
+
+// The text make() gives on each engine, made at its first use. A statement a
+// window runs at every refresh is then neither built again nor hashed again:
+// the connection finds a text it keeps by the address of its characters.
+// make() reads nothing but the dialect it is given, so it captures nothing.
+template <typename Make>
+const QString &madeOnce(const SqlDialect &dialect, Make make)
+{
+    static_assert(std::is_convertible_v<Make, QString (*)(const SqlDialect &)>,
+                  "a text made once may depend on the engine only");
+    static const QString made[] = {make(*SqlDialect::create(Engine::Sqlite)), make(*SqlDialect::create(Engine::Postgres))};
+    return made[dialect.engine() == Engine::Sqlite ? 0 : 1];
+}

@@ -46,10 +46,11 @@ int FieldLink::column() const
 {
     if (!bound())
         return -1;
-    // A dataset opened again may hold other fields; the one at the column
-    // remembered must still be ours.
-    if (!m_columnKnown || (m_column >= 0 && m_dataset->fieldName(m_column).compare(m_field, Qt::CaseInsensitive) != 0)) {
+    // A dataset opened again may hold other fields: the column is looked up
+    // again whenever they may have moved.
+    if (!m_columnKnown || m_fieldsVersion != m_dataset->fieldsVersion()) {
         m_column = m_dataset->fieldIndex(m_field);
+        m_fieldsVersion = m_dataset->fieldsVersion();
         m_columnKnown = true;
     }
     return m_column;

@@ -52,6 +52,7 @@ private:
     // its dataset, and a field is found by name among dozens.
     mutable int m_column = -1;
     mutable bool m_columnKnown = false;
+    mutable quint64 m_fieldsVersion = 0;
     std::function<void()> m_refresh;
     QList<QMetaObject::Connection> m_connections;
     bool m_updating = false;

@@ -616,3 +616,35 @@ TEST_P(DatasetTest, AReadOutlivesManyStatementsRunForItsRows)
     EXPECT_EQ(codes, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(sum, 3 * (kInner + (kInner - 1) * kInner / 2));
 }
+
+// A kept statement is found again by its text's characters while it is
+// kept; once let go, another text may take those characters' memory and
+// must get a statement of its own.
+TEST_P(DatasetTest, TextsMadeAfreshReadTheirOwnStatementsWhenKeptOnesAreLetGo)
+{
+    for (int i = 0; i < 400; ++i) {
+        const QString sql = QStringLiteral("select cast(? as integer) + %1").arg(i % 150);
+        ASSERT_EQ(db->scalar(sql, {1}).toInt(), 1 + i % 150) << i;
+    }
+}
+
+// A calculated field is shown again when a field it reads changes, and only then.
+TEST_P(DatasetTest, CalculatedFieldChangesWithTheFieldsItReads)
+{
+    insert(QStringLiteral("a"), "1", QDateTime::currentDateTime());
+    Dataset q(db.get());
+    q.setCachedUpdates(true);
+    q.open(QStringLiteral("select code, n, qty from Sample"));
+    q.addCalculatedField(QStringLiteral("twice"), QMetaType::fromType<int>(),
+                         [](const Dataset &d, int row) { return d.valueAt(row, d.fieldIndex(QStringLiteral("n"))).toInt() * 2; },
+                         {QStringLiteral("N")});
+    const int twice = q.fieldIndex(QStringLiteral("twice"));
+    int shown = 0;
+    QObject::connect(&q, &Dataset::valueChanged, [&](int, int column) { shown += column == twice; });
+    q.edit();
+    q.setValue(QStringLiteral("qty"), 2.5);
+    EXPECT_EQ(shown, 0);
+    q.setValue(QStringLiteral("n"), 21);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(q.asInteger(QStringLiteral("twice")), 42);
+}
