@@ -8,6 +8,7 @@
 #include "UpgradeProgress.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -284,9 +285,12 @@ QString TDataModule1::computerIdentifier() const
     return name.left(50);
 }
 
-void TDataModule1::OpenQuery(const QString &sql, Dataset *query, const QVariantList &params)
+void TDataModule1::OpenQuery(const QString &sql, Dataset *query, const QVariantList &params, Connection::Plan plan)
 {
     query->setConnection(ADOConnection1.get());
+    const bool shared = query->planShared();
+    const auto restore = qScopeGuard([query, shared] { query->setPlanShared(shared); });
+    query->setPlanShared(shared || plan == Connection::Plan::Shared);
     query->open(sql, params);
 }
 

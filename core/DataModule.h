@@ -106,7 +106,11 @@ public:
     TableInfo TableInfoList;
     QStringList TableNames;
 
-    void OpenQuery(const QString &sql, Dataset *query, const QVariantList &params = {});
+    // plan: Shared for a read that finds its rows by a key (a customer, a
+    // bill), whose best plan is the same for any values; the dataset's own
+    // choice stays for its other reads.
+    void OpenQuery(const QString &sql, Dataset *query, const QVariantList &params = {},
+                   Connection::Plan plan = Connection::Plan::ForTheseValues);
     void ExecuteSQL(const QString &sql, Dataset *query, const QVariantList &params = {});
     QDateTime GetServerTime();
     // Called inside a save's transaction, the number is reserved until the

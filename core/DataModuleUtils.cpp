@@ -40,7 +40,8 @@ Money TDataModule1::GetConsumeAmount(const QString &custNo, Dataset *query)
 {
     if (CustomerCodes::isWalkIn(custNo))
         return {};
-    OpenQuery(QStringLiteral(" Select ConsumeAmount From Customer_Master Where cust_no = ? "), query, {custNo});
+    OpenQuery(QStringLiteral(" Select ConsumeAmount From Customer_Master Where cust_no = ? "), query, {custNo},
+              Connection::Plan::Shared);
     return query->isEmpty() ? Money() : query->asMoney(QStringLiteral("ConsumeAmount"));
 }
 
@@ -49,7 +50,7 @@ Money TDataModule1::GetUnpaidAmount(const QString &custNo, Dataset *query)
     if (CustomerCodes::isWalkIn(custNo))
         return {};
     OpenQuery(QStringLiteral(" Select LeftAmount As UnpaidAmount From Customer_Master Where cust_no = ? "), query,
-              {custNo});
+              {custNo}, Connection::Plan::Shared);
     return query->isEmpty() ? Money() : query->asMoney(QStringLiteral("UnpaidAmount"));
 }
 
@@ -61,7 +62,7 @@ void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
     static const QString newest = SqlDialect::firstRowOnly(
         QStringLiteral(" Select out_s_thispaid as paid From out_stock Where  out_s_cust_no = ? and ")
         + OutStockSql::liveFilter() + QStringLiteral("  Order by out_s_time DESC, out_s_no DESC"));
-    OpenQuery(newest, query, {custNo});
+    OpenQuery(newest, query, {custNo}, Connection::Plan::Shared);
     const Money last = query->isEmpty() ? Money() : query->asMoney(QStringLiteral("paid"));
     const Money total = OutStockSql::paidInAll(db(), custNo);
     // Integer division truncates toward zero, as the steps are counted.

@@ -67,9 +67,9 @@ void TBillFrame::RzDBButtonEdit1Exit()
         static const QString byCard = select + QStringLiteral(" where (cust_no = ? Or Card_No = ?) And Card_state = '正常' ");
         static const QString byCode = select + QStringLiteral(" where cust_no = ? ");
         if (m_rules.customer.cardNumbers)
-            DataModule1->OpenQuery(byCard, Publicquery, {code, code});
+            DataModule1->OpenQuery(byCard, Publicquery, {code, code}, Connection::Plan::Shared);
         else
-            DataModule1->OpenQuery(byCode, Publicquery, {code});
+            DataModule1->OpenQuery(byCode, Publicquery, {code}, Connection::Plan::Shared);
         if (Publicquery->isEmpty()) {
             const QString type = scoreCardType(code, true);
             if (type.isEmpty()) {
@@ -88,7 +88,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
             DataModule1->OpenQuery(
                 QStringLiteral(" Select Cust_club_name,PrintPrice  from customer_master CM Left Join Club_master CLBM "
                                " On CM.Cust_club_name = CLBM.Club_name where cust_no = ? "),
-                Publicquery, {walkIn});
+                Publicquery, {walkIn}, Connection::Plan::Shared);
             if (!Publicquery->isEmpty()) {
                 ClubName = Publicquery->asString(QStringLiteral("Cust_club_name"));
                 PrintPriceFlag = Publicquery->isNull(QStringLiteral("PrintPrice"))

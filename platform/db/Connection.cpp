@@ -369,8 +369,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 bool Connection::keepsPrepared(const QString &sql) const
 {
-    return m_params.engine == Engine::Sqlite
-        && QStringView(sql).trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+    return QStringView(sql).trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
 }
 
 bool Connection::runWatched(SqliteStatement &statement, const QVariantList &values, bool widens)
@@ -469,9 +468,10 @@ Connection::Rows &Connection::runPrepared(const QString &sql, const QVariantList
     for (bool again = false;; again = true) {
         ++prepared.runs;
         if (statement.run(bound, eachRun)) {
-            // Planned anew at each run, it follows a table another program
-            // widened without being refused: its columns are read again.
-            if (eachRun && prepared.columns.names.size() != statement.columnCount())
+            // Planned anew at each run, or prepared only now after runs that
+            // were, it follows a table another program widened without being
+            // refused: its columns are read again.
+            if (prepared.columns.names.size() != statement.columnCount())
                 prepared.columns = {};
             return *prepared.rows;
         }

@@ -129,8 +129,8 @@ public:
     // rows before the next statement of the same text runs; statements that
     // change the schema forget every prepared query. Throws DbError.
     Rows &runPrepared(const QString &sql, const QVariantList &params, Plan plan = Plan::Shared);
-    // Whether a read without values runs kept prepared too: on the embedded
-    // engine every select may, while the server cannot prepare every text.
+    // Whether a read without values runs kept prepared too: every select
+    // does, so that its rows come through the engine's own interface.
     bool keepsPrepared(const QString &sql) const;
 
     // The names and types of a select's columns, as the engine reports them.

@@ -71,6 +71,7 @@ public:
     // planned for the values of each run, as a range's best plan follows
     // its length.
     void setPlanShared(bool on) { m_planShared = on; }
+    bool planShared() const { return m_planShared; }
     // Runs the last select again, keeping the cursor on the same row number where it can.
     void refresh();
     const QString &sql() const { return m_sql; }
