@@ -9,6 +9,7 @@
 #include "core/SystemSet.h"
 #include "counter/CashForm.h"
 #include "masterdata/LookupDialogs.h"
+#include "platform/base/FreedMemory.h"
 #include "platform/base/LocalZone.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
@@ -19,6 +20,7 @@
 int main(int argc, char *argv[])
 {
     LocalZone::readOnce();
+    FreedMemory::keep();
     if (!Application::displayAvailable())
         return 1;
     Application app(argc, argv);

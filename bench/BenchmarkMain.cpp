@@ -5,6 +5,7 @@
 #include "Benchmark.h"
 #include "TwoCounters.h"
 #include "app/SchemaSetup.h"
+#include "platform/base/FreedMemory.h"
 #include "platform/base/LocalZone.h"
 #include "platform/db/DbError.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 {
     // Timed as the program runs.
     LocalZone::readOnce();
+    FreedMemory::keep();
     // The offscreen platform warns at every window shown; the table is what counts.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtDebugMsg && !text.contains(QLatin1String("propagateSizeHints")))

@@ -514,6 +514,13 @@ QVariant Connection::Rows::value(int column) const
     return m_query ? m_query->value(column) : m_native->value(column);
 }
 
+QVariant Connection::Rows::cell(int column, RowTable &table) const
+{
+    if (m_server)
+        return m_server->cell(column, table);
+    return m_query ? m_query->value(column) : m_native->cell(column, table);
+}
+
 int Connection::Rows::numRowsAffected() const
 {
     if (m_server)

@@ -111,6 +111,9 @@ public:
         // engine fails a row half-way, rather than end the rows short.
         bool next();
         QVariant value(int column) const;
+        // The same value as a cell of the table: a text stays the engine's
+        // bytes, in the table's store, until the cell is read.
+        QVariant cell(int column, class RowTable &table) const;
         int numRowsAffected() const;
         void finish();
 

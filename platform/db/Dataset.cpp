@@ -74,7 +74,8 @@ RowTable selectRows(Connection &db, const QString &sql, const QVariantList &para
             if (types[c].id() == QMetaType::QString)
                 watched.append({c, {}});
         while (query.next()) {
-            const QVariant *row = rows.appendRowOf([&query, count](int c) { return c < count ? query.value(c) : QVariant(); });
+            const QVariant *row =
+                rows.appendRowOf([&query, &rows, count](int c) { return c < count ? query.cell(c, rows) : QVariant(); });
             for (qsizetype w = 0; w < watched.size();) {
                 const QVariant &v = row[watched[w].column];
                 if (!v.isNull()) {

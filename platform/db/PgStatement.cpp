@@ -1,5 +1,6 @@
 #include "PgStatement.h"
 #include "BoundNull.h"
+#include "RowTable.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -358,13 +359,28 @@ QMetaType PgStatement::columnType(unsigned oid)
     }
 }
 
-QVariant PgStatement::value(int column) const
+QVariant PgStatement::cell(int column, RowTable &table) const
 {
     const Oid type = m_types[column];
     if (PQgetisnull(m_result, m_row, column))
         return QVariant(columnType(type));
     const char *text = PQgetvalue(m_result, m_row, column);
     const int length = PQgetlength(m_result, m_row, column);
+    if (columnType(type).id() == QMetaType::QString)
+        return table.engineText(text, length);
+    return table.engineText(text, length, &PgStatement::made, type);
+}
+
+QVariant PgStatement::value(int column) const
+{
+    const Oid type = m_types[column];
+    if (PQgetisnull(m_result, m_row, column))
+        return QVariant(columnType(type));
+    return made(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column), type);
+}
+
+QVariant PgStatement::made(const char *text, int length, unsigned type)
+{
     switch (type) {
     case BoolOid:
         return QVariant(text[0] == 't');

@@ -77,6 +77,8 @@ public:
     // Moves to the next row; false at the end.
     bool next();
     QVariant value(int column) const;
+    // value(), but a text as the server's bytes kept in the table.
+    QVariant cell(int column, class RowTable &table) const;
     // Names and types of the columns, as Qt's driver reported them. Asked after run().
     void describe(QStringList &names, QVector<QMetaType> &types) const;
     int changes() const;
@@ -93,6 +95,9 @@ public:
     static QString numberedMarkers(const QString &sql, int *count = nullptr);
     // The type Qt's driver gave a column of the server's type.
     static QMetaType columnType(unsigned oid);
+    // The value of a column of the type in the server's text form, as
+    // Qt's driver made it.
+    static QVariant made(const char *text, int length, unsigned type);
     // A bound value as the server's text for it, the one Qt's driver wrote
     // as a literal; false for NULL.
     static bool valueText(const QVariant &value, QByteArray &text);

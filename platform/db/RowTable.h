@@ -1,24 +1,49 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
 #include <QVector>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <vector>
+
+// A cell as the engine gave it: its bytes (UTF-8 text, or a value in the
+// server's text form), kept in its table's own store until the cell is first
+// read. A list of a month's bills shows a few dozen rows of thousands, and a
+// report prints a few of a row's columns.
+struct EngineText
+{
+    // Makes the value of bytes of the engine's type; null: they are text.
+    using Make = QVariant (*)(const char *bytes, int size, unsigned type);
+    const char *bytes;
+    int size;
+    unsigned type;
+    Make make;
+};
+Q_DECLARE_METATYPE(EngineText)
 
 // Rows of one width held in blocks of many rows. A month of bills is
 // thousands of rows: a vector of its own for each row cost an allocation and
 // a free per row, more than reading the row from the engine. Addressed as a
-// vector of rows: table[row][column].
+// vector of rows: table[row][column]; a cell read is a QVariant as the
+// engine's driver makes it, its text made at its first reading.
 class RowTable
 {
     template <typename Cell>
     class RowRef
     {
     public:
-        RowRef(Cell *cells, int width) : m_cells(cells), m_width(width) {}
-        Cell &operator[](int column) const { return m_cells[column]; }
+        RowRef(QVariant *cells, int width) : m_cells(cells), m_width(width) {}
+        Cell &operator[](int column) const { return made(m_cells[column]); }
         qsizetype size() const { return m_width; }
-        operator QVector<QVariant>() const { return QVector<QVariant>(m_cells, m_cells + m_width); }
+        operator QVector<QVariant>() const
+        {
+            for (int c = 0; c < m_width; ++c)
+                made(m_cells[c]);
+            return QVector<QVariant>(m_cells, m_cells + m_width);
+        }
         // Cells past the values' end become null.
         const RowRef &operator=(const QVector<QVariant> &values) const
         {
@@ -28,7 +53,7 @@ class RowTable
         }
 
     private:
-        Cell *m_cells;
+        QVariant *m_cells;
         int m_width;
     };
 
@@ -36,8 +61,35 @@ public:
     using Row = RowRef<QVariant>;
     using ConstRow = RowRef<const QVariant>;
 
+    // The engine's bytes as a cell, copied into this table's store with the
+    // NUL that ends them: both engines end a value so, and the server's
+    // conversions read up to it.
+    QVariant engineText(const char *bytes, int size, EngineText::Make make = nullptr, unsigned type = 0)
+    {
+        const qsizetype needed = qsizetype(size) + 1;
+        if (m_textLeft < needed) {
+            // Doubling up to the chunk's size: a read of one row keeps little.
+            m_textChunk = std::min(TextChunkBytes, m_textChunk * 2);
+            const qsizetype chunk = std::max(m_textChunk, needed);
+            m_texts.emplace_back(new char[size_t(chunk)]);
+            m_textAt = m_texts.back().get();
+            m_textLeft = chunk;
+        }
+        char *kept = m_textAt;
+        if (size > 0)
+            std::memcpy(kept, bytes, size_t(size));
+        kept[size] = '\0';
+        m_textAt += needed;
+        m_textLeft -= needed;
+        return QVariant::fromValue(EngineText{kept, size, type, make});
+    }
+
     RowTable() = default;
     explicit RowTable(int width) : m_width(width), m_blockRows(blockRowsFor(width)) {}
+    RowTable(RowTable &&) = default;
+    RowTable &operator=(RowTable &&) = default;
+    RowTable(const RowTable &) = delete;
+    RowTable &operator=(const RowTable &) = delete;
     // Rows worked out in code, each cut or padded to the width.
     RowTable(QVector<QVector<QVariant>> &&rows, int width) : RowTable(width)
     {
@@ -56,10 +108,15 @@ public:
     {
         m_blocks.clear();
         m_rows = 0;
+        m_texts.clear();
+        m_textAt = nullptr;
+        m_textLeft = 0;
+        m_textChunk = 256;
     }
 
     Row operator[](qsizetype row) { return {cell(row), m_width}; }
-    ConstRow operator[](qsizetype row) const { return {cell(row), m_width}; }
+    // Reading a cell may make its text: the table is the same table after.
+    ConstRow operator[](qsizetype row) const { return {const_cast<RowTable *>(this)->cell(row), m_width}; }
 
     // A new last row of null cells, to be filled by the caller.
     QVariant *appendRow()
@@ -91,6 +148,9 @@ public:
         other.setWidth(m_width);
         for (qsizetype r = 0; r < other.m_rows; ++r)
             std::move(other.cell(r), other.cell(r) + m_width, appendRow());
+        // Its texts not read yet stay where they are, now in this table's store.
+        std::move(other.m_texts.begin(), other.m_texts.end(), std::back_inserter(m_texts));
+        other.m_texts.clear();
         other.clear();
     }
     void removeAt(qsizetype row)
@@ -112,10 +172,25 @@ public:
         const int kept = qMin(width, m_width);
         for (qsizetype r = 0; r < m_rows; ++r)
             std::move(cell(r), cell(r) + kept, wider.appendRow());
+        wider.m_texts = std::move(m_texts);
+        wider.m_textAt = m_textAt;
+        wider.m_textLeft = m_textLeft;
+        wider.m_textChunk = m_textChunk;
         *this = std::move(wider);
     }
 
 private:
+    static QVariant &made(QVariant &cell)
+    {
+        if (cell.metaType() == QMetaType::fromType<EngineText>()) {
+            const EngineText text = *static_cast<const EngineText *>(cell.constData());
+            cell = text.make ? text.make(text.bytes, text.size, text.type) : QString::fromUtf8(text.bytes, text.size);
+        }
+        return cell;
+    }
+    // Texts are copied into chunks of this size, a longer one into its own.
+    static constexpr qsizetype TextChunkBytes = 16 * 1024;
+
     // Rows are kept in blocks of about this size, each allocated once at its
     // full size: one block grown by doubling copied every value held so far
     // at each growth, and touched fresh memory twice.
@@ -140,6 +215,11 @@ private:
     }
 
     std::vector<std::vector<QVariant>> m_blocks;
+    // Shared by a copy of the table: the bytes never change once kept.
+    std::vector<std::shared_ptr<char[]>> m_texts;
+    char *m_textAt = nullptr;
+    qsizetype m_textLeft = 0;
+    qsizetype m_textChunk = 256;
     int m_width = 0;
     qsizetype m_blockRows = blockRowsFor(0);
     qsizetype m_rows = 0;

@@ -1,5 +1,6 @@
 #include "SqliteStatement.h"
 #include "BoundNull.h"
+#include "RowTable.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -171,6 +172,14 @@ QVariant SqliteStatement::value(int column) const
         return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
     }
     }
+}
+
+QVariant SqliteStatement::cell(int column, RowTable &table) const
+{
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+        return value(column);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return table.engineText(text, sqlite3_column_bytes(m_stmt, column));
 }
 
 int SqliteStatement::columnCount() const

@@ -36,6 +36,8 @@ public:
     // False at the end, or on a failure, with error() set then.
     bool next();
     QVariant value(int column) const;
+    // value(), but a text as the engine's bytes kept in the table.
+    QVariant cell(int column, class RowTable &table) const;
     int columnCount() const;
     // Names and types as the driver gave them: the declared type decides,
     // and a column without one (an expression) takes the type of its value

@@ -360,6 +360,7 @@ struct Read
 {
     Connection::Columns columns;
     QVector<QVariantList> rows;
+    QVector<QVariantList> cells;   // as a dataset's rows hold them, read back
 };
 
 Read readKept(Connection &db, const QString &sql, const QVariantList &params)
@@ -367,13 +368,18 @@ Read readKept(Connection &db, const QString &sql, const QVariantList &params)
     Read read;
     Connection::Rows &rows = db.runPrepared(sql, params);
     read.columns = db.preparedColumns(sql);
+    const int width = int(read.columns.names.size());
+    RowTable table(width);
     while (rows.next()) {
         QVariantList row;
-        for (int c = 0; c < read.columns.names.size(); ++c)
+        for (int c = 0; c < width; ++c)
             row << rows.value(c);
         read.rows << row;
+        table.appendRowOf([&](int c) { return rows.cell(c, table); });
     }
     rows.finish();
+    for (qsizetype r = 0; r < table.size(); ++r)
+        read.cells << QVariantList(table[r]);
     return read;
 }
 
@@ -465,16 +471,18 @@ TEST_P(DatasetTest, KeptReadsGiveTheTypesAndValuesOfQtsDriver)
         for (int col = 0; col < qt.columns.types.size(); ++col)
             EXPECT_EQ(native.columns.types[col].id(), qt.columns.types[col].id()) << "column " << col;
         ASSERT_EQ(native.rows.size(), qt.rows.size());
+        ASSERT_EQ(native.cells.size(), qt.rows.size());
         for (int r = 0; r < qt.rows.size(); ++r) {
             for (int col = 0; col < qt.rows[r].size(); ++col) {
                 SCOPED_TRACE(testing::Message() << "row " << r << " column " << col);
-                const QVariant &mine = native.rows[r][col];
                 const QVariant &theirs = qt.rows[r][col];
-                EXPECT_EQ(mine.metaType().id(), theirs.metaType().id());
-                EXPECT_EQ(mine.isNull(), theirs.isNull());
-                const auto nan = [](const QVariant &v) { return v.typeId() == QMetaType::Double && qIsNaN(v.toDouble()); };
-                if (!nan(mine) || !nan(theirs))
-                    EXPECT_EQ(mine, theirs);
+                for (const QVariant &mine : {native.rows[r][col], native.cells[r][col]}) {
+                    EXPECT_EQ(mine.metaType().id(), theirs.metaType().id());
+                    EXPECT_EQ(mine.isNull(), theirs.isNull());
+                    const auto nan = [](const QVariant &v) { return v.typeId() == QMetaType::Double && qIsNaN(v.toDouble()); };
+                    if (!nan(mine) || !nan(theirs))
+                        EXPECT_EQ(mine, theirs);
+                }
             }
         }
     }
