@@ -14,22 +14,48 @@ void lockPrefix(Connection &db, const QString &prefix)
             {prefix});
 }
 
+namespace {
+// "yyyyMMdd" without the date formatter, which a number asks for twice.
+QString dayDigits(const QDate &day)
+{
+    const QString digits = QString::number(day.year() * 10000 + day.month() * 100 + day.day());
+    return digits.size() < 8 ? digits.rightJustified(8, QLatin1Char('0')) : digits;
+}
+
+// The select of a table's numbers, made once for each table, column and rule.
+const QString &maxNumberSql(const QString &table, const QString &column, bool countLonger)
+{
+    struct Made
+    {
+        QString table, column;
+        bool countLonger;
+        QString sql;
+    };
+    thread_local QList<Made> made;
+    for (const Made &m : made)
+        if (m.countLonger == countLonger && m.table == table && m.column == column)
+            return m.sql;
+    QString sql = QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(column, table);
+    if (!countLonger)
+        sql += QStringLiteral(" and length(%1) <= ?").arg(column);
+    made.append({table, column, countLonger, sql});
+    return made.last().sql;
+}
+}
+
 QString next(Connection &db, const QString &table, const QString &column, const QString &prefix, const QDate &day,
              bool countLonger)
 {
     if (db.inTransaction())
         lockPrefix(db, prefix);
-    const QString first = prefix + day.toString(QStringLiteral("yyyyMMdd"));
+    const QString first = prefix + dayDigits(day);
     // Every number of the prefix and day sorts from the day's text up to the
     // next day's, so the key's index finds them without reading other days.
-    const QString beyond = prefix + day.addDays(1).toString(QStringLiteral("yyyyMMdd"));
-    QString sql = QStringLiteral("select max(%1) from %2 where %1 >= ? and %1 < ?").arg(column, table);
+    const QString beyond = prefix + dayDigits(day.addDays(1));
     QVariantList params{first, beyond};
-    if (!countLonger) {
-        sql += QStringLiteral(" and length(%1) <= ?").arg(column);
+    if (!countLonger)
         params << int(first.size() + 3);
-    }
-    const QVariant last = db.scalar(sql, params);
+    const QVariant last = db.scalar(maxNumberSql(table, column, countLonger), params);
     int sequence = 1;
     if (last.isValid() && !last.isNull()) {
         const QString digits = last.toString().right(3);
