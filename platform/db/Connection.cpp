@@ -7,6 +7,7 @@
 #include "platform/base/PrivateFile.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -14,6 +15,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <algorithm>
@@ -28,6 +30,8 @@ QString errorText(const std::exception &e)
 
 namespace {
 QAtomicInt connectionCounter;
+// How long a statement waits for another program holding the shop's file.
+constexpr int sqliteBusyTimeoutMs = 10000;
 Connection::StatementObserver newConnectionObserver;
 
 // Whether a select's result takes every column of a table ("select *",
@@ -65,7 +69,7 @@ Connection::Connection(const ConnectionParams &params)
         PrivateFile::create(params.file);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(params.file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         db.setHostName(params.host);
@@ -133,8 +137,22 @@ QStringList Connection::sessionStatements(Engine engine)
 
 void Connection::setUpSession()
 {
-    for (const QString &statement : sessionStatements(m_params.engine))
-        exec(statement);
+    // Switching a new file to its journal takes the file alone, and the engine
+    // refuses that at once, without its busy wait, while another program
+    // starting at the same moment holds it: wait for it here instead.
+    QDeadlineTimer deadline(sqliteBusyTimeoutMs);
+    for (const QString &statement : sessionStatements(m_params.engine)) {
+        for (;;) {
+            try {
+                exec(statement);
+                break;
+            } catch (const DbError &e) {
+                if (m_params.engine != Engine::Sqlite || !e.passing() || deadline.hasExpired())
+                    throw;
+                QThread::msleep(20);
+            }
+        }
+    }
 }
 
 bool Connection::connectionLost() const
