@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A cell as the engine gave it: its bytes (UTF-8 text, or a value in the
@@ -66,22 +67,7 @@ public:
     // conversions read up to it.
     QVariant engineText(const char *bytes, int size, EngineText::Make make = nullptr, unsigned type = 0)
     {
-        const qsizetype needed = qsizetype(size) + 1;
-        if (m_textLeft < needed) {
-            // Doubling up to the chunk's size: a read of one row keeps little.
-            m_textChunk = std::min(TextChunkBytes, m_textChunk * 2);
-            const qsizetype chunk = std::max(m_textChunk, needed);
-            m_texts.emplace_back(new char[size_t(chunk)]);
-            m_textAt = m_texts.back().get();
-            m_textLeft = chunk;
-        }
-        char *kept = m_textAt;
-        if (size > 0)
-            std::memcpy(kept, bytes, size_t(size));
-        kept[size] = '\0';
-        m_textAt += needed;
-        m_textLeft -= needed;
-        return QVariant::fromValue(EngineText{kept, size, type, make});
+        return QVariant::fromValue(EngineText{m_texts.keep(bytes, size), size, type, make});
     }
 
     RowTable() = default;
@@ -108,10 +94,7 @@ public:
     {
         m_blocks.clear();
         m_rows = 0;
-        m_texts.clear();
-        m_textAt = nullptr;
-        m_textLeft = 0;
-        m_textChunk = 256;
+        m_texts = {};
     }
 
     Row operator[](qsizetype row) { return {cell(row), m_width}; }
@@ -149,8 +132,7 @@ public:
         for (qsizetype r = 0; r < other.m_rows; ++r)
             std::move(other.cell(r), other.cell(r) + m_width, appendRow());
         // Its texts not read yet stay where they are, now in this table's store.
-        std::move(other.m_texts.begin(), other.m_texts.end(), std::back_inserter(m_texts));
-        other.m_texts.clear();
+        m_texts.take(std::move(other.m_texts));
         other.clear();
     }
     void removeAt(qsizetype row)
@@ -173,9 +155,6 @@ public:
         for (qsizetype r = 0; r < m_rows; ++r)
             std::move(cell(r), cell(r) + kept, wider.appendRow());
         wider.m_texts = std::move(m_texts);
-        wider.m_textAt = m_textAt;
-        wider.m_textLeft = m_textLeft;
-        wider.m_textChunk = m_textChunk;
         *this = std::move(wider);
     }
 
@@ -188,8 +167,57 @@ private:
         }
         return cell;
     }
-    // Texts are copied into chunks of this size, a longer one into its own.
-    static constexpr qsizetype TextChunkBytes = 16 * 1024;
+    // The bytes of cells not read yet, in chunks that never move: a cell
+    // points into them until it is made.
+    class TextStore
+    {
+    public:
+        TextStore() = default;
+        TextStore(TextStore &&other) noexcept { *this = std::move(other); }
+        TextStore &operator=(TextStore &&other) noexcept
+        {
+            m_chunks = std::move(other.m_chunks);
+            m_at = std::exchange(other.m_at, nullptr);
+            m_left = std::exchange(other.m_left, 0);
+            m_nextChunk = std::exchange(other.m_nextChunk, FirstChunkBytes);
+            return *this;
+        }
+        const char *keep(const char *bytes, int size)
+        {
+            const qsizetype needed = qsizetype(size) + 1;
+            if (m_left < needed) {
+                // Doubling up to the chunk's size: a read of one row keeps little.
+                m_nextChunk = std::min(ChunkBytes, m_nextChunk * 2);
+                const qsizetype chunk = std::max(m_nextChunk, needed);
+                m_chunks.emplace_back(new char[size_t(chunk)]);
+                m_at = m_chunks.back().get();
+                m_left = chunk;
+            }
+            char *kept = m_at;
+            if (size > 0)
+                std::memcpy(kept, bytes, size_t(size));
+            kept[size] = '\0';
+            m_at += needed;
+            m_left -= needed;
+            return kept;
+        }
+        // The other store's chunks kept here too; this one goes on writing
+        // into its own.
+        void take(TextStore &&other)
+        {
+            std::move(other.m_chunks.begin(), other.m_chunks.end(), std::back_inserter(m_chunks));
+            other = {};
+        }
+
+    private:
+        // Texts are copied into chunks of up to this size, a longer one into its own.
+        static constexpr qsizetype ChunkBytes = 16 * 1024;
+        static constexpr qsizetype FirstChunkBytes = 256;
+        std::vector<std::unique_ptr<char[]>> m_chunks;
+        char *m_at = nullptr;
+        qsizetype m_left = 0;
+        qsizetype m_nextChunk = FirstChunkBytes;
+    };
 
     // Rows are kept in blocks of about this size, each allocated once at its
     // full size: one block grown by doubling copied every value held so far
@@ -215,11 +243,7 @@ private:
     }
 
     std::vector<std::vector<QVariant>> m_blocks;
-    // Shared by a copy of the table: the bytes never change once kept.
-    std::vector<std::shared_ptr<char[]>> m_texts;
-    char *m_textAt = nullptr;
-    qsizetype m_textLeft = 0;
-    qsizetype m_textChunk = 256;
+    TextStore m_texts;
     int m_width = 0;
     qsizetype m_blockRows = blockRowsFor(0);
     qsizetype m_rows = 0;

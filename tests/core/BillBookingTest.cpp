@@ -189,10 +189,12 @@ TEST_P(BillBookingTest, TheRebuildChangesNothingAfterSavesVoidsAndRebookings)
     for (const auto &b : bills)
         BillBooking::unbook(db(), QLatin1String(b.no));
     Values zero = snapshot();
-    for (auto it = zero.begin(); it != zero.end(); ++it)
+    for (auto it = zero.begin(); it != zero.end(); ++it) {
         if (!it.key().startsWith(QLatin1String("InNum")) && !it.key().startsWith(QLatin1String("good_stock"))
-            && !it.key().startsWith(QLatin1String("cust_accounts")) && !it.key().endsWith(QLatin1String("999999999")))
+            && !it.key().startsWith(QLatin1String("cust_accounts")) && !it.key().endsWith(QLatin1String("999999999"))) {
             EXPECT_EQ(it.value(), 0) << it.key().toStdString();
+        }
+    }
 }
 
 TEST_P(BillBookingTest, UnbookTakesBackWhatWasBookedNotWhatTheBillSaysNow)

@@ -226,9 +226,10 @@ TEST_P(MainFormTest, TheExitBackupTellsWhenItFailed)
                     QMessageBox::Critical, AppTitle,
                     QString::fromUtf8("数据库备份失败，请确定设置数据库备份路径是否正确,或磁盘空间不足\n")));
             main->close();
-            if (c.told)
+            if (c.told) {
                 EXPECT_TRUE(boxes.seen().value(0).section(QLatin1Char('\n'), 1).startsWith(QString::fromUtf8(c.reason)))
                     << boxes.seen().value(0).toStdString();
+            }
         }
         qputenv("PATH", path);
         EXPECT_EQ(QFile::exists(QDir(back).filePath(QStringLiteral("QUOMBACK.MDB"))), !c.told);

@@ -83,9 +83,11 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
             EXPECT_TRUE(text.contains(QString::fromUtf8("欢迎光临"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("2026-12-14 09:31"))) << text.toStdString();
             // 日 and 金 share their glyphs with radicals: the file still reads them as printed.
-            for (const QString &printed : model.texts())
-                if (printed.startsWith(QString::fromUtf8("日期：")) || printed == QString::fromUtf8("金额"))
+            for (const QString &printed : model.texts()) {
+                if (printed.startsWith(QString::fromUtf8("日期：")) || printed == QString::fromUtf8("金额")) {
                     EXPECT_TRUE(text.contains(printed)) << printed.toStdString() << "\n" << text.toStdString();
+                }
+            }
             if (t != 2 && t != 4) {   // prepaid orders and top-ups have no lines
                 EXPECT_TRUE(text.contains(QString::fromUtf8("证件照"))) << text.toStdString();
             }

@@ -480,8 +480,9 @@ TEST_P(DatasetTest, KeptReadsGiveTheTypesAndValuesOfQtsDriver)
                     EXPECT_EQ(mine.metaType().id(), theirs.metaType().id());
                     EXPECT_EQ(mine.isNull(), theirs.isNull());
                     const auto nan = [](const QVariant &v) { return v.typeId() == QMetaType::Double && qIsNaN(v.toDouble()); };
-                    if (!nan(mine) || !nan(theirs))
+                    if (!nan(mine) || !nan(theirs)) {
                         EXPECT_EQ(mine, theirs);
+                    }
                 }
             }
         }

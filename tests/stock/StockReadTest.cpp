@@ -558,7 +558,7 @@ TEST_P(StockReadTest, LedgerFollowsEveryChangeOfTheDocuments)
          }},
         {"a build without the year sums", [&] { db().exec(QStringLiteral("drop table goods_ledger_year")); }},
         {"a build that kept the sums apart from their key", [&] {
-             for (const QString name : {QStringLiteral("goods_ledger_month"), QStringLiteral("goods_ledger_year")}) {
+             for (const QString &name : {QStringLiteral("goods_ledger_month"), QStringLiteral("goods_ledger_year")}) {
                  // The sums as that build laid them out, with the rows it kept.
                  TableDef former = *Schema::instance().table(name);
                  former.clustered = false;
