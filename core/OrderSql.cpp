@@ -41,45 +41,37 @@ void liveOpen(SqlConditions &where)
 SqlQuery OrderSql::list(const ListFilter &f)
 {
     // The desks refresh it often: its text is made once for each set of
-    // conditions given, which the bits of `shape` name.
-    uint shape = f.openPrepaid ? 1 : 0;
+    // conditions given. Every condition the filter may leave out is added
+    // through `optional`, in the same order each time, so each has its own
+    // bit of `shape` whether or not it is given.
+    uint shape = 0, bit = 1;
     SqlConditions where;
-    where.add(OutStockSql::liveFilter());
-    where.add(QStringLiteral("DJState = ?"), {f.state});
-    if (!f.kind.isEmpty()) {
-        where.add(QStringLiteral("out_s_type = ?"), {f.kind});
-        shape |= 2;
-    }
-    const std::pair<QString, std::optional<bool>> flags[] = {{QStringLiteral("XPState = ?"), f.XPState},
-                                                             {QStringLiteral("TSState = ?"), f.TSState},
-                                                             {QStringLiteral("KPState = ?"), f.KPState}};
-    uint bit = 4;
-    for (const auto &[condition, value] : flags) {
-        if (value) {
-            where.add(condition, {*value});
+    const auto optional = [&](bool given, const QString &condition, const QVariantList &values) {
+        if (given) {
+            where.add(condition, values);
             shape |= bit;
         }
         bit <<= 1;
-    }
-    if (!f.customer.isEmpty()) {
-        where.add(QStringLiteral("out_s_cust_no like ?") + QLatin1String(LikeEscape), {containsPattern(f.customer)});
-        shape |= 32;
-    }
-    if (f.from.isValid() && f.to.isValid()) {
-        const auto [first, last] = std::minmax(f.from, f.to);
-        where.add(QStringLiteral("out_s_time >= ? and out_s_time <= ?"), {first, last});
-        shape |= 64;
-    }
+    };
+    where.add(OutStockSql::liveFilter());
+    where.add(QStringLiteral("DJState = ?"), {f.state});
+    optional(!f.kind.isEmpty(), QStringLiteral("out_s_type = ?"), {f.kind});
+    optional(f.XPState.has_value(), QStringLiteral("XPState = ?"), {f.XPState.value_or(false)});
+    optional(f.TSState.has_value(), QStringLiteral("TSState = ?"), {f.TSState.value_or(false)});
+    optional(f.KPState.has_value(), QStringLiteral("KPState = ?"), {f.KPState.value_or(false)});
+    static const QString customerLike = QStringLiteral("out_s_cust_no like ?") + QLatin1String(LikeEscape);
+    optional(!f.customer.isEmpty(), customerLike, {f.customer.isEmpty() ? QString() : containsPattern(f.customer)});
+    const bool timed = f.from.isValid() && f.to.isValid();
+    const auto [first, last] = std::minmax(f.from, f.to);
+    optional(timed, QStringLiteral("out_s_time >= ? and out_s_time <= ?"), {first, last});
+    optional(f.openPrepaid, OutStockSql::openPrepaidCondition(), {});
     thread_local QHash<uint, QString> made;
     QString &sql = made[shape];
     if (sql.isNull()) {
         sql = QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name as CustName from out_stock o "
                              " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
                   .arg(OutStockSql::owedExpression(QStringLiteral("o.")))
-            + where.sql();
-        if (f.openPrepaid)
-            sql += OutStockSql::openPrepaidFilter();
-        sql += QStringLiteral(" order by o.out_s_no ");
+            + where.sql() + QStringLiteral(" order by o.out_s_no ");
     }
     return {sql, where.params()};
 }
@@ -184,6 +176,7 @@ bool OrderSql::settle(Connection &db, const Settlement &s)
     liveOpen(where);
     where.add(QStringLiteral("out_s_type = ?"), {QStringLiteral("正常")});
     where.add(QStringLiteral("KPState = ?"), {true});
+    where.add(OutStockSql::openPrepaidCondition());
     QVariantList params{QStringLiteral("结帐"), s.cashier, orNull(s.handleNo), orNull(s.XPNo), orNull(s.TSNo),
                         orNull(s.KPNo), s.handleTime.isValid() ? QVariant(s.handleTime) : QVariant()};
     params << where.params();
@@ -208,8 +201,7 @@ bool OrderSql::settlePrepaid(Connection &db, const PrepaidSettlement &s)
     where.add(QStringLiteral("KPState = ?"), {true});
     QVariantList params{QStringLiteral("结帐"), QStringLiteral("预收已取")};
     params << where.params();
-    if (db.exec(QStringLiteral("update out_stock set DJState = ?, out_s_type = ? where 1 = 1 ") + where.sql()
-                    + OutStockSql::openPrepaidFilter(),
+    if (db.exec(QStringLiteral("update out_stock set DJState = ?, out_s_type = ? where 1 = 1 ") + where.sql(),
                 params)
         == 0)
         return false;

@@ -21,13 +21,14 @@ inline QString liveFilter() { return QStringLiteral("[Delete] = 'Online'"); }
 // between the two expressions, compared as text in byte order.
 QString cardPointsBetween(const SqlDialect &dialect, const QString &startExpression,
                           const QString &endExpression);
-// Appended to a search among "预收" bills: only those that no live bill
+// The condition of a search among "预收" bills: only those that no live bill
 // continues are open, so a voided pick-up opens its order again.
-inline QString openPrepaidFilter()
+inline const QString &openPrepaidCondition()
 {
-    return QStringLiteral("  and out_s_no not in( select distinct out_s_prepaid_no from out_stock "
-                          "where out_s_prepaid_no is not null  and %1 )")
-        .arg(liveFilter());
+    static const QString condition = QStringLiteral("out_s_no not in( select distinct out_s_prepaid_no from out_stock "
+                                                    "where out_s_prepaid_no is not null  and %1 )")
+                                         .arg(liveFilter());
+    return condition;
 }
 
 // The select of an open prepaid order by its number, the one bound value: a

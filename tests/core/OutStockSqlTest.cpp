@@ -577,8 +577,8 @@ TEST_P(OutStockSqlTest, AVoidThatCannotTakeABookingBackFailsWhole)
 
 TEST_P(OutStockSqlTest, AVoidedPickUpOpensItsPrepaidBillAgainUnderTheSameNumber)
 {
-    const QString openSearch = QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001'")
-        + OutStockSql::openPrepaidFilter();
+    const QString openSearch = QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001' and ")
+        + OutStockSql::openPrepaidCondition();
     BillRow prepaid;
     prepaid.no = QStringLiteral("DG20260301001");
     prepaid.kind = QStringLiteral("预收");
