@@ -84,31 +84,36 @@ void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const 
     // the bill's own, the running sums follow.
     enum Read { Customer, Name, Phone, Time, No, Amount, ThisPaid, Unpaid, Kind };
     enum Sum { Consumed = Kind, Paid, Owed, Width };
-    const QString sql = QStringLiteral("select o.out_s_cust_no, c.cust_name, c.cust_phone, o.out_s_time, o.out_s_no, "
-                                       "o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid, o.out_s_type from out_stock o "
-                                       "left join customer_master c on c.cust_no = o.out_s_cust_no "
-                                       "where o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
-                                       "order by o.out_s_time, o.out_s_no")
-                            .arg(OutStockSql::liveFilter());
+    static const QString sql = QStringLiteral("select o.out_s_cust_no, c.cust_name, c.cust_phone, o.out_s_time, o.out_s_no, "
+                                              "o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid, o.out_s_type from out_stock o "
+                                              "left join customer_master c on c.cust_no = o.out_s_cust_no "
+                                              "where o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
+                                              "order by o.out_s_time, o.out_s_no")
+                                   .arg(OutStockSql::liveFilter());
     // Bills of one time share their running sums, which include them all: the
-    // listed rows of a time get theirs once the time's last bill is read. The
+    // rows of a time get theirs once the time's last bill is read, in the
+    // cells after the bill's own (its kind, read first, is not shown). The
     // times are compared as the engine gives them: one time is always stored
     // in one form, and the grid shows either form alike.
-    RowTable shown(Width);
+    RowTable shown = Dataset::rowsOf(*rows.connection(), sql, {customer, period.start(), period.end()},
+                                     int(Width) - int(Kind) - 1);
+    std::vector<bool> listed(size_t(shown.size()));
     Money consumed, paid, owed;
     QVariant time;
     qsizetype timeStart = 0;
-    const auto closeTime = [&] {
-        for (qsizetype r = timeStart; r < shown.size(); ++r) {
-            shown[r][Consumed] = QVariant::fromValue(consumed);
-            shown[r][Paid] = QVariant::fromValue(paid);
-            shown[r][Owed] = QVariant::fromValue(owed);
+    const auto closeTime = [&](qsizetype end) {
+        for (qsizetype r = timeStart; r < end; ++r) {
+            const RowTable::Row row = shown[r];
+            row[Consumed] = QVariant::fromValue(consumed);
+            row[Paid] = QVariant::fromValue(paid);
+            row[Owed] = QVariant::fromValue(owed);
         }
-        timeStart = shown.size();
+        timeStart = end;
     };
-    Dataset::forEachRow(*rows.connection(), sql, {customer, period.start(), period.end()}, [&](QVariant *bill) {
+    for (qsizetype r = 0; r < shown.size(); ++r) {
+        const RowTable::Row bill = shown[r];
         if (bill[Time] != time) {
-            closeTime();
+            closeTime(r);
             time = bill[Time];
         }
         const Money amount = Dataset::toMoney(bill[Amount]), thisPaid = Dataset::toMoney(bill[ThisPaid]),
@@ -116,15 +121,13 @@ void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const 
         consumed += amount;
         paid += thisPaid;
         owed += unpaid;
-        if (!accountKinds.contains(bill[Kind].toString().trimmed()))
-            return;
-        QVariant *row = shown.appendRow();
-        std::move(bill, bill + Amount, row);
-        row[Amount] = QVariant::fromValue(amount);
-        row[ThisPaid] = QVariant::fromValue(thisPaid);
-        row[Unpaid] = QVariant::fromValue(unpaid);
-    });
-    closeTime();
+        listed[size_t(r)] = accountKinds.contains(bill[Kind].toString().trimmed());
+        bill[Amount] = QVariant::fromValue(amount);
+        bill[ThisPaid] = QVariant::fromValue(thisPaid);
+        bill[Unpaid] = QVariant::fromValue(unpaid);
+    }
+    closeTime(shown.size());
+    shown.removeRowsIf([&listed](qsizetype r) { return !listed[size_t(r)]; });
     const QMetaType text = QMetaType::fromType<QString>(), money = QMetaType::fromType<Money>();
     rows.load({QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_phone"),
                QStringLiteral("cust_costtime"), QStringLiteral("out_s_no"), QStringLiteral("cust_cost"),

@@ -98,40 +98,21 @@ RowTable selectRows(Connection &db, const QString &sql, const QVariantList &para
 }
 }
 
-void Dataset::forEachRow(Connection &db, const QString &sql, const QVariantList &params,
-                         const std::function<void(QVariant *row)> &row)
+RowTable Dataset::rowsOf(Connection &db, const QString &sql, const QVariantList &params, int extra)
 {
-    // Rows worked out for a report: planned for their values. Qt's server
-    // driver ends a read it streams as soon as another statement runs on the
-    // connection, so there the rows are all read before the first is handed
-    // on: a row's work may then look things up without cutting the read short.
-    const bool streams = db.engine() == Engine::Sqlite;
-    QVector<QVector<QVariant>> read;
-    runSelect(db, sql, params, Connection::Plan::ForTheseValues,
-              [&row, &read, streams](Connection::Rows &query, const Connection::Columns &columns) {
-                  // One row's values at a time, in cells the next row's take over.
-                  QVector<QVariant> values(columns.names.size());
-                  QVariant *cells = values.data();
-                  while (query.next()) {
-                      if (!streams) {
-                          QVector<QVariant> &kept = read.emplace_back(values.size());
-                          for (int i = 0; i < values.size(); ++i)
-                              kept[i] = query.value(i);
-                          continue;
-                      }
-                      for (int i = 0; i < values.size(); ++i)
-                          cells[i] = query.value(i);
-                      row(cells);
-                  }
-              });
-    for (QVector<QVariant> &values : read)
-        row(values.data());
+    // Rows worked out for a report: planned for their values.
+    QStringList fields;
+    QVector<QMetaType> types;
+    return selectRows(db, sql, params, Connection::Plan::ForTheseValues, extra, fields, types);
 }
 
 QStringList Dataset::firstColumn(Connection &db, const QString &sql, const QVariantList &params)
 {
+    const RowTable rows = rowsOf(db, sql, params);
     QStringList out;
-    forEachRow(db, sql, params, [&out](QVariant *row) { out << toText(row[0]); });
+    out.reserve(rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        out << toText(rows[r][0]);
     return out;
 }
 

@@ -55,12 +55,11 @@ public:
     // the shop's data) instead of a select: the fields, their types, the rows.
     void load(QStringList fields, QVector<QMetaType> types, QVector<QVector<QVariant>> rows);
     void load(QStringList fields, QVector<QMetaType> types, RowTable rows);
-    // Runs a select as open() would and hands each row's values, in the
-    // select's column order, to `row`, keeping none: for rows worked out in
-    // code from a select's, then load()ed. The values are the call's to keep
-    // or move away. Throws DbError.
-    static void forEachRow(Connection &db, const QString &sql, const QVariantList &params,
-                           const std::function<void(QVariant *row)> &row);
+    // Runs a select as open() would and gives its rows, in the select's
+    // column order and each with `extra` null cells after: for rows worked
+    // out in code from a select's, then load()ed. A cell is made as it is
+    // first read, so columns only passed on cost no conversion. Throws DbError.
+    static RowTable rowsOf(Connection &db, const QString &sql, const QVariantList &params, int extra = 0);
     // The first column of a select's rows as text, in the select's order.
     static QStringList firstColumn(Connection &db, const QString &sql, const QVariantList &params = {});
     void close();

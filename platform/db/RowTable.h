@@ -139,10 +139,22 @@ public:
     {
         for (qsizetype r = row + 1; r < m_rows; ++r)
             std::move(cell(r), cell(r) + m_width, cell(r - 1));
-        std::vector<QVariant> &last = m_blocks.back();
-        last.resize(last.size() - size_t(m_width));
-        if (--m_rows % m_blockRows == 0)
-            m_blocks.pop_back();
+        truncate(m_rows - 1);
+    }
+    // The rows for which drop(row) is true taken out, the others kept in
+    // their order; drop is asked once for each row, in order.
+    template <typename Drop>
+    void removeRowsIf(Drop drop)
+    {
+        qsizetype kept = 0;
+        for (qsizetype r = 0; r < m_rows; ++r) {
+            if (drop(r))
+                continue;
+            if (kept != r)
+                std::move(cell(r), cell(r) + m_width, cell(kept));
+            ++kept;
+        }
+        truncate(kept);
     }
 
     // Every row made this wide: cells added are null, cells past it dropped.
@@ -226,6 +238,15 @@ private:
     static qsizetype blockRowsFor(int width)
     {
         return qMax<qsizetype>(1, BlockBytes / qsizetype(sizeof(QVariant) * qMax(1, width)));
+    }
+    // The first `rows` rows kept, the others dropped.
+    void truncate(qsizetype rows)
+    {
+        const qsizetype blocks = (rows + m_blockRows - 1) / m_blockRows;
+        m_blocks.resize(size_t(blocks));
+        if (blocks > 0)
+            m_blocks.back().resize(size_t((rows - (blocks - 1) * m_blockRows) * m_width));
+        m_rows = rows;
     }
     // The block the next row goes into, each allocated once at its full size.
     std::vector<QVariant> &blockForNewRow()

@@ -527,9 +527,9 @@ TEST_P(DatasetTest, KeptReadsFollowTablesAnotherProgramChanged)
     EXPECT_EQ(readN(), 9);
 }
 
-// Reads inside a save see its rows; a rollback takes them back, also when a
-// read stopped half-way through its rows, and leaves the file free for
-// another program's write.
+// Reads inside a save see its rows; a rollback takes them back, also when
+// the save fails over rows it read, and leaves the file free for another
+// program's write.
 TEST_P(DatasetTest, ReadsInsideARolledBackSaveLeaveNothing)
 {
     for (const char *c : {"a", "b", "c"})
@@ -541,8 +541,10 @@ TEST_P(DatasetTest, ReadsInsideARolledBackSaveLeaveNothing)
         q.open(QStringLiteral("select code from Sample where code > ? order by code"), {QStringLiteral("b")});
         EXPECT_EQ(q.recordCount(), 2);
         EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from Sample")).toInt(), 4);
-        Dataset::forEachRow(*db, QStringLiteral("select code from Sample where code >= ? order by code"),
-                            {QStringLiteral("a")}, [](QVariant *) { throw DbError(QStringLiteral("stopped")); });
+        const RowTable read =
+            Dataset::rowsOf(*db, QStringLiteral("select code from Sample where code >= ? order by code"), {QStringLiteral("a")});
+        EXPECT_EQ(read.size(), 4);
+        throw DbError(QStringLiteral("stopped"));
         tx.commit();
     } catch (const DbError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("stopped"));
@@ -605,10 +607,10 @@ TEST_P(DatasetTest, TheObserverSeesEachStatementAsBound)
     EXPECT_TRUE(seen[1].second.isEmpty());
 }
 
-// A report that runs other statements for each row it reads loses none of
-// its rows: not its own statement to the connection's limit on statements
-// kept prepared, nor the rest of its rows to the server's driver, which ends
-// a read it streams when another statement runs.
+// A report that runs other statements for each row it read loses none of
+// its rows' values: cells not yet read hold their own copy of the engine's
+// bytes, not a pointer into a statement the connection has since reused or
+// let go, nor into the server's result.
 TEST_P(DatasetTest, AReadOutlivesManyStatementsRunForItsRows)
 {
     const int kInner = 120;
@@ -616,12 +618,13 @@ TEST_P(DatasetTest, AReadOutlivesManyStatementsRunForItsRows)
         insert(QString::fromLatin1(c), "1", QDateTime::currentDateTime());
     QStringList codes;
     int sum = 0;
-    Dataset::forEachRow(*db, QStringLiteral("select code from Sample where code >= ? order by code"), {QStringLiteral("a")},
-                        [&](QVariant *row) {
-                            codes << row[0].toString();
-                            for (int i = 0; i < kInner; ++i)
-                                sum += db->scalar(QStringLiteral("select cast(? as integer) + %1").arg(i), {1}).toInt();
-                        });
+    const RowTable rows =
+        Dataset::rowsOf(*db, QStringLiteral("select code from Sample where code >= ? order by code"), {QStringLiteral("a")});
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (int i = 0; i < kInner; ++i)
+            sum += db->scalar(QStringLiteral("select cast(? as integer) + %1").arg(i), {1}).toInt();
+        codes << rows[r][0].toString();
+    }
     EXPECT_EQ(codes, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(sum, 3 * (kInner + (kInner - 1) * kInner / 2));
 }
