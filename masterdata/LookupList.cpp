@@ -121,6 +121,10 @@ bool LookupList::fetchPage(bool first)
         params << PageRows;
 
         const int before = first ? 0 : m_rows->recordCount();
+        // A page is read down an index in the list's order from the cursor
+        // on, a typed text's rows down its piece's: the same plan is best
+        // whatever the values, and the server may keep one.
+        m_rows->setPlanShared(true);
         if (first)
             m_rows->open(sql, params);
         else
