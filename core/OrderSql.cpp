@@ -46,25 +46,25 @@ SqlQuery OrderSql::list(const ListFilter &f)
     // bit of `shape` whether or not it is given.
     uint shape = 0, bit = 1;
     SqlConditions where;
-    const auto optional = [&](bool given, const QString &condition, const QVariantList &values) {
+    const auto optional = [&](bool given, const QString &condition, const auto &...values) {
         if (given) {
-            where.add(condition, values);
+            where.add(condition, {QVariant(values)...});
             shape |= bit;
         }
         bit <<= 1;
     };
     where.add(OutStockSql::liveFilter());
     where.add(QStringLiteral("DJState = ?"), {f.state});
-    optional(!f.kind.isEmpty(), QStringLiteral("out_s_type = ?"), {f.kind});
-    optional(f.XPState.has_value(), QStringLiteral("XPState = ?"), {f.XPState.value_or(false)});
-    optional(f.TSState.has_value(), QStringLiteral("TSState = ?"), {f.TSState.value_or(false)});
-    optional(f.KPState.has_value(), QStringLiteral("KPState = ?"), {f.KPState.value_or(false)});
+    optional(!f.kind.isEmpty(), QStringLiteral("out_s_type = ?"), f.kind);
+    optional(f.XPState.has_value(), QStringLiteral("XPState = ?"), f.XPState.value_or(false));
+    optional(f.TSState.has_value(), QStringLiteral("TSState = ?"), f.TSState.value_or(false));
+    optional(f.KPState.has_value(), QStringLiteral("KPState = ?"), f.KPState.value_or(false));
     static const QString customerLike = QStringLiteral("out_s_cust_no like ?") + QLatin1String(LikeEscape);
-    optional(!f.customer.isEmpty(), customerLike, {f.customer.isEmpty() ? QString() : containsPattern(f.customer)});
+    optional(!f.customer.isEmpty(), customerLike, f.customer.isEmpty() ? QString() : containsPattern(f.customer));
     const bool timed = f.from.isValid() && f.to.isValid();
     const auto [first, last] = std::minmax(f.from, f.to);
-    optional(timed, QStringLiteral("out_s_time >= ? and out_s_time <= ?"), {first, last});
-    optional(f.openPrepaid, OutStockSql::openPrepaidCondition(), {});
+    optional(timed, QStringLiteral("out_s_time >= ? and out_s_time <= ?"), first, last);
+    optional(f.openPrepaid, OutStockSql::openPrepaidCondition());
     thread_local QHash<uint, QString> made;
     QString &sql = made[shape];
     if (sql.isNull()) {

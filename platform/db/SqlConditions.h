@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <initializer_list>
 
 // A select with its bound values.
 struct SqlQuery
@@ -16,7 +17,20 @@ struct SqlQuery
 class SqlConditions
 {
 public:
-    void add(const QString &condition, const QVariantList &params = {})
+    SqlConditions()
+    {
+        // A list's conditions are made at every refresh: room for the usual
+        // few at once, not grown one by one.
+        m_conditions.reserve(8);
+        m_params.reserve(8);
+    }
+    void add(const QString &condition, std::initializer_list<QVariant> params = {})
+    {
+        m_conditions << condition;
+        for (const QVariant &p : params)
+            m_params << p;
+    }
+    void add(const QString &condition, const QVariantList &params)
     {
         m_conditions << condition;
         m_params << params;
