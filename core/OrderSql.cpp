@@ -176,7 +176,6 @@ bool OrderSql::settle(Connection &db, const Settlement &s)
     liveOpen(where);
     where.add(QStringLiteral("out_s_type = ?"), {QStringLiteral("正常")});
     where.add(QStringLiteral("KPState = ?"), {true});
-    where.add(OutStockSql::openPrepaidCondition());
     QVariantList params{QStringLiteral("结帐"), s.cashier, orNull(s.handleNo), orNull(s.XPNo), orNull(s.TSNo),
                         orNull(s.KPNo), s.handleTime.isValid() ? QVariant(s.handleTime) : QVariant()};
     params << where.params();
@@ -199,6 +198,7 @@ bool OrderSql::settlePrepaid(Connection &db, const PrepaidSettlement &s)
     liveOpen(where);
     where.add(QStringLiteral("out_s_type = ?"), {QStringLiteral("预收")});
     where.add(QStringLiteral("KPState = ?"), {true});
+    where.add(OutStockSql::openPrepaidCondition());
     QVariantList params{QStringLiteral("结帐"), QStringLiteral("预收已取")};
     params << where.params();
     if (db.exec(QStringLiteral("update out_stock set DJState = ?, out_s_type = ? where 1 = 1 ") + where.sql(),

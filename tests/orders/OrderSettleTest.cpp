@@ -209,6 +209,23 @@ TEST_P(OrderSettleTest, AStaleSettlementWritesNothing)
     EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
 }
 
+// A prepaid order that a live bill already continues is not open: its
+// settlement writes nothing, until that bill is voided.
+TEST_P(OrderSettleTest, APrepaidOrderContinuedByALiveBillIsNotSettled)
+{
+    addOrder(QStringLiteral("P1"), QStringLiteral("预收"), 3);
+    addBill({.no = QStringLiteral("Q1"), .kind = QStringLiteral("取件"), .amount = "0"});
+    db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = ? where out_s_no = ?"),
+              {QStringLiteral("P1"), QStringLiteral("Q1")});
+    const OrderSql::PrepaidSettlement settlement{.orderNo = QStringLiteral("P1"), .cashier = QStringLiteral("B002"),
+                                                 .time = QDateTime::currentDateTime()};
+    EXPECT_FALSE(OrderSql::settlePrepaid(db(), settlement));
+    EXPECT_EQ(stored("out_s_type", QStringLiteral("P1")), QStringLiteral("预收"));
+    db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline' where out_s_no = ?"), {QStringLiteral("Q1")});
+    EXPECT_TRUE(OrderSql::settlePrepaid(db(), settlement));
+    EXPECT_EQ(stored("out_s_type", QStringLiteral("P1")), QStringLiteral("预收已取"));
+}
+
 TEST_P(OrderSettleTest, PrepaidOrderIsPickedUpOnTheMemberWithTheRestOwed)
 {
     DataModule1->LoginNo = QStringLiteral("A001");
