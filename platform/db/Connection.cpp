@@ -782,10 +782,15 @@ void Connection::switchTo(std::unique_ptr<Connection> target, const std::functio
 
 QDateTime Connection::serverTime()
 {
-    return Dataset::toDateTime(scalar(m_dialect->serverTimeQuery()));
+    // Bills and their searches ask the time at every step: the embedded
+    // engine would only read this machine's clock through a statement.
+    const QString query = m_dialect->serverTimeQuery();
+    if (query.isEmpty())
+        return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    return Dataset::toDateTime(scalar(query));
 }
 
 QDate Connection::serverDate()
 {
-    return Dataset::toDate(scalar(m_dialect->serverTimeQuery()));
+    return serverTime().date();
 }

@@ -110,10 +110,7 @@ public:
         }
         return {};
     }
-    QString serverTimeQuery() const override
-    {
-        return QStringLiteral("select datetime('now', 'localtime') as ServerCurrentTime");
-    }
+    QString serverTimeQuery() const override { return {}; }
     QVariant bindValue(const QVariant &value) const override
     {
         if (value.metaType() == QMetaType::fromType<Money>())

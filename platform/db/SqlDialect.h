@@ -38,7 +38,9 @@ public:
     virtual QString prepare(const QString &sql) const = 0;
     virtual QString quoteIdentifier(const QString &name) const = 0;
     virtual QString columnType(ColumnType type, int size, int scale) const = 0;
-    // A select of one column "ServerCurrentTime" with the engine's clock, to the second.
+    // A select of one column "ServerCurrentTime" with the engine's clock, to
+    // the second; empty where the engine runs in this program, whose clock
+    // is this machine's.
     virtual QString serverTimeQuery() const = 0;
     // The value as it must be bound: dates as text, money exactly, yes/no as the engine keeps it.
     virtual QVariant bindValue(const QVariant &value) const = 0;
