@@ -1,6 +1,8 @@
 #include "Money.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -130,14 +132,32 @@ Money Money::rounded(int decimals) const
 
 QString Money::toString(int decimals) const
 {
+    // Every money box of a bill is written again at each change of its
+    // values: digit by digit here, not through Qt's number formatting.
     const Money r = rounded(decimals);
-    const int64_t abs = r.m_units < 0 ? -r.m_units : r.m_units;
-    QString text = QString::number(abs / Scale);
-    if (decimals > 0) {
-        QString frac = QStringLiteral("%1").arg(abs % Scale, 4, 10, QLatin1Char('0'));
-        text += QLatin1Char('.') + frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    }
-    return r.m_units < 0 ? QLatin1Char('-') + text : text;
+    const uint64_t abs = r.m_units < 0 ? uint64_t(0) - uint64_t(r.m_units) : uint64_t(r.m_units);
+    const int kept = std::clamp(decimals, 0, 4);
+    char16_t text[32];   // a sign, 19 digits, the point and 4 decimals
+    char16_t *const end = text + std::size(text);
+    char16_t *p = end;
+    uint64_t fraction = abs % Scale;
+    for (int i = kept; i < 4; ++i)
+        fraction /= 10;
+    for (int i = 0; i < kept; ++i, fraction /= 10)
+        *--p = char16_t(u'0' + fraction % 10);
+    if (decimals > 0)
+        *--p = u'.';
+    uint64_t whole = abs / Scale;
+    do {
+        *--p = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (r.m_units < 0)
+        *--p = u'-';
+    QString out(reinterpret_cast<const QChar *>(p), end - p);
+    if (decimals > 4)
+        out.append(QString(decimals - 4, QLatin1Char('0')));
+    return out;
 }
 
 Money Money::operator*(double factor) const

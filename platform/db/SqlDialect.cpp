@@ -9,18 +9,20 @@ QString SqlDialect::dateTimeText(const QDateTime &value)
     // the short statements it serves. Years of other widths are left to it.
     const QDate day = value.date();
     const QTime time = value.time();
-    if (!day.isValid() || !time.isValid() || day.year() < 1 || day.year() > 9999)
+    int year = 0, month = 0, dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);   // the calendar worked out once, not per part
+    if (!day.isValid() || !time.isValid() || year < 1 || year > 9999)
         return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     char16_t text[19];
     auto put = [&text](int at, int number, int digits) {
         for (int i = at + digits - 1; i >= at; --i, number /= 10)
             text[i] = char16_t(u'0' + number % 10);
     };
-    put(0, day.year(), 4);
+    put(0, year, 4);
     text[4] = u'-';
-    put(5, day.month(), 2);
+    put(5, month, 2);
     text[7] = u'-';
-    put(8, day.day(), 2);
+    put(8, dayOfMonth, 2);
     text[10] = u' ';
     put(11, time.hour(), 2);
     text[13] = u':';

@@ -38,6 +38,25 @@ TEST(Money, FormatsRoundedHalfAwayFromZero)
     EXPECT_EQ(Money::parse(QStringLiteral("12.3456")).toString(4), QStringLiteral("12.3456"));
 }
 
+// Every width a box or a printed column asks for, rounded as shown.
+TEST(Money, FormatsToTheDecimalsAsked)
+{
+    const struct
+    {
+        const char *amount;
+        int decimals;
+        const char *shown;
+    } cases[] = {
+        {"12.3456", 0, "12"},   {"12.5", 0, "13"},     {"-0.5", 0, "-1"},     {"0", 0, "0"},
+        {"123.4567", 1, "123.5"}, {"-0.04", 1, "0.0"},  {"-0.05", 1, "-0.1"},  {"0.0009", 3, "0.001"},
+        {"1.5", 6, "1.500000"}, {"-2.0001", 5, "-2.00010"}, {"15", -1, "20"}, {"99.995", 2, "100.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " to " + std::to_string(c.decimals));
+        EXPECT_EQ(Money::parse(QLatin1String(c.amount)).toString(c.decimals), QLatin1String(c.shown));
+    }
+}
+
 TEST(Money, RefusesAmountsBeyondWhatItHolds)
 {
     EXPECT_EQ(Money::fromDouble(900000000000000.0).toString(), QStringLiteral("900000000000000.00"));
