@@ -302,6 +302,15 @@ void Dataset::fieldsMoved()
 int Dataset::fieldIndex(const QString &name, int occurrence) const
 {
     if (occurrence == 0) {
+        // The few fields of a short read are found along them sooner than
+        // a table of them is made.
+        if (m_fields.size() <= 8) {
+            for (int i = 0; i < m_fields.size(); ++i) {
+                if (FieldName::same(m_fields[i], name))
+                    return i;
+            }
+            return -1;
+        }
         if (!m_fieldColumnsKnown) {
             m_fieldColumns.clear();
             // Backwards, so that a name held twice keeps its first column.

@@ -234,15 +234,31 @@ private:
     struct FieldName
     {
         QString name;
-        friend bool operator==(const FieldName &a, const FieldName &b)
+        // The names are ASCII but for a rare alias: folded here without
+        // Qt's tables, which the others still go through.
+        static char16_t foldedAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+        static bool same(const QString &a, const QString &b)
         {
-            return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+            const qsizetype n = a.size();
+            if (n == b.size()) {
+                const auto *x = reinterpret_cast<const char16_t *>(a.utf16());
+                const auto *y = reinterpret_cast<const char16_t *>(b.utf16());
+                qsizetype i = 0;
+                for (; i < n && x[i] < 128 && y[i] < 128; ++i) {
+                    if (foldedAscii(x[i]) != foldedAscii(y[i]))
+                        return false;
+                }
+                if (i == n)
+                    return true;
+            }
+            return a.compare(b, Qt::CaseInsensitive) == 0;
         }
+        friend bool operator==(const FieldName &a, const FieldName &b) { return same(a.name, b.name); }
         friend size_t qHash(const FieldName &key, size_t seed = 0)
         {
             size_t h = seed;
             for (const QChar c : key.name)
-                h = h * 31 + c.toCaseFolded().unicode();
+                h = h * 31 + (c.unicode() < 128 ? foldedAscii(c.unicode()) : c.toCaseFolded().unicode());
             return h;
         }
     };

@@ -286,6 +286,20 @@ TEST_P(DatasetTest, FieldsAreFoundInTheRowsOfTheLatestOpening)
     EXPECT_EQ(q.fieldIndex(QStringLiteral("Code")), 2);
     EXPECT_EQ(q.fieldIndex(QStringLiteral("code"), 1), 3);
     EXPECT_EQ(q.fieldIndex(QStringLiteral("amount")), -1);
+    // A read of many fields finds them through a table of their names, which
+    // an opening with fewer, then with many others again, must not outlive.
+    const QString many = QStringLiteral("select n as a1, n as a2, n as a3, n as a4, n as a5, n as a6, n as a7, "
+                                        "n as a8, code as CODE, n as Amount, code from Sample");
+    q.open(many);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("amount")), 9);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("Code")), 8);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("a9")), -1);
+    q.open(QStringLiteral("select code, n as amount from Sample"));
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("AMOUNT")), 1);
+    q.open(QStringLiteral("select n as b1, n as b2, n as b3, n as b4, n as b5, n as b6, n as b7, n as b8, "
+                          "code as amount from Sample"));
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("Amount")), 8);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("code")), -1);
     q.close();
     EXPECT_EQ(q.fieldIndex(QStringLiteral("code")), -1);
 }
