@@ -122,24 +122,26 @@ ShopTimings ShopBench::run(const QString &label)
         Dataset list(&DataModule1->db());
         list.open(OutStockSql::unsortedPrepaidOrdersBefore(), {newest.addDays(30)});
     });
-    // A production desk's query: the open orders of its period, the first one's lines.
-    out.operations << measure(QStringLiteral("a desk's open orders"), [&](int) {
-        Connection &db = DataModule1->db();
+    // A production desk's query: the open orders of its period, the first
+    // one's lines, read again into the datasets its window keeps.
+    {
         OrderSql::ListFilter filter;
         filter.XPState = filter.TSState = filter.KPState = false;
         filter.from = newest.addDays(-1);
         filter.to = newest;
         Dataset list(&db);
         list.setPlanShared(OrderSql::listPlanShared(filter));   // as the desks read it
-        const SqlQuery found = OrderSql::list(filter);
-        list.open(found.sql, found.params);
-        if (list.isEmpty())
-            return;
         Dataset lines(&db);
         lines.setPlanShared(true);
-        const SqlQuery shown = OrderSql::lines(list.asString(QStringLiteral("out_s_no")));
-        lines.open(shown.sql, shown.params);
-    });
+        out.operations << measure(QStringLiteral("a desk's open orders"), [&](int) {
+            const SqlQuery found = OrderSql::list(filter);
+            list.open(found.sql, found.params);
+            if (list.isEmpty())
+                return;
+            const SqlQuery shown = OrderSql::lines(list.asString(QStringLiteral("out_s_no")));
+            lines.open(shown.sql, shown.params);
+        });
+    }
     // A walk-in's film ticket: number, bill, line and booking in one save.
     // The bare engine writes the same under a number of its own.
     const FilmTicket::Goods film{db.scalar(QStringLiteral("select min(good_no) from good_master")).toString(),

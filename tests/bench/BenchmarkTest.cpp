@@ -57,8 +57,9 @@ TEST_P(BenchmarkTest, TimesEveryOperationOnTwoShops)
         SCOPED_TRACE(op.name.toStdString());
         ASSERT_EQ(op.program.size(), 2);
         EXPECT_EQ(op.program[0], a.find(op.name)->programMedian());
-        if (!op.windowOnly)
+        if (!op.windowOnly) {
             EXPECT_EQ(op.bare[1], again.find(op.name)->bareMedian());
+        }
     }
     // The bare engine turned a sorting bill of its own at every run, as the
     // window did: replayed on a missing bill, its writes would touch nothing.
