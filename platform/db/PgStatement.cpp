@@ -216,7 +216,8 @@ bool PgStatement::prepare()
 {
     finish();
     release();
-    m_error = {};
+    if (m_error.isValid())   // a cleared error is still one allocated
+        m_error = {};
     if (const QString refused = m_session.refusal(); !refused.isEmpty()) {
         m_error = QSqlError(QStringLiteral("QPSQL: Unable to prepare statement"), refused, QSqlError::StatementError);
         return false;
@@ -289,7 +290,8 @@ bool PgStatement::valueText(const QVariant &value, QByteArray &text)
 bool PgStatement::run(const QVariantList &values, bool plannedForTheseValues)
 {
     finish();
-    m_error = {};
+    if (m_error.isValid())   // a cleared error is still one allocated
+        m_error = {};
     if (const QString refused = m_session.refusal(); !refused.isEmpty()) {
         m_error = QSqlError(QStringLiteral("QPSQL: Unable to execute statement"), refused, QSqlError::StatementError);
         return false;

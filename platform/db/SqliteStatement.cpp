@@ -34,7 +34,8 @@ bool SqliteStatement::fail(int code)
 bool SqliteStatement::prepare()
 {
     finalize();
-    m_error = {};
+    if (m_error.isValid())   // a cleared error is still one allocated
+        m_error = {};
     const QByteArray text = m_text.toUtf8();
     const char *tail = nullptr;
     const int code = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, &tail);
@@ -61,7 +62,8 @@ bool SqliteStatement::prepare()
 
 bool SqliteStatement::run(const QVariantList &values)
 {
-    m_error = {};
+    if (m_error.isValid())   // a cleared error is still one allocated
+        m_error = {};
     m_pending = false;
     m_hadRow = false;
     if (!m_stmt && !prepare())
