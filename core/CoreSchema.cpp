@@ -95,8 +95,11 @@ void registerCoreSchema()
                       moneyCol("PaidAmount"), moneyCol("FreeAmount"), moneyCol("LeftAmount"), floatCol("GetScore"),
                       floatCol("PayScore"), floatCol("LeftScore")},
                      {QStringLiteral("cust_no")},
-                     // the customer look-up reads its list a page at a time in name order
-                     {{QStringLiteral("card_no")}, {QStringLiteral("cust_name"), QStringLiteral("cust_no")}}});
+                     // the customer look-up reads its list a page at a time in name order;
+                     // the settings window steps through the classes members hold
+                     {{QStringLiteral("card_no")},
+                      {QStringLiteral("cust_name"), QStringLiteral("cust_no")},
+                      {QStringLiteral("cust_club_name")}}});
     schema.addTable({QStringLiteral("Club_master"),
                      {textCol("club_name", 10), withDefault(boolCol("PrintPrice"), true)},
                      {QStringLiteral("club_name")}});

@@ -131,15 +131,21 @@ QStringList stampReceiptHeader(Connection &db, const ProgramFolder &folder, cons
 void syncMemberClasses(Connection &db)
 {
     // A class longer than the column holds gets no row; receipts then show
-    // unit prices for it, as for any class without a setting.
+    // unit prices for it, as for any class without a setting. The classes
+    // members hold are read down their index, each step seeking the next
+    // one, so the window opens in the same time however many members hold
+    // them.
     Transaction tx(db);
-    db.exec(QStringLiteral(" Delete From Club_master Where club_name not in "
-                           " (Select distinct cust_club_name From customer_master "
-                           "  Where cust_club_name is not null and length(cust_club_name) <> 0) "));
-    db.exec(QStringLiteral(" Insert Into Club_master(club_name) "
-                           " Select distinct cust_club_name From customer_master "
-                           " Where cust_club_name is not null and length(cust_club_name) <> 0 "
-                           " and length(cust_club_name) <= 10 "
-                           " and cust_club_name not in (Select club_name From Club_master) "));
+    db.exec(QStringLiteral(" Delete From Club_master Where club_name is not null and (length(club_name) = 0 "
+                           " or not exists (Select 1 From customer_master Where cust_club_name = Club_master.club_name)) "));
+    db.exec(QStringLiteral(
+        " With Recursive held(name) as ("
+        "  Select min(cust_club_name) From customer_master Where cust_club_name > ''"
+        "  Union All"
+        "  Select (Select min(c.cust_club_name) From customer_master c Where c.cust_club_name > held.name)"
+        "  From held Where held.name is not null) "
+        " Insert Into Club_master(club_name) "
+        " Select name From held Where name is not null and length(name) <= 10 "
+        " and name not in (Select club_name From Club_master Where club_name is not null) "));
     tx.commit();
 }

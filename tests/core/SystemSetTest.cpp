@@ -316,12 +316,18 @@ TEST_P(SystemSetTest, MemberClassesFollowTheCustomers)
 {
     db().exec(QStringLiteral("insert into Club_master(club_name, PrintPrice) values ('旧卡', ?)"), {false});
     db().exec(QStringLiteral("insert into Club_master(club_name, PrintPrice) values ('银卡', ?)"), {false});
-    const struct { const char *no, *club; } customers[] = {{"C1", "银卡"}, {"C2", "金卡"}, {"C3", ""}, {"C4", "金卡"}};
+    // Classes held by several members, none, and one longer than its column
+    // holds; the first and the last in the classes' order among them.
+    const struct { const char *no, *club; } customers[] = {
+        {"C1", "银卡"}, {"C2", "金卡"}, {"C3", ""}, {"C4", "金卡"}, {"C5", nullptr},
+        {"C6", "一二三四五六七八九十长"}, {"C7", "A"}, {"C8", "A"}};
     for (const auto &c : customers)
         db().exec(QStringLiteral("insert into customer_master(cust_no, cust_name, card_no, cust_club_name) values (?, ?, ?, ?)"),
-                  {QString::fromUtf8(c.no), QString::fromUtf8(c.no), QString::fromUtf8(c.no), QString::fromUtf8(c.club)});
+                  {QString::fromUtf8(c.no), QString::fromUtf8(c.no), QString::fromUtf8(c.no),
+                   c.club ? QVariant(QString::fromUtf8(c.club)) : QVariant()});
     show();
-    EXPECT_EQ(form->ADOQPrintPrice->recordCount(), 2);
+    EXPECT_EQ(form->ADOQPrintPrice->recordCount(), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Club_master where club_name in ('A', '金卡', '银卡')")), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Club_master where club_name = '旧卡'")), 0);
     EXPECT_FALSE(db().scalar(QStringLiteral("select PrintPrice from Club_master where club_name = '银卡'")).toBool());
     EXPECT_TRUE(db().scalar(QStringLiteral("select PrintPrice from Club_master where club_name = '金卡'")).toBool());
