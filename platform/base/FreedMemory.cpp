@@ -1,5 +1,8 @@
 #include "FreedMemory.h"
 
+// Any header of the C library's defines which library it is; without one
+// before the test below, the test compiled the settings away.
+#include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
