@@ -30,6 +30,10 @@ void LookupList::open(bool filtered, const QString &text1, const QString &text2)
         m_cursor.nullsDone = true;
     if (sortText && !m_rules.sortPieces.isEmpty())
         m_piece = fewestRowsPiece(*sortText);
+    // A page is read down an index in the list's order from the cursor on,
+    // a typed text's rows down its piece's: the same plan is best whatever
+    // the values, and the server may keep one.
+    m_rows->setPlanShared(true);
     if (fetchPage(true))
         m_rows->setPageSource([this] { return fetchPage(false); });
 }
@@ -121,10 +125,6 @@ bool LookupList::fetchPage(bool first)
         params << PageRows;
 
         const int before = first ? 0 : m_rows->recordCount();
-        // A page is read down an index in the list's order from the cursor
-        // on, a typed text's rows down its piece's: the same plan is best
-        // whatever the values, and the server may keep one.
-        m_rows->setPlanShared(true);
         if (first)
             m_rows->open(sql, params);
         else

@@ -301,16 +301,10 @@ void Dataset::fieldsMoved()
 
 int Dataset::fieldIndex(const QString &name, int occurrence) const
 {
-    if (occurrence == 0) {
-        // The few fields of a short read are found along them sooner than
-        // a table of them is made.
-        if (m_fields.size() <= 8) {
-            for (int i = 0; i < m_fields.size(); ++i) {
-                if (FieldName::same(m_fields[i], name))
-                    return i;
-            }
-            return -1;
-        }
+    // A long read's first columns are found through a table of its names; a
+    // short read's few, sooner than such a table is made, and a name's later
+    // columns, along them.
+    if (occurrence == 0 && m_fields.size() > 8) {
         if (!m_fieldColumnsKnown) {
             m_fieldColumns.clear();
             // Backwards, so that a name held twice keeps its first column.
@@ -321,7 +315,7 @@ int Dataset::fieldIndex(const QString &name, int occurrence) const
         return m_fieldColumns.value({name}, -1);
     }
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0 && occurrence-- == 0)
+        if (FieldName::same(m_fields[i], name) && occurrence-- == 0)
             return i;
     }
     return -1;
