@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BareEngine.h"
+#include "FileCache.h"
 #include "PickupEntry.h"
 #include "ShopGenerator.h"
 #include "core/BillSearchSql.h"
@@ -52,6 +53,16 @@ ShopTimings ShopBench::run(const QString &label)
     out.label = label;
     startUp(out);
     Connection &db = DataModule1->db();
+    // Timed as on a counter open for the day, whatever the shop's file went
+    // through before: a page the system's file cache does not hold costs a
+    // read from the disk (about 30 µs here), and a void on 10 years touches
+    // some twenty pages of the member's and the goods' kept sums that none
+    // of the operations before it read.
+    if (db.engine() == Engine::Sqlite) {
+        const double held = FileCache::warm(db.params().file);
+        std::fprintf(stderr, "%s: %.0f%% of the shop's file held in the system's file cache\n", qPrintable(label),
+                     held * 100);
+    }
     // The shop's own newest bill: a generated shop ends before the day it is
     // benchmarked, and the benchmark's saves of today would otherwise make
     // today, with only their bills, the day its day reports read.
@@ -206,14 +217,17 @@ ShopTimings ShopBench::run(const QString &label)
         CustomerAccounts::openPeriod(rows, monthAgo.date(), newest.date());
     });
     // Each run voids another bill; the bare engine replays it on a second one.
+    // A void's work grows with the bill's lines (their goods' kept sums):
+    // bills of as many lines on every shop, as the saves' bills are.
+    const QList<Sample> voided = memberBills(db, monthAgo, 2 * (m_runs + 1), 3);
     out.operations << measure(
-        QStringLiteral("void a bill"),
+        QStringLiteral("void a bill, 3 lines"),
         [&](int i) {
-            OutStockSql::voidBill(DataModule1->db(), samples[2 * i + 1].no, DataModule1->LoginNo,
+            OutStockSql::voidBill(DataModule1->db(), voided[2 * i + 1].no, DataModule1->LoginNo,
                                   DataModule1->GetServerTime());
         },
         [&](Script script, int i) {
-            return substitute(script, samples[2 * i + 1].no, samples[2 * i].no);
+            return substitute(script, voided[2 * i + 1].no, voided[2 * i].no);
         });
     // The daily closing window's pages for the newest day, its open
     // prepaid orders whatever their date, and the month report's rows.

@@ -58,7 +58,9 @@ private:
     void startUp(ShopTimings &out);
 
     // ShopBenchReads.cpp
-    static QList<Sample> memberBills(Connection &db, const QDateTime &from, int count);
+    // Live direct pick-ups of members since from, spread over the period;
+    // with lines, only bills of that many lines.
+    static QList<Sample> memberBills(Connection &db, const QDateTime &from, int count, int lines = 0);
     static void reportPage(const SqlQuery &q);
     static QDateTime halfWayBack(Connection &db, const QString &customer);
     OperationTimings memberEntry(const QString &name, const QString &card);

@@ -22,12 +22,17 @@
 #include "platform/ui/Dialogs.h"
 
 
-QList<Sample> ShopBench::memberBills(Connection &db, const QDateTime &from, int count)
+QList<Sample> ShopBench::memberBills(Connection &db, const QDateTime &from, int count, int lines)
 {
     Dataset rows(&db);
-    rows.open(QStringLiteral("select out_s_no, out_s_cust_no, out_s_time from out_stock where out_s_time >= ? "
-                             "and out_s_type = ? and out_s_cust_no <> ? and [Delete] = 'Online'"),
-              {from, QStringLiteral("正常"), QStringLiteral("999999999")});
+    QString sql = QStringLiteral("select out_s_no, out_s_cust_no, out_s_time from out_stock o where out_s_time >= ? "
+                                 "and out_s_type = ? and out_s_cust_no <> ? and [Delete] = 'Online'");
+    QVariantList params{from, QStringLiteral("正常"), QStringLiteral("999999999")};
+    if (lines > 0) {
+        sql += QStringLiteral(" and (select count(*) from out_stock_item i where i.out_s_no = o.out_s_no) = ?");
+        params << lines;
+    }
+    rows.open(sql, params);
     QList<Sample> all;
     for (rows.first(); !rows.eof(); rows.next())
         all << Sample{rows.asString(QStringLiteral("out_s_no")), rows.asString(QStringLiteral("out_s_cust_no")),
