@@ -603,7 +603,7 @@ void TBillFrame::appendHeader()
     if (m_rules.staff.readyTime && m_rules.staff.preset > 0 && m_presets->size() >= m_rules.staff.preset)
         applyPreset(m_presets->at(m_rules.staff.preset - 1));
     if (m_rules.staff.readyTimeNow)
-        setHeader(QStringLiteral("out_s_readytime"), toTheSecond(DataModule1->GetServerTime()));
+        setHeader(QStringLiteral("out_s_readytime"), time);
     setHeader(QStringLiteral("out_s_empl_no"), DataModule1->LoginNo);
     setHeader(QStringLiteral("out_s_cust_no"), CustomerCodes::walkIn());
     for (const char *f : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",

@@ -83,7 +83,9 @@ TEST_P(StockBillTest, TheSaveRaisesTheWindowsCounterByEveryLineOfKnownGoods)
         EXPECT_EQ(bill.asString(QStringLiteral("out_s_empl_no")), DataModule1->LoginNo);
         EXPECT_EQ(bill.asString(QStringLiteral("Position")), site());
         EXPECT_EQ(bill.asString(QStringLiteral("Delete")), QStringLiteral("Online"));
-        EXPECT_EQ(bill.asDateTime(QStringLiteral("HandleTime")), time);
+        // The save stamps the bill's time again, and the work time New set with it.
+        EXPECT_GE(bill.asDateTime(QStringLiteral("out_s_time")), time);
+        EXPECT_EQ(bill.asDateTime(QStringLiteral("HandleTime")), bill.asDateTime(QStringLiteral("out_s_time")));
         for (const char *money : {"out_s_amount", "out_s_prepaid", "out_s_thispaid", "out_s_addpaid", "out_s_paid",
                                   "out_s_unpaid"})
             EXPECT_EQ(bill.asMoney(QLatin1String(money)), Money()) << money;
