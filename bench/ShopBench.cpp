@@ -105,12 +105,16 @@ ShopTimings ShopBench::run(const QString &label)
             order.setPlanShared(true);   // as the bill frame reads it
             order.open(OutStockSql::openPrepaidOrder(), {prepaids[i % prepaids.size()]});
         });
-    // The search window's month: its start limit, the list, the first bill's lines.
+    // The search window's month: its start limit, the list, the first bill's
+    // lines. The month is searched as the service operator searches it: a
+    // clerk's limit counts from the newest bill, which after a round is one
+    // of the benchmark's own saves of today, and would cut it to 3 days.
     out.operations << measure(QStringLiteral("a month's bill search"), [&](int) {
         Connection &db = DataModule1->db();
         BillSearchSql::Filter filter;
         filter.to = newest.date();
-        filter.from = BillSearchSql::limitedStart(filter.to.addDays(-30), BillSearchSql::newestBillTime(db));
+        filter.from = filter.to.addDays(-30);
+        BillSearchSql::newestBillTime(db);   // read by the window for the limit all the same
         Dataset list(&db);
         const SqlQuery found = BillSearchSql::search(filter);
         list.open(found.sql, found.params);

@@ -694,10 +694,10 @@ ShopFacts generateShop(Connection &db, const ShopOptions &options, const std::fu
         throw DbError(QStringLiteral("the database already holds bills"));
     Generator generator(db, options);
     ShopFacts facts = generator.run(progress);
-    // The planner learns the sizes, as a shop's database does over the years.
+    // The planner learns the sizes as a shop's database does over the years:
+    // the server's own vacuum counts them, while the embedded file is never
+    // analysed and plans every statement on the engine's default guesses.
     if (db.engine() == Engine::Postgres)
         db.exec(QStringLiteral("vacuum analyze"));
-    else
-        db.exec(QStringLiteral("analyze"));
     return facts;
 }

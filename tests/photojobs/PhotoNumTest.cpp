@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -99,6 +100,27 @@ TEST_P(PhotoNumTest, CountsLiveBillsOfTheCountedKindsPerWorkDayAndGoods)
         counts.open(q.sql, q.params);
         EXPECT_EQ(rows(counts), c.expected);
     }
+}
+
+// The embedded engine plans without statistics, as on a shop's own file:
+// a month of ten years must be found by its time, not by the counted kinds,
+// which hold nearly every bill of the years.
+TEST_P(PhotoNumTest, TheRangesBillsAreFoundByTheirTimeNotByTheirKinds)
+{
+    if (GetParam() != Engine::Sqlite)
+        return;
+    const SqlQuery q = PrintCounts::query(db().dialect(), QDate(2026, 3, 1), QDate(2026, 3, 31), {"01"});
+    QSqlQuery plan(db().database());
+    ASSERT_TRUE(plan.prepare(QStringLiteral("explain query plan ") + q.sql));
+    for (const QVariant &p : q.params)
+        plan.addBindValue(p);
+    ASSERT_TRUE(plan.exec());
+    QStringList billSteps;
+    while (plan.next())
+        if (const QString step = plan.value(3).toString(); step.contains(QLatin1String(" o ")))
+            billSteps << step;
+    ASSERT_EQ(billSteps.size(), 1) << billSteps.join(u'\n').toStdString();
+    EXPECT_TRUE(billSteps[0].contains(QLatin1String("(HandleTime>? AND HandleTime<?)"))) << billSteps[0].toStdString();
 }
 
 TEST_P(PhotoNumTest, TheWindowCountsTheTickedTypesGroupsByDayAndExports)
