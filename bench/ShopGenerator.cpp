@@ -695,8 +695,8 @@ ShopFacts generateShop(Connection &db, const ShopOptions &options, const std::fu
     Generator generator(db, options);
     ShopFacts facts = generator.run(progress);
     // The planner learns the sizes as a shop's database does over the years:
-    // the server's own vacuum counts them, while the embedded file is never
-    // analysed and plans every statement on the engine's default guesses.
+    // the server's own vacuum counts them; the embedded file keeps the shape
+    // of a shop of years that growing it gave it, as every shop's file does.
     if (db.engine() == Engine::Postgres)
         db.exec(QStringLiteral("vacuum analyze"));
     return facts;

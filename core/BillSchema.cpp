@@ -119,6 +119,31 @@ QString maybeOpensOrCloses(const QString &row)
     return QStringLiteral("%1.out_s_type = '预收' or %1.out_s_prepaid_no is not null").arg(row);
 }
 
+// A shop of ten years: 2,000,000 bills of a few kinds, 50,000 members, three
+// lines a bill. What matters to the planner is the shape: a kind or a mark
+// holds a third of the bills, a time a bill or two, a member some forty.
+void addBillStatistics(Schema &schema)
+{
+    schema.addStatistics(
+        QStringLiteral("out_stock"),
+        {{QStringLiteral("out_s_no"), QStringLiteral("2000000 1")},
+         {QStringLiteral("out_s_cust_no, out_s_time, Delete, out_s_unpaid, out_s_amount, out_s_thispaid"),
+          QStringLiteral("2000000 43 1 1 1 1 1")},
+         {QStringLiteral("out_s_time"), QStringLiteral("2000000 1")},
+         {QStringLiteral("HandleTime"), QStringLiteral("2000000 1")},
+         {QStringLiteral("out_s_prepaid_no"), QStringLiteral("2000000 7")},
+         {QStringLiteral("DJState, out_s_time"), QStringLiteral("2000000 2000000 1")},
+         {QStringLiteral("out_s_type, out_s_memo"), QStringLiteral("2000000 333334 333334")},
+         {QStringLiteral("Sended, Delete"), QStringLiteral("2000000 666667 400000")}});
+    schema.addStatistics(QStringLiteral("out_stock_item"),
+                         {{QStringLiteral("out_s_no, out_s_item_no"), QStringLiteral("6300000 4 1")},
+                          {QStringLiteral("out_s_good_no"), QStringLiteral("6300000 1260")}});
+    schema.addStatistics(QStringLiteral("out_stock_booking"),
+                         {{QStringLiteral("out_s_no, BookNo"), QStringLiteral("13000000 7 1")}});
+    schema.addStatistics(MonthSums, {{QStringLiteral("Cust_no, MonthStart"), QStringLiteral("757000 16 1")}});
+    schema.addStatistics(OpenOrders, {{QStringLiteral("OrderNo"), QStringLiteral("42 1")}});
+}
+
 void addOpenOrders(Schema &schema)
 {
     TableDef open{OpenOrders, {textCol("OrderNo", BillNoWidth)}, {QStringLiteral("OrderNo")}};
@@ -203,4 +228,5 @@ void registerBillSchema()
     retireCustomerSums(schema);
     addCustomerMonthSums(schema);
     addOpenOrders(schema);
+    addBillStatistics(schema);
 }

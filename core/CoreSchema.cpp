@@ -108,6 +108,15 @@ void registerCoreSchema()
                       floatCol("InNum"), floatCol("PosNum"),
                       floatCol("BadNum"), floatCol("WorkShopNum")},
                      {QStringLiteral("Good_no"), QStringLiteral("Position")}});
+    // As a shop of ten years has them (see the bills' statistics).
+    schema.addStatistics(QStringLiteral("customer_master"),
+                         {{QStringLiteral("cust_no"), QStringLiteral("50000 1")},
+                          {QStringLiteral("card_no"), QStringLiteral("50000 1")},
+                          {QStringLiteral("cust_name, cust_no"), QStringLiteral("50000 112 1")},
+                          {QStringLiteral("cust_club_name"), QStringLiteral("50000 10000")}});
+    schema.addStatistics(QStringLiteral("good_master"), {{QStringLiteral("good_no"), QStringLiteral("5000 1")},
+                                                         {QStringLiteral("good_type, good_no"), QStringLiteral("5000 125 1")}});
+    schema.addStatistics(QStringLiteral("GoodsCheck"), {{QStringLiteral("Good_no, Position"), QStringLiteral("25000 5 1")}});
     schema.addSeed(seedCore);
     registerMenuSchema();
     registerSettingsSchema();

@@ -49,6 +49,9 @@ void addCustomerNamePieces(Schema &schema)
         return QStringList{piecesOf(QStringLiteral("c"), QStringLiteral("customer_master c, "), longest)};
     };
     schema.addTable(pieces);
+    // As a shop of ten years has them (see the bills' statistics).
+    schema.addStatistics(NamePieces, {{QStringLiteral("Piece, cust_name, cust_no"), QStringLiteral("175000 346 112 1")},
+                                      {QStringLiteral("cust_no"), QStringLiteral("175000 4")}});
 
     schema.addRowTriggers(
         QStringLiteral("tr_customer_master_pieces"), QStringLiteral("customer_master"),

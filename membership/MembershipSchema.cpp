@@ -38,5 +38,10 @@ void registerMembershipSchema()
                       dateCol("OperateTime"), textCol("Operator", 50)},
                      {},
                      {{QStringLiteral("GoodsNo"), QStringLiteral("CustomerClass")}}});
+    // As a shop of ten years has them (see the bills' statistics).
+    schema.addStatistics(QStringLiteral("ScoreCard"), {{QStringLiteral("CardStartNo, CardEndNo"), QStringLiteral("30000 1 1")},
+                                                       {QStringLiteral("CardType"), QStringLiteral("30000 15000")}});
+    schema.addStatistics(QStringLiteral("CardPublish"), {{QStringLiteral("CustomerNo"), QStringLiteral("30000 1")}});
+    schema.addStatistics(QStringLiteral("Formula"), {{QStringLiteral("GoodsNo, CardType"), QStringLiteral("10000 2 1")}});
     registerPointsSchema();
 }

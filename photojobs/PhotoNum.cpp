@@ -53,10 +53,7 @@ SqlQuery PrintCounts::query(const SqlDialect &dialect, const QDate &first, const
     const QStringList counter = counterKinds();
     const QString day = dialect.dateText(QStringLiteral("o.HandleTime"));
     // One pass over the range's lines, grouped by day and goods: a sum over
-    // no line of its kind stays empty. The bills are found by their time and
-    // their kind tested on each: the embedded engine, which keeps no
-    // statistics of a shop's file, would otherwise read every bill of those
-    // kinds of every year through the index of kinds.
+    // no line of its kind stays empty.
     const QString sql =
         QStringLiteral(
             "select D.WorkDay as [日期], G.good_no, G.good_tm, G.good_brand, G.good_name, G.good_special, "
@@ -67,7 +64,7 @@ SqlQuery PrintCounts::query(const SqlDialect &dialect, const QDate &first, const
             "sum(case when o.out_s_type = ? then i.out_s_num end) as SpoiledNum, "
             "sum(case when o.out_s_type = ? then i.out_s_num end) as WorkshopNum "
             "from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
-            "where o.%3 and o.HandleTime >= ? and o.HandleTime < ? and coalesce(o.out_s_type, '') in (%4) "
+            "where o.%3 and o.HandleTime >= ? and o.HandleTime < ? and o.out_s_type in (%4) "
             "group by %1, i.out_s_good_no) D "
             "join good_master G on G.good_no = D.GoodNo "
             "where G.good_type in (%5) and (D.CounterNum <> 0 or D.SpoiledNum <> 0 or D.WorkshopNum <> 0) "

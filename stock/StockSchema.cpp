@@ -233,6 +233,11 @@ void addGoodsLedger(Schema &schema)
     schema.addTable(ledger);
     schema.addTable(sumsTable(Months, sums));
     schema.addTable(sumsTable(Years, sums));
+    // As a shop of ten years has them (see the bills' statistics).
+    schema.addStatistics(ledger.name, {{QStringLiteral("Source, InvoiceNo, GoodsNo"), QStringLiteral("6200000 6200000 4 1")},
+                                       {QStringLiteral("GoodsNo, OccurTime"), QStringLiteral("6200000 1246 1")}});
+    schema.addStatistics(Months.table, {{QStringLiteral("GoodsNo, MonthStart, Position"), QStringLiteral("1550000 312 3 1")}});
+    schema.addStatistics(Years.table, {{QStringLiteral("GoodsNo, YearStart, Position"), QStringLiteral("259000 52 5 1")}});
 
     addLedgerTriggers(schema, Receipts);
     addLedgerTriggers(schema, Bills);

@@ -1,11 +1,13 @@
 #include "Schema.h"
 
 #include "Connection.h"
+#include "Dataset.h"
 #include "DbError.h"
 #include "Money.h"
 #include "UpgradeMarker.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <stdexcept>
@@ -35,6 +37,51 @@ void Schema::addTable(TableDef table)
 void Schema::addSeed(std::function<void(Connection &)> seed)
 {
     m_seeds << std::move(seed);
+}
+
+void Schema::addStatistics(const QString &table, const QList<IndexStatistics> &indexes)
+{
+    for (const IndexStatistics &index : indexes)
+        m_statistics.append({table, index});
+}
+
+void Schema::writeStatistics(Connection &db) const
+{
+    if (db.engine() != Engine::Sqlite || m_statistics.isEmpty())
+        return;
+    // The engine makes its table of statistics at its first analysis: of
+    // its own catalogue here, a few rows, never of a shop's bills.
+    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")).toInt() == 0)
+        db.exec(QStringLiteral("analyze sqlite_schema"));
+    QSet<QString> held;
+    for (const QString &index : Dataset::firstColumn(db, QStringLiteral("select lower(tbl || '.' || idx) from sqlite_stat1 "
+                                                                          "where idx is not null")))
+        held.insert(index);
+    bool written = false;
+    for (const auto &[tableName, index] : m_statistics) {
+        const TableDef *t = table(tableName);
+        if (!t)
+            throw DbError(QStringLiteral("statistics of the undeclared table %1").arg(tableName));
+        const QStringList columns = index.columns.split(QStringLiteral(", "));
+        const bool key = columns == t->primaryKey;
+        if (!key && !t->indexes.contains(columns))
+            throw DbError(QStringLiteral("statistics of an undeclared index of %1: %2").arg(tableName, index.columns));
+        if (!key && !makesIndex(db.dialect(), *t, columns))
+            continue;
+        // The key's own tree: the table itself where its rows lie in it,
+        // else the index the engine made for the key.
+        const QString name = !key ? indexName(t->name, columns)
+            : isClustered(db.dialect(), *t) ? t->name
+                                              : QStringLiteral("sqlite_autoindex_%1_1").arg(t->name);
+        if (held.contains((t->name + QLatin1Char('.') + name).toLower()))
+            continue;
+        db.exec(QStringLiteral("insert into sqlite_stat1 (tbl, idx, stat) values (?, ?, ?)"),
+                {t->name, name, index.rows});
+        written = true;
+    }
+    // Read again by the engine, which otherwise keeps what it read at the start.
+    if (written)
+        db.exec(QStringLiteral("analyze sqlite_schema"));
 }
 
 void Schema::addTrigger(TriggerDef trigger)
@@ -516,6 +563,7 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
             db.exec(statement);
     }
     dropRetired(false);
+    writeStatistics(db);
     if (isNew)
         for (const auto &seed : m_seeds)
             seed(db);

@@ -98,6 +98,22 @@ public:
     bool claim(const QString &folder);
     void addTable(TableDef table);
     void addSeed(std::function<void(Connection &)> seed);
+
+    // What the planner is told of an index of a shop of years where the
+    // engine plans on statistics but never gathers them: the embedded file is
+    // never analysed, and on the engine's default guesses a condition on a
+    // kind or a mark, which holds a third of the bills, would be read through
+    // its index rather than a month's time. In the engine's own form: the
+    // table's rows, then for each leading run of the index's columns the
+    // rows one value of them holds. `columns` are the index's, or the key's
+    // for the key's own tree, as "a, b". Growing gives every such index of
+    // the file that has none its statistics; those the file has stay.
+    struct IndexStatistics
+    {
+        QString columns;
+        QString rows;
+    };
+    void addStatistics(const QString &table, const QList<IndexStatistics> &indexes);
     void addTrigger(TriggerDef trigger);
     // What a row of a kept table's source puts in or takes out, given "new"
     // or "old" as the row's name.
@@ -190,12 +206,14 @@ private:
     static bool isClustered(const SqlDialect &dialect, const TableDef &table);
     static bool makesIndex(const SqlDialect &dialect, const TableDef &table, const QStringList &index);
     void recluster(Connection &db, const TableDef &table, const QHash<QString, QString> &columns) const;
+    void writeStatistics(Connection &db) const;
     QStringList m_folders;
     QList<TableDef> m_tables;
     QList<std::function<void(Connection &)>> m_seeds;
     QList<TriggerDef> m_triggers;
     QList<std::pair<QString, QString>> m_retired;   // trigger name, table
     QStringList m_retiredTables;
+    QList<std::pair<QString, IndexStatistics>> m_statistics;   // table, index
 };
 
 // Short builders for table definitions.

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "BillStoreFixture.h"
+#include "WholeReads.h"
+#include "core/BillSearchSql.h"
 #include "core/CoreSchema.h"
 #include "core/OutStockSql.h"
 #include "core/UpgradeProgress.h"
@@ -97,6 +99,34 @@ protected:
             c.exec(c.dialect().dropTriggerStatement(prefix + QLatin1String(event), QStringLiteral("out_stock")));
     }
 };
+}
+
+// The embedded file is never analysed: it is told the shape of a shop of
+// years, so that a month's bills of one kind are found by their time rather
+// than every bill of the kind, and statistics the file holds of its own stay.
+TEST_P(SchemaGrowTest, TheEmbeddedFileIsToldTheShapeOfAShopOfYearsAndKeepsItsOwn)
+{
+    if (GetParam() != Engine::Sqlite)
+        return;
+    const QString kinds = QStringLiteral("ix_out_stock_out_s_type_out_s_memo");
+    const auto stat = [&](const QString &index) {
+        return db().scalar(QStringLiteral("select stat from sqlite_stat1 where tbl = 'out_stock' and idx = ?"), {index});
+    };
+    EXPECT_EQ(stat(kinds).toString(), QStringLiteral("2000000 333334 333334"));
+    EXPECT_EQ(rows(QStringLiteral("select idx from sqlite_stat1 where idx not in (select name from sqlite_master)")),
+              QStringList());
+
+    BillSearchSql::Filter month{.from = QDate(2026, 3, 1), .to = QDate(2026, 3, 31), .kind = QStringLiteral("取件")};
+    const SqlQuery search = BillSearchSql::search(month);
+    const QStringList steps = planSteps(db(), search.sql, search.params);
+    EXPECT_TRUE(steps.filter(QStringLiteral("SEARCH o ")).join(QString()).contains(QLatin1String("(out_s_time>? AND out_s_time<?)")))
+        << steps.join(u'\n').toStdString();
+
+    db().exec(QStringLiteral("update sqlite_stat1 set stat = '10 5 1' where idx = ?"), {kinds});
+    db().exec(QStringLiteral("delete from sqlite_stat1 where idx = 'ix_out_stock_out_s_time'"));
+    Schema::instance().grow(db());
+    EXPECT_EQ(stat(kinds).toString(), QStringLiteral("10 5 1"));
+    EXPECT_EQ(stat(QStringLiteral("ix_out_stock_out_s_time")).toString(), QStringLiteral("2000000 1"));
 }
 
 // A start on a database that lost a trigger of one kept table computes that

@@ -68,3 +68,19 @@ inline QStringList wholeReads(Connection &db, const std::function<void()> &call)
         q.exec(QStringLiteral("reset enable_seqscan"));
     return out;
 }
+
+// The steps of the embedded engine's plan of a statement, with its values.
+inline QStringList planSteps(Connection &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(db.database());
+    QStringList out;
+    if (!q.prepare(QStringLiteral("explain query plan ") + sql))
+        return {q.lastError().text()};
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        return {q.lastError().text()};
+    while (q.next())
+        out << q.value(q.record().count() - 1).toString().trimmed();
+    return out;
+}

@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -11,6 +10,7 @@
 #include "photojobs/PhotoNum.h"
 #include "platform/db/SqlDialect.h"
 #include "tests/core/BillStoreFixture.h"
+#include "tests/core/WholeReads.h"
 
 namespace {
 // Goods A of no type, B of type "01", C of type "02", and bills of every
@@ -102,22 +102,16 @@ TEST_P(PhotoNumTest, CountsLiveBillsOfTheCountedKindsPerWorkDayAndGoods)
     }
 }
 
-// The embedded engine plans without statistics, as on a shop's own file:
-// a month of ten years must be found by its time, not by the counted kinds,
-// which hold nearly every bill of the years.
+// On the shop's own file, a month of ten years is found by its time, not by
+// the counted kinds, which hold nearly every bill of the years.
 TEST_P(PhotoNumTest, TheRangesBillsAreFoundByTheirTimeNotByTheirKinds)
 {
     if (GetParam() != Engine::Sqlite)
         return;
     const SqlQuery q = PrintCounts::query(db().dialect(), QDate(2026, 3, 1), QDate(2026, 3, 31), {"01"});
-    QSqlQuery plan(db().database());
-    ASSERT_TRUE(plan.prepare(QStringLiteral("explain query plan ") + q.sql));
-    for (const QVariant &p : q.params)
-        plan.addBindValue(p);
-    ASSERT_TRUE(plan.exec());
     QStringList billSteps;
-    while (plan.next())
-        if (const QString step = plan.value(3).toString(); step.contains(QLatin1String(" o ")))
+    for (const QString &step : planSteps(db(), q.sql, q.params))
+        if (step.contains(QLatin1String(" o ")))
             billSteps << step;
     ASSERT_EQ(billSteps.size(), 1) << billSteps.join(u'\n').toStdString();
     EXPECT_TRUE(billSteps[0].contains(QLatin1String("(HandleTime>? AND HandleTime<?)"))) << billSteps[0].toStdString();
