@@ -96,10 +96,13 @@ void registerCoreSchema()
                       floatCol("PayScore"), floatCol("LeftScore")},
                      {QStringLiteral("cust_no")},
                      // the customer look-up reads its list a page at a time in name order;
-                     // the settings window steps through the classes members hold
+                     // the settings window steps through the classes members hold; the
+                     // bill lists name the member of each bill from beside his code,
+                     // not from his row, which lies among 50,000 on a shop of years
                      {{QStringLiteral("card_no")},
                       {QStringLiteral("cust_name"), QStringLiteral("cust_no")},
-                      {QStringLiteral("cust_club_name")}}});
+                      {QStringLiteral("cust_club_name")},
+                      {QStringLiteral("cust_no"), QStringLiteral("cust_name")}}});
     schema.addTable({QStringLiteral("Club_master"),
                      {textCol("club_name", 10), withDefault(boolCol("PrintPrice"), true)},
                      {QStringLiteral("club_name")}});
@@ -113,7 +116,8 @@ void registerCoreSchema()
                          {{QStringLiteral("cust_no"), QStringLiteral("50000 1")},
                           {QStringLiteral("card_no"), QStringLiteral("50000 1")},
                           {QStringLiteral("cust_name, cust_no"), QStringLiteral("50000 112 1")},
-                          {QStringLiteral("cust_club_name"), QStringLiteral("50000 10000")}});
+                          {QStringLiteral("cust_club_name"), QStringLiteral("50000 10000")},
+                          {QStringLiteral("cust_no, cust_name"), QStringLiteral("50000 1 1")}});
     schema.addStatistics(QStringLiteral("good_master"), {{QStringLiteral("good_no"), QStringLiteral("5000 1")},
                                                          {QStringLiteral("good_type, good_no"), QStringLiteral("5000 125 1")}});
     schema.addStatistics(QStringLiteral("GoodsCheck"), {{QStringLiteral("Good_no, Position"), QStringLiteral("25000 5 1")}});

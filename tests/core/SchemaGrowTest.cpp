@@ -103,7 +103,8 @@ protected:
 
 // The embedded file is never analysed: it is told the shape of a shop of
 // years, so that a month's bills of one kind are found by their time rather
-// than every bill of the kind, and statistics the file holds of its own stay.
+// than every bill of the kind and their members' names by their codes, and
+// statistics the file holds of its own stay.
 TEST_P(SchemaGrowTest, TheEmbeddedFileIsToldTheShapeOfAShopOfYearsAndKeepsItsOwn)
 {
     if (GetParam() != Engine::Sqlite)
@@ -120,6 +121,9 @@ TEST_P(SchemaGrowTest, TheEmbeddedFileIsToldTheShapeOfAShopOfYearsAndKeepsItsOwn
     const SqlQuery search = BillSearchSql::search(month);
     const QStringList steps = planSteps(db(), search.sql, search.params);
     EXPECT_TRUE(steps.filter(QStringLiteral("SEARCH o ")).join(QString()).contains(QLatin1String("(out_s_time>? AND out_s_time<?)")))
+        << steps.join(u'\n').toStdString();
+    // Each bill's member is named from beside his code, not from his row.
+    EXPECT_TRUE(steps.filter(QStringLiteral("SEARCH c ")).join(QString()).contains(QLatin1String("COVERING INDEX")))
         << steps.join(u'\n').toStdString();
 
     db().exec(QStringLiteral("update sqlite_stat1 set stat = '10 5 1' where idx = ?"), {kinds});
