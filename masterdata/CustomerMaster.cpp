@@ -154,9 +154,13 @@ void TCustomerMaster_FM::buildGrid()
 
 void TCustomerMaster_FM::FormShow()
 {
+    // One step down the index of classes per class, whatever the members
+    // of the years: each class is the first one after the one before it.
     Dataset classes(&DataModule1->db());
-    classes.open(QStringLiteral(" Select distinct cust_club_name From customer_master  where cust_club_name not like "
-                                "'% %' And cust_club_name is  not null "));
+    classes.open(QStringLiteral(" with recursive found(name) as (select min(cust_club_name) from customer_master "
+                                " union all select (select min(c.cust_club_name) from customer_master c "
+                                " where c.cust_club_name > found.name) from found where found.name is not null) "
+                                " select name as cust_club_name from found where name is not null and name not like '% %' "));
     QStringList names;
     for (classes.first(); !classes.eof(); classes.next())
         names << classes.asString(QStringLiteral("cust_club_name"));

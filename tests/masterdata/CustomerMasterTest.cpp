@@ -409,14 +409,19 @@ TEST_P(CustomerMasterTest, ClassBoxOffersClassesWithoutBlanksAndQueryPageWaitsFo
 {
     addCustomer(QStringLiteral("C1"), QStringLiteral("a"));
     addCustomer(QStringLiteral("C2"), QStringLiteral("b"));
-    db().exec(QStringLiteral("update customer_master set cust_club_name = '金卡' where cust_no = 'C1'"));
+    addCustomer(QStringLiteral("C3"), QStringLiteral("c"));
+    addCustomer(QStringLiteral("C4"), QStringLiteral("d"));
+    addCustomer(QStringLiteral("C5"), QStringLiteral("e"));
+    db().exec(QStringLiteral("update customer_master set cust_club_name = '金卡' where cust_no in ('C1', 'C3')"));
     db().exec(QStringLiteral("update customer_master set cust_club_name = '银 卡' where cust_no = 'C2'"));
+    db().exec(QStringLiteral("update customer_master set cust_club_name = 'VIP' where cust_no = 'C5'"));
+    db().exec(QStringLiteral("update customer_master set cust_club_name = null where cust_no = 'C4'"));
     TCustomerMaster_FM w;
     w.show();
     QStringList offered;
     for (int i = 0; i < w.DBComboBox1->count(); ++i)
         offered << w.DBComboBox1->itemText(i);
-    EXPECT_EQ(offered, QStringList{QStringLiteral("金卡")});
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("VIP"), QStringLiteral("金卡")}));
 
     click(w.SpeedButton1);
     w.RzPageControl1->setCurrentWidget(w.TabSheet2);
