@@ -131,6 +131,8 @@ TEST_P(SchemaGrowTest, TheEmbeddedFileIsToldTheShapeOfAShopOfYearsAndKeepsItsOwn
     Schema::instance().grow(db());
     EXPECT_EQ(stat(kinds).toString(), QStringLiteral("10 5 1"));
     EXPECT_EQ(stat(QStringLiteral("ix_out_stock_out_s_time")).toString(), QStringLiteral("2000000 1"));
+    EXPECT_EQ(rows(QStringLiteral("select tbl, idx from sqlite_stat1 group by tbl, idx having count(*) > 1")),
+              QStringList());
 }
 
 // A start on a database that lost a trigger of one kept table computes that
