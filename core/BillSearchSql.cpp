@@ -20,13 +20,10 @@ QString contains(const char *column)
 
 QStringList BillSearchSql::kinds(Connection &db)
 {
-    // One step down the index of kinds per kind, whatever the bills of the
-    // years: each kind is the first one after the one before it.
+    // One step down the index of kinds per kind, whatever the bills of the years.
     Dataset rows(&db);
-    rows.open(QStringLiteral(" with recursive found(kind) as (select min(out_s_type) from out_stock "
-                             " union all select (select min(out_s_type) from out_stock where out_s_type > found.kind) "
-                             " from found where found.kind is not null) "
-                             " select kind as out_s_type from found where kind is not null "));
+    rows.open(distinctDownIndex(QStringLiteral("out_stock"), QStringLiteral("out_s_type"))
+              + QStringLiteral(" select item as out_s_type from found where item is not null "));
     QStringList out;
     for (rows.first(); !rows.eof(); rows.next())
         if (const QString kind = rows.asString(QStringLiteral("out_s_type")); !kind.isEmpty())

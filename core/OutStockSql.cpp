@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/SqlConditions.h"
 
 #include <QHash>
 
@@ -77,12 +78,9 @@ QStringList OutStockSql::memos(Connection &db, const QString &kind, bool blankTo
     // The bills of a kind lie in the index of kinds and memos in memo order:
     // each memo is found from the one before it in a step down that index,
     // so the list costs the memos it shows, not the bills of the years.
-    QString sql = QStringLiteral(
-        " with recursive found(memo) as ("
-        " select min(out_s_memo) from out_stock where out_s_type = ? "
-        " union all select (select min(out_s_memo) from out_stock where out_s_type = ? and out_s_memo > found.memo) "
-        " from found where found.memo is not null) "
-        " select memo as Out_s_Memo from found where memo is not null ");
+    QString sql = distinctDownIndex(QStringLiteral("out_stock"), QStringLiteral("out_s_memo"),
+                                    QStringLiteral("out_s_type = ?"))
+        + QStringLiteral(" select item as Out_s_Memo from found where item is not null ");
     QVariantList values{kind, kind};
     if (blankToo) {
         // A bill without a memo offers a blank one, as its empty memo does.
@@ -90,7 +88,7 @@ QStringList OutStockSql::memos(Connection &db, const QString &kind, bool blankTo
                               " where out_s_type = ? and out_s_memo is null) ");
         values << kind;
     } else {
-        sql += QStringLiteral(" and length(trim(memo)) <> 0 ");
+        sql += QStringLiteral(" and length(trim(item)) <> 0 ");
     }
     Dataset rows(&db);
     rows.open(sql, values);

@@ -5,6 +5,7 @@
 #include "platform/base/ProgramFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
+#include "platform/db/SqlConditions.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QFileInfo>
@@ -138,14 +139,9 @@ void syncMemberClasses(Connection &db)
     Transaction tx(db);
     db.exec(QStringLiteral(" Delete From Club_master Where club_name is not null and (length(club_name) = 0 "
                            " or not exists (Select 1 From customer_master Where cust_club_name = Club_master.club_name)) "));
-    db.exec(QStringLiteral(
-        " With Recursive held(name) as ("
-        "  Select min(cust_club_name) From customer_master Where cust_club_name > ''"
-        "  Union All"
-        "  Select (Select min(c.cust_club_name) From customer_master c Where c.cust_club_name > held.name)"
-        "  From held Where held.name is not null) "
-        " Insert Into Club_master(club_name) "
-        " Select name From held Where name is not null and length(name) <= 10 "
-        " and name not in (Select club_name From Club_master Where club_name is not null) "));
+    db.exec(distinctDownIndex(QStringLiteral("customer_master"), QStringLiteral("cust_club_name"))
+            + QStringLiteral(" Insert Into Club_master(club_name) "
+                             " Select item From found Where item is not null and length(item) between 1 and 10 "
+                             " and item not in (Select club_name From Club_master Where club_name is not null) "));
     tx.commit();
 }

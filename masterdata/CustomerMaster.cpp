@@ -9,6 +9,7 @@
 #include "core/OutStockSql.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlConditions.h"
 #include "platform/ui/Dialogs.h"
 
 TCustomerMaster_FM *CustomerMaster_FM = nullptr;
@@ -154,13 +155,11 @@ void TCustomerMaster_FM::buildGrid()
 
 void TCustomerMaster_FM::FormShow()
 {
-    // One step down the index of classes per class, whatever the members
-    // of the years: each class is the first one after the one before it.
+    // One step down the index of classes per class, whatever the members of the years.
     Dataset classes(&DataModule1->db());
-    classes.open(QStringLiteral(" with recursive found(name) as (select min(cust_club_name) from customer_master "
-                                " union all select (select min(c.cust_club_name) from customer_master c "
-                                " where c.cust_club_name > found.name) from found where found.name is not null) "
-                                " select name as cust_club_name from found where name is not null and name not like '% %' "));
+    classes.open(distinctDownIndex(QStringLiteral("customer_master"), QStringLiteral("cust_club_name"))
+                 + QStringLiteral(" select item as cust_club_name from found where item is not null "
+                                  " and item not like '% %' "));
     QStringList names;
     for (classes.first(); !classes.eof(); classes.next())
         names << classes.asString(QStringLiteral("cust_club_name"));

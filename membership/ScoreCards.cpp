@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/SqlConditions.h"
 
 namespace ScoreCards {
 
@@ -24,12 +25,10 @@ QString firstType(Connection &db, const QString &sql, QVariantList values, const
 QStringList cardTypes(Connection &db)
 {
     // One step down the index of types per type, whatever the cards issued
-    // over the years: each type is the first one after the one before it.
+    // over the years.
     Dataset types(&db);
-    types.open(QStringLiteral(" with recursive found(kind) as (select min(CardType) from ScoreCard "
-                              " union all select (select min(CardType) from ScoreCard where CardType > found.kind) "
-                              " from found where found.kind is not null) "
-                              " select kind as CardType from found where kind is not null "));
+    types.open(distinctDownIndex(QStringLiteral("ScoreCard"), QStringLiteral("CardType"))
+               + QStringLiteral(" select item as CardType from found where item is not null "));
     QStringList names;
     for (types.first(); !types.eof(); types.next())
         if (!types.isNull(QStringLiteral("CardType")))

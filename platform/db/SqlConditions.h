@@ -55,3 +55,19 @@ private:
     QStringList m_conditions;
     QVariantList m_params;
 };
+
+// SQL text: "with recursive found(item) as (...)", the distinct values of a
+// column that an index leads with (after `equality`, a condition on the
+// columns before it, if any), each found from the one before it in one step
+// down that index: a list of them costs the values it shows, not the rows of
+// the years that hold them. The caller selects "item from found where item
+// is not null", and binds the equality's values twice.
+inline QString distinctDownIndex(const QString &table, const QString &column, const QString &equality = QString())
+{
+    const QString where = equality.isEmpty() ? QString() : QStringLiteral(" where %1").arg(equality);
+    const QString andWhere = equality.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" where %1 and ").arg(equality);
+    return QStringLiteral(" with recursive found(item) as (select min(%2) from %1%3 "
+                          " union all select (select min(%2) from %1%4%2 > found.item) "
+                          " from found where found.item is not null) ")
+        .arg(table, column, where, andWhere);
+}

@@ -9,6 +9,25 @@
 
 #include "platform/db/Connection.h"
 
+// The steps of the embedded engine's plan of a statement, with its values;
+// empty with `error` set where the engine cannot explain it.
+inline QStringList planSteps(Connection &db, const QString &sql, const QVariantList &params, QString *error = nullptr)
+{
+    QSqlQuery q(db.database());
+    QStringList out;
+    q.prepare(QStringLiteral("explain query plan ") + sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return {};
+    }
+    while (q.next())
+        out << q.value(q.record().count() - 1).toString().trimmed();
+    return out;
+}
+
 // The statements a call runs that read a table of the database whole, each
 // with the step of its plan that does: what a look-up costs on a shop of ten
 // years, told without timing it. The server is asked with its sequential
@@ -29,7 +48,8 @@ inline QStringList wholeReads(Connection &db, const std::function<void()> &call)
         q.exec(QStringLiteral("set enable_seqscan = off"));
     QStringList out;
     for (const auto &[sql, params] : ran) {
-        bool explained;
+        QStringList steps;
+        QString error;
         if (server) {
             // The server cannot prepare an explain: the test's own values go
             // into its text, each a literal of the type the server infers.
@@ -42,19 +62,18 @@ inline QStringList wholeReads(Connection &db, const std::function<void()> &call)
                              QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''"))
                                  + QLatin1Char('\''));
             }
-            explained = q.exec(text);
+            if (!q.exec(text))
+                error = q.lastError().text();
+            while (q.next())
+                steps << q.value(q.record().count() - 1).toString().trimmed();
         } else {
-            q.prepare(QStringLiteral("explain query plan ") + sql);
-            for (const QVariant &p : params)
-                q.addBindValue(p);
-            explained = q.exec();
+            steps = planSteps(db, sql, params, &error);
         }
-        if (!explained) {
-            out << QStringLiteral("%1: cannot explain: %2").arg(sql, q.lastError().text());
+        if (!error.isEmpty()) {
+            out << QStringLiteral("%1: cannot explain: %2").arg(sql, error);
             continue;
         }
-        while (q.next()) {
-            const QString step = q.value(q.record().count() - 1).toString().trimmed();
+        for (const QString &step : steps) {
             // The embedded engine scans the rows a recursive step found
             // ("found") and nothing else without reading a table whole.
             const bool whole = server ? step.contains(QLatin1String("Seq Scan on "))
@@ -69,18 +88,3 @@ inline QStringList wholeReads(Connection &db, const std::function<void()> &call)
     return out;
 }
 
-// The steps of the embedded engine's plan of a statement, with its values.
-inline QStringList planSteps(Connection &db, const QString &sql, const QVariantList &params)
-{
-    QSqlQuery q(db.database());
-    QStringList out;
-    if (!q.prepare(QStringLiteral("explain query plan ") + sql))
-        return {q.lastError().text()};
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        return {q.lastError().text()};
-    while (q.next())
-        out << q.value(q.record().count() - 1).toString().trimmed();
-    return out;
-}
