@@ -313,7 +313,9 @@ OperationTimings ShopBench::measure(const QString &name, const std::function<voi
             db.setStatementObserver({});
         }
         const std::function<void(int)> &step = timed ? timed : program;
+        // Room made beforehand: the recording runs inside the program's time.
         Script script;
+        script.reserve(t.statements + 8);
         db.setStatementObserver([&](const QString &sql, const QVariantList &params) { script << Statement{sql, params}; });
         QElapsedTimer clock;
         clock.start();

@@ -128,13 +128,13 @@ public:
     // The TableInfo node of a key, compared in upper case; nullptr when missing.
     TableInfoStruct *FindTableInfo(const QString &key);
 
-    // A customer's cumulative consumption and stored balance, read on the given
-    // query; 0 for the walk-in customer and for a code no customer has.
-    Money GetConsumeAmount(const QString &custNo, Dataset *query);
-    Money GetUnpaidAmount(const QString &custNo, Dataset *query);
+    // A customer's cumulative consumption and stored balance; 0 for the
+    // walk-in customer and for a code no customer has.
+    Money GetConsumeAmount(const QString &custNo);
+    Money GetUnpaidAmount(const QString &custNo);
     // Shows the gift reminder when the customer's payments on live bills have
     // just passed a multiple of 200 RMB with his newest bill.
-    void GiftRemind(const QString &custNo, Dataset *query);
+    void GiftRemind(const QString &custNo);
     // Asks for a file and writes a backup of the database there: true after a
     // backup, false when the operator cancels; throws DbError when it fails.
     bool BackupDatabase();

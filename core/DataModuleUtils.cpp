@@ -36,25 +36,25 @@ private:
 
 }
 
-Money TDataModule1::GetConsumeAmount(const QString &custNo, Dataset *query)
+// One value each: read as a value, without a dataset's rows, names and
+// signals, which a member's entry would pay for at every customer typed.
+Money TDataModule1::GetConsumeAmount(const QString &custNo)
 {
     if (CustomerCodes::isWalkIn(custNo))
         return {};
-    OpenQuery(QStringLiteral(" Select ConsumeAmount From Customer_Master Where cust_no = ? "), query, {custNo},
-              Connection::Plan::Shared);
-    return query->isEmpty() ? Money() : query->asMoney(QStringLiteral("ConsumeAmount"));
+    return Dataset::toMoney(
+        db().scalar(QStringLiteral(" Select ConsumeAmount From Customer_Master Where cust_no = ? "), {custNo}));
 }
 
-Money TDataModule1::GetUnpaidAmount(const QString &custNo, Dataset *query)
+Money TDataModule1::GetUnpaidAmount(const QString &custNo)
 {
     if (CustomerCodes::isWalkIn(custNo))
         return {};
-    OpenQuery(QStringLiteral(" Select LeftAmount As UnpaidAmount From Customer_Master Where cust_no = ? "), query,
-              {custNo}, Connection::Plan::Shared);
-    return query->isEmpty() ? Money() : query->asMoney(QStringLiteral("UnpaidAmount"));
+    return Dataset::toMoney(
+        db().scalar(QStringLiteral(" Select LeftAmount As UnpaidAmount From Customer_Master Where cust_no = ? "), {custNo}));
 }
 
-void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
+void TDataModule1::GiftRemind(const QString &custNo)
 {
     if (CustomerCodes::isWalkIn(custNo))
         return;
@@ -62,8 +62,7 @@ void TDataModule1::GiftRemind(const QString &custNo, Dataset *query)
     static const QString newest = SqlDialect::firstRowOnly(
         QStringLiteral(" Select out_s_thispaid as paid From out_stock Where  out_s_cust_no = ? and ")
         + OutStockSql::liveFilter() + QStringLiteral("  Order by out_s_time DESC, out_s_no DESC"));
-    OpenQuery(newest, query, {custNo}, Connection::Plan::Shared);
-    const Money last = query->isEmpty() ? Money() : query->asMoney(QStringLiteral("paid"));
+    const Money last = Dataset::toMoney(db().scalar(newest, {custNo}));
     const Money total = OutStockSql::paidInAll(db(), custNo);
     // Integer division truncates toward zero, as the steps are counted.
     if (total.units() / GiftStep != (total - last).units() / GiftStep)

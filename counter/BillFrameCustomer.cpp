@@ -37,7 +37,7 @@ void TBillFrame::RzDBButtonEdit1ButtonClick()
 
 Money TBillFrame::customerBalance(const QString &custNo)
 {
-    return DataModule1->GetUnpaidAmount(custNo, ADOQFree);
+    return DataModule1->GetUnpaidAmount(custNo);
 }
 
 QString TBillFrame::scoreCardType(const QString &code, bool range)
@@ -134,7 +134,7 @@ void TBillFrame::RzDBButtonEdit1Exit()
             m_customerInfo->setCurrentIndex(0);
             RzEdit2->setText(customerBalance(custNo).toString());
             if (m_rules.customer.giftRemind)
-                DataModule1->GiftRemind(custNo, ADOQFree);
+                DataModule1->GiftRemind(custNo);
         } else if (m_rules.customer.walkInName) {
             Edit1->setText(QStringLiteral("普客"));
             // A name typed replaces the placeholder rather than following it.

@@ -512,8 +512,8 @@ void TBillFrame::receiptBalance()
     QString balance, spending;
     // As stored after the bill's booking: the one balance the windows show.
     if (!CustomerCodes::isWalkIn(custNo)) {
-        balance = DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString();
-        spending = DataModule1->GetConsumeAmount(custNo, ADOQFree).toString();
+        balance = DataModule1->GetUnpaidAmount(custNo).toString();
+        spending = DataModule1->GetConsumeAmount(custNo).toString();
     }
     BillReceipt::setText(m_rules.receipt.templateNo, QStringLiteral("KHYE"), balance);
     BillReceipt::setText(m_rules.receipt.templateNo, QStringLiteral("KHLJ"), spending);
@@ -534,7 +534,7 @@ void TBillFrame::showContinuedCustomer(const QString &custNo, QLabel *classLabel
     PrintPriceFlag = CustomerClass::printsPrices(db(), custNo);
     classLabel->setText(ClubName + QStringLiteral("客户"));
     RzEdit1->setText(customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_name")));
-    RzEdit2->setText(DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString());
+    RzEdit2->setText(DataModule1->GetUnpaidAmount(custNo).toString());
 }
 
 void TBillFrame::receiptContact()

@@ -40,8 +40,8 @@ void BillReceipt::consumeCustomer(const QString &custNo, const QString &walkInCo
     if (!CustomerCodes::isWalkIn(custNo)) {
         setText(receipt, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
         // As stored after the bill's booking.
-        setText(receipt, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo, DataModule1->ADOQFree).toString());
-        setText(receipt, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo, DataModule1->ADOQFree).toString());
+        setText(receipt, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo).toString());
+        setText(receipt, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo).toString());
     } else {
         setText(receipt, QStringLiteral("NormalContact"), walkInContact);
     }
@@ -57,6 +57,6 @@ void BillReceipt::pickupCustomer(int templateNo, const QString &custNo, bool sho
     setText(templateNo, QStringLiteral("KHLJ"), QString());
     if (CustomerCodes::isWalkIn(custNo))
         return;
-    setText(templateNo, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo, DataModule1->ADOQFree).toString());
-    setText(templateNo, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo, DataModule1->ADOQFree).toString());
+    setText(templateNo, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo).toString());
+    setText(templateNo, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo).toString());
 }

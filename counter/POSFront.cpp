@@ -75,9 +75,9 @@ void TPOSFrontForm::receiptObjects()
     const bool walkIn = CustomerCodes::isWalkIn(custNo);
     // As stored after this bill's booking: the one balance every window shows.
     BillReceipt::setText(receipt, QStringLiteral("KHYE"),
-                         walkIn ? QString() : DataModule1->GetUnpaidAmount(custNo, ADOQFree).toString());
+                         walkIn ? QString() : DataModule1->GetUnpaidAmount(custNo).toString());
     BillReceipt::setText(receipt, QStringLiteral("KHLJ"),
-                         walkIn ? QString() : DataModule1->GetConsumeAmount(custNo, ADOQFree).toString());
+                         walkIn ? QString() : DataModule1->GetConsumeAmount(custNo).toString());
     // Set every time: another window's print may have left its own columns and hidden the prices.
     BillReceipt::setText(receipt, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
     BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), true);

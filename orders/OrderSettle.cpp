@@ -138,7 +138,7 @@ void TOrderSettleForm::RzBitBtn13Click()
     DBEdit::firstUntaken(settlingPanel(), nullptr);
     try {
         Connection &db = DataModule1->db();
-        const SettlementMoney m = money(DataModule1->GetUnpaidAmount(custNo, DataModule1->ADOQFree));
+        const SettlementMoney m = money(DataModule1->GetUnpaidAmount(custNo));
         const SqlQuery receipt = OrderSql::settlementReceipt(ADOQuery1->asString(QStringLiteral("out_s_no")), m);
         DataModule1->OpenQuery(receipt.sql, DataModule1->receiptPrinter().ADOQuery1, receipt.params);
         BillReceipt::consumeCustomer(custNo, QString(), CustomerClass::printsPrices(db, custNo));

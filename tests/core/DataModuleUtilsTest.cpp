@@ -35,9 +35,9 @@ TEST_P(DataModuleUtilsTest, TotalsLookUpsReadTheStoredValuesAndZeroForTheWalkIn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(DataModule1->GetConsumeAmount(QString::fromLatin1(c.code), DataModule1->ADOQFree).toString(),
+        EXPECT_EQ(DataModule1->GetConsumeAmount(QString::fromLatin1(c.code)).toString(),
                   QString::fromLatin1(c.consume));
-        EXPECT_EQ(DataModule1->GetUnpaidAmount(QString::fromLatin1(c.code), DataModule1->ADOQFree).toString(),
+        EXPECT_EQ(DataModule1->GetUnpaidAmount(QString::fromLatin1(c.code)).toString(),
                   QString::fromLatin1(c.unpaid));
     }
 }
@@ -64,12 +64,12 @@ TEST_P(DataModuleUtilsTest, GiftReminderShowsWhenTheNewestPaymentPassesA200Step)
         if (s.message)
             boxes.expect({QMessageBox::NoIcon, AppTitle,
                           QStringLiteral("该客户累计消费已超：%1 RMB，请赠送物品。").arg(QLatin1String(s.message))});
-        DataModule1->GiftRemind(QStringLiteral("M001"), DataModule1->ADOQFree);
+        DataModule1->GiftRemind(QStringLiteral("M001"));
     }
 
     pay("999999999", "500");
     ScriptedDialogs none;
-    DataModule1->GiftRemind(QStringLiteral("999999999"), DataModule1->ADOQFree);
+    DataModule1->GiftRemind(QStringLiteral("999999999"));
 }
 
 QUOM_INSTANTIATE_ENGINES(DataModuleUtilsTest);

@@ -467,13 +467,13 @@ TEST_P(OutStockFrontCheckTest, TheReceiptShowsPricesByClassAndTheMembersBalance)
     setBalance("1000");
     addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20");
     addOrder(QStringLiteral("002"), QStringLiteral("999999999"), "20", {});
-    TOutStockFrontCheck_FM &w = open();
+    open();
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("5"));
     key(Qt::Key_F11);   // saved without a question, printed once
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(texts(printed[0].model, "Memo30").isEmpty());
-    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{DataModule1->GetUnpaidAmount(QStringLiteral("M001"), w.ADOQFree).toString()});
+    EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{DataModule1->GetUnpaidAmount(QStringLiteral("M001")).toString()});
     EXPECT_EQ(texts(printed[0].model, "KHLJ"), QStringList{QStringLiteral("137.00")});
     key(Qt::Key_F8);
     find(QStringLiteral("002"));
