@@ -508,15 +508,8 @@ void TBillFrame::setHeaderCaption(QWidget *field, const QString &caption)
 
 void TBillFrame::receiptBalance()
 {
-    const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
-    QString balance, spending;
     // As stored after the bill's booking: the one balance the windows show.
-    if (!CustomerCodes::isWalkIn(custNo)) {
-        balance = DataModule1->GetUnpaidAmount(custNo).toString();
-        spending = DataModule1->GetConsumeAmount(custNo).toString();
-    }
-    BillReceipt::setText(m_rules.receipt.templateNo, QStringLiteral("KHYE"), balance);
-    BillReceipt::setText(m_rules.receipt.templateNo, QStringLiteral("KHLJ"), spending);
+    BillReceipt::memberFigures(m_rules.receipt.templateNo, ADOQuery1->asString(QStringLiteral("out_s_cust_no")));
 }
 
 void TBillFrame::earnPointsWith(const QString &card)

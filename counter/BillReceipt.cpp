@@ -31,20 +31,20 @@ bool BillReceipt::print(int templateNo, int copies)
     return printer().PrintReceipt(templateNo, copies > 0 ? copies : DataModule1->PrintCopies);
 }
 
+void BillReceipt::memberFigures(int templateNo, const QString &custNo)
+{
+    const bool walkIn = CustomerCodes::isWalkIn(custNo);
+    setText(templateNo, QStringLiteral("KHYE"), walkIn ? QString() : DataModule1->GetUnpaidAmount(custNo).toString());
+    setText(templateNo, QStringLiteral("KHLJ"), walkIn ? QString() : DataModule1->GetConsumeAmount(custNo).toString());
+}
+
 void BillReceipt::consumeCustomer(const QString &custNo, const QString &walkInContact, bool showPrices)
 {
     const int receipt = 1;
-    setText(receipt, QStringLiteral("KHYE"), QString());
-    setText(receipt, QStringLiteral("KHLJ"), QString());
+    memberFigures(receipt, custNo);
     setVisible(receipt, QStringLiteral("Memo30"), showPrices);
-    if (!CustomerCodes::isWalkIn(custNo)) {
-        setText(receipt, QStringLiteral("NormalContact"), QStringLiteral("[ADOQuery1.CustomerName]"));
-        // As stored after the bill's booking.
-        setText(receipt, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo).toString());
-        setText(receipt, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo).toString());
-    } else {
-        setText(receipt, QStringLiteral("NormalContact"), walkInContact);
-    }
+    setText(receipt, QStringLiteral("NormalContact"),
+            CustomerCodes::isWalkIn(custNo) ? walkInContact : QStringLiteral("[ADOQuery1.CustomerName]"));
     setText(receipt, QStringLiteral("Memo20"),
             DataModule1->UsePF != 0 ? QStringLiteral("[ADOQuery1.length]*[ADOQuery1.width]")
                                     : QStringLiteral("[ADOQuery1.good_special]"));
@@ -53,10 +53,5 @@ void BillReceipt::consumeCustomer(const QString &custNo, const QString &walkInCo
 void BillReceipt::pickupCustomer(int templateNo, const QString &custNo, bool showPrices)
 {
     setVisible(templateNo, QStringLiteral("Memo30"), showPrices);
-    setText(templateNo, QStringLiteral("KHYE"), QString());
-    setText(templateNo, QStringLiteral("KHLJ"), QString());
-    if (CustomerCodes::isWalkIn(custNo))
-        return;
-    setText(templateNo, QStringLiteral("KHYE"), DataModule1->GetUnpaidAmount(custNo).toString());
-    setText(templateNo, QStringLiteral("KHLJ"), DataModule1->GetConsumeAmount(custNo).toString());
+    memberFigures(templateNo, custNo);
 }

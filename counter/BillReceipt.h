@@ -12,6 +12,9 @@ namespace BillReceipt {
 void open(const QString &billNo, const ReceiptQuery &query);
 void setText(int templateNo, const QString &objectName, const QString &text);
 void setVisible(int templateNo, const QString &objectName, bool visible);
+// A receipt's KHYE and KHLJ: the member's stored balance and spending as his
+// record holds them now, after the bill's booking; empty for the walk-in.
+void memberFigures(int templateNo, const QString &custNo);
 // The consumption receipt's objects that follow the bill's customer: a
 // member's name, stored balance and spending, or the walk-in's contact as
 // typed; the unit prices as his class shows them; the size or the goods

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 
 #include "BillReceipt.h"
-#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 
 TPOSFrontForm *POSFrontForm = nullptr;
@@ -72,12 +71,8 @@ void TPOSFrontForm::receiptObjects()
     const int receipt = rules.receipt.templateNo;
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     receiptContact();
-    const bool walkIn = CustomerCodes::isWalkIn(custNo);
     // As stored after this bill's booking: the one balance every window shows.
-    BillReceipt::setText(receipt, QStringLiteral("KHYE"),
-                         walkIn ? QString() : DataModule1->GetUnpaidAmount(custNo).toString());
-    BillReceipt::setText(receipt, QStringLiteral("KHLJ"),
-                         walkIn ? QString() : DataModule1->GetConsumeAmount(custNo).toString());
+    BillReceipt::memberFigures(receipt, custNo);
     // Set every time: another window's print may have left its own columns and hidden the prices.
     BillReceipt::setText(receipt, QStringLiteral("Memo20"), QStringLiteral("[ADOQuery1.good_special]"));
     BillReceipt::setVisible(receipt, QStringLiteral("Memo30"), true);
