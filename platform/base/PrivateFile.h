@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 // Files only the account running the program may read: the database, its
 // backups, the installation's logins.
 namespace PrivateFile {
+
+inline constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Creates the file empty, readable and writable by its owner only, when it
 // does not exist yet. False when it could not be made.

@@ -1,17 +1,19 @@
 #include "ReportPrinter.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QShortcut>
 
 #include "PdfTextMap.h"
+#include "platform/base/PrivateFile.h"
 #include "platform/ui/Dialogs.h"
 
 namespace ReportPrinter {
@@ -108,6 +110,14 @@ void paintPage(const LaidOutPage &page, QPainter &painter, double dpi)
 
 void paint(const PageModel &model, QPrinter *printer)
 {
+    // A print to a file ("打印到文件" in the print dialog, from the preview or
+    // anywhere else) is written as every PDF of ours is: searchable and
+    // private. The preview draws on a printer of its own kind, never a file.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()
+        && printer->paintEngine()->type() == QPaintEngine::Pdf) {
+        writePdf(model, printer->outputFileName(), printer->docName());
+        return;
+    }
     printer->setFullPage(true);
     paintAll(model, printer);
 }
@@ -133,9 +143,12 @@ void writePdf(const PageModel &model, const QString &fileName, const QString &ti
             paintAll(model, &writer);
         }
     }
-    const QByteArray pdf = PdfTextMap::readRadicalsAsIdeographs(buffer.data());
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.flush())
+    const QByteArray pdf = PdfTextMap::readAs(buffer.data(), PdfTextMap::printedIn(model));
+    // Receipts and reports name customers and their money: like the
+    // database and the grid exports, readable by the program's account alone.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(PrivateFile::OwnerOnly)
+        || file.write(pdf) != pdf.size() || !file.commit())
         throw ReportError(QStringLiteral("无法写入文件：%1").arg(fileName));
 }
 

@@ -5,6 +5,7 @@
 
 #include "BillFixture.h"
 #include "core/SystemSet.h"
+#include "tests/support/PdfFiles.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ protected:
         QFile pdf(file);
         EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
         EXPECT_TRUE(pdf.read(5) == "%PDF-");
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return ::pdfText(file);
     }
 
     void openForReports()
@@ -101,6 +98,30 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
     const PageModel account = printer().frReport10->prepare();
     EXPECT_TRUE(pdfText(account).contains(QString::fromUtf8("单号：GA001")));
     EXPECT_TRUE(pdfText(account).contains(QStringLiteral("120.50")));
+}
+
+// Printed to a file from the preview, the way the print dialog's "打印到文件"
+// goes: the file reads as the page does, 日户金木寸片欠页 and 胶 among
+// characters whose glyphs the font shares with radicals and rarer forms,
+// and only the program's own account may read the customer's name in it.
+TEST_P(ReceiptPrinterTest, AReceiptPrintedToAFileReadsAsPrintedAndIsPrivate)
+{
+    addMemberBill();
+    const QString goods = QStringLiteral("胶片木框寸照欠页户");
+    db().exec(QStringLiteral("update good_master set good_name = ? where good_no = '0201'"), {goods});
+    printer().OpenReceipt(QStringLiteral("G001"), ReceiptQuery::named(true));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("receipt.pdf"));
+    {
+        ScriptedDialogs boxes{printToFile(QStringLiteral("消费单"), file)};
+        EXPECT_TRUE(printer().PreviewReceipt(1));
+    }
+    EXPECT_TRUE(printed.empty());   // to the file, not to the printer
+    EXPECT_TRUE(ownerOnly(file));
+    const QString text = ::pdfText(file);
+    EXPECT_EQ(charactersMissing(text, printer().receipt(1)->prepare().texts()), QString()) << text.toStdString();
+    for (const QString &word : {goods, QStringLiteral("张小红"), QStringLiteral("单号：G001")})
+        EXPECT_TRUE(unspaced(text).contains(word)) << word.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_P(ReceiptPrinterTest, ALongGoodsNameWrapsAndPushesItsSizeDown)

@@ -304,10 +304,12 @@ TEST(ReportPrinter, WritesAValidPdf)
 TEST(ReportPrinter, APdfsTextReadsTheIdeographsPrintedNotTheirRadicals)
 {
     // Ideographs whose glyph the CJK fonts share with a Kangxi radical
-    // (日 ⽇, 月 ⽉, 木 ⽊, 金 ⾦, 人 ⼈, 大 ⼤, 小 ⼩, 一 ⼀, 工 ⼯, 长 ⻓), in
-    // sizes, weights and lines of their own as a receipt has them.
+    // (日 ⽇, 月 ⽉, 木 ⽊, 金 ⾦, 人 ⼈, 大 ⼤, 小 ⼩, 一 ⼀, 工 ⼯, 长 ⻓) or with
+    // a rarer form (胶 㬵), in sizes, weights and lines of their own as a
+    // receipt has them.
     const QStringList printed = {QStringLiteral("日期：2026年12月16日"), QStringLiteral("木框 金额 一人 大小"),
-                                 QStringLiteral("工本费 长方形 目录 车 马 鱼"), QStringLiteral("单号：G001 欢迎光临")};
+                                 QStringLiteral("工本费 长方形 目录 车 马 鱼"), QStringLiteral("胶卷 户名 寸照 欠款 第1页"),
+                                 QStringLiteral("单号：G001 欢迎光临")};
     LaidOutPage page;
     page.width = 80;
     page.height = 60;
