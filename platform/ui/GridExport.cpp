@@ -1,6 +1,8 @@
 #include "GridExport.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 #include <stdexcept>
@@ -14,10 +16,6 @@
 namespace GridExport {
 
 namespace {
-// A grid shows the shop's customers and money: its file is readable by the
-// account running the program alone, like the database and its backups.
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 bool isNumberField(const DataGrid &grid, int column)
 {
     Dataset *d = grid.dataset();
@@ -63,6 +61,32 @@ QByteArray sheetFormat(const QString &format)
     };
     return (quoted(format.left(first)) + (fixed ? core : QStringLiteral("General")) + quoted(format.mid(last))).toUtf8();
 }
+
+// The sheet's format of a time the grid shows in one of the program's forms,
+// or nothing for any other text.
+QByteArray sheetTimeFormat(const QString &shown)
+{
+    static const struct { QRegularExpression shape; const char *format; } forms[] = {
+        {QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")), "yyyy-mm-dd hh:mm:ss"},
+        {QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$")), "yyyy-mm-dd hh:mm"},
+        {QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$")), "yyyy-mm-dd"},
+    };
+    for (const auto &form : forms)
+        if (form.shape.match(shown).hasMatch())
+            return form.format;
+    return {};
+}
+
+// The time behind a value, when it is one: stored times are text on the
+// embedded engine and times on the server.
+QDateTime timeOf(const QVariant &value)
+{
+    try {
+        return Dataset::toDateTime(value);
+    } catch (...) {
+        return {};
+    }
+}
 }
 
 void toXlsx(const DataGrid &grid, const QString &path)
@@ -95,12 +119,29 @@ void toXlsx(const DataGrid &grid, const QString &path)
         worksheet_write_string(sheet, 0, lxw_col_t(i), c.caption.toUtf8().constData(), bold);
         worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), c.width > 0 ? c.width / 7.0 : 14, nullptr);
     }
+    QHash<QByteArray, lxw_format *> timeFormats;
     lxw_row_t row = 1;
     for (int datasetRow : grid.shownRows()) {
         for (int i = 0; i < columns.size(); ++i) {
             const QVariant v = grid.cellValue(datasetRow, columns[i]);
             if (v.isNull())
                 continue;
+            // Times are the sheet's own dates, shown as the grid shows them,
+            // so the sheet sorts and filters them as dates, not as text.
+            const QString shown = grid.cellText(datasetRow, columns[i]);
+            if (const QByteArray format = sheetTimeFormat(shown); !format.isEmpty()) {
+                if (const QDateTime when = timeOf(v); when.isValid()) {
+                    lxw_format *&cellFormat = timeFormats[format];
+                    if (!cellFormat) {
+                        cellFormat = workbook_add_format(book);
+                        format_set_num_format(cellFormat, format.constData());
+                    }
+                    lxw_datetime at{when.date().year(), when.date().month(), when.date().day(),
+                                    when.time().hour(), when.time().minute(), double(when.time().second())};
+                    worksheet_write_datetime(sheet, row, lxw_col_t(i), &at, cellFormat);
+                    continue;
+                }
+            }
             bool ok = v.metaType() == QMetaType::fromType<Money>();
             const double d = ok ? v.value<Money>().toDouble() : v.toDouble(&ok);
             // Numbers stay numbers so the sheet can add them up; codes such as
@@ -108,8 +149,7 @@ void toXlsx(const DataGrid &grid, const QString &path)
             if (ok && (numberField[i] || Dataset::isNumberType(v.metaType())))
                 worksheet_write_number(sheet, row, lxw_col_t(i), d, nullptr);
             else
-                worksheet_write_string(sheet, row, lxw_col_t(i),
-                                       grid.cellText(datasetRow, columns[i]).toUtf8().constData(), nullptr);
+                worksheet_write_string(sheet, row, lxw_col_t(i), shown.toUtf8().constData(), nullptr);
         }
         ++row;
     }
@@ -145,8 +185,10 @@ void toHtml(const DataGrid &grid, const QString &path)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("无法写入文件 %1：%2").arg(path, out.errorString()).toStdString());
-    // On the new file before it takes the old one's place.
-    out.setPermissions(OwnerOnly);
+    // A grid shows the shop's customers and money: readable by the account
+    // running the program alone, set on the new file before it takes the old
+    // one's place.
+    out.setPermissions(PrivateFile::OwnerOnly);
     QString html;
     QTextStream s(&html);
     s << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"/><title></title></head>\n<body>\n"

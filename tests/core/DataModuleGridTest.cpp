@@ -7,6 +7,7 @@
 #include <QTextTable>
 #include <QTreeView>
 #include <QHeaderView>
+#include <QMap>
 #include <gtest/gtest.h>
 
 #include "platform/db/Schema.h"
@@ -95,6 +96,37 @@ TEST_P(DataModuleGridTest, WorkbookHoldsTheShownColumnsEveryRowAndTheFooters)
     exportAs(QStringLiteral("money"), "Excel(*.xlsx)");
     const QString money = dir.filePath(QStringLiteral("money.xlsx"));
     EXPECT_TRUE(unzip(money, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<c r=\"C2\"><v>2.25</v>")));
+}
+
+// Times go into the sheet as its own dates, which it sorts and filters as
+// dates, and look as the grid shows them.
+TEST_P(DataModuleGridTest, TimesAreTheSheetsDatesShownAsInTheGrid)
+{
+    db().exec(QStringLiteral("update Sample set born = ? where code = '008'"),
+              {QDateTime(QDate(2026, 12, 17), QTime(6, 52, 51))});
+    data->open(QStringLiteral("select code, name, price, qty, born, born as day from Sample order by code"));
+    grid->addColumn(QStringLiteral("born"), QStringLiteral("业务时间"), 120);
+    grid->addColumn(QStringLiteral("day"), QStringLiteral("日期"), 80).displayFormat = QStringLiteral("yyyy-MM-dd");
+    EXPECT_EQ(grid->cellText(1, grid->columnCount() - 2), QStringLiteral("2026-12-17 06:52:51"));
+    exportAs(QStringLiteral("times"), "Excel(*.xlsx)");
+    const QString file = dir.filePath(QStringLiteral("times.xlsx"));
+    const QString sheet = unzip(file, "xl/worksheets/sheet1.xml");
+    EXPECT_FALSE(unzip(file, "xl/sharedStrings.xml").contains(QStringLiteral("2026-"))) << sheet.toStdString();
+    // 2026-01-02 is day 46024 of the sheet's calendar; 06:52:51 is 0.2867 of a day.
+    const QRegularExpression dated(QStringLiteral("<c r=\"([DE])(\\d)\" s=\"(\\d+)\"><v>([0-9.]+)</v>"));
+    QMap<QString, QPair<QString, double>> cells;
+    for (auto it = dated.globalMatch(sheet); it.hasNext();) {
+        const auto m = it.next();
+        cells.insert(m.captured(1) + m.captured(2), {m.captured(3), m.captured(4).toDouble()});
+    }
+    ASSERT_EQ(cells.size(), 6) << sheet.toStdString();
+    EXPECT_DOUBLE_EQ(cells[QStringLiteral("D2")].second, 46024);
+    EXPECT_NEAR(cells[QStringLiteral("D3")].second, 46373 + (6 * 3600 + 52 * 60 + 51) / 86400.0, 1e-9);
+    EXPECT_NEAR(cells[QStringLiteral("E3")].second, cells[QStringLiteral("D3")].second, 1e-9);
+    EXPECT_NE(cells[QStringLiteral("D2")].first, cells[QStringLiteral("E2")].first);
+    const QString styles = unzip(file, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd hh:mm:ss\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd\""))) << styles.toStdString();
 }
 
 TEST_P(DataModuleGridTest, HtmlIsOnePlainTableAndATypedExtensionIsKept)
