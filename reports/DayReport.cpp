@@ -68,9 +68,14 @@ TDayReportForm::TDayReportForm(QWidget *parent) : WindowBase(parent)
 
 void TDayReportForm::FormCreate()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    RzMaskEdit1->setText(ReportControls::dateTimeText(QDateTime(now.date(), QTime(0, 0))));
-    RzMaskEdit2->setText(ReportControls::dateTimeText(now));
+    m_clock.add(RzMaskEdit1, [] { return QDate::currentDate().startOfDay(); });
+    m_clock.add(RzMaskEdit2, [] { return QDateTime::currentDateTime(); });
+    m_clock.refresh();
+}
+
+void TDayReportForm::FormShow()
+{
+    m_clock.refresh();
 }
 
 void TDayReportForm::SpeedButton1Click()
@@ -106,6 +111,7 @@ void TDayReportForm::SpeedButton1Click()
             }
             const SqlQuery rows = BillReportRows::dayRows(filter);
             DataModule1->OpenQuery(rows.sql, printer.ADOQuery2, rows.params);
+            FreeReport::showPeriod(*report, filter.from, filter.to);
             report->showReport(this);
             break;
         }
@@ -115,6 +121,7 @@ void TDayReportForm::SpeedButton1Click()
                 return;
             const SqlQuery lines = BillReportRows::equipmentLines(filter);
             DataModule1->OpenQuery(lines.sql, printer.ADOQuery1, lines.params);
+            FreeReport::showPeriod(*report, filter.from, filter.to);
             report->showReport(this);
             break;
         }

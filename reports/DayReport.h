@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "ReportControls.h"
 #include "platform/ui/GlobalInstance.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/WindowBase.h"
@@ -31,7 +32,11 @@ public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();
 
+protected:
+    void FormShow() override;
+
 private:
     void FormCreate();
+    ReportControls::ClockDefaults m_clock;
     GlobalInstance<TDayReportForm> m_instance{DayReportForm, this};
 };

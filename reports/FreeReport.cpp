@@ -1,5 +1,6 @@
 #include "FreeReport.h"
 
+#include "ReportControls.h"
 #include "core/DataModule.h"
 #include "core/ReceiptPrinter.h"
 #include "platform/report/Report.h"
@@ -17,4 +18,12 @@ Report *FreeReport::load(const QString &fileName)
         Dialogs::error(QStringLiteral("报表模板无法读取：") + e.message());
     }
     return nullptr;
+}
+
+void FreeReport::showPeriod(Report &report, const QDateTime &from, const QDateTime &to)
+{
+    const QString period = QStringLiteral("期间：%1 -->> %2")
+                               .arg(ReportControls::dateTimeText(from), ReportControls::dateTimeText(to));
+    for (int p = 0; p < report.pageCount(); ++p)
+        report.content().setText(p, QStringLiteral("Period"), period);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 class Report;
@@ -13,5 +14,9 @@ namespace FreeReport {
 // unreadable file is told to the operator and gives nullptr: a report never
 // shows this report's data in another report's layout.
 Report *load(const QString &fileName);
+
+// Writes the range of bill times into the object "Period" of every page that
+// has one, so the paper says which bills it covers.
+void showPeriod(Report &report, const QDateTime &from, const QDateTime &to);
 
 }

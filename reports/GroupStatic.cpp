@@ -131,9 +131,14 @@ TGroupStaticForm::TGroupStaticForm(QWidget *parent) : ListForm(false, parent)
 
 void TGroupStaticForm::FormCreate()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    RzMaskEdit1->setText(ReportControls::dateTimeText(QDateTime(now.date(), QTime(0, 0))));
-    RzMaskEdit2->setText(ReportControls::dateTimeText(now));
+    m_clock.add(RzMaskEdit1, [] { return QDate::currentDate().startOfDay(); });
+    m_clock.add(RzMaskEdit2, [] { return QDateTime::currentDateTime(); });
+    m_clock.refresh();
+}
+
+void TGroupStaticForm::FormShow()
+{
+    m_clock.refresh();
 }
 
 void TGroupStaticForm::SpeedButton1Click()

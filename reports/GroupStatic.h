@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "ReportControls.h"
 #include "core/ListForm.h"
 #include "platform/ui/GlobalInstance.h"
 
@@ -41,7 +42,11 @@ public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();
 
+protected:
+    void FormShow() override;
+
 private:
     void FormCreate();
+    ReportControls::ClockDefaults m_clock;
     GlobalInstance<TGroupStaticForm> m_instance{GroupStaticForm, this};
 };

@@ -98,9 +98,14 @@ TMonthReportForm::TMonthReportForm(QWidget *parent) : WindowBase(parent)
 
 void TMonthReportForm::FormCreate()
 {
-    const QDate today = QDate::currentDate();
     for (QDateEdit *d : {RzDateTimePicker1, RzDateTimePicker2, RzDateTimePicker3, RzDateTimePicker4})
-        d->setDate(today);
+        m_clock.add(d, [] { return QDate::currentDate(); });
+    m_clock.refresh();
+}
+
+void TMonthReportForm::FormShow()
+{
+    m_clock.refresh();
 }
 
 void TMonthReportForm::SpeedButton1Click()
@@ -135,6 +140,7 @@ void TMonthReportForm::SpeedButton1Click()
             const SqlQuery sums = BillReportRows::businessDaySums(dialect, filter, handOver);
             DataModule1->OpenQuery(sums.sql, printer.ADOQuery3, sums.params);
         }
+        FreeReport::showPeriod(*report, filter.from, filter.to);
         report->showReport(this);
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportControls.h"
 #include "platform/ui/GlobalInstance.h"
 #include "platform/ui/WindowBase.h"
 
@@ -34,7 +35,11 @@ public:
 public slots:
     void SpeedButton1Click();
 
+protected:
+    void FormShow() override;
+
 private:
     void FormCreate();
+    ReportControls::ClockDefaults m_clock;
     GlobalInstance<TMonthReportForm> m_instance{MonthReportForm, this};
 };

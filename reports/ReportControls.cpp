@@ -41,6 +41,33 @@ QString ReportControls::dateTimeText(const QDateTime &value)
     return value.toString(boxFormat);
 }
 
+void ReportControls::ClockDefaults::add(QLineEdit *box, std::function<QDateTime()> value)
+{
+    m_boxes.append({[box, value] { box->setText(dateTimeText(value())); }});
+    QObject::connect(box, &QLineEdit::textChanged, box, [this, index = m_boxes.size() - 1] { hold(index); });
+}
+
+void ReportControls::ClockDefaults::add(QDateEdit *picker, std::function<QDate()> value)
+{
+    m_boxes.append({[picker, value] { picker->setDate(value()); }});
+    QObject::connect(picker, &QDateEdit::dateChanged, picker, [this, index = m_boxes.size() - 1] { hold(index); });
+}
+
+void ReportControls::ClockDefaults::hold(qsizetype index)
+{
+    if (!m_setting)
+        m_boxes[index].held = true;
+}
+
+void ReportControls::ClockDefaults::refresh()
+{
+    m_setting = true;
+    for (const Box &box : std::as_const(m_boxes))
+        if (!box.held)
+            box.reset();
+    m_setting = false;
+}
+
 QWidget *ReportControls::gridPage(DataGrid *grid, QLayout *bar)
 {
     auto *page = new QWidget;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <functional>
 
 class DataGrid;
 class QDateEdit;
@@ -22,5 +24,29 @@ QDateTime readDateTime(const QString &text);
 QString dateTimeText(const QDateTime &value);
 // A page of a tab control: its bar (may be null) above the grid.
 QWidget *gridPage(DataGrid *grid, QLayout *bar = nullptr);
+
+// Range boxes that start at "today" or "now": a box nobody changed shows the
+// time of each opening of its window, so a report printed later in the day
+// reaches the bills written since; a box the operator (or the program) set
+// keeps its value for the rest of the run.
+class ClockDefaults
+{
+public:
+    void add(QLineEdit *box, std::function<QDateTime()> value);
+    void add(QDateEdit *picker, std::function<QDate()> value);
+    // Sets every box still at its default; at creation and at each opening.
+    void refresh();
+
+private:
+    struct Box
+    {
+        std::function<void()> reset;
+        bool held = false;
+    };
+    // A change made other than by refresh(): the box keeps it from now on.
+    void hold(qsizetype index);
+    QList<Box> m_boxes;
+    bool m_setting = false;
+};
 
 }

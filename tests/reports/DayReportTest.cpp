@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -13,6 +14,8 @@
 #include "reports/DayReport.h"
 #include "reports/MonthReport.h"
 #include "platform/report/ReportTemplate.h"
+#include "reports/ReportControls.h"
+#include "tests/support/PdfFiles.h"
 
 namespace {
 class DayReportTest : public ReportsTest
@@ -123,6 +126,48 @@ TEST_P(DayReportTest, ClosingReportChoosesBillsAndOperatorPage)
     EXPECT_EQ(print(w, "器材销售", printer().ADOQuery1, {"out_s_no"}), (QStringList{"B1", "B4"}));
 }
 
+// The window is kept for the run. A box nobody changed shows the time of each
+// opening, so the day's report printed later reaches the sales since; boxes
+// the operator typed keep what was typed. The paper names its period and,
+// printed to a file from the preview, reads as printed.
+TEST_P(DayReportTest, EachOpeningReachesTheSalesSinceAndThePaperNamesItsPeriod)
+{
+    TDayReportForm w;
+    w.show();
+    const QDateTime firstEnd = ReportControls::readDateTime(w.RzMaskEdit2->text());
+    EXPECT_EQ(w.RzMaskEdit1->text(), box(QDate::currentDate().startOfDay()));
+    w.hide();
+    const QDateTime sale = firstEnd.addSecs(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTime() >= sale; }, 3000));
+    bill({.no = "G100", .time = sale, .amount = "12", .thisPaid = "12"});
+
+    w.show();
+    const QString period = QStringLiteral("期间：%1 -->> %2").arg(w.RzMaskEdit1->text(), w.RzMaskEdit2->text());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("day.pdf"));
+    {
+        ScriptedDialogs boxes{printToFile(QStringLiteral("日结报表"), file)};
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(rows(*printer().ADOQuery2, {"out_s_no"}), QStringList{"G100"});
+    EXPECT_TRUE(ownerOnly(file));
+    const QString text = pdfText(file);
+    EXPECT_EQ(charactersMissing(text, freeReport().prepare().texts()), QString()) << text.toStdString();
+    for (const QString &word : {QStringLiteral("日结报表"), unspaced(period), QStringLiteral("G100"), QStringLiteral("合计1单")})
+        EXPECT_TRUE(unspaced(text).contains(word)) << word.toStdString() << "\n" << text.toStdString();
+
+    for (QLineEdit *typed : {w.RzMaskEdit1, w.RzMaskEdit2}) {
+        typed->setFocus();
+        typed->selectAll();
+        QTest::keyClicks(typed, QStringLiteral("20051129100000"));
+    }
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.RzMaskEdit1->text(), QStringLiteral("2005-11-29 10:00:00"));
+    EXPECT_EQ(w.RzMaskEdit2->text(), QStringLiteral("2005-11-29 10:00:00"));
+    w.hide();
+}
+
 TEST_P(DayReportTest, AnOrderSettledLaterCountsItsMoneyOnTheDayItIsTaken)
 {
     customer("M001", "王芳");
@@ -215,6 +260,8 @@ TEST_P(DayReportTest, BusinessDayReportsCoverWholeDaysAndMonths)
     EXPECT_EQ(printed.mid(day + 1, 4), (QStringList{"0", "0.00", "0", "0.00"}));
     EXPECT_FALSE(freeReport().page(0).visible);
     EXPECT_TRUE(freeReport().page(1).visible);
+    // The paper names the bill times it covers: the months from the first to the last.
+    EXPECT_TRUE(printed.contains(QStringLiteral("期间：2008-01-31 16:00:00 -->> 2008-02-29 16:00:00"))) << printed.join('|').toStdString();
 
     // 日报表 with its own hand-over time; the other tab's box plays no part.
     w.PageControl1->setCurrentWidget(w.TabSheet1);
