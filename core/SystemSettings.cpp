@@ -10,20 +10,19 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <optional>
 
 namespace {
 
 // A stored number as the window shows it; rows written by older versions may
 // carry thousands separators.
-int storedInteger(const QVariant &value, int missing)
+std::optional<int> storedInteger(const QVariant &value)
 {
-    if (!value.isValid())
-        return missing;
     QString text = value.toString().trimmed();
     text.remove(QLatin1Char(','));
     Money m;
-    if (!Money::tryParse(text, &m))
-        return missing;
+    if (!value.isValid() || !Money::tryParse(text, &m))
+        return std::nullopt;
     return int(m.rounded(0).units() / Money::Scale);
 }
 
@@ -45,21 +44,26 @@ SystemSettings SystemSettings::read(Connection &db, const QString &computerNo)
     for (const SettingKey &k : settingKeys()) {
         if (std::holds_alternative<std::monostate>(k.window))
             continue;
-        const QVariant stored =
+        QVariant stored =
             db.scalar(QStringLiteral(" Select [Value] From SysSet Where SysNo = ? "), {QString::fromLatin1(k.key)});
         const QString missing = QString::fromLatin1(k.windowDefault);
         if (stored.isValid() && !std::holds_alternative<std::monostate>(k.start)
-            && !readsAtStart(k, stored.toString()))
+            && !readsAtStart(k, stored.toString())) {
             s.unreadable << QStringLiteral("%1（%2）：“%3”，按 %4 使用")
                                 .arg(QString::fromUtf8(k.caption), QString::fromLatin1(k.key), stored.toString(),
                                      QString::fromLatin1(k.startDefault));
+            // A text the window cannot read either is shown as the start-up
+            // used it, so that the window's save stores what the shop runs on.
+            if (!storedInteger(stored))
+                stored = QString::fromLatin1(k.startDefault);
+        }
         std::visit(
             [&](auto field) {
                 using F = decltype(field);
                 if constexpr (std::is_same_v<F, bool SystemSettings::*>)
-                    s.*field = stored.isValid() ? storedInteger(stored, 0) != 0 : missing.toInt() != 0;
+                    s.*field = stored.isValid() ? storedInteger(stored).value_or(0) != 0 : missing.toInt() != 0;
                 else if constexpr (std::is_same_v<F, int SystemSettings::*>)
-                    s.*field = storedInteger(stored, missing.toInt());
+                    s.*field = storedInteger(stored).value_or(missing.toInt());
                 else if constexpr (std::is_same_v<F, QString SystemSettings::*>)
                     s.*field = stored.isValid() ? stored.toString() : missing;
             },

@@ -181,6 +181,37 @@ TEST_P(SystemSetTest, TheWindowNamesAnUnreadableValueAndItsSaveRepairsIt)
     EXPECT_EQ(startDataModule().PrintCopies, 1000);
 }
 
+TEST_P(SystemSetTest, AValueNothingCanReadIsShownAndStoredAsTheStartUpUsesIt)
+{
+    // ZLRemind: the window's own default for a missing row (20) is not the start-up's (30).
+    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('NOOrder', 'abc'), ('ZLRemind', 'x'), "
+                             "('DefaultJE', '二十')"));
+    const TDataModule1 &dm = startDataModule();
+    ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+    ASSERT_EQ(dm.NOOrder, 1);
+    form = std::make_unique<TSystemSetForm>();
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告",
+                               "以下设置的值无法读取，程序启动时改用了默认值：\n"
+                               "冲卷每个预收金额（DefaultJE）：“二十”，按 20 使用\n"
+                               "单号产生次序（NOOrder）：“abc”，按 1 使用\n"
+                               "预收未整理提醒（ZLRemind）：“x”，按 30 使用\n"
+                               "请核对本窗口中的设置后点“保存”。"}};
+        show();
+    }
+    EXPECT_EQ(form->RadioGroup3->ItemIndex(), 0);   // 先, as the start-up numbers
+    EXPECT_EQ(form->RzNumericEdit4->value(), 30);
+    EXPECT_EQ(form->RzNumericEdit6->value(), 20);
+    save();
+    EXPECT_EQ(stored("NOOrder"), QStringLiteral("1"));
+    EXPECT_EQ(stored("ZLRemind"), QStringLiteral("30"));
+    EXPECT_EQ(stored("DefaultJE"), QStringLiteral("20"));
+    form.reset();
+    const TDataModule1 &again = startDataModule();
+    EXPECT_EQ(again.NOOrder, 1);
+    EXPECT_EQ(again.ZLRemind, 30);
+}
+
 TEST_P(SystemSetTest, ASaveThatFailsLeavesNothingWritten)
 {
     SystemSettings s = SystemSettings::read(db(), DataModule1->ComputerNo);
