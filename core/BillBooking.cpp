@@ -6,6 +6,8 @@
 
 #include "BookingRebuild.h"
 #include "CustomerCodes.h"
+#include "GoodsCheckSql.h"
+#include "StockKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -124,15 +126,61 @@ QString missingRow(const Counter &c, const QString &billNo, const QString &key, 
 {
     switch (c.target) {
     case Target::GoodsCounter:
-        return QStringLiteral("单据 %1 无法冲回记帐：商品 %2 在 %3 没有库存记录").arg(billNo, key, site);
+        return QStringLiteral("单据 %1 无法记帐：商品 %2 在 %3 没有库存记录").arg(billNo, key, site);
     case Target::GoodsItem:
-        return QStringLiteral("单据 %1 无法冲回记帐：商品 %2 不存在").arg(billNo, key);
+        return QStringLiteral("单据 %1 无法记帐：商品 %2 不存在").arg(billNo, key);
     case Target::Customer:
         break;
     case Target::SlipQuantity:
-        return QStringLiteral("单据 %1 无法冲回记帐：客户的商品 %2 没有签单记录").arg(billNo, key);
+        return QStringLiteral("单据 %1 无法记帐：客户的商品 %2 没有签单记录").arg(billNo, key);
     }
-    return QStringLiteral("单据 %1 无法冲回记帐：客户 %2 不存在").arg(billNo, key);
+    return QStringLiteral("单据 %1 无法记帐：客户 %2 不存在").arg(billNo, key);
+}
+
+// Refuses a bill that takes more of a goods item off the open quantity of its
+// customer's slips than they leave open: a settlement's lines settle it, a
+// slip's void takes its lines back. Called with the customer and the goods
+// held, before anything changes.
+void refuseBeyondOpen(Connection &db, const QString &billNo, bool settlement)
+{
+    // A settlement of goods never signed for settles more than is open; a
+    // slip row that is gone has nothing to take back.
+    Dataset over(&db);
+    over.open(QStringLiteral("select i.out_s_good_no as good, sum(i.out_s_num) as taken, "
+                             "coalesce(max(s.UnCheckSignNum), 0) as leftopen from out_stock o "
+                             "join out_stock_item i on i.out_s_no = o.out_s_no %1 join CustomerSign s "
+                             "on s.CustomerNo = o.out_s_cust_no and s.GoodsNo = i.out_s_good_no where o.out_s_no = ? "
+                             "group by i.out_s_good_no having sum(i.out_s_num) > coalesce(max(s.UnCheckSignNum), 0) + 0.0005 "
+                             "order by i.out_s_good_no")
+                  .arg(settlement ? QStringLiteral("left") : QString()),
+              {billNo});
+    if (over.isEmpty())
+        return;
+    const QString good = over.asString(QStringLiteral("good"));
+    const QString taken = QString::number(over.asFloat(QStringLiteral("taken")));
+    const QString open = QString::number(over.asFloat(QStringLiteral("leftopen")));
+    if (settlement)
+        throw BillBooking::Refused(
+            QStringLiteral("商品 %1 的结帐数量 %2 超过未结数量 %3，不能结帐！").arg(good, taken, open));
+    throw BillBooking::Refused(QStringLiteral("签单 %1 的商品 %2 已经结帐，未结数量 %3 少于签单数量 %4，不能退单！\n"
+                                              "请先退掉该商品的签单结帐单据。")
+                                   .arg(billNo, good, open, taken));
+}
+
+// The bill's goods that move stock, each at the bill's site: their counter
+// rows are made before the booking counts on them.
+void addCounterRows(Connection &db, const QString &billNo)
+{
+    const QStringList kinds = StockKinds::moving();
+    QStringList marks;
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        marks << QStringLiteral("?");
+    GoodsCheckSql::addRows(db,
+                           QStringLiteral("select i.out_s_good_no as good, o.[Position] as site from out_stock o "
+                                          "join out_stock_item i on i.out_s_no = o.out_s_no where o.out_s_no = ? "
+                                          "and i.out_s_num <> 0 and o.out_s_type in (%1)")
+                               .arg(marks.join(QStringLiteral(", "))),
+                           QVariantList{billNo} + QVariantList(kinds.cbegin(), kinds.cend()));
 }
 
 Change negated(Change c)
@@ -260,8 +308,9 @@ namespace {
 // goods by code and line (their counters, their stock, the slips' open
 // quantities), so two of them never wait for each other. A customer's
 // changes are one statement. Customer changes go to the customer the bill
-// names now, or the one the entry names (a card holder's points). Throws
-// DbError when a row an entry names is gone.
+// names now, or the one the entry names (a card holder's points). Booking
+// throws DbError when a row an entry names is gone; taking back passes over
+// it: a row that is gone holds nothing to take back.
 void applyRecord(Connection &db, const QString &billNo, double sign)
 {
     Dataset entries(&db);
@@ -298,7 +347,8 @@ void applyRecord(Connection &db, const QString &billNo, double sign)
             return;
         if (db.exec(QStringLiteral("update customer_master set %1 where cust_no = ?").arg(sets.join(QStringLiteral(", "))),
                     values + QVariantList{customer})
-            == 0)
+                == 0
+            && sign > 0)
             throw DbError(QStringLiteral("单据 %1 无法记帐：客户 %2 不存在").arg(billNo, customer));
         sets.clear();
         values.clear();
@@ -326,8 +376,7 @@ void applyRecord(Connection &db, const QString &billNo, double sign)
         flush();
         const QString key = entries.asString(QStringLiteral("Good_no"));
         const QString site = entries.asString(QStringLiteral("Position"));
-        // A row that is gone would keep what the bill booked for ever.
-        if (apply(db, booked, key, site, owner) == 0)
+        if (apply(db, booked, key, site, owner) == 0 && sign > 0)
             throw DbError(missingRow(*c, billNo, key, site));
     }
     flush();
@@ -374,11 +423,16 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
     if (!bookedProfile(db, billNo).isEmpty())
         throw DbError(QStringLiteral("单据 %1 已经记帐").arg(billNo));
     // Entry 0 names the profile; the bill's share of the one definition
-    // follows, then what the profile books besides; then the rows change.
+    // follows, on counter rows made first, then what the profile books
+    // besides; then the rows change. Entry 0 names no customer: the lock
+    // holds the one the bill names, whom every entry of a booking names.
     Recorder(db, billNo, profileName(profile));
+    lockInOrder(db, billNo);
+    if (profile == BookingProfile::SlipSettlement)
+        refuseBeyondOpen(db, billNo, true);
+    addCounterRows(db, billNo);
     BookingRebuild::record(db, QStringLiteral("o.out_s_no = ?"), {billNo}, profileName(profile));
     recordExtras(db, billNo, profile);
-    lockInOrder(db, billNo);
     if (profile == BookingProfile::Slip)
         addSlipRows(db, billNo);
     applyRecord(db, billNo, 1);
@@ -396,7 +450,9 @@ void BillBooking::rebook(Connection &db, const QString &billNo)
     tx.commit();
 }
 
-bool BillBooking::unbook(Connection &db, const QString &billNo)
+namespace {
+
+bool takeBack(Connection &db, const QString &billNo, bool refuseOverdrawnSlips)
 {
     Transaction tx(db);
     // The record is written first, before any counter: a totals rebuild
@@ -407,16 +463,30 @@ bool BillBooking::unbook(Connection &db, const QString &billNo)
                                                "and BookNo = 0"),
                                 {billNo})
         > 0;
-    lockInOrder(db, billNo);
+    BillBooking::lockInOrder(db, billNo);
     if (!booked) {
         // Nothing to take back is no failure of the caller's transaction.
         tx.commit();
         return false;
     }
+    if (refuseOverdrawnSlips && BillBooking::bookedProfile(db, billNo) == BillBooking::profileName(BookingProfile::Slip))
+        refuseBeyondOpen(db, billNo, false);
     applyRecord(db, billNo, -1);
     db.exec(QStringLiteral("delete from out_stock_booking where out_s_no = ?"), {billNo});
     tx.commit();
     return true;
+}
+
+}
+
+bool BillBooking::unbook(Connection &db, const QString &billNo)
+{
+    return takeBack(db, billNo, true);
+}
+
+bool BillBooking::forget(Connection &db, const QString &billNo)
+{
+    return takeBack(db, billNo, false);
 }
 
 void BillBooking::bookLines(Connection &db, const QString &docNo, BookingProfile profile, const QString &site,
@@ -435,6 +505,9 @@ void BillBooking::bookLines(Connection &db, const QString &docNo, BookingProfile
     for (const BookedLine &l : lines)
         goods << l.goodNo;
     holdInOrder(db, {}, goods);
+    for (const BookedLine &l : lines)
+        if (l.quantity != 0)
+            GoodsCheckSql::addRow(db, l.goodNo, site);
     QList<int> order(lines.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&lines](int a, int b) { return lines[a].goodNo < lines[b].goodNo; });
@@ -479,7 +552,9 @@ void BillBooking::bookLine(Connection &db, const QString &billNo, BookingProfile
     const QString site = header.asString(QStringLiteral("Position"));
     lockInOrder(db, billNo, {goodNo});
     const Change line{&counter(column), {}, sign * quantity};
-    // As book(): a goods item without a counter row changes nothing and records nothing.
+    if (line.counter->target == Target::GoodsCounter && !line.isZero())
+        GoodsCheckSql::addRow(db, goodNo, site);
+    // As book(): goods the shop does not have change nothing and record nothing.
     if (!line.isZero() && apply(db, line, goodNo, site) > 0) {
         const int next = db.scalar(QStringLiteral("select coalesce(max(BookNo), -1) + 1 from out_stock_booking "
                                                   "where out_s_no = ?"),

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 
 class Connection;
@@ -33,6 +34,16 @@ struct BookedLine
 
 namespace BillBooking {
 
+// A booking that would leave a slip's goods less than nothing open: a
+// settlement beyond what the customer's slips leave open, or the void of a
+// slip whose goods were settled since. A refusal the staff read as it is;
+// nothing is changed.
+class Refused : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 QString profileName(BookingProfile profile);
 BookingProfile profileOf(const QString &name);
 
@@ -42,7 +53,9 @@ BookingProfile profileOf(const QString &name);
 // quantity"), so two counters selling the same goods never lose a booking,
 // and in one fixed order (the customers, then the goods by code and line),
 // so two saves or voids never deadlock whatever the order of their lines.
-// Throws DbError, also when the bill is missing or already booked.
+// A goods item's counter row missing at the site is made first (see
+// GoodsCheckSql::addRows). Throws DbError, also when the bill is missing or
+// already booked; Refused for a credit settlement beyond what is open.
 void book(Connection &db, const QString &billNo, BookingProfile profile);
 
 // Books again a stored bill whose row changed since it was booked (a
@@ -56,10 +69,15 @@ void rebook(Connection &db, const QString &billNo);
 // names, for a card holder's points), so a customer whose code was changed
 // keeps his totals right. Call it while the bill still has the number it was
 // booked under (before a void renames it). Returns false when nothing was
-// recorded: the bill was never booked or is already taken back. Throws
-// DbError when a row a booking changed is gone (a counter row or a customer
-// deleted since): nothing is taken back then.
+// recorded: the bill was never booked or is already taken back. A row a
+// booking changed that is gone since (a customer, goods item or counter row
+// cleared) has nothing to take back: a counter row made again starts from the
+// record. Throws DbError; Refused, with nothing taken back, for a slip whose
+// goods were settled since.
 bool unbook(Connection &db, const QString &billNo);
+// The same without refusing: the clearing empties the documents whole, the
+// settlements with their slips.
+bool forget(Connection &db, const QString &billNo);
 
 // Books lines that are not bill lines (a stock receipt's) on the site's
 // counters, by the profile (Received only), on the same record as book(),

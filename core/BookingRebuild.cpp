@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 #include "CustomerCodes.h"
+#include "GoodsCheckSql.h"
 #include "OutStockSql.h"
 #include "StockKinds.h"
 #include "platform/db/Connection.h"
@@ -116,6 +117,15 @@ void BookingRebuild::rebook(Connection &db)
                            "(select o.out_s_no from out_stock o where %2)")
                 .arg(placeholders(counters.size()), Live),
             QVariantList(counters.cbegin(), counters.cend()));
+    // Every site's bills are counted: a counter row missing where they moved
+    // goods is made.
+    const QStringList moving = StockKinds::moving();
+    GoodsCheckSql::addRows(db,
+                           QStringLiteral("select i.out_s_good_no as good, o.[Position] as site from out_stock o "
+                                          "join out_stock_item i on i.out_s_no = o.out_s_no where %1 "
+                                          "and i.out_s_num <> 0 and o.out_s_type in (%2)")
+                               .arg(Live, placeholders(moving.size())),
+                           QVariantList(moving.cbegin(), moving.cend()));
     record(db, QStringLiteral("1 = 1"), {}, QStringLiteral("Rebuild"));
     // A bill nothing had booked (an older database's) is booked now: a void
     // takes back what it counts for.

@@ -19,8 +19,9 @@ class Connection;
 //   points       GetScore and LeftScore += the lines' Score, on the member
 //                the bill names; a walk-in bill's card only chose the formula
 //
-// Only rows that exist are counted: a goods item without a counter at the
-// site, or an unknown or placeholder customer, gets nothing.
+// Only rows that exist are counted: goods the shop does not have, or an
+// unknown or placeholder customer, get nothing. A goods item's counter row
+// missing at a bill's site is made by the bill's save and by rebook().
 namespace BookingRebuild {
 
 // Writes to the booking record the entries the definition gives the live
@@ -30,8 +31,9 @@ namespace BookingRebuild {
 void record(Connection &db, const QString &billCondition, const QVariantList &conditionParams,
             const QString &profile);
 
-// Replaces the record of every live bill, for the counters the rebuild sets,
-// by the entries above, numbered after what the record keeps. Entries of
+// Makes the counter rows missing where live bills moved goods, then replaces
+// the record of every live bill, for the counters the rebuild sets, by the
+// entries above, numbered after what the record keeps. Entries of
 // other counters (a point-of-sale bill's goods stock and account, a slip's
 // open quantities) stay, so a void still takes them back.
 void rebook(Connection &db);

@@ -46,7 +46,7 @@ void unbookDocuments(Connection &db, const BookedDocuments &docs)
             numbers << q.value(0).toString();
     }
     for (const QString &no : numbers)
-        BillBooking::unbook(db, no);
+        BillBooking::forget(db, no);
 }
 
 // A record whose document is gone (left by an older version) would refuse

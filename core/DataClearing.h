@@ -21,8 +21,10 @@ bool clearable(const QString &table);
 // customer, whom every anonymous bill names. A table of documents takes what
 // its documents booked back from the stock counters and customer totals, and
 // its booking records with them, so a number issued again saves as new and a
-// totals rebuild afterwards changes nothing. Tables that are not clearable()
-// are passed over.
+// totals rebuild afterwards changes nothing; what they booked on rows cleared
+// before (customers, goods, stock counters) is passed over, and a counter row
+// made again at a start counts the documents still booked on it. Tables that
+// are not clearable() are passed over.
 void clearTables(Connection &db, const QStringList &tables, const QString &loginNo);
 
 }

@@ -1,19 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 class Connection;
 
 // Statements on the stock counters that more than one folder runs.
 namespace GoodsCheckSql {
 
-// Adds a zero counter row at the site for every goods item that has none.
-// Counters starting together add the same rows: a row another one added
-// meanwhile is no failure, and rows with counts are never touched.
+// Makes the counter rows that a select of pairs (columns good, site; its
+// values bound) names and that do not exist, for goods the shop has at a named
+// site. A row starts at what the booking record holds for it, so that a site's
+// counters follow every document booked to it: a row made again after a
+// clearing, or made for a site after its first documents, counts them.
+// Counters making the same rows together is no failure, and rows that exist
+// are never touched.
+void addRows(Connection &db, const QString &pairs, const QVariantList &params);
+void addRow(Connection &db, const QString &goodNo, const QString &site);
+// A counter row at the site for every goods item that has none.
 void addMissing(Connection &db, const QString &site);
 // The same at every site of the shop's counters.
 void addMissingEverywhere(Connection &db);
-// A zero counter row for one goods item at every site that has none.
+// A counter row for one goods item at every site that has none.
 void addSitesOf(Connection &db, const QString &goodNo);
 
 // Removes the counter rows of a goods item that hold nothing; rows with any

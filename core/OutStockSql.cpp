@@ -175,7 +175,14 @@ QString OutStockSql::voidBill(Connection &db, const QString &billNo, const QStri
     if (!BillBooking::unbook(db, billNo))
         throw DbError(QStringLiteral("单据 %1 没有记帐记录，不能退单。\n请先在“重新处理合计信息”中重算合计，再退单。")
                           .arg(billNo));
-    const QString voided = voidedNumber(billNo, serverTime);
+    // The number may have been given out again and its first holder voided
+    // at the same minute and second: a later void takes the next free name.
+    const QString first = voidedNumber(billNo, serverTime);
+    QString voided = first;
+    for (int n = 2; db.scalar(QStringLiteral("select count(*) from out_stock where out_s_no = ?"), {voided}).toInt() > 0
+                    || db.scalar(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {voided}).toInt() > 0;
+         ++n)
+        voided = first + QLatin1Char('-') + QString::number(n);
     db.exec(QStringLiteral("update out_stock set out_s_no = ? where out_s_no = ?"), {voided, billNo});
     db.exec(QStringLiteral("update out_stock_item set out_s_no = ? where out_s_no = ?"), {voided, billNo});
     tx.commit();

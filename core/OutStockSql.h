@@ -93,10 +93,11 @@ QString voidedNumber(const QString &billNo, const QDateTime &serverTime);
 // A voided "取件" leaves the bill it continued open again (Sended 1), or,
 // when it settled an order, returns the order to where it stood before the
 // settlement; a settled order is voided with its settlement.
+// When that number is taken (the bill's number was given out again and its
+// first holder voided at the same minute and second), "-2", "-3" ... follows.
 // Returns the new number, or an empty text when the bill is not live (voided
 // meanwhile at another counter): then nothing changes. Throws DbError, with
-// nothing changed, when the new number is taken or a booking cannot be taken
-// back.
+// nothing changed, when a booking cannot be taken back.
 QString voidBill(Connection &db, const QString &billNo, const QString &operatorCode, const QDateTime &serverTime);
 
 }

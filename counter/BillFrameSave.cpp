@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "BillReceipt.h"
+#include "core/BillBooking.h"
 #include "core/BillNumber.h"
 #include "core/CustomerClass.h"
 #include "core/CustomerCodes.h"
@@ -269,9 +270,12 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
         // without a number drawn in the rolled-back transaction.
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = errorText(e);
-        // The day's numbers used up is said as it is, and the bill stays.
+        // The day's numbers used up, or a booking the books refuse, is said
+        // as it is, and the bill stays to be put right.
         if (const auto *error = dynamic_cast<const DbError *>(&e);
-            kind && error && (error->passing() || dynamic_cast<const BillNumber::UsedUp *>(&e)))
+            kind && error
+            && (error->passing() || dynamic_cast<const BillNumber::UsedUp *>(&e)
+                || dynamic_cast<const BillBooking::Refused *>(&e)))
             *kind = SaveFailure::Kept;
         showUnsaved();
         return false;

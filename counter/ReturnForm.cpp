@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QToolButton>
 
+#include "core/BillBooking.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "platform/db/DbError.h"
@@ -50,6 +51,9 @@ void TReturnForm::RzBitBtn2Click()
     QString voided;
     try {
         voided = OutStockSql::voidBill(DataModule1->db(), billNo, DataModule1->LoginNo, DataModule1->GetServerTime());
+    } catch (const BillBooking::Refused &e) {
+        Dialogs::showMessage(e.message());
+        return;
     } catch (const std::exception &e) {
         Dialogs::showMessage(QStringLiteral("退单失败：数据库出错，单据没有删除，请稍后再试。\n") + errorText(e));
         return;

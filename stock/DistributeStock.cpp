@@ -51,6 +51,8 @@ QString TDistributeStockForm::refusal()
         return QStringLiteral("请输入调出位置信息");
     if (ComboBox2->currentText() == receiving)
         return QStringLiteral("请调入调出位置信息不可相同。");
+    if (!InStockSql::isKnownSite(db(), ComboBox2->currentText()))
+        return InStockSql::unknownSite(QStringLiteral("调出位置"), ComboBox2->currentText());
     // A transfer moves goods: without a line it would write two empty bills
     // that link the sites and move nothing (Enter in the memo saves at once).
     const int code = ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no"));

@@ -35,6 +35,17 @@ QStringList InStockSql::otherWorkstationSites(Connection &db, const QString &com
     return Dataset::firstColumn(db, QStringLiteral(" select [Position] from Register where ComputerNo <> ? "), {computerNo});
 }
 
+bool InStockSql::isKnownSite(Connection &db, const QString &site)
+{
+    return db.scalar(QStringLiteral("select count(*) from Register where [Position] = ?"), {site}).toInt() > 0
+        || db.scalar(QStringLiteral("select count(*) from GoodsCheck where [Position] = ?"), {site}).toInt() > 0;
+}
+
+QString InStockSql::unknownSite(const QString &caption, const QString &site)
+{
+    return QStringLiteral("%1“%2”不是本店的站点，请重新输入！").arg(caption, site);
+}
+
 void InStockSql::requireLive(Connection &db, const QString &receiptNo)
 {
     if (db.scalar(QStringLiteral("select count(*) from in_stock where in_s_no = ? and ") + OutStockSql::liveFilter(),

@@ -39,6 +39,12 @@ QStringList receiptSites(Connection &db);
 // The sites of the other workstations' Register rows, duplicates kept.
 QStringList otherWorkstationSites(Connection &db, const QString &computerNo);
 
+// Whether stock may go to the site: a site of the shop's workstations, or
+// one that holds stock counters. Goods booked anywhere else are counted nowhere.
+bool isKnownSite(Connection &db, const QString &site);
+// The refusal of a site that is not known, named by the box's caption.
+QString unknownSite(const QString &caption, const QString &site);
+
 // Throws DeletedDocument unless the receipt is live.
 void requireLive(Connection &db, const QString &receiptNo);
 // Replaces the stored lines of the receipt by these and books them on InNum

@@ -46,13 +46,17 @@ void TStockBillFrame::RzBitBtn12Click()
         Dialogs::showMessage(QStringLiteral("请输入供货商编码"));
         return;
     }
-    if (const QString why = refusal(); !why.isEmpty()) {
-        Dialogs::showMessage(why);
-        return;
-    }
-    // A line of goods the shop does not have would book stock of nothing:
-    // the receipt stays in entry on that line to have its code put right.
     try {
+        if (const QString why = refusal(); !why.isEmpty()) {
+            Dialogs::showMessage(why);
+            return;
+        }
+        if (const QString site = ADOQuery1->asString(QStringLiteral("Position")); !InStockSql::isKnownSite(db(), site)) {
+            Dialogs::showMessage(InStockSql::unknownSite(m_rules.siteCaption, site));
+            return;
+        }
+        // A line of goods the shop does not have would book stock of nothing:
+        // the receipt stays in entry on that line to have its code put right.
         if (const int row = unknownGoodsLine(); row >= 0) {
             Dialogs::showMessage(UnknownGoods);
             ADOQuery2->setRecNo(row);

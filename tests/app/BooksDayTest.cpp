@@ -1,4 +1,7 @@
+#include <QListWidget>
+
 #include "core/BillSearchSql.h"
+#include "core/SystemSet.h"
 #include "tests/app/BooksDayOrderSteps.h"
 
 namespace {
@@ -257,6 +260,24 @@ protected:
             << "against member " << b.customer.toStdString() << "'s stored balance after the save (right)";
     }
 
+    // The settings window's 数据清理 empties the tables ticked, after its backup.
+    void clearTestData(const QStringList &tables)
+    {
+        TSystemSetForm w;
+        for (const QString &name : tables) {
+            const auto found = w.CheckListBox1->findItems(name, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << name.toStdString();
+            found.first()->setCheckState(Qt::Checked);
+        }
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "是否确认删除所选表中所有记录信息？", QMessageBox::Yes},
+                              ExpectedDialog::saveFile(QStringLiteral("另存为"),
+                                                       folder->file(tables.first() + QStringLiteral(".bak"))),
+                              {QMessageBox::NoIcon, AppTitle, "数据库备份成功"},
+                              {QMessageBox::NoIcon, AppTitle, "清除成功！"}};
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+        EXPECT_TRUE(boxes.done()) << "clearing " << tables.join(u',').toStdString();
+    }
+
     QMap<QString, std::pair<double, double>> lastFigures;   // the two figures agree() last saw
 };
 
@@ -360,7 +381,8 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
     EXPECT_EQ(dayReportCash().toString().toStdString(), taken().toString().toStdString())
         << "日结报表's 实收 for the day (left) against the money the windows took, less what voids gave back (right)";
     // The day's bills as they stand, to read the failures by.
-    if (HasFailure())
+    const bool dayFailed = HasFailure();
+    if (dayFailed)
         for (const Bill &b : day) {
             Dataset row(&db());
             // A voided bill carries its number and six characters more.
@@ -375,6 +397,27 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
                   << b.taken.toString();
             std::cout << cells.join(QStringLiteral(" | ")).toStdString() << std::endl;
         }
+    if (dayFailed)
+        return;
+
+    // The test data cleared in two steps: the stock counters and the members
+    // first, the program started again, then the documents. After each step
+    // what is left is what the rebuild counts, and nothing refuses for rows
+    // already gone.
+    clearTestData({QStringLiteral("GOODSCHECK"), QStringLiteral("CUSTOMER_MASTER")});
+    startDataModule();
+    DataModule1->LoginNo = QStringLiteral("E01");
+    expectStockReadsAsTheCounters("with the counters made again at the start", true);
+    expectRebuildChangesNothing();
+    clearTestData({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM"), QStringLiteral("IN_STOCK"),
+                   QStringLiteral("IN_STOCK_ITEM")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where InNum <> 0 or PosNum <> 0 or BadNum <> 0 "
+                                   "or WorkShopNum <> 0")),
+              0);
+    expectMembersByTheirBills("with the documents cleared", true);
+    expectStockReadsAsTheCounters("with the documents cleared", true);
+    expectRebuildChangesNothing();
 }
 
 QUOM_INSTANTIATE_ENGINES(BooksDayTest);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BillStoreFixture.h"
+#include "RebuildBooks.h"
 #include "core/BillBooking.h"
 #include "core/BookingRebuild.h"
 #include "platform/db/Dataset.h"
@@ -176,14 +177,7 @@ TEST_P(BillBookingTest, TheRebuildChangesNothingAfterSavesVoidsAndRebookings)
     const Values booked = snapshot();
     EXPECT_EQ(booked.value(QStringLiteral("LeftAmount/M001")), -15 - 15);   // the sale and the gift; the rest paid
     EXPECT_EQ(booked.value(QStringLiteral("PosNum/G2")), 3 * 3);   // sale, gift, bill on account
-    {
-        Transaction tx(db());
-        BookingRebuild::rebook(db());
-        BookingRebuild::setStockCounters(db());
-        BookingRebuild::setCustomerTotals(db(), QStringLiteral("select cust_no as CustomerNo, 0 as PayScore "
-                                                               "from customer_master where 1 = 0"));
-        tx.commit();
-    }
+    rebuildBooks(db());
     EXPECT_EQ(show(changes(booked, snapshot())), std::string());
     // The rebuild's record takes back what the saves had booked.
     for (const auto &b : bills)
@@ -207,23 +201,21 @@ TEST_P(BillBookingTest, UnbookTakesBackWhatWasBookedNotWhatTheBillSaysNow)
     addBill(b);
     addLine(b.no, QStringLiteral("1"), QStringLiteral("G1"), 1.5);
     addLine(b.no, QStringLiteral("2"), QStringLiteral("G2"), 2);
-    addLine(b.no, QStringLiteral("3"), QStringLiteral("G3"), 4);   // no counter row at the site yet
+    addLine(b.no, QStringLiteral("3"), QStringLiteral("G3"), 4);   // no counter row at the site yet: the booking makes it
     db().exec(QStringLiteral("insert into good_master(good_no, good_name) values ('G3', 'G3')"));
     const Values start = snapshot();
 
     BillBooking::book(db(), b.no, BookingProfile::Sale);
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 11.5);
 
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G3")), 4);
+
     // Later windows change the bill without booking: a settlement takes the
-    // rest in cash, a line is deleted, the customer gets a new code, and the
-    // missing counter row appears.
+    // rest in cash, a line is deleted, the customer gets a new code.
     db().exec(QStringLiteral("update out_stock set out_s_thispaid = 80, out_s_unpaid = 0 where out_s_no = ?"), {b.no});
     db().exec(QStringLiteral("delete from out_stock_item where out_s_no = ? and out_s_item_no = '2'"), {b.no});
     db().exec(QStringLiteral("update customer_master set cust_no = 'M002' where cust_no = 'M001'"));
     db().exec(QStringLiteral("update out_stock set out_s_cust_no = 'M002' where out_s_cust_no = 'M001'"));
-    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
-                             "values ('G3', ?, 0, 0, 0, 0)"),
-              {site()});
 
     ASSERT_TRUE(BillBooking::unbook(db(), b.no));
     Values end = snapshot({QStringLiteral("M002"), QStringLiteral("999999999")});
@@ -272,6 +264,45 @@ TEST_P(BillBookingTest, HandedLinesBookTheReceivedCounterUnderANumberNoBillHas)
                  DbError);
     EXPECT_THROW(BillBooking::book(db(), QStringLiteral("DG20260304001"), BookingProfile::Received), DbError);
     EXPECT_EQ(show(changes(before, snapshot())), std::string());
+}
+
+TEST_P(BillBookingTest, ASitesCountersFollowEveryDocumentBookedToIt)
+{
+    // 门市5: a workstation's site that has no counter rows yet.
+    db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values ('PC-5', 'B', '门市5')"));
+    const auto at5 = [this](const char *column, const char *goods) {
+        return number(QStringLiteral("select %1 from GoodsCheck where Good_no = ? and [Position] = '门市5'")
+                          .arg(QLatin1String(column)),
+                      {QLatin1String(goods)});
+    };
+    BillBooking::bookLines(db(), QStringLiteral("DR20260304001"), BookingProfile::Received, QStringLiteral("门市5"),
+                           {{QStringLiteral("G1"), 7}});
+    addSaleBill(QStringLiteral("DG20260304001"), QStringLiteral("M001"));
+    db().exec(QStringLiteral("update out_stock set [Position] = '门市5'"));
+    BillBooking::book(db(), QStringLiteral("DG20260304001"), BookingProfile::Sale);
+    const QStringList expected{"7/1", "0/3"};   // InNum/PosNum of G1, G2
+    const auto counters = [&] {
+        return QStringList{QStringLiteral("%1/%2").arg(at5("InNum", "G1")).arg(at5("PosNum", "G1")),
+                           QStringLiteral("%1/%2").arg(at5("InNum", "G2")).arg(at5("PosNum", "G2"))};
+    };
+    EXPECT_EQ(counters(), expected);
+    rebuildBooks(db());
+    EXPECT_EQ(counters(), expected);
+
+    // Its rows cleared and made again at the next start count the same.
+    db().exec(QStringLiteral("delete from GoodsCheck where [Position] = '门市5'"));
+    startDataModule();
+    EXPECT_EQ(counters(), expected);
+    rebuildBooks(db());
+    EXPECT_EQ(counters(), expected);
+
+    // Rows cleared again, the documents go: nothing refuses, and the rows
+    // made afterwards are empty.
+    db().exec(QStringLiteral("delete from GoodsCheck where [Position] = '门市5'"));
+    EXPECT_TRUE(BillBooking::unbook(db(), QStringLiteral("DR20260304001")));
+    EXPECT_TRUE(BillBooking::unbook(db(), QStringLiteral("DG20260304001")));
+    startDataModule();
+    EXPECT_EQ(counters(), (QStringList{"0/0", "0/0"}));
 }
 
 TEST_P(BillBookingTest, AmountsAreStoredRoundedToTheirColumnAlikeOnBothEngines)

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "BillFixture.h"
+#include "RebuildBooks.h"
 #include "core/BillBooking.h"
 #include "core/CustomerCodes.h"
 #include "core/SystemSet.h"
+#include "platform/db/Dataset.h"
 
 namespace {
 
@@ -96,6 +98,77 @@ TEST_P(DataClearingTest, ClearedBillsTakeTheirBookingsWithThemAndTheirNumbersSav
     db().exec(QStringLiteral("update out_stock set [Position] = ? where out_s_no = 'DG001'"), {site});
     EXPECT_NO_THROW(BillBooking::book(db(), QStringLiteral("DG001"), BookingProfile::Sale));
     EXPECT_EQ(db().scalar(posNum).toDouble(), 3);
+}
+
+TEST_P(DataClearingTest, ClearingInTwoStepsInAnyOrderLeavesWhatTheRebuildCounts)
+{
+    // What was booked on rows cleared first is refused nowhere when the
+    // bills follow, and a counter row made again at the next start counts
+    // the bills still booked on it until they go too.
+    const struct { const char *first; bool restart; } cases[] = {
+        {"CUSTOMER_MASTER", false}, {"GOODSCHECK", true}, {"GOODSCHECK", false}, {"GOOD_MASTER", false}};
+    const QString site = DataModule1->Position;
+    const auto books = [this] {
+        QStringList out;
+        Dataset rows(&db());
+        rows.open(QStringLiteral("select Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum from GoodsCheck "
+                                 "order by Good_no, [Position]"));
+        for (rows.first(); !rows.eof(); rows.next())
+            out << QStringList{rows.asString(QStringLiteral("Good_no")), rows.asString(QStringLiteral("Position")),
+                               QString::number(rows.asFloat(QStringLiteral("InNum"))),
+                               QString::number(rows.asFloat(QStringLiteral("PosNum"))),
+                               QString::number(rows.asFloat(QStringLiteral("BadNum"))),
+                               QString::number(rows.asFloat(QStringLiteral("WorkShopNum")))}
+                       .join(QLatin1Char('/'));
+        rows.open(QStringLiteral("select cust_no, ConsumeAmount, PaidAmount, LeftAmount, GetScore from customer_master "
+                                 "order by cust_no"));
+        for (rows.first(); !rows.eof(); rows.next())
+            out << QStringList{rows.asString(QStringLiteral("cust_no")), rows.asMoney(QStringLiteral("ConsumeAmount")).toString(),
+                               rows.asMoney(QStringLiteral("PaidAmount")).toString(),
+                               rows.asMoney(QStringLiteral("LeftAmount")).toString(),
+                               QString::number(rows.asFloat(QStringLiteral("GetScore")))}
+                       .join(QLatin1Char('/'));
+        return out;
+    };
+    int n = 0;
+    int backups = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << (c.restart ? " restart" : ""));
+        // A sale of 2 of 0135 at this site for the member, booked.
+        const QString billNo = QStringLiteral("DG10%1").arg(++n);
+        addBill(billNo, QStringLiteral("C0001"), {{QStringLiteral("0135"), 5, 3, 2, 1.5, 3.0}});
+        db().exec(QStringLiteral("update out_stock set [Position] = ? where out_s_no = ?"), {site, billNo});
+        db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_stock) select '0135', '5寸', 100 "
+                                 "where not exists (select 1 from good_master where good_no = '0135')"));
+        db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                                 "values ('0135', ?, 10, 0, 0, 0) on conflict (Good_no, [Position]) do nothing"),
+                  {site});
+        BillBooking::book(db(), billNo, BookingProfile::PointOfSale);
+
+        for (const QStringList &step : {QStringList{QString::fromLatin1(c.first)},
+                                        QStringList{QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM")}}) {
+            makeForm();
+            tick(step);
+            {
+                ScriptedDialogs boxes{ask(), backupTo(folder->file(QStringLiteral("b%1.bak").arg(++backups))),
+                                      {QMessageBox::NoIcon, AppTitle, "数据库备份成功"},
+                                      {QMessageBox::NoIcon, AppTitle, "清除成功！"}};
+                clear();
+                EXPECT_TRUE(boxes.done());
+            }
+            form.reset();
+            if (c.restart && step.size() == 1) {
+                startDataModule();
+                DataModule1->LoginNo = QStringLiteral("admin");
+            }
+        }
+        EXPECT_EQ(rows("out_stock"), 0);
+        EXPECT_EQ(rows("out_stock_booking"), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where PosNum <> 0")), 0);
+        const QStringList left = books();
+        rebuildBooks(db());
+        EXPECT_EQ(books(), left);
+    }
 }
 
 TEST_P(DataClearingTest, ClearingTheCustomersKeepsTheWalkIn)

@@ -7,6 +7,7 @@
 #include "core/BillSearchSql.h"
 #include "core/BillBooking.h"
 #include "core/BookingRebuild.h"
+#include "core/GoodsCheckSql.h"
 #include "core/OutStockSql.h"
 #include "core/ReceiptQuery.h"
 #include "platform/db/Dataset.h"
@@ -528,51 +529,53 @@ TEST_P(OutStockSqlTest, AVoidTakesBackTheBookingsAndRenamesTheBillOnce)
     }
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 10);
 
-    // The freed number is issued again and voided at the same minute and
-    // second of a later hour: the void fails whole, the bill keeps its bookings.
-    bill("DG20260301001", at(2, 9), "30", "30", "Online");
-    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale);
-    EXPECT_THROW(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 10, 7, 3)),
-                 DbError);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001' and [Delete] = 'Online'")),
-              1);
-    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("20.00"));
-    EXPECT_EQ(BillBooking::bookedProfile(db(), QStringLiteral("DG20260301001")), QStringLiteral("Sale"));
+    // The freed number is issued again, twice, and each holder voided at the
+    // same minute and second of a later hour: each void takes the next free name.
+    for (const char *expected : {"DG20260301001\\07:03-2", "DG20260301001\\07:03-3"}) {
+        SCOPED_TRACE(expected);
+        bill("DG20260301001", at(2, 9), "30", "30", "Online");
+        addLine(QStringLiteral("DG20260301001"), QStringLiteral("1"), QStringLiteral("G1"), 4);
+        BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale);
+        EXPECT_EQ(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 10, 7, 3)),
+                  QString::fromUtf8(expected));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"),
+                        {QString::fromUtf8(expected)}),
+                  1);
+        EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 10);
+        EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("50.00"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no like 'DG20260301001%' "
+                                   "and [Delete] = 'Offline'")),
+              3);
 }
 
-TEST_P(OutStockSqlTest, AVoidThatCannotTakeABookingBackFailsWhole)
+TEST_P(OutStockSqlTest, AVoidPassesOverRowsThatAreGoneAndTakesBackTheRest)
 {
     addGoods(QStringLiteral("G1"));
     addGoods(QStringLiteral("G2"));
     addMember(QStringLiteral("M001"));
-    bill("DG20260301001", at(1, 9), "50", "20", "Online");
-    addLine(QStringLiteral("DG20260301001"), QStringLiteral("1"), QStringLiteral("G1"), 2);
-    addLine(QStringLiteral("DG20260301001"), QStringLiteral("2"), QStringLiteral("G2"), 1);
-    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::Sale);
-    // The counter row of one line is gone (deleted by hand, or a code changed
-    // outside the program).
-    db().exec(QStringLiteral("delete from GoodsCheck where Good_no = 'G2'"));
-
-    try {
-        OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 9, 7, 3));
-        ADD_FAILURE() << "the void went through";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("单据 DG20260301001 无法冲回记帐：商品 G2 在 门市1 没有库存记录"));
+    addMember(QStringLiteral("M002"));
+    for (const char *no : {"DG20260301001", "DG20260301002"}) {
+        bill(no, at(1, 9), "50", "20", "Online", no[12] == '1' ? "M001" : "M002");
+        addLine(QLatin1String(no), QStringLiteral("1"), QStringLiteral("G1"), 2);
+        addLine(QLatin1String(no), QStringLiteral("2"), QStringLiteral("G2"), 1);
+        BillBooking::book(db(), QLatin1String(no), BookingProfile::Sale);
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'DG20260301001' and [Delete] = 'Online'")),
-              1);
+    // The counter row of one line is gone (cleared), then the customer of
+    // the second bill: they hold nothing to take back.
+    db().exec(QStringLiteral("delete from GoodsCheck where Good_no = 'G2'"));
+    EXPECT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 9, 7, 3))
+                     .isEmpty());
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 12);
-    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("30.00"));
-    EXPECT_EQ(BillBooking::bookedProfile(db(), QStringLiteral("DG20260301001")), QStringLiteral("Sale"));
-
-    // A customer deleted since the save fails it the same way.
-    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
-                             "values ('G2', ?, 0, 11, 0, 0)"),
-              {site()});
-    db().exec(QStringLiteral("delete from customer_master where cust_no = 'M001'"));
-    EXPECT_THROW(OutStockSql::voidBill(db(), QStringLiteral("DG20260301001"), QStringLiteral("E01"), at(2, 9, 7, 3)),
-                 DbError);
-    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G2")), 11);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("50.00"));
+    db().exec(QStringLiteral("delete from customer_master where cust_no = 'M002'"));
+    EXPECT_FALSE(OutStockSql::voidBill(db(), QStringLiteral("DG20260301002"), QStringLiteral("E01"), at(2, 9, 7, 4))
+                     .isEmpty());
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 10);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
+    // G2's row made again counts no voided bill.
+    GoodsCheckSql::addRow(db(), QStringLiteral("G2"), site());
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G2")), 0);
 }
 
 TEST_P(OutStockSqlTest, AVoidedPickUpOpensItsPrepaidBillAgainUnderTheSameNumber)

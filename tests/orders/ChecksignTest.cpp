@@ -17,7 +17,7 @@ protected:
             return;
         // What the member's slips left open.
         db().exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) "
-                                 "values ('M001', 'P5', 5, 5), ('M001', 'F7', 2, 2)"));
+                                 "values ('M001', 'P5', 5, 5), ('M001', 'F7', 4, 4)"));
     }
 
     // A line: its code typed into the grid (the first opens the line), the
@@ -135,6 +135,7 @@ TEST_P(ChecksignTest, TheMembersSlipsShowAndTheSettlementIsPricedAndPaidInFull)
 
 TEST_P(ChecksignTest, WhatIsNotPaidNowMovesTheBalance)
 {
+    db().exec(QStringLiteral("update CustomerSign set SignNum = 6, UnCheckSignNum = 6 where GoodsNo = 'P5'"));
     const struct { const char *paid; const char *unpaid; const char *left; } cases[] = {
         {"80", "0.00", "0.00"}, {"50", "30.00", "-30.00"}, {"100", "-20.00", "-10.00"}};
     for (const auto &c : cases) {
@@ -183,9 +184,29 @@ TEST_P(ChecksignTest, TheCreditLimitRefusesOnlyADebtOverIt)
         EXPECT_EQ(bills(), c.saved ? 2 : 1);
     }
     // The walk-in has no limit to keep.
+    db().exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) "
+                             "values ('999999999', 'P5', 2, 2)"));
     const QString walkIn = settle(QStringLiteral("999999999"), QStringLiteral("0"));
     ASSERT_FALSE(walkIn.isEmpty());
     EXPECT_EQ(storedMoney("out_s_unpaid", walkIn), QStringLiteral("200.00"));   // at the list price
+}
+
+TEST_P(ChecksignTest, ASettlementBeyondWhatIsOpenIsRefusedAndTheBillStays)
+{
+    TCheckSignForm &w = open();
+    key(Qt::Key_F8);
+    customer(QStringLiteral("M001"));
+    settleLine(QStringLiteral("P5"), QStringLiteral("7"));
+    const QString mode = w.billMode();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "商品 P5 的结帐数量 7 超过未结数量 5，不能结帐！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(w.billMode(), mode);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(slipRow(QStringLiteral("M001"), "P5"), QStringLiteral("5/null/5"));
+    EXPECT_EQ(memberTotals(), (QStringList{"0.00", "0.00", "0.00"}));
 }
 
 TEST_P(ChecksignTest, EnteringThePaidFieldTakesTheWholeAmountAgain)

@@ -23,20 +23,22 @@ protected:
         addMember(QStringLiteral("M001"));
     }
 
-    // A slip's header and lines (goods, quantity) in one transaction with its booking.
+    // A slip's (or its settlement's) header and lines (goods, quantity) in
+    // one transaction with its booking.
     static void saveSlip(Connection &db, const QString &no, const QString &customer,
-                         const QList<std::pair<const char *, double>> &lines)
+                         const QList<std::pair<const char *, double>> &lines, const char *kind = "签单",
+                         BookingProfile profile = BookingProfile::Slip)
     {
         Transaction tx(db);
         db.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_type, out_s_cust_no, [Position]) "
-                               "values (?, '签单', ?, ?)"),
-                {no, customer, site()});
+                               "values (?, ?, ?, ?)"),
+                {no, QString::fromUtf8(kind), customer, site()});
         for (int i = 0; i < lines.size(); ++i)
             db.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, out_s_num) "
                                    "values (?, ?, ?, ?)"),
                     {no, QStringLiteral("%1").arg(lines.size() - i, 5, 10, QLatin1Char('0')),
                      QString::fromLatin1(lines[i].first), lines[i].second});
-        BillBooking::book(db, no, BookingProfile::Slip);
+        BillBooking::book(db, no, profile);
         tx.commit();
     }
 
@@ -70,6 +72,55 @@ TEST_P(SlipBookingTest, LinesAddToOneRowPerGoodsAsTypedAndAVoidTakesThemBack)
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 15);
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G3")), 10);
     EXPECT_EQ(open(QStringLiteral("999999999"), "G1"), QStringLiteral("4/null/4"));
+}
+
+TEST_P(SlipBookingTest, NoSettlementOrVoidLeavesLessThanNothingOpen)
+{
+    saveSlip(db(), QStringLiteral("S1"), QStringLiteral("M001"), {{"G1", 5}});
+    const auto settle = [this](const char *goods, double quantity) {
+        saveSlip(db(), QStringLiteral("C1"), QStringLiteral("M001"), {{goods, quantity}}, "签单结帐",
+                 BookingProfile::SlipSettlement);
+    };
+    const auto voidBill = [this](const char *no) {
+        return OutStockSql::voidBill(db(), QString::fromLatin1(no), QStringLiteral("E01"), QDateTime::currentDateTime());
+    };
+    // Beyond what is open, or goods never signed for: refused whole.
+    const struct { const char *goods; double quantity; const char *message; } beyond[] = {
+        {"G1", 7, "商品 G1 的结帐数量 7 超过未结数量 5，不能结帐！"},
+        {"G2", 1, "商品 G2 的结帐数量 1 超过未结数量 0，不能结帐！"},
+    };
+    for (const auto &c : beyond) {
+        SCOPED_TRACE(c.goods);
+        try {
+            settle(c.goods, c.quantity);
+            ADD_FAILURE() << "the settlement was booked";
+        } catch (const BillBooking::Refused &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'C1'")), 0);
+        EXPECT_EQ(open(QStringLiteral("M001"), "G1"), QStringLiteral("5/null/5"));
+    }
+    settle("G1", 5);
+    EXPECT_EQ(open(QStringLiteral("M001"), "G1"), QStringLiteral("5/5/0"));
+
+    // The slip's goods are settled: its void would leave -5 open.
+    try {
+        voidBill("S1");
+        ADD_FAILURE() << "the slip was voided";
+    } catch (const BillBooking::Refused &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("签单 S1 的商品 G1 已经结帐，未结数量 0 少于签单数量 5，不能退单！\n"
+                                              "请先退掉该商品的签单结帐单据。"));
+    }
+    EXPECT_EQ(open(QStringLiteral("M001"), "G1"), QStringLiteral("5/5/0"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'S1' and [Delete] = 'Online'")), 1);
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 15);
+
+    // The settlement first, then the slip.
+    ASSERT_FALSE(voidBill("C1").isEmpty());
+    EXPECT_EQ(open(QStringLiteral("M001"), "G1"), QStringLiteral("5/0/5"));
+    ASSERT_FALSE(voidBill("S1").isEmpty());
+    EXPECT_EQ(open(QStringLiteral("M001"), "G1"), QStringLiteral("0/0/0"));
+    EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("G1")), 10);
 }
 
 TEST_P(SlipBookingTest, AStoredSlipTakesNoLineOfItsOwn)

@@ -70,7 +70,7 @@ TEST_P(DistributeStockTest, TabWalksTheSitesBeforeTheMemo)
     EXPECT_EQ(tabWalk(w.DBEdit2, 4), (QList<QWidget *>{w.DBComboBox1, w.ComboBox2, w.DBEdit4, w.DBGrid1}));
 }
 
-TEST_P(DistributeStockTest, SitesMissingOrEqualAreRefusedBeforeANumberIsDrawn)
+TEST_P(DistributeStockTest, SitesMissingEqualOrUnknownAreRefusedBeforeANumberIsDrawn)
 {
     TDistributeStockForm &w = open();
     // A transfer without goods moves nothing: Enter in the memo, which saves, refuses it too.
@@ -78,6 +78,9 @@ TEST_P(DistributeStockTest, SitesMissingOrEqualAreRefusedBeforeANumberIsDrawn)
         {"", "门市1", "请输入调入位置信息"},
         {"门市2", "", "请输入调出位置信息"},
         {"门市1", "门市1", "请调入调出位置信息不可相同。"},
+        // Goods sent to or from a site the shop does not have would be counted nowhere.
+        {"门市9", "门市1", "调入位置“门市9”不是本店的站点，请重新输入！"},
+        {"门市2", "门市9", "调出位置“门市9”不是本店的站点，请重新输入！"},
         {"门市2", "门市1", "调拨单没有商品明细，请先输入调拨的商品！", false},
     };
     for (const auto &c : cases) {

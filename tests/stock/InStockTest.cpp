@@ -147,12 +147,20 @@ TEST_P(InStockTest, OddLinesAndSites)
     }
     EXPECT_EQ(counter("InNum", "G1", "门市1"), 0.0);
 
-    // A site without counter rows: saved with its lines, no counter changes.
-    enter({{"G1", "2.5"}});
+    // A site the shop does not have: refused, the receipt stays to be put
+    // right. A workstation's site without counter rows yet gets them with it.
+    enter({{"G1", "7"}});
     w.DBComboBox1->setEditText(QStringLiteral("仓库"));
-    const QString elsewhere = saved();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item where in_s_no = ?"), {elsewhere}), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where [Position] = '仓库'")), 0);
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "入库位置“仓库”不是本店的站点，请重新输入！"}};
+        w.RzBitBtn12Click();
+    }
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values ('PC-5', 'B', '门市5')"));
+    w.DBComboBox1->setEditText(QStringLiteral("门市5"));
+    saved();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock where [Position] = '仓库'")), 0);
+    EXPECT_EQ(counter("InNum", "G1", "门市5"), 7.0);
     EXPECT_EQ(counter("InNum", "G1", "门市1"), 0.0);
 
     // Only the blank trailing line: no lines, total 0, supplier placeholder accepted.
