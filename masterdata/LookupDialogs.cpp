@@ -158,7 +158,8 @@ LookupRules TCustomerSelectForm::listRules()
             .label1 = QStringLiteral("客户编码"),
             .label2 = QStringLiteral("客户名称"),
             .sortField = QStringLiteral("cust_name"),
-            .sortPieces = QStringLiteral("customer_name_piece")};
+            .sortPieces = QStringLiteral("customer_name_piece"),
+            .keyEndings = QStringLiteral("customer_code_ending")};
 }
 
 TCustomerSelectForm::TCustomerSelectForm(QWidget *parent) : LookupForm(listRules(), parent) {}

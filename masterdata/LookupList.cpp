@@ -5,9 +5,19 @@
 #include "platform/db/LikePattern.h"
 
 namespace {
-// Piece rows counted, at most, to choose among a fragment's pieces: past a
-// few pages a piece is common, and counting on would cost more than reading.
+// Piece rows or endings counted, at most, to choose among a fragment's
+// pieces or to read its endings: past a few pages a piece is common, and
+// counting on would cost more than reading in the list's order.
 constexpr int PieceCountLimit = 10 * LookupList::PageRows;
+
+// The endings that begin with the text typed: from it to it followed by the
+// last character there is, in byte order.
+QString endingsOf(const QString &table, const QString &typed, QVariantList &params)
+{
+    static const char32_t last = 0x10FFFF;
+    params << typed << typed + QString::fromUcs4(&last, 1);
+    return QStringLiteral(" From %1 p Where p.Ending >= lower(?) And p.Ending < lower(?)").arg(table);
+}
 }
 
 void LookupList::open(bool filtered, const QString &text1, const QString &text2)
@@ -17,22 +27,32 @@ void LookupList::open(bool filtered, const QString &text1, const QString &text2)
     m_text2 = text2;
     m_cursor = {};
     m_piece.clear();
+    m_ending.clear();
     const QString &sort = m_rules.sortField;
-    const auto isSort = [&](const QString &field) {
-        return !sort.isEmpty() && sort.compare(field, Qt::CaseInsensitive) == 0;
+    const auto is = [](const QString &field, const QString &other) {
+        return !field.isEmpty() && field.compare(other, Qt::CaseInsensitive) == 0;
     };
-    const QString *sortText = !filtered                         ? nullptr
-                              : isSort(m_rules.filterField1) ? &text1
-                              : isSort(m_rules.filterField2) ? &text2
-                                                             : nullptr;
+    const auto filterText = [&](const QString &field) -> const QString * {
+        return !filtered                         ? nullptr
+               : is(field, m_rules.filterField1) ? &text1
+               : is(field, m_rules.filterField2) ? &text2
+                                                 : nullptr;
+    };
+    const QString *sortText = filterText(sort);
+    const QString *keyText = filterText(m_rules.keyField);
     // Filtered on the sort column, no row with a null one is left to list first.
     if (sort.isEmpty() || sortText)
         m_cursor.nullsDone = true;
-    if (sortText && !m_rules.sortPieces.isEmpty())
+    // The endings carry the sort and key columns: both filters run on them.
+    const auto onEndings = [&](const QString &field) { return is(field, sort) || is(field, m_rules.keyField); };
+    if (sortText && keyText && !keyText->isEmpty() && !m_rules.keyEndings.isEmpty()
+        && onEndings(m_rules.filterField1) && onEndings(m_rules.filterField2) && fewEndings(*keyText))
+        m_ending = *keyText;
+    else if (sortText && !m_rules.sortPieces.isEmpty())
         m_piece = fewestRowsPiece(*sortText);
     // A page is read down an index in the list's order from the cursor on,
-    // a typed text's rows down its piece's: the same plan is best whatever
-    // the values, and the server may keep one.
+    // a typed text's rows down its piece's or its endings': the same plan is
+    // best whatever the values, and the server may keep one.
     m_rows->setPlanShared(true);
     if (fetchPage(true))
         m_rows->setPageSource([this] { return fetchPage(false); });
@@ -70,17 +90,28 @@ QString LookupList::fewestRowsPiece(const QString &typed) const
     return best;
 }
 
+bool LookupList::fewEndings(const QString &typed) const
+{
+    QVariantList params;
+    const QString count =
+        QStringLiteral("select count(*) from (select 1%1 limit ?) r").arg(endingsOf(m_rules.keyEndings, typed, params));
+    params << PieceCountLimit;
+    return m_rows->connection()->scalar(count, params).toLongLong() < PieceCountLimit;
+}
+
 bool LookupList::fetchPage(bool first)
 {
     const QString &sortField = m_rules.sortField;
     const QString &keyField = m_rules.keyField;
-    // Through the pieces, the rows shown are the table's, and their order the
-    // piece rows' own, which the pieces' key holds. The piece rows carry the
-    // sort and key values: filters on those run before a row of the table is
-    // read, so only the rows shown are.
+    // Through the pieces or the endings, the rows shown are the table's, and
+    // their order that of the piece rows or the endings, which carry the sort
+    // and key values: filters on those run before a row of the table is read,
+    // so only the rows shown are. A key that holds the text typed twice has
+    // two endings that begin with it: its row is listed once.
     const bool byPiece = !m_piece.isEmpty();
+    const bool byEnding = !m_ending.isEmpty();
     const auto column = [&](const QString &field) {
-        if (!byPiece)
+        if (!byPiece && !byEnding)
             return field;
         const bool onPiece = field.compare(sortField, Qt::CaseInsensitive) == 0
             || field.compare(keyField, Qt::CaseInsensitive) == 0;
@@ -90,11 +121,13 @@ bool LookupList::fetchPage(bool first)
     const QString key = column(keyField);
     QStringList fields;
     for (const QString &f : m_rules.fields)
-        fields << (byPiece ? QStringLiteral("c.") + f : f);
+        fields << (byPiece || byEnding ? QStringLiteral("c.") + f : f);
     for (;;) {
         QString sql;
         QVariantList params;
-        if (byPiece) {
+        if (byEnding) {
+            sql = QStringLiteral(" Select Distinct %1, %2").arg(sort, key) + endingsOf(m_rules.keyEndings, m_ending, params);
+        } else if (byPiece) {
             sql = QStringLiteral(" Select %1 From %2 p Join %3 c On c.%4 = p.%4 Where p.Piece = ?")
                       .arg(fields.join(QLatin1Char(',')), m_rules.sortPieces, m_rules.table, keyField);
             params << m_piece;
@@ -120,9 +153,14 @@ bool LookupList::fetchPage(bool first)
                 params << m_cursor.sort << m_cursor.key;
             }
         }
-        sql += byKeyOnly ? QStringLiteral(" Order By %1").arg(key) : QStringLiteral(" Order By %1, %2").arg(sort, key);
-        sql += QStringLiteral(" Limit ?");
+        const QString order =
+            byKeyOnly ? QStringLiteral(" Order By %1").arg(key) : QStringLiteral(" Order By %1, %2").arg(sort, key);
+        sql += order + QStringLiteral(" Limit ?");
         params << PageRows;
+        if (byEnding)
+            sql = QStringLiteral(" Select %1 From (%2) p Join %3 c On c.%4 = p.%4")
+                      .arg(fields.join(QLatin1Char(',')), sql, m_rules.table, keyField)
+                + order;
 
         const int before = first ? 0 : m_rows->recordCount();
         if (first)

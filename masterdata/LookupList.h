@@ -27,6 +27,12 @@ struct LookupRules
     // the rows of one piece of the text typed, already in sort order, instead
     // of every row until a page is full.
     QString sortPieces;
+    // A table of every ending of the key column's values, lower-cased and
+    // ordered by their bytes, as (Ending, key) its key, with the sort column:
+    // the rows whose key holds a text typed are those of the endings that
+    // begin with it. While they are few, a page is read from them, sorted,
+    // instead of every row in sort order until a page is full.
+    QString keyEndings;
 };
 
 // A look-up's list read into a dataset a page at a time in its sort order
@@ -49,6 +55,7 @@ public:
 private:
     bool fetchPage(bool first);
     QString fewestRowsPiece(const QString &typed) const;
+    bool fewEndings(const QString &typed) const;
     // Where the next page starts: past the rows whose sort column is null
     // (they come first), then past the last (sort, key) read.
     struct PageCursor
@@ -61,5 +68,6 @@ private:
     bool m_filtered = false;
     QString m_text1, m_text2;
     QString m_piece;   // empty: the rows are read from the table itself
+    QString m_ending;  // the key text typed, when the rows are read through its endings
     PageCursor m_cursor;
 };

@@ -3,6 +3,8 @@
 #include "core/CoreSchema.h"
 #include "platform/db/Schema.h"
 
+#include <functional>
+
 namespace {
 // The customer look-up finds a name fragment typed anywhere in a name. In
 // name order, the engine would read names until a page of matches is full:
@@ -34,32 +36,82 @@ QString piecesOf(const QString &row, const QString &from, int longest)
         .arg(NamePieces, row, from, positions(longest));
 }
 
+int longestOf(Schema &schema, const char *column)
+{
+    for (const ColumnDef &c : schema.table(QStringLiteral("customer_master"))->columns)
+        if (c.name == QLatin1String(column))
+            return c.size;
+    return 0;
+}
+
+// The rows a customer's row puts in a table kept from it, as an insert;
+// `from` names the customers' table when the row is not a trigger's.
+using CustomerRows = std::function<QString(const QString &row, const QString &from)>;
+
+// A table kept from the customers' names and codes. A name changes rarely,
+// a code more rarely: its rows go by the code, and are made again when
+// either changes.
+void addCustomerRows(Schema &schema, TableDef table, const QList<Schema::IndexStatistics> &statistics,
+                     const QString &triggers, const CustomerRows &rowsOf)
+{
+    const QString name = table.name;
+    table.fill = [rowsOf](const SqlDialect &) {
+        return QStringList{rowsOf(QStringLiteral("c"), QStringLiteral("customer_master c, "))};
+    };
+    schema.addTable(table);
+    schema.addStatistics(name, statistics);
+    schema.addRowTriggers(
+        triggers, QStringLiteral("customer_master"), {QStringLiteral("cust_name"), QStringLiteral("cust_no")},
+        [name](const QString &row) {
+            return QStringList{QStringLiteral("delete from %1 where cust_no = %2.cust_no").arg(name, row)};
+        },
+        [rowsOf](const QString &row) { return QStringList{rowsOf(row, QString())}; });
+}
+
 void addCustomerNamePieces(Schema &schema)
 {
-    int longest = 0;
-    for (const ColumnDef &c : schema.table(QStringLiteral("customer_master"))->columns)
-        if (c.name == QLatin1String("cust_name"))
-            longest = c.size;
-    // A name changes rarely, a code more rarely: its rows go by the code.
-    TableDef pieces{NamePieces,
-                    {textCol("Piece", 2), textCol("cust_name", longest), textCol("cust_no", 50)},
-                    {QStringLiteral("Piece"), QStringLiteral("cust_name"), QStringLiteral("cust_no")},
-                    {{QStringLiteral("cust_no")}}};
-    pieces.fill = [longest](const SqlDialect &) {
-        return QStringList{piecesOf(QStringLiteral("c"), QStringLiteral("customer_master c, "), longest)};
-    };
-    schema.addTable(pieces);
+    const int longest = longestOf(schema, "cust_name");
     // As a shop of ten years has them (see the bills' statistics).
-    schema.addStatistics(NamePieces, {{QStringLiteral("Piece, cust_name, cust_no"), QStringLiteral("175000 346 112 1")},
-                                      {QStringLiteral("cust_no"), QStringLiteral("175000 4")}});
+    addCustomerRows(schema,
+                    {NamePieces,
+                     {textCol("Piece", 2), textCol("cust_name", longest), textCol("cust_no", 50)},
+                     {QStringLiteral("Piece"), QStringLiteral("cust_name"), QStringLiteral("cust_no")},
+                     {{QStringLiteral("cust_no")}}},
+                    {{QStringLiteral("Piece, cust_name, cust_no"), QStringLiteral("175000 346 112 1")},
+                     {QStringLiteral("cust_no"), QStringLiteral("175000 4")}},
+                    QStringLiteral("tr_customer_master_pieces"),
+                    [longest](const QString &row, const QString &from) { return piecesOf(row, from, longest); });
+}
 
-    schema.addRowTriggers(
-        QStringLiteral("tr_customer_master_pieces"), QStringLiteral("customer_master"),
-        {QStringLiteral("cust_name"), QStringLiteral("cust_no")},
-        [](const QString &row) {
-            return QStringList{QStringLiteral("delete from %1 where cust_no = %2.cust_no").arg(NamePieces, row)};
-        },
-        [longest](const QString &row) { return QStringList{piecesOf(row, QString(), longest)}; });
+// The look-up finds a code fragment typed anywhere in a code too. A code's
+// pieces of two characters are digits that every tenth code holds: this
+// table holds every ending of every code instead, lower-cased and ordered by
+// its bytes, so the codes holding a fragment are those whose endings begin
+// with it, one stretch of the key whatever the shop's size or language.
+const QString CodeEndings = QStringLiteral("customer_code_ending");
+
+QString endingsOf(const QString &row, const QString &from, int longest)
+{
+    return QStringLiteral("insert into %1 (Ending, cust_name, cust_no) "
+                          "select lower(substr(%2.cust_no, p.n)), %2.cust_name, %2.cust_no "
+                          "from %3%4 p where p.n <= length(%2.cust_no)")
+        .arg(CodeEndings, row, from, positions(longest));
+}
+
+void addCustomerCodeEndings(Schema &schema)
+{
+    const int longest = longestOf(schema, "cust_no");
+    // Codes of eight characters: the endings of one or two are shared.
+    addCustomerRows(schema,
+                    {CodeEndings,
+                     {{QStringLiteral("Ending"), ColumnType::ByteText, longest},
+                      textCol("cust_name", longestOf(schema, "cust_name")), textCol("cust_no", longest)},
+                     {QStringLiteral("Ending"), QStringLiteral("cust_no")},
+                     {{QStringLiteral("cust_no")}}},
+                    {{QStringLiteral("Ending, cust_no"), QStringLiteral("400000 2 1")},
+                     {QStringLiteral("cust_no"), QStringLiteral("400000 8")}},
+                    QStringLiteral("tr_customer_master_endings"),
+                    [longest](const QString &row, const QString &from) { return endingsOf(row, from, longest); });
 }
 }
 
@@ -92,4 +144,5 @@ void registerMasterdataSchema()
                          {},
                          {{QStringLiteral("AccountItemNo")}}});
     addCustomerNamePieces(schema);
+    addCustomerCodeEndings(schema);
 }

@@ -102,6 +102,7 @@ public:
         switch (type) {
         case ColumnType::Text:
         case ColumnType::Memo: return QStringLiteral("TEXT COLLATE NOCASE");
+        case ColumnType::ByteText: return QStringLiteral("TEXT");
         case ColumnType::Integer: return QStringLiteral("INTEGER");
         case ColumnType::Float: return QStringLiteral("REAL");
         case ColumnType::Money: return QStringLiteral("NUMERIC");
@@ -203,6 +204,7 @@ public:
         switch (type) {
         case ColumnType::Text:
         case ColumnType::Memo: return QStringLiteral("citext");
+        case ColumnType::ByteText: return QStringLiteral("text collate \"C\"");
         case ColumnType::Integer: return QStringLiteral("integer");
         case ColumnType::Float: return QStringLiteral("double precision");
         case ColumnType::Money: return QStringLiteral("numeric(19,%1)").arg(scale);

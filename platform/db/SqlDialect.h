@@ -13,6 +13,7 @@ enum class TriggerEvent { Insert, Update, Delete };
 
 enum class ColumnType {
     Text,       // short text, compared without regard to case
+    ByteText,   // short text ordered by its bytes, whatever the server's language
     Memo,       // long text, compared without regard to case
     Integer,    // 32-bit
     Float,      // double precision

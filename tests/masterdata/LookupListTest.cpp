@@ -50,6 +50,7 @@ LookupRules plainRules()
 {
     LookupRules rules = TCustomerSelectForm::listRules();
     rules.sortPieces.clear();
+    rules.keyEndings.clear();
     return rules;
 }
 }
@@ -85,7 +86,9 @@ TEST_P(LookupListTest, NameFragmentsListTheSameRowsInTheSameOrderThroughThePiece
         SCOPED_TRACE((code + QLatin1Char('|') + name).toStdString());
         QString sql;
         const QStringList byPieces = listed(TCustomerSelectForm::listRules(), code, name, &sql);
-        EXPECT_TRUE(sql.contains(QLatin1String("customer_name_piece")));
+        // A code typed as well may go through the codes' endings.
+        EXPECT_TRUE(sql.contains(QLatin1String("customer_name_piece"))
+                    || (!code.isEmpty() && sql.contains(QLatin1String("customer_code_ending"))));
         EXPECT_EQ(byPieces, listed(plainRules(), code, name));
     }
     // The fragments are no empty tests: pages of rows come back, in name order
@@ -96,11 +99,81 @@ TEST_P(LookupListTest, NameFragmentsListTheSameRowsInTheSameOrderThroughThePiece
     EXPECT_EQ(ties.last(), QStringLiteral("T150|tIE"));
     EXPECT_EQ(listed(TCustomerSelectForm::listRules(), QString(), QStringLiteral("客户")).size(), 230);
 
-    // No name typed, the list is read as before, whatever the code typed.
+}
+
+// A code typed is found through the endings of the codes: the same rows in
+// the same order, page after page, as the codes read one by one.
+TEST_P(LookupListTest, CodeFragmentsListTheSameRowsInTheSameOrderThroughTheEndings)
+{
+    Transaction tx(db());
+    const struct { const char *no; const char *name; } named[] = {
+        {"M0000123", "王小明"}, {"m0000124", "Abc"}, {"AAAA", "aa"}, {"a%b", "x"}, {"a_b", "x"}, {"a\\b", "y"},
+        {"Ä1", "É"}, {"ä2", "é"}, {"𠀀码", "z"}, {"O'B", "O'Brien"}, {"M1", ""},
+    };
+    for (const auto &c : named)
+        addCustomer(QString::fromUtf8(c.no), QString::fromUtf8(c.name));
+    addCustomer(QStringLiteral("N1"), QVariant());
+    // Pages of matches, among names equal but for case.
+    for (int i = 1; i <= 130; ++i)
+        addCustomer(QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("Tie") : QStringLiteral("tIE"));
+    // Ten pages of codes that hold a "Z".
+    for (int i = 0; i < 10 * LookupList::PageRows; ++i)
+        addCustomer(QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("客户"));
+    tx.commit();
+
+    const struct { const char *code, *name; int rows; } fragments[] = {
+        {"M0000123", "", 1}, {"m0000123", "", 1}, {"0000123", "", 1}, {"M00001", "", 2}, {"AA", "", 1},
+        {"AAAA", "", 1}, {"AAAAA", "", 0}, {"%", "", 1}, {"_", "", 1}, {"\\", "", 1}, {"a%", "", 1}, {"ä", "", -1},
+        {"Ä2", "", -1}, {"𠀀", "", 1}, {"'", "", 1}, {"K", "", 130}, {"k01", "", 31}, {"K0", "ti", 130},
+        {"K", "TIE", 130}, {"K01", "x", 0}, {"M", "王", 1}, {"M1", "", 1}, {"N", "", 0}, {"zz", "", 0},
+    };
+    for (const auto &f : fragments) {
+        const QString code = QString::fromUtf8(f.code), name = QString::fromUtf8(f.name);
+        SCOPED_TRACE((code + QLatin1Char('|') + name).toStdString());
+        QString sql;
+        const QStringList byEndings = listed(TCustomerSelectForm::listRules(), code, name, &sql);
+        EXPECT_TRUE(sql.contains(QLatin1String("customer_code_ending")));
+        EXPECT_EQ(byEndings, listed(plainRules(), code, name));
+        // Beyond plain letters, each engine folds case its own way.
+        if (f.rows >= 0) {
+            EXPECT_EQ(byEndings.size(), f.rows);
+        }
+    }
+    const QStringList ties = listed(TCustomerSelectForm::listRules(), QStringLiteral("K"), QString());
+    ASSERT_EQ(ties.size(), 130);
+    EXPECT_EQ(ties.first(), QStringLiteral("K0001|Tie"));
+    EXPECT_EQ(ties.last(), QStringLiteral("K0130|tIE"));
+
+    // A fragment that many codes hold is read in name order, as before.
     QString sql;
-    EXPECT_EQ(listed(TCustomerSelectForm::listRules(), QStringLiteral("C1"), QString(), &sql),
-              listed(plainRules(), QStringLiteral("C1"), QString()));
-    EXPECT_FALSE(sql.contains(QLatin1String("customer_name_piece")));
+    EXPECT_EQ(listed(TCustomerSelectForm::listRules(), QStringLiteral("z"), QString(), &sql),
+              listed(plainRules(), QStringLiteral("z"), QString()));
+    EXPECT_FALSE(sql.contains(QLatin1String("customer_code_ending")));
+}
+
+TEST_P(LookupListTest, EndingsFollowTheCodesAndComeToADatabaseWithoutThem)
+{
+    const auto found = [&](const char *code) {
+        return listed(TCustomerSelectForm::listRules(), QString::fromUtf8(code), QString());
+    };
+    addCustomer(QStringLiteral("AB12"), QStringLiteral("甲"));
+    db().exec(QStringLiteral("update customer_master set cust_no = 'CD34' where cust_no = 'AB12'"));
+    EXPECT_EQ(found("b1"), QStringList());
+    EXPECT_EQ(found("d3"), QStringList{"CD34|甲"});
+    db().exec(QStringLiteral("update customer_master set cust_name = '乙' where cust_no = 'CD34'"));
+    EXPECT_EQ(found("CD34"), QStringList{"CD34|乙"});
+
+    // An earlier build: no endings and no triggers keeping them.
+    for (const char *event : {"insert", "update", "delete"})
+        db().exec(db().dialect().dropTriggerStatement(QStringLiteral("tr_customer_master_endings_%1").arg(QLatin1String(event)),
+                                                      QStringLiteral("customer_master")));
+    db().exec(QStringLiteral("drop table customer_code_ending"));
+    addCustomer(QStringLiteral("EF56"), QStringLiteral("丙"));
+    Schema::instance().grow(db());
+    EXPECT_EQ(found("F5"), QStringList{"EF56|丙"});
+    db().exec(QStringLiteral("delete from customer_master where cust_no = 'CD34'"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from customer_code_ending where cust_no = 'CD34'")), 0);
+    EXPECT_EQ(found("34"), QStringList());
 }
 
 TEST_P(LookupListTest, PiecesFollowEveryChangeOfACustomersNameOrCode)
@@ -157,6 +230,7 @@ TEST_P(LookupListTest, TestDataClearingDoesNotListTheNamePieces)
     };
     EXPECT_TRUE(listed("CUSTOMER_MASTER"));
     EXPECT_FALSE(listed("CUSTOMER_NAME_PIECE"));
+    EXPECT_FALSE(listed("CUSTOMER_CODE_ENDING"));
 }
 
 QUOM_INSTANTIATE_ENGINES(LookupListTest);
