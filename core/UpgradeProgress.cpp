@@ -28,8 +28,30 @@ void UpgradeProgress::step(const QString &what, int step, int steps)
         delete m_window;
         return;
     }
-    show(QStringLiteral("正在升级数据库…\n%1（第 %2 步，共 %3 步），请勿关闭程序。").arg(what).arg(step + 1).arg(steps),
-         step, steps);
+    m_what = what;
+    m_step = step;
+    m_steps = steps;
+    m_stepClock.start();
+    show(stepText(), step, steps);
+}
+
+void UpgradeProgress::working()
+{
+    if (!m_window || !m_stepClock.isValid())
+        return;
+    show(stepText(), m_step, m_steps);
+}
+
+QString UpgradeProgress::stepText() const
+{
+    const qint64 seconds = m_stepClock.elapsed() / 1000;
+    const QString spent = seconds < 60 ? QStringLiteral("%1 秒").arg(seconds)
+                                       : QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
+    return QStringLiteral("正在升级数据库…\n%1（第 %2 步，共 %3 步），请勿关闭程序。\n本步已用 %4。")
+        .arg(m_what)
+        .arg(m_step + 1)
+        .arg(m_steps)
+        .arg(spent);
 }
 
 void UpgradeProgress::show(const QString &text, int value, int maximum)

@@ -2,6 +2,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "PgStatement.h"
+#include "SqliteHandle.h"
 #include "SqliteStatement.h"
 #include "UpgradeMarker.h"
 #include "platform/base/PrivateFile.h"
@@ -223,10 +224,7 @@ void Connection::watchSchema()
     // moves under it. Other statements keep their width whatever is added.
     if (m_params.engine != Engine::Sqlite)
         return;
-    const QVariant handle = database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    if (sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData()))
+    if (sqlite3 *engine = sqliteHandle(database()))
         sqlite3_set_authorizer(engine, refuseWhileWatched, m_schemaWatch.get());
 }
 
@@ -366,6 +364,8 @@ int Connection::exec(const QString &sql, const QVariantList &params)
         query.finish();
         return rows;
     }
+    if (m_whileRunning && m_params.engine == Engine::Postgres)
+        return execTicking(sql);
     QSqlQuery query(database());
     run(query, sql, params);
     return query.numRowsAffected();

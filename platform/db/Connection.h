@@ -161,6 +161,14 @@ public:
     // when it failed: the windows show a busy cursor meanwhile.
     using WaitIndicator = std::function<void(bool waiting)>;
     static void setWaitIndicator(WaitIndicator indicator);
+    // Called on this thread every tenth of a second or so while a statement
+    // runs, until set empty: a window the statement would hold still (the
+    // start's upgrade computing a kept table of years) is drawn and moved
+    // meanwhile. On the server only statements without values are watched,
+    // which every statement that computes a table is. Whatever is called
+    // runs no statement of its own.
+    void setWhileRunning(std::function<void()> tick);
+
     // What every session of the engine runs before its first statement: a
     // bare connection that is to behave as the program's runs the same.
     static QStringList sessionStatements(Engine engine);
@@ -188,6 +196,10 @@ private:
     // The session ended, or is about to: its statements go without a word to it.
     void endServerSession();
     bool resultChanged(const class QSqlError &error) const;
+    // ConnectionTicking.cpp
+    static int sqliteProgress(void *connection);
+    void tick();
+    int execTicking(const QString &text);
 
     ConnectionParams m_params;
     std::unique_ptr<SqlDialect> m_dialect;
@@ -230,6 +242,8 @@ private:
     void forgetPrepared();
     void swapTarget(Connection &other);
     ConnectionEvents m_events;
+    std::function<void()> m_whileRunning;
+    qint64 m_tickedAt = 0;   // ms of the monotonic clock
 };
 
 // A save: rolls back unless commit() is reached, so an error anywhere in the

@@ -7,6 +7,7 @@
 #include "UpgradeMarker.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -548,8 +549,13 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
                      }});
     }
     for (int i = 0; i < work.size(); ++i) {
-        if (progress)
-            progress->step(work[i].what, i, int(work.size()));
+        if (!progress) {
+            work[i].run();
+            continue;
+        }
+        progress->step(work[i].what, i, int(work.size()));
+        db.setWhileRunning([progress] { progress->working(); });
+        const auto still = qScopeGuard([&db] { db.setWhileRunning({}); });
         work[i].run();
     }
     for (const TriggerDef &t : m_triggers) {

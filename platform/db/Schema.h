@@ -25,6 +25,8 @@ public:
     // step-th (from 0) of `steps`, and what it builds. Called once more with
     // step == steps and no text when all is done.
     virtual void step(const QString &what, int step, int steps) = 0;
+    // Called every tenth of a second or so while the step's statements run.
+    virtual void working() {}
 };
 
 struct ColumnDef

@@ -1,4 +1,7 @@
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSet>
 #include <future>
@@ -303,6 +306,52 @@ TEST_P(SchemaGrowTest, TheUpgradeWindowShowsTheStepOrTheWait)
     EXPECT_TRUE(text().contains(QStringLiteral("计算 customer_month_sums（第 2 步，共 3 步）"))) << text().toStdString();
     progress.step(QString(), 3, 3);
     EXPECT_EQ(progress.window(), nullptr);
+}
+
+// A step of an upgrade runs for minutes on a shop of years: its window is
+// drawn, moved and tells the step's time all the while.
+TEST_P(SchemaGrowTest, TheUpgradeWindowIsDrawnAndMovedWhileAStepRuns)
+{
+    UpgradeProgress progress;
+    progress.step(QStringLiteral("计算 goods_ledger"), 1, 3);
+    QWidget *window = progress.window();
+    ASSERT_NE(window, nullptr);
+    struct Paints : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    window->installEventFilter(&paints);
+    // The system moves the window and asks it to draw itself again.
+    const QPoint from = window->pos();
+    int paintsWhenMoved = -1;
+    QTimer::singleShot(150, window, [&] {
+        window->move(from + QPoint(40, 30));
+        window->update();
+        paintsWhenMoved = paints.count;
+    });
+
+    db().setWhileRunning([&] { progress.working(); });
+    QElapsedTimer clock;
+    clock.start();
+    // A statement of over a second, on either engine.
+    if (db().engine() == Engine::Postgres)
+        db().exec(QStringLiteral("select pg_sleep(1.2)"));
+    else
+        db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 12000000) "
+                                 "select count(*) from n"));
+    db().setWhileRunning({});
+    ASSERT_GT(clock.elapsed(), 1000) << "the statement ran too short to tell";
+    ASSERT_GE(paintsWhenMoved, 0) << "no event was handled while the statement ran";
+    EXPECT_EQ(window->pos(), from + QPoint(40, 30));
+    EXPECT_GT(paints.count, paintsWhenMoved);
+    const QString text = window->findChild<QLabel *>()->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("计算 goods_ledger（第 2 步，共 3 步）"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("本步已用 [1-9]\\d* 秒")))) << text.toStdString();
 }
 
 QUOM_INSTANTIATE_ENGINES(SchemaGrowTest);
