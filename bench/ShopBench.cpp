@@ -88,7 +88,7 @@ ShopTimings ShopBench::run(const QString &label)
         OutStockSql::balanceAsOf(DataModule1->db(), s.customer, s.time);
         OutStockSql::consumptionAsOf(DataModule1->db(), s.customer, s.time);
     });
-    out.operations << lookup();
+    out.operations << lookup(samples);
     // The prepaid pick-up's look-up of an order by its number, open or not.
     QStringList prepaids;
     {
@@ -125,7 +125,7 @@ ShopTimings ShopBench::run(const QString &label)
         lines.open(shown.sql, shown.params);
     });
     if (const QString card = pointsCard(db, samples); !card.isEmpty())
-        out.operations << pickupSave(card);
+        out.operations << pickupSave(card) << firstSaveOfASession(card);
     else
         std::fprintf(stderr, "%s: no member of the last month holds a points card; no pick-up save\n",
                      qPrintable(label));

@@ -66,10 +66,11 @@ private:
     OperationTimings memberEntry(const QString &name, const QString &card);
     QList<OperationTimings> windowOpenings();
     static QString pointsCard(Connection &db, const QList<Sample> &samples);
-    QList<OperationTimings> lookup();
+    QList<OperationTimings> lookup(const QList<Sample> &samples);
 
     // ShopBenchSaves.cpp
     QList<OperationTimings> pickupSave(const QString &card);
+    OperationTimings firstSaveOfASession(const QString &card);
     OperationTimings accountSave(const QList<Sample> &samples);
     OperationTimings slipSave(const QList<Sample> &samples);
     OperationTimings billSave(const QString &name, TBillFrame &w, const QString &customer, bool paidInFull);

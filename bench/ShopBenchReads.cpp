@@ -164,9 +164,12 @@ QString ShopBench::pointsCard(Connection &db, const QList<Sample> &samples)
 
 // The customer look-up's list as its dialog reads it, without the
 // dialog's widgets: the first page at its first showing, and the first
-// page of a name fragment typed once the pause after typing ends.
-QList<OperationTimings> ShopBench::lookup()
+// page of a name fragment or a code typed once the pause after typing ends:
+// a sampled member's whole code, one row, and fragments of the codes of the
+// members 100 to 399, whose first page shows the same 40 rows on every shop.
+QList<OperationTimings> ShopBench::lookup(const QList<Sample> &samples)
 {
+    static const char *const codeFragments[] = {"M00001", "M00002", "M00003"};
     static const char *const fragments[] = {"明", "王", "芳", "李", "建国", "张", "丽", "陈"};
     const LookupRules rules = TCustomerSelectForm::listRules();
     QList<OperationTimings> out;
@@ -179,6 +182,16 @@ QList<OperationTimings> ShopBench::lookup()
         Dataset rows(&DataModule1->db());
         LookupList list(rules, &rows);
         list.open(true, QString(), QString::fromUtf8(fragments[i % std::size(fragments)]));
+    });
+    out << measure(QStringLiteral("customer look-up, whole code typed"), [&](int i) {
+        Dataset rows(&DataModule1->db());
+        LookupList list(rules, &rows);
+        list.open(true, samples[i % samples.size()].customer, QString());
+    });
+    out << measure(QStringLiteral("customer look-up, code fragment typed"), [&](int i) {
+        Dataset rows(&DataModule1->db());
+        LookupList list(rules, &rows);
+        list.open(true, QString::fromUtf8(codeFragments[i % std::size(codeFragments)]), QString());
     });
     return out;
 }

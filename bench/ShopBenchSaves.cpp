@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "BareEngine.h"
 #include "PickupEntry.h"
@@ -76,6 +77,34 @@ QList<OperationTimings> ShopBench::pickupSave(const QString &card)
         });
     shown.show();
     return {t, shown.timings(QStringLiteral("direct pick-up window after its save"))};
+}
+
+// The same save as the first of a counter's session: the program connects
+// anew, as at its start, opens the window, enters the bill and saves it,
+// every statement of the save new to the session. Only the save is timed,
+// without a bare engine beside it: the bare engine keeps its statements.
+OperationTimings ShopBench::firstSaveOfASession(const QString &card)
+{
+    const QString name = QStringLiteral("direct pick-up save, first of a session");
+    if (!wanted(name))
+        return {name, {}, {}};
+    Connection &db = DataModule1->db();
+    // The saves' replays run on the program's connection: let go of its
+    // statements before the connection goes, and borrow the next one after.
+    m_writeReplay.reset();
+    QList<qint64> ns;
+    for (int i = 0; i <= m_runs; ++i) {
+        db.switchTo(std::make_unique<Connection>(db.params()), [] {});
+        PickupEntry entry(db);
+        entry.enter(card, PickupEntry::billGoods(i));
+        QElapsedTimer clock;
+        clock.start();
+        entry.store();
+        if (i > 0)   // the first run warms the caches
+            ns << clock.nsecsElapsed();
+    }
+    m_writeReplay = BareEngine::borrow(db.database());
+    return {name, ns, {}, 0, true};
 }
 
 // A bill of three lines on account for the first sample's member: the

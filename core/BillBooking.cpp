@@ -431,7 +431,7 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
     if (profile == BookingProfile::SlipSettlement)
         refuseBeyondOpen(db, billNo, true);
     addCounterRows(db, billNo);
-    BookingRebuild::record(db, QStringLiteral("o.out_s_no = ?"), {billNo}, profileName(profile));
+    BookingRebuild::record(db, QStringLiteral("o.out_s_no = ?"), {billNo}, profileName(profile), true);
     recordExtras(db, billNo, profile);
     if (profile == BookingProfile::Slip)
         addSlipRows(db, billNo);

@@ -46,16 +46,23 @@ struct Entries
     QString select;
     QVariantList params;
 };
-Entries entries(const QString &billCondition, const QVariantList &conditionParams);
+Entries entries(const QString &billCondition, const QVariantList &conditionParams, bool oneBill);
 
 }
 
 
 
 namespace {
-Entries entries(const QString &billCondition, const QVariantList &conditionParams)
+Entries entries(const QString &billCondition, const QVariantList &conditionParams, bool oneBill)
 {
     const QString bills = QStringLiteral("%1 and (%2)").arg(Live, billCondition);
+    // One bill's lines look up their counter rows by key, in a plan of its
+    // own: taken into the join, the server's planner weighed the goods most
+    // common in the lines against those of the counters, pair by pair, at
+    // each planning of the save's statement (10 to 15 ms for each counter,
+    // the first five saves of a session). Over every bill, a join is the
+    // cheaper run and planned once.
+    const QString apart = oneBill ? QStringLiteral(" limit 1 offset 0") : QString();
     QStringList selects;
     QVariantList params;
     for (const QString &counter : StockCounters) {
@@ -66,8 +73,8 @@ Entries entries(const QString &billCondition, const QVariantList &conditionParam
                        "cast(null as varchar(50)) as cust "
                        "from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
                        "where %1 and o.out_s_type in (%2) and i.out_s_num <> 0 and exists "
-                       "(select 1 from GoodsCheck g where g.Good_no = i.out_s_good_no and g.[Position] = o.[Position])")
-                       .arg(bills, placeholders(kinds.size()));
+                       "(select 1 from GoodsCheck g where g.Good_no = i.out_s_good_no and g.[Position] = o.[Position]%3)")
+                       .arg(bills, placeholders(kinds.size()), apart);
         params << counter << conditionParams;
         params += QVariantList(kinds.cbegin(), kinds.cend());
     }
@@ -97,9 +104,9 @@ Entries entries(const QString &billCondition, const QVariantList &conditionParam
 }
 
 void BookingRebuild::record(Connection &db, const QString &billCondition, const QVariantList &conditionParams,
-                            const QString &profile)
+                            const QString &profile, bool oneBill)
 {
-    const Entries all = entries(billCondition, conditionParams);
+    const Entries all = entries(billCondition, conditionParams, oneBill);
     // Numbered after what the bill's record keeps, in a fixed order.
     db.exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Good_no, [Position], "
                            "Quantity, Amount, Cust_no) "

@@ -27,9 +27,10 @@ namespace BookingRebuild {
 // Writes to the booking record the entries the definition gives the live
 // bills that a condition on alias "o" selects (its values bound at each of
 // its uses), numbered after what each bill's record keeps, under the profile
-// name given. Changes no counter: the caller sums or applies them.
+// name given. Changes no counter: the caller sums or applies them. A
+// condition that selects one bill says so: its statement is planned for it.
 void record(Connection &db, const QString &billCondition, const QVariantList &conditionParams,
-            const QString &profile);
+            const QString &profile, bool oneBill = false);
 
 // Makes the counter rows missing where live bills moved goods, then replaces
 // the record of every live bill, for the counters the rebuild sets, by the
