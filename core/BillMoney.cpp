@@ -28,11 +28,12 @@ Money defaultPaid(const BillMoneyRule &rule, const BillMoneyInput &in, Money amo
         // More deposit than the bill costs: the surplus is handed back.
         if (rest < Money())
             return rest;
-        // A member's deposit went onto his stored balance when he left it, so
-        // the balance holds it already: counted as well, it would be paid twice.
-        if (in.walkIn)
+        // A member's deposits went onto his stored balance when he left them,
+        // each for its own order: only what he holds beyond them pays here.
+        const Money spare = balance - in.heldDeposits;
+        if (in.walkIn || spare <= Money())
             return rest;
-        return amount > balance ? amount - balance : Money();
+        return rest > spare ? rest - spare : Money();
     }
     }
     return {};
@@ -68,10 +69,13 @@ BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyIn
     // Paid beyond the amount leaves nothing to write off: a waiver below zero
     // would take the surplus off the customer's account unseen.
     f.waiver = rule.waiver && in.waiverTicked && rest > Money() ? rest : Money();
-    f.owed = owed(f.amount, deposit, f.paid, f.waiver);
     f.onAccount = rule.owed == Owed::MinusDeposit ? -f.paid : f.amount - f.paid - f.waiver;
+    // An order owes nothing yet: its deposit stands on the account as credit
+    // until the settlement takes it up.
+    f.owed = rule.owed == Owed::MinusDeposit ? f.onAccount : owed(f.amount, deposit, f.paid, f.waiver);
     f.balanceAfter = in.walkIn ? Money() : in.balance - f.onAccount;
     f.due = f.paid;
+    f.wholeRest = (f.amount - in.deposit).rounded(2);
     // What the member owes once the bill is booked, against his limit.
     if (rule.creditTest && !in.walkIn && in.limit && !(rule.paidInFullPasses && f.onAccount <= Money())
         && f.onAccount - in.balance > *in.limit)

@@ -12,13 +12,14 @@ enum class PaidNow {
     BalanceFirst,   // the stored balance pays first, cash only for the rest
     WholeAmount,    // the whole bill amount
     AsTyped,        // left to the operator
-    RestAfterDeposit,   // 追加收款: the rest after the deposit carried in, less what the balance
-                        // holds beyond it, or the part of the deposit handed back; it is this payment
+    RestAfterDeposit,   // 追加收款: the rest after the deposit carried in, less the credit the
+                        // balance holds beyond the deposits of the member's open orders, or the
+                        // part of the deposit handed back; it is this payment
 };
 // What the bill books on the customer's account (out_s_unpaid).
 enum class Owed {
     AmountLessPaid,   // the amount less what is paid now and what is waived
-    MinusDeposit,     // the deposit only: the rest is paid when the order is settled
+    MinusDeposit,     // the deposit only, as credit, which is also its 欠收: the rest is paid when the order is settled
 };
 
 // The payment rule of a bill kind, as the bill windows declare it.
@@ -46,6 +47,9 @@ struct BillMoneyInput
     bool waiverTicked = false;
     bool walkIn = true;        // the walk-in has no balance and no limit
     Money balance;             // the member's stored balance, positive = credit
+    // What the balance holds for the member's orders not yet picked up (their
+    // deposits, this bill's own among them): not his to spend on this one.
+    Money heldDeposits;
     // The member's credit limit; none: no verdict is asked for.
     std::optional<Money> limit;
 };
@@ -61,6 +65,7 @@ struct BillMoneyFigures
     Money owed;          // 本单欠收: what this bill leaves owed once the deposit, this payment and the waiver count
     Money balanceAfter;  // the member's balance once the bill is booked
     Money due;           // what the cash dialog asks for
+    Money wholeRest;     // the amount less the deposit carried in: what 追收款F9 asks for
     QString refusal;     // the credit verdict; empty: the bill may be saved
 };
 

@@ -131,8 +131,10 @@ QVariant money(Money m)
 
 // What both settlements do once the order is marked settled, and so locked
 // against another counter: the money computed again on the order as stored,
-// what the order held on the account carried into the settlement, and the
-// pick-up that takes the money, dated when it is taken.
+// and the pick-up that takes the money, dated when it is taken. The order
+// keeps what it booked on its day; the pick-up takes over what the order
+// left on the account (a deposit, as credit) as the deposit it carries in
+// (out_s_paid), and books that with what it leaves owed.
 void writePickUp(Connection &db, const QString &orderNo, Money payment, bool waive, const QString &cashier,
                  const QString &site, const QDateTime &time)
 {
@@ -141,12 +143,6 @@ void writePickUp(Connection &db, const QString &orderNo, Money payment, bool wai
                               "from out_stock where out_s_no = ?"),
                {orderNo});
     const SettlementMoney m = SettlementMoney::of(OrderSql::orderMoney(order), payment, waive);
-    if (m.carried != Money()) {
-        // The order keeps the cash it took on its day; what it left on the
-        // account is the settlement's now, which then owes only what is left.
-        db.exec(QStringLiteral("update out_stock set out_s_unpaid = 0 where out_s_no = ?"), {orderNo});
-        BillBooking::rebook(db, orderNo);
-    }
     const QString billNo = OrderSql::followUpNo(orderNo);
     db.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_cust_no, out_s_type, DJState, out_s_prepaid_no, "
                            "out_s_time, out_s_empl_no, [Position], out_s_amount, out_s_prepaid, out_s_addpaid, "
@@ -154,7 +150,7 @@ void writePickUp(Connection &db, const QString &orderNo, Money payment, bool wai
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {billNo, order.asString(QStringLiteral("out_s_cust_no")), QStringLiteral("取件"), QStringLiteral("结帐"),
              orderNo, time, cashier, site, money(Money()), money(Money()), money(m.payment), money(m.carried),
-             money(m.payment), money(m.waived), money(m.owed), cashier});
+             money(m.payment), money(m.waived), money(m.onAccount), cashier});
     BillBooking::book(db, billNo, BookingProfile::Totals);
 }
 
@@ -190,11 +186,11 @@ bool OrderSql::settle(Connection &db, const Settlement &s)
     return true;
 }
 
-bool OrderSql::settlePrepaid(Connection &db, const PrepaidSettlement &s)
+bool OrderSql::settlePrepaid(Connection &db, const Settlement &s)
 {
     Transaction tx(db);
     SqlConditions where;
-    where.add(QStringLiteral("out_s_no = ?"), {s.orderNo});
+    where.add(QStringLiteral("out_s_no = ?"), {s.billNo});
     liveOpen(where);
     where.add(QStringLiteral("out_s_type = ?"), {QStringLiteral("预收")});
     where.add(QStringLiteral("KPState = ?"), {true});
@@ -205,7 +201,7 @@ bool OrderSql::settlePrepaid(Connection &db, const PrepaidSettlement &s)
                 params)
         == 0)
         return false;
-    writePickUp(db, s.orderNo, s.addPaid, s.waive, s.cashier, s.site, s.time);
+    writePickUp(db, s.billNo, s.paid, s.waive, s.cashier, s.site, s.time);
     tx.commit();
     return true;
 }
@@ -213,7 +209,7 @@ bool OrderSql::settlePrepaid(Connection &db, const PrepaidSettlement &s)
 bool OrderSql::reopenSettled(Connection &db, const QString &pickUpNo)
 {
     Dataset settled(&db);
-    settled.open(QStringLiteral("select o.out_s_no, p.out_s_paid from out_stock p "
+    settled.open(QStringLiteral("select o.out_s_no, o.out_s_unpaid, p.out_s_paid from out_stock p "
                                 "join out_stock o on o.out_s_no = p.out_s_prepaid_no "
                                 "where p.out_s_no = ? and p.out_s_type = ? and o.DJState = ? and o.")
                      + OutStockSql::liveFilter(),
@@ -221,12 +217,16 @@ bool OrderSql::reopenSettled(Connection &db, const QString &pickUpNo)
     if (settled.isEmpty())
         return false;
     const QString orderNo = settled.asString(QStringLiteral("out_s_no"));
-    const Money carried = settled.asMoney(QStringLiteral("out_s_paid"));
-    db.exec(QStringLiteral("update out_stock set DJState = ?, out_s_SY_No = null, out_s_unpaid = ?, "
+    db.exec(QStringLiteral("update out_stock set DJState = ?, out_s_SY_No = null, "
                            "out_s_type = case when out_s_type = ? then ? else out_s_type end where out_s_no = ?"),
-            {QStringLiteral("订单"), money(-carried), QStringLiteral("预收已取"), QStringLiteral("预收"), orderNo});
-    if (carried != Money())
+            {QStringLiteral("订单"), QStringLiteral("预收已取"), QStringLiteral("预收"), orderNo});
+    // The order's money is its own; only a settlement of an earlier build
+    // moved its deposit off it, which goes back now.
+    const Money carried = settled.asMoney(QStringLiteral("out_s_paid"));
+    if (settled.asMoney(QStringLiteral("out_s_unpaid")) != -carried) {
+        db.exec(QStringLiteral("update out_stock set out_s_unpaid = ? where out_s_no = ?"), {money(-carried), orderNo});
         BillBooking::rebook(db, orderNo);
+    }
     return true;
 }
 

@@ -50,14 +50,14 @@ QString staffColumn(Step step);
 // order was not so (another desk or counter was first): nothing is written.
 bool mark(Connection &db, Step step, const QString &billNo, bool on, const QString &operatorCode);
 
-// What the cashier settles a normal order with.
+// What the cashier settles an order with.
 struct Settlement
 {
-    QString billNo;
-    Money paid;                     // 实际收款
+    QString billNo;                 // the order's number
+    Money paid;                     // 实际收款, or 追加收款 of a prepaid order
     bool waive = false;             // 优惠 ticked: the rest of the due is written off
     QString cashier;
-    QString handleNo, XPNo, TSNo, KPNo;   // staff as the cashier left them
+    QString handleNo, XPNo, TSNo, KPNo;   // staff as the cashier left them (a normal order's)
     QDateTime handleTime;
     QString site;
     QDateTime time;                 // the server's
@@ -74,19 +74,9 @@ SettlementMoney::Order orderMoney(const Dataset &order);
 // written. Throws DbError (the pick-up number taken, for one), nothing written.
 bool settle(Connection &db, const Settlement &s);
 
-// What the cashier settles a prepaid order with.
-struct PrepaidSettlement
-{
-    QString orderNo;
-    Money addPaid;                  // 追加收款
-    bool waive = false;             // 优惠 ticked
-    QString cashier;
-    QString site;
-    QDateTime time;                 // the server's
-};
 // Settles a live, enlarged, open prepaid order as settle() does a normal one;
-// the order becomes "预收已取" and keeps no cashier.
-bool settlePrepaid(Connection &db, const PrepaidSettlement &s);
+// the order becomes "预收已取" and keeps no cashier nor staff.
+bool settlePrepaid(Connection &db, const Settlement &s);
 
 // Returns the order a settlement's pick-up names to where it stood before the
 // settlement: open again, of its kind before, without a cashier, holding on

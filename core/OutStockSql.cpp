@@ -122,6 +122,21 @@ Money OutStockSql::paidInAll(Connection &db, const QString &customer)
     return Money::fromVariant(db.scalar(sql, {customer, customer}));
 }
 
+Money OutStockSql::heldDeposits(Connection &db, const QString &customer)
+{
+    if (CustomerCodes::isWalkIn(customer))
+        return {};
+    // A sorted order is continued by its sorting bill, and still waits for
+    // its pick-up: only a pick-up uses a deposit up.
+    static const QString sql =
+        QStringLiteral("select coalesce(sum(-out_stock.out_s_unpaid), 0) from out_stock where out_stock.out_s_cust_no = ? "
+                       "and out_stock.out_s_type = ? and out_stock.%1 and out_stock.out_s_unpaid < 0 and not exists "
+                       "(select 1 from out_stock OSC where OSC.out_s_prepaid_no = out_stock.out_s_no "
+                       "and OSC.out_s_type = ? and OSC.%1)")
+            .arg(liveFilter());
+    return Money::fromVariant(db.scalar(sql, {customer, QStringLiteral("预收"), QStringLiteral("取件")})).rounded(2);
+}
+
 bool OutStockSql::namesCustomer(Connection &db, const QString &customer)
 {
     return db.scalar(QStringLiteral(" Select out_s_cust_no From Out_Stock Where out_s_cust_no = ? limit 1"), {customer})
@@ -196,10 +211,7 @@ QString OutStockSql::owedExpression(const QString &alias)
     if (const auto found = made.constFind(alias); found != made.cend())
         return found.value();
     const QString expression =
-        QStringLiteral("(case when %1out_s_type = '取件' and %1DJState = '结帐' then coalesce(%1out_s_unpaid, 0) "
-                       "else coalesce(%1out_s_amount, 0) - coalesce(%1out_s_paid, 0) - coalesce(%1out_s_thispaid, 0) "
-                       "- coalesce(%1out_s_freepaid, 0) end)")
-            .arg(alias);
+        QStringLiteral("(coalesce(%1out_s_unpaid, 0) - coalesce(%1out_s_paid, 0))").arg(alias);
     made.insert(alias, expression);
     return expression;
 }

@@ -54,14 +54,14 @@ inline QString lineOrder(const QString &alias = QString())
         .arg(alias);
 }
 
-// 本单欠收 of a bill row (alias with its dot, "o."), as the window and the
-// receipt show it (BillMoney::owed): what this bill leaves owed once the
-// deposit carried in, the money paid now and the amount waived count. The
-// stored out_s_unpaid is what the bill puts on the account instead, where an
-// order puts only its deposit and its pick-up takes that back; listed under
-// 欠收 it would show a paid pick-up owing the deposit and an order as a
-// top-up. A settlement stores what it leaves owed in out_s_unpaid, since the
-// order's amount is not its own.
+// 欠收 of a bill row (alias with its dot, "o."), the one rule of every
+// window, receipt, list, report and statement row: what the bill put on the
+// member's account (out_s_unpaid, what the books count) less the deposit it
+// carried in and used up (out_s_paid, 已收金额), which the deposit's own bill
+// credited on its day. So a pick-up paid in full with its deposit owes 0, a
+// deposit reads as credit, and a day's 欠收 and deposits used add up to what
+// its bills left on the accounts. Bills never change afterwards, so neither
+// does a past day's figure.
 QString owedExpression(const QString &alias = QString());
 
 // A customer's balance as of a bill: minus the unpaid amounts of his live bills
@@ -73,6 +73,10 @@ Money consumptionAsOf(Connection &db, const QString &customer, const QDateTime &
 // What a customer paid on all his live bills (out_s_thispaid). Zero for the
 // walk-in.
 Money paidInAll(Connection &db, const QString &customer);
+
+// What a member's balance holds for his prepaid orders not yet picked up:
+// their deposits, sorted or not. Zero for the walk-in.
+Money heldDeposits(Connection &db, const QString &customer);
 
 // The distinct memos of the bills of a kind, in the order the database
 // returns them, for a memo box's drop-down list; blank memos only on request.

@@ -10,6 +10,7 @@ SettlementMoney SettlementMoney::of(const Order &order, Money payment, bool waiv
     m.waived = waive && m.payment < m.due ? m.due - m.payment : Money();
     m.owed = m.due - m.payment - m.waived;
     m.carried = -order.unpaid.rounded(2);
-    m.balanceAfter = balance - m.carried - m.owed;
+    m.onAccount = m.owed + m.carried;
+    m.balanceAfter = balance - m.onAccount;
     return m;
 }

@@ -7,10 +7,10 @@
 // the save writes it, each from this one computation.
 //
 // The settlement is a bill of its own, dated when the money is taken. The
-// order keeps what it booked on its day; what it still held on the
-// customer's account (a prepaid order's deposit, booked there as credit) is
-// carried into the settlement, so that the order is left owing nothing of its
-// own and the settlement's 欠收 is what is still owed on the order.
+// order keeps what it booked on its day, for good; what it left on the
+// customer's account (a prepaid order's deposit, booked there as credit) the
+// settlement carries in as its deposit and uses up: it books that with what
+// it leaves owed, and its 欠收 is what is still owed on the order.
 struct SettlementMoney
 {
     // The order's money as stored.
@@ -26,7 +26,8 @@ struct SettlementMoney
     Money payment;       // 实际收款 / 追加收款, in whole cents
     Money waived;        // 优惠: the rest of the due when ticked; nothing when the payment covers it
     Money owed;          // 本单欠收: what the settlement leaves owed (negative: paid beyond the due)
-    Money carried;       // what the order held on the account, taken off it by the settlement
+    Money carried;       // what the order left on the account, used up by the settlement (its out_s_paid)
+    Money onAccount;     // what the settlement books on the account (out_s_unpaid): owed and carried
     Money balanceAfter;  // the customer's balance once the settlement is booked
 
     static SettlementMoney of(const Order &order, Money payment, bool waive, Money balance = {});

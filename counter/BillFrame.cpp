@@ -157,9 +157,11 @@ void TBillFrame::declareFields()
     ADOQuery1->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(),
                                   [minusDeposit, paid](const Dataset &d, int row) {
         auto money = [&](const QString &f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(f))); };
+        if (minusDeposit)
+            return QVariant::fromValue(-money(paid));
         return QVariant::fromValue(BillMoney::owed(money(QStringLiteral("out_s_amount")),
-                                                   minusDeposit ? Money() : money(QStringLiteral("out_s_paid")),
-                                                   money(paid), money(QStringLiteral("out_s_freepaid"))));
+                                                   money(QStringLiteral("out_s_paid")), money(paid),
+                                                   money(QStringLiteral("out_s_freepaid"))));
     }, {QStringLiteral("out_s_amount"), QStringLiteral("out_s_paid"), paid, QStringLiteral("out_s_freepaid")});
 
     for (const char *f : {"Length", "Width", "out_s_num", "out_s_discount"})

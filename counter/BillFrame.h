@@ -372,5 +372,6 @@ private:
     bool m_inFocusChange = false;
     QPointer<QWidget> m_keyTarget;     // the widget a key being handled was sent to
     BillMoneyFigures m_money;
+    Money m_heldDeposits;   // the deposits the continued customer's balance holds for his open orders
     QString m_cardCustomer;            // the customer whose points card the bill carries
 };

@@ -42,6 +42,7 @@ BillMoneyInput TBillFrame::moneyInput(bool proposePaid) const
     const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     in.walkIn = !CustomerCodes::collectsTotals(custNo);
     in.balance = in.walkIn ? Money() : shownBalance();
+    in.heldDeposits = in.walkIn ? Money() : m_heldDeposits;
     return in;
 }
 
@@ -170,6 +171,14 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
     // Without its field the bill takes no money here: it is paid when it is settled.
     if (!m_paidShown)
         return;
+    // 追收款 asks for the whole rest after the deposit, whatever the balance holds.
+    if (m_rules.payment.deposit) {
+        if (!sumLines())
+            return;
+        setHeader(payField(), QVariant::fromValue(m_money.wholeRest));
+        if (!sumLines())
+            return;
+    }
     if (!(DataModule1->UseCashBox && m_rules.payment.cashDialog)) {
         paymentField()->setFocus();
         return;

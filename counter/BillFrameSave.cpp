@@ -532,6 +532,7 @@ void TBillFrame::showContinuedCustomer(const QString &custNo, QLabel *classLabel
     classLabel->setText(ClubName + QStringLiteral("客户"));
     RzEdit1->setText(customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_name")));
     RzEdit2->setText(DataModule1->GetUnpaidAmount(custNo).toString());
+    m_heldDeposits = OutStockSql::heldDeposits(db(), custNo);
 }
 
 void TBillFrame::receiptContact()

@@ -17,14 +17,8 @@ class TOrderCheckForm : public TOrderSettleForm
 public:
     explicit TOrderCheckForm(QWidget *parent = nullptr);
 
-    // Panel3: the current order
+    // Panel3: the current order, its fields (DBEdit1 to DBEdit6) the frame's
     QWidget *Panel3;
-    DBEdit *DBEdit1;           // 单据号
-    DBEdit *DBEdit2;           // 操作员编码
-    DBEdit *DBEdit3;           // 业务时间
-    DBEdit *DBEdit4;           // 客户编码
-    DBEdit *DBEdit5;           // 取送日期
-    DBEdit *DBEdit6;           // 单据总额
     DBEdit *DBEdit8;           // 实际收款
     QCheckBox *CheckBox1;      // 优惠
     DBEdit *DBEdit7;           // the waived amount
@@ -37,19 +31,17 @@ public:
     DBEdit *DBEdit15;          // 单据备注
 
 public slots:
-    void CheckBox1Click();
-    void DBEdit8Exit();
+    void CheckBox1Click() { paymentTaken(); }
+    void DBEdit8Exit() { paymentTaken(); }
 
 protected:
     QWidget *settlingPanel() const override { return Panel3; }
     void beginPayment() override;
-    Stored storeSettlement() override;
+    void completeSettlement(OrderSql::Settlement &s) override;
+    void settlementStored(const SettlementMoney &money, const QDateTime &time) override;
     void dropPayment() override;
-    Money typedPayment() const override;
-    bool waiverTicked() const override;
 
 private:
-    void applyMoney();
     void buildPanel3();
     GlobalInstance<TOrderCheckForm> m_instance{OrderCheckForm, this};
 };

@@ -15,13 +15,12 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 
-TOrderSettleForm::TOrderSettleForm(const QString &caption, const QString &kind, const QString &payCaption,
-                                   QWidget *parent)
-    : TOrderListForm(parent), m_kind(kind)
+TOrderSettleForm::TOrderSettleForm(const Declared &declared, QWidget *parent)
+    : TOrderListForm(parent), m_declared(declared)
 {
-    setWindowTitle(caption);
+    setWindowTitle(declared.caption);
     RzBitBtn5 = addToolButton(QStringLiteral("查询F5"), QStyle::SP_FileDialogContentsView);
-    RzBitBtn3 = addToolButton(payCaption, QStyle::SP_DialogApplyButton);
+    RzBitBtn3 = addToolButton(declared.payCaption, QStyle::SP_DialogApplyButton);
     RzBitBtn12 = addToolButton(QStringLiteral("保存F10"), QStyle::SP_DialogSaveButton);
     RzBitBtn13 = addToolButton(QStringLiteral("打印F11"), QStyle::SP_FileIcon);
     RzBitBtn14 = addToolButton(QStringLiteral("退出ESC"), QStyle::SP_DialogCloseButton);
@@ -60,11 +59,11 @@ TOrderSettleForm::TOrderSettleForm(const QString &caption, const QString &kind, 
 OrderSql::ListFilter TOrderSettleForm::listFilter() const
 {
     OrderSql::ListFilter f;
-    f.kind = m_kind;
+    f.kind = m_declared.kind;
     f.state = RadioGroup1->ItemIndex() == 1 ? QStringLiteral("订单") : QStringLiteral("结帐");
     f.KPState = RadioGroup3->ItemIndex() == 0;
     // A prepaid order picked up elsewhere is settled there.
-    f.openPrepaid = m_kind == QStringLiteral("预收");
+    f.openPrepaid = m_declared.kind == QStringLiteral("预收");
     return f;
 }
 
@@ -104,9 +103,66 @@ void TOrderSettleForm::RzBitBtn3Click()
     setSettling(true);
     try {
         beginPayment();
+        // The whole due is proposed; the cashier may type another amount.
+        m_paymentData->setValue(m_paymentField, QVariant::fromValue(money().due));
+        paymentTaken();
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));
     }
+    m_paymentBox->setFocus();
+    m_paymentBox->selectAll();
+}
+
+void TOrderSettleForm::setPaymentBox(Dataset *data, const QString &field, DBEdit *box, QCheckBox *waiver)
+{
+    m_paymentData = data;
+    m_paymentField = field;
+    m_paymentBox = box;
+    m_waiver = waiver;
+    connect(waiver, &QCheckBox::clicked, this, &TOrderSettleForm::paymentTaken);
+    connect(box, &QLineEdit::editingFinished, this, &TOrderSettleForm::paymentTaken);
+    connect(box, &QLineEdit::textEdited, this, &TOrderSettleForm::applyMoney);
+}
+
+void TOrderSettleForm::addOwedField(Dataset *data, const std::function<Money(const Dataset &, int)> &stored)
+{
+    data->addCalculatedField(QStringLiteral("Unpaid"), QMetaType::fromType<Money>(),
+                             [this, stored](const Dataset &d, int row) {
+                                 if (settling() && row == d.recNo())
+                                     return QVariant::fromValue(money().owed);
+                                 return QVariant::fromValue(stored(d, row));
+                             });
+}
+
+Money TOrderSettleForm::typedPayment() const
+{
+    return !m_paymentData || m_paymentData->isEmpty() ? Money() : m_paymentData->asMoney(m_paymentField);
+}
+
+bool TOrderSettleForm::waiverTicked() const
+{
+    return m_waiver && m_waiver->isChecked();
+}
+
+void TOrderSettleForm::paymentTaken()
+{
+    if (!settling() || !m_paymentData->isEditing())
+        return;
+    DBEdit::firstUntaken(settlingPanel(), nullptr);
+    // Shown as it will be stored: in whole cents.
+    m_paymentData->setValue(m_paymentField, QVariant::fromValue(money().payment));
+    applyMoney();
+}
+
+void TOrderSettleForm::applyMoney()
+{
+    if (!settling() || !m_paymentData->isEditing())
+        return;
+    const SettlementMoney m = money();
+    // Typed elsewhere (追加收款), the payment is what is paid now.
+    if (m_paymentField != QLatin1String("out_s_thispaid"))
+        m_paymentData->setValue(QStringLiteral("out_s_thispaid"), QVariant::fromValue(m.payment));
+    m_paymentData->setValue(QStringLiteral("out_s_freepaid"), QVariant::fromValue(m.waived));
 }
 
 void TOrderSettleForm::RzBitBtn12Click()
@@ -119,11 +175,32 @@ void TOrderSettleForm::RzBitBtn12Click()
         bad->setFocus();
         return;
     }
-    const Stored stored = storeSettlement();
-    if (stored == Stored::Failed)
+    paymentTaken();
+    const SettlementMoney m = money();
+    OrderSql::Settlement s{.billNo = ADOQuery1->asString(QStringLiteral("out_s_no")),
+                           .paid = typedPayment(),
+                           .waive = waiverTicked(),
+                           .cashier = DataModule1->LoginNo,
+                           .site = DataModule1->Position};
+    bool open = false;
+    try {
+        completeSettlement(s);
+        s.time = DataModule1->GetServerTime();
+        open = m_declared.settle(DataModule1->db(), s);
+    } catch (const std::exception &e) {
+        if (m_declared.failureText.isEmpty())
+            Dialogs::applicationError(errorText(e));
+        else
+            Dialogs::showMessage(m_declared.failureText);
         return;
-    if (stored == Stored::Gone)
+    }
+    if (open) {
+        settlementStored(m, s.time);
+        m_waiver->setChecked(false);
+    } else {
+        dropPayment();
         Dialogs::showMessage(QStringLiteral("该订单已经结帐或退单。"));
+    }
     requery();
     setSettling(false);
 }
@@ -190,6 +267,22 @@ QGridLayout *TOrderSettleForm::panelGrid(QWidget *panel)
     grid->setHorizontalSpacing(6);
     for (int c = 1; c < 10; c += 2)
         grid->setColumnStretch(c, 1);
+    return grid;
+}
+
+QGridLayout *TOrderSettleForm::orderFields(QWidget *panel)
+{
+    QGridLayout *grid = panelGrid(panel);
+    DBEdit1 = boundEdit(panel, ADOQuery1, "out_s_no", false);
+    DBEdit2 = boundEdit(panel, ADOQuery1, "out_s_empl_no", false);
+    DBEdit3 = boundEdit(panel, ADOQuery1, "out_s_time", false);
+    DBEdit4 = boundEdit(panel, ADOQuery1, "out_s_cust_no", false);
+    DBEdit5 = boundEdit(panel, ADOQuery1, "out_s_readytime", false);
+    DBEdit6 = boundEdit(panel, ADOQuery1, "out_s_amount", false, "0.00");
+    placeField(grid, QStringLiteral("单据号"), DBEdit1, 0, 0);
+    placeField(grid, QStringLiteral("操作员编码"), DBEdit2, 0, 1);
+    placeField(grid, QStringLiteral("业务时间"), DBEdit3, 0, 2);
+    placeField(grid, QStringLiteral("客户编码"), DBEdit4, 0, 3);
     return grid;
 }
 

@@ -17,14 +17,8 @@ class TOrderYSCheckForm : public TOrderSettleForm
 public:
     explicit TOrderYSCheckForm(QWidget *parent = nullptr);
 
-    // Panel3: the current order, shown only
+    // Panel3: the current order, shown only, its fields (DBEdit1 to DBEdit6) the frame's
     QWidget *Panel3;
-    DBEdit *DBEdit1;           // 单据号
-    DBEdit *DBEdit2;           // 操作员编码
-    DBEdit *DBEdit3;           // 业务时间
-    DBEdit *DBEdit4;           // 客户编码
-    DBEdit *DBEdit5;           // 取送日期
-    DBEdit *DBEdit6;           // 单据总额
     DBEdit *DBEdit7;           // 预收金额
     // Panel5: the pick-up bill, over ADOQuery3
     QWidget *Panel5;
@@ -40,20 +34,17 @@ public:
     DBEdit *DBEdit22;          // 本单欠收
 
 public slots:
-    void CheckBox1Click();
-    void DBEdit20Exit();
+    void CheckBox1Click() { paymentTaken(); }
+    void DBEdit20Exit() { paymentTaken(); }
 
 protected:
     void FormShow() override;
     QWidget *settlingPanel() const override { return Panel5; }
     void beginPayment() override;
-    Stored storeSettlement() override;
+    void settlementStored(const SettlementMoney &money, const QDateTime &time) override;
     void dropPayment() override;
-    Money typedPayment() const override;
-    bool waiverTicked() const override;
 
 private:
-    void applyMoney();
     void buildPanels();
     void openFollowUp();
     GlobalInstance<TOrderYSCheckForm> m_instance{OrderYSCheckForm, this};

@@ -72,7 +72,11 @@ void TOutStockFrontCheck_FM::continuedFound(const Dataset &order)
     // Without prints to count the money comes next: left to the focus chain
     // the lines would take it, and on the Exit button a second Enter would
     // drop the bill.
-    if (!PrepaidOrderGroup::appendWork(*this, orderNo, [this](const QString &goods) { return classPrice(goods); }))
+    const bool prints =
+        PrepaidOrderGroup::appendWork(*this, orderNo, [this](const QString &goods) { return classPrice(goods); });
+    // The rolls are priced: the bill's figures stand from now on.
+    sumLines(true);
+    if (!prints)
         DBEdit16->setFocus();
 }
 

@@ -23,9 +23,11 @@
 TCustomerHistoryForm *CustomerHistoryForm = nullptr;
 
 namespace {
-const QStringList accountKinds{QStringLiteral("正常"), QStringLiteral("预收"), QStringLiteral("冲片"),
-                               QStringLiteral("冲片取件"), QStringLiteral("取件"), QStringLiteral("收款"),
-                               QStringLiteral("签单结帐")};
+// A prepaid order settled becomes "预收已取": it is the same bill, listed on
+// its day whether or not it was settled since.
+const QStringList accountKinds{QStringLiteral("正常"), QStringLiteral("预收"), QStringLiteral("预收已取"),
+                               QStringLiteral("冲片"), QStringLiteral("冲片取件"), QStringLiteral("取件"),
+                               QStringLiteral("收款"), QStringLiteral("签单结帐")};
 const QStringList billKinds{QStringLiteral("正常"), QStringLiteral("冲片"), QStringLiteral("冲片取件"),
                             QStringLiteral("取件"), QStringLiteral("赠送"), QStringLiteral("签单结帐")};
 
@@ -82,21 +84,25 @@ void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const 
 {
     // The select's columns, and the shown row's: the first eight shown are
     // the bill's own, the running sums follow.
-    enum Read { Customer, Name, Phone, Time, No, Amount, ThisPaid, Unpaid, Kind };
+    enum Read { Customer, Name, Phone, Time, No, Amount, ThisPaid, Unpaid, Kind, BillOwed };
     enum Sum { Consumed = Kind, Paid, Owed, Width };
+    // A row's 欠收 is the bill's own, as its receipt says; the running debt
+    // is what the bills put on the account, deposits used up included, so
+    // that it ends at the balance.
     static const QString sql = QStringLiteral("select o.out_s_cust_no, c.cust_name, c.cust_phone, o.out_s_time, o.out_s_no, "
-                                              "o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid, o.out_s_type from out_stock o "
+                                              "o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid, o.out_s_type, %2 "
+                                              "from out_stock o "
                                               "left join customer_master c on c.cust_no = o.out_s_cust_no "
                                               "where o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
                                               "order by o.out_s_time, o.out_s_no")
-                                   .arg(OutStockSql::liveFilter());
+                                   .arg(OutStockSql::liveFilter(), OutStockSql::owedExpression(QStringLiteral("o.")));
     // Bills of one time share their running sums, which include them all: the
     // rows of a time get theirs once the time's last bill is read, in the
     // cells after the bill's own (its kind, read first, is not shown). The
     // times are compared as the engine gives them: one time is always stored
     // in one form, and the grid shows either form alike.
     RowTable shown = Dataset::rowsOf(*rows.connection(), sql, {customer, period.start(), period.end()},
-                                     int(Width) - int(Kind) - 1);
+                                     int(Width) - int(BillOwed) - 1);
     std::vector<bool> listed(size_t(shown.size()));
     Money consumed, paid, owed;
     QVariant time;
@@ -124,7 +130,7 @@ void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const 
         listed[size_t(r)] = accountKinds.contains(bill[Kind].toString().trimmed());
         bill[Amount] = QVariant::fromValue(amount);
         bill[ThisPaid] = QVariant::fromValue(thisPaid);
-        bill[Unpaid] = QVariant::fromValue(unpaid);
+        bill[Unpaid] = QVariant::fromValue(Dataset::toMoney(bill[BillOwed]));
     }
     closeTime(shown.size());
     shown.removeRowsIf([&listed](qsizetype r) { return !listed[size_t(r)]; });
@@ -157,19 +163,22 @@ SqlQuery CustomerHistory::statementLines(const QString &customer, const Period &
 {
     // Every bill the statement's sums count, so that its rows add up to
     // them: a deposit, a top-up or a credit changes what the customer owes
-    // as much as a sale does.
+    // as much as a sale does. A row's 欠收 is the bill's own, as its receipt
+    // says; with the deposit it used up (out_s_paid) it is what the bill
+    // put on the account.
     QVariantList params;
     const QString where = periodBills(params, customer, period);
     return {QStringLiteral("select o.out_s_no, o.Out_s_type, o.out_s_memo, o.out_s_prepaid_no, o.out_s_time, "
                            "o.out_s_empl_no, o.out_s_readytime, o.out_s_cust_no, c.cust_name as CustomerName, "
                            "o.out_s_amount, o.out_s_prepaid, o.out_s_paid, o.out_s_addpaid, o.out_s_thispaid, "
-                           "o.out_s_unpaid, i.out_s_good_no, g.good_Name, g.good_special, i.out_s_num, i.out_s_price, "
-                           "i.out_s_amount, i.Score from out_stock o "
+                           "%3 as out_s_unpaid, i.out_s_good_no, g.good_Name, g.good_special, i.out_s_num, "
+                           "i.out_s_price, i.out_s_amount, i.Score from out_stock o "
                            "left join out_stock_item i on i.out_s_no = o.out_s_no "
                            "left join customer_master c on c.cust_no = o.out_s_cust_no "
                            "left join good_master g on g.good_no = i.out_s_good_no "
                            "where %1 order by o.out_s_time, o.out_s_no, %2")
-                .arg(where, OutStockSql::lineOrder(QStringLiteral("i."))),
+                .arg(where, OutStockSql::lineOrder(QStringLiteral("i.")),
+                     OutStockSql::owedExpression(QStringLiteral("o."))),
             params};
 }
 

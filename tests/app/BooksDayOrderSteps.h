@@ -65,6 +65,9 @@ protected:
         s->show();
         s->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(s.get()));
+        // The orders of the last days: one taken days ago is settled today too.
+        s->RzMaskEdit1->setText(
+            DataModule1->GetServerTime().addDays(-10).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         QTest::keyClick(s.get(), Qt::Key_F5);
         EXPECT_TRUE(pick(s->ADOQuery1, no)) << "the settlement does not list " << no.toStdString();
         QTest::keyClick(s.get(), Qt::Key_F9);

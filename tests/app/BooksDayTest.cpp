@@ -2,6 +2,8 @@
 
 #include "core/BillSearchSql.h"
 #include "core/SystemSet.h"
+#include "platform/report/Report.h"
+#include "reports/CustomerHistory.h"
 #include "tests/app/BooksDayOrderSteps.h"
 
 namespace {
@@ -142,10 +144,10 @@ protected:
     {
         Money cash, owed;
     };
-    QMap<QString, ReportRow> dayReport(int owing)
+    QMap<QString, ReportRow> dayReport(int owing, QDate day = {})
     {
         TDayReportForm w;
-        const QDate today = DataModule1->GetServerTime().date();
+        const QDate today = day.isValid() ? day : DataModule1->GetServerTime().date();
         w.RadioGroup3->setItemIndex(0);   // 日结报表
         w.RadioGroup1->setItemIndex(owing);
         w.RadioGroup2->setItemIndex(1);   // not by operator: the whole shop
@@ -207,24 +209,88 @@ protected:
         return (Money::tryParse(text.trimmed(), &m) ? m.toString() : text).toStdString();
     }
 
-    // 4. Each bill's 欠收 alike in its window, its receipt and its stored
-    // row. What a bill leaves owed is worked out by the bill's money model
-    // from the stored figures: its amount less the deposit it carried in,
-    // this payment and the waiver. A settlement's pick-up pays an earlier
-    // bill and stores what it leaves owed. (out_s_unpaid itself is what the
-    // bill puts on the member's account; on a bill with a deposit the two
-    // differ by the deposit, which the deposit's own bill credited.)
+    // 5. 消费历史 of a member for a day: the account rows (number, 欠收 and
+    // the running debt), the printed statement's rows (number, 已收, 欠收)
+    // and its sums.
+    struct Statement
+    {
+        QMap<QString, Money> owed;   // each listed bill's 欠收
+        QStringList all;             // every figure, to compare two printings by
+    };
+    Statement statement(const QString &cust, QDate day = {})
+    {
+        if (!day.isValid())
+            day = DataModule1->GetServerTime().date();
+        TCustomerHistoryForm w;
+        w.Edit1->setText(cust);
+        w.DateTimePicker1->setDate(day);
+        w.DateTimePicker2->setDate(day);
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+        Statement out;
+        Dataset *rows = w.ADOQuery1;
+        for (int r = 0; r < rows->recordCount(); ++r) {
+            const auto at = [&](const char *f) { return rows->valueAt(r, rows->fieldIndex(QLatin1String(f))); };
+            out.owed.insert(at("out_s_no").toString(), Money::fromVariant(at("out_s_unpaid")));
+            out.all << QStringLiteral("%1 %2 %3").arg(at("out_s_no").toString(), asMoney(at("out_s_unpaid")),
+                                                      asMoney(at("cust_unamount")));
+        }
+        out.all << w.Edit3->text() << w.Edit4->text();
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
+            Dataset *d = DataModule1->receiptPrinter().ADOQuery1;
+            for (int r = 0; r < d->recordCount(); ++r) {
+                const auto at = [&](const char *f) { return d->valueAt(r, d->fieldIndex(QLatin1String(f))); };
+                out.all << QStringLiteral("%1 %2 %3").arg(at("out_s_no").toString(), asMoney(at("out_s_paid")),
+                                                          asMoney(at("out_s_unpaid")));
+            }
+            for (const char *m : {"SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
+                out.all << DataModule1->receiptPrinter().frReportFree->findObject(0, QLatin1String(m))->text;
+            return 0;
+        })};
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+        EXPECT_TRUE(boxes.done()) << "客户对帐单 of " << cust.toStdString() << " not shown";
+        return out;
+    }
+
+    // Each member's statement lists his bills with the 欠收 their receipts say.
+    void expectStatementsOwedAlike()
+    {
+        for (const QString &cust : Dataset::firstColumn(
+                 db(), QStringLiteral("select distinct out_s_cust_no from out_stock where out_s_cust_no <> '999999999' "
+                                      "and out_s_cust_no in (select cust_no from customer_master) "
+                                      "and lower([Delete]) = 'online' and out_s_time >= ?"),
+                 {dayStart})) {
+            const Statement st = statement(cust);
+            for (auto it = st.owed.cbegin(); it != st.owed.cend(); ++it)
+                EXPECT_EQ(it->toString().toStdString(), storedOwed(it.key()).toString().toStdString())
+                    << "bill " << it.key().toStdString() << ": 欠收 on " << cust.toStdString()
+                    << "'s 消费历史 (left) against its bill's (right)";
+        }
+    }
+
+    // A member without credit beyond his deposits picks an order up: the
+    // pick-up takes its own order's rest, the other order's deposit unspent.
+    void pickUpItsOwnRest(const char *step, const QString &order)
+    {
+        const auto m = [&](const char *column, const QString &no) {
+            return Money::fromVariant(
+                db().scalar(QStringLiteral("select %1 from out_stock where out_s_no = ?").arg(QLatin1String(column)), {no}));
+        };
+        const QString no = prepaidPickUp(step, order);
+        EXPECT_EQ(m("out_s_thispaid", no).toString().toStdString(),
+                  (m("out_s_amount", no) - m("out_s_paid", no)).toString().toStdString())
+            << "pick-up " << no.toStdString() << " of " << order.toStdString()
+            << ": what it took (left) against its own rest (right)";
+    }
+
+    // 4. Each bill's 欠收 alike in its window, its receipt, its stored row,
+    // the lists and the statement: the one rule, what the bill put on the
+    // member's account (out_s_unpaid) less the deposit it carried in and used
+    // up (out_s_paid), which the deposit's own bill credited.
     Money storedOwed(const QString &billNo)
     {
         Dataset row(&db());
-        row.open(QStringLiteral("select out_s_amount, out_s_paid, out_s_thispaid, out_s_freepaid, out_s_unpaid, "
-                                "DJState, out_s_type from out_stock where out_s_no = ?"),
-                 {billNo});
-        const auto m = [&](const char *column) { return row.asMoney(QLatin1String(column)); };
-        const bool settlement = row.asString(QStringLiteral("out_s_type")) == QStringLiteral("取件")
-            && row.asString(QStringLiteral("DJState")) == QStringLiteral("结帐");
-        return settlement ? m("out_s_unpaid")
-                          : BillMoney::owed(m("out_s_amount"), m("out_s_paid"), m("out_s_thispaid"), m("out_s_freepaid"));
+        row.open(QStringLiteral("select out_s_paid, out_s_unpaid from out_stock where out_s_no = ?"), {billNo});
+        return row.asMoney(QStringLiteral("out_s_unpaid")) - row.asMoney(QStringLiteral("out_s_paid"));
     }
 
     void expectOwedAlike(const Bill &b)
@@ -286,7 +352,19 @@ protected:
 TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
 {
     QString filmJobNo, prepaidNo, sortedOrderNo, ordinaryOrderNo, prepaidOrderNo, slipSettlementNo, topUpNo,
-        walkInSaleNo, settlementPickUpNo;
+        walkInSaleNo, settlementPickUpNo, earlierOrderNo;
+    QStringList twoOrders;
+    // A prepaid order's day, printed before its settlement on a later day.
+    QDate earlierDay;
+    QMap<QString, ReportRow> earlierReport;
+    QStringList earlierStatement;
+    const auto earlierDayPrinted = [&] {
+        QStringList out;
+        const QMap<QString, ReportRow> rows = dayReport(0, earlierDay);
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            out << QStringLiteral("%1 %2 %3").arg(it.key(), it->cash.toString(), it->owed.toString());
+        return out + statement(QStringLiteral("M002"), earlierDay).all;
+    };
     // Steps of the day in turn; each names what it did.
     const std::vector<std::pair<const char *, std::function<void()>>> steps = {
         {"入库", [&] { stockReceipt({{"P5", "100"}, {"F7", "50"}, {"0135", "200"}}); }},
@@ -327,6 +405,43 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
          }},
         {"desks 预收", [&] { desks(prepaidOrderNo); }},
         {"预收结帐", [&] { settlementPickUpNo = settlePrepaid("预收结帐", prepaidOrderNo); }},
+        {"订单管理 预收 of an earlier day", [&] {
+             earlierOrderNo = order("订单管理 预收 of an earlier day", QStringLiteral("预收"), QStringLiteral("M002"),
+                                    {{"P5", "2"}}, QStringLiteral("10"));
+             desks(earlierOrderNo);
+             // Taken five days ago: its deposit is that day's money, not today's.
+             earlierDay = DataModule1->GetServerTime().date().addDays(-5);
+             db().exec(QStringLiteral("update out_stock set out_s_time = ? where out_s_no = ?"),
+                       {QDateTime(earlierDay, QTime(11, 0)), earlierOrderNo});
+             find(earlierOrderNo)->taken = Money();
+             // The books are counted from that day on: its goods left the counter then.
+             dayStart = earlierDay.startOfDay();
+             earlierReport = dayReport(0, earlierDay);
+             EXPECT_EQ(earlierReport.value(earlierOrderNo).owed.toString(), QStringLiteral("-10.00"))
+                 << "the order's day shows its deposit as credit";
+             earlierStatement = earlierDayPrinted();
+         }},
+        {"预收结帐 on a later day", [&] {
+             settlePrepaid("预收结帐 on a later day", earlierOrderNo);
+             // No later bill rewrites an earlier one: the order's day reads as it did.
+             EXPECT_EQ(earlierDayPrinted().join(u'\n').toStdString(), earlierStatement.join(u'\n').toStdString())
+                 << "日结报表 and 消费历史 of the order's day after its settlement (left) and before (right)";
+         }},
+        {"预收业务 twice for one member", [&] {
+             // 赵六 leaves two deposits and holds no other credit.
+             addMember(QStringLiteral("M003"));
+             db().exec(QStringLiteral("update customer_master set ConsumeAmount = 0, PaidAmount = 0, FreeAmount = 0, "
+                                      "LeftAmount = 0, GetScore = 0, PayScore = 0, LeftScore = 0, cust_accounts = 0, "
+                                      "cust_name = '赵六', rate = 0 where cust_no = 'M003'"));
+             twoOrders = {prepaidOrder("预收业务 twice for one member", QStringLiteral("M003")),
+                          prepaidOrder("预收业务 twice for one member", QStringLiteral("M003"))};
+         }},
+        {"预收取件 of the first of two orders", [&] { pickUpItsOwnRest("预收取件 of the first of two orders", twoOrders[0]); }},
+        {"预收取件 of the second of two orders", [&] {
+             pickUpItsOwnRest("预收取件 of the second of two orders", twoOrders[1]);
+             EXPECT_EQ(asMoney(db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M003'"))),
+                       QStringLiteral("0.00"));
+         }},
         {"签单业务", [&] { billOnAccount("签单业务", QStringLiteral("M002"), QStringLiteral("P5"), QStringLiteral("1")); }},
         {"签单", [&] { creditSlip("签单", QStringLiteral("M001"), QStringLiteral("P5"), QStringLiteral("3")); }},
         {"签单结帐", [&] {
@@ -378,6 +493,7 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
     expectStockReadsAsTheCounters("at the day's end", true);
     expectRebuildChangesNothing();
     expectReportOwedAlike();
+    expectStatementsOwedAlike();
     EXPECT_EQ(dayReportCash().toString().toStdString(), taken().toString().toStdString())
         << "日结报表's 实收 for the day (left) against the money the windows took, less what voids gave back (right)";
     // The day's bills as they stand, to read the failures by.

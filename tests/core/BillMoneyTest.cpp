@@ -40,9 +40,17 @@ BillMoneyInput member(BillMoneyInput in, const char *balance, const char *limit 
     in.limit = m(limit);
     return in;
 }
+// The bill's order's deposit, which its balance holds for it.
 BillMoneyInput deposit(BillMoneyInput in, const char *amount)
 {
     in.deposit = m(amount);
+    in.heldDeposits = in.heldDeposits + m(amount);
+    return in;
+}
+// The deposits of the member's other orders not yet picked up.
+BillMoneyInput otherOrders(BillMoneyInput in, const char *deposits)
+{
+    in.heldDeposits = in.heldDeposits + m(deposits);
     return in;
 }
 BillMoneyInput waived(BillMoneyInput in)
@@ -125,16 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
              "0.00", "40.00", "0.00", "0.00"},
         Case{"PickUpWaiverAfterTheDeposit", prepaidPickUp, member(waived(deposit(bill({"40"}, "10"), "20")), "20"),
              "10.00", "10.00", "20.00", "0.00", "0.00"},
+        // The balance holds the deposits of his other orders too: those are not spent here.
+        Case{"PickUpLeavesAnotherOrdersDeposit", prepaidPickUp,
+             member(otherOrders(deposit(bill({"40"}), "30"), "20"), "50"), "10.00", "0.00", "30.00", "0.00", "20.00"},
+        Case{"PickUpSpendsOnlyTheCreditBeyondTheDeposits", prepaidPickUp,
+             member(otherOrders(deposit(bill({"40"}), "30"), "20"), "56"), "4.00", "0.00", "36.00", "6.00", "20.00"},
+        Case{"PickUpInDebtElsewherePaysItsOwnRest", prepaidPickUp, member(deposit(bill({"100"}), "50"), "10", "100"),
+             "50.00", "0.00", "50.00", "0.00", "-40.00"},
         Case{"PickUpOverLimit", prepaidPickUp, member(deposit(bill({"100"}, "10"), "20"), "20", "50"), "10.00",
              "0.00", "90.00", "70.00", "-70.00", Refused},
         // An order: its deposit goes on the account, the rest is owed until it is settled.
-        Case{"OrderDeposit", order, member(bill({"93.50"}, "30"), "0"), "30.00", "0.00", "-30.00", "63.50", "30.00"},
-        Case{"OrderBalanceFirst", order, member(bill({"93.50"}), "50"), "43.50", "0.00", "-43.50", "50.00",
+        // Its 欠收 is the deposit as credit: it owes nothing until it is settled.
+        Case{"OrderDeposit", order, member(bill({"93.50"}, "30"), "0"), "30.00", "0.00", "-30.00", "-30.00", "30.00"},
+        Case{"OrderBalanceFirst", order, member(bill({"93.50"}), "50"), "43.50", "0.00", "-43.50", "-43.50",
              "93.50"},
         Case{"OrderInDebtBeyondTheLimit", order, member(bill({"10"}, "0"), "-500", "300"), "0.00", "0.00", "0.00",
-             "10.00", "-500.00", Refused},
+             "0.00", "-500.00", Refused},
         Case{"OrderInDebtWithinTheLimit", order, member(bill({"10"}, "0"), "-500", "500"), "0.00", "0.00", "0.00",
-             "10.00", "-500.00"}),
+             "0.00", "-500.00"}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(BillMoney, HeaderOnlyBillsTakeTheirAmountAndPayment)

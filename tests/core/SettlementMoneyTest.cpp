@@ -47,6 +47,9 @@ TEST(SettlementMoney, FromTheOrderAsStoredAndWhatTheCashierTyped)
         EXPECT_EQ(s.owed.toString(4), m(c.owed).toString(4));
         EXPECT_EQ(s.carried.toString(4), m(c.carried).toString(4));
         EXPECT_EQ(s.balanceAfter.toString(4), m(c.balanceAfter).toString(4));
+        // It books what it leaves owed and the deposit it uses up.
+        EXPECT_EQ(s.onAccount.toString(4), (s.owed + s.carried).toString(4));
+        EXPECT_EQ((m(c.balance) - s.onAccount).toString(4), s.balanceAfter.toString(4));
         // What is paid, waived and left owed is what was due, always.
         EXPECT_EQ((s.payment + s.waived + s.owed).toString(4), s.due.toString(4));
     }

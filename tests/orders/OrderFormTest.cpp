@@ -136,20 +136,21 @@ TEST_P(OrderFormTest, SaveStoresTheDepositAndBooksTheMember)
               QStringLiteral("50.00"));
 }
 
-TEST_P(OrderFormTest, AReceiptOwesWhatTheDepositLeavesAndShowsTheStoredBalance)
+TEST_P(OrderFormTest, AReceiptShowsTheDepositAsCreditAndTheStoredBalance)
 {
     receiptPrinter();
     const QString no = takeOrder(QStringLiteral("预收"), QStringLiteral("M001"),
                                  {{QStringLiteral("P5"), QStringLiteral("1")}, {QStringLiteral("F7"), QStringLiteral("1")}},
                                  QStringLiteral("30"));
     ASSERT_FALSE(no.isEmpty());
-    // 150.00 with 30.00 left: the account holds the deposit, the order owes the rest.
+    // 150.00 with 30.00 left: the account holds the deposit as credit, and
+    // the order owes nothing until its settlement takes the rest.
     EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("-30.00"));
-    EXPECT_EQ(window->DBEdit6->text(), QStringLiteral("120.00"));
+    EXPECT_EQ(window->DBEdit6->text(), QStringLiteral("-30.00"));
     key(Qt::Key_F11);
     ASSERT_EQ(printed.size(), 1u);
     const QStringList receipt = printed[0].model.texts();
-    EXPECT_TRUE(receipt.contains(QStringLiteral("本单欠收：120.00"))) << receipt.join(u'|').toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("本单欠收：-30.00"))) << receipt.join(u'|').toStdString();
     EXPECT_EQ(texts(printed[0].model, "KHYE"), QStringList{QStringLiteral("30.00")});
 }
 

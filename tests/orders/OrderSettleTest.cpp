@@ -217,7 +217,7 @@ TEST_P(OrderSettleTest, APrepaidOrderContinuedByALiveBillIsNotSettled)
     addBill({.no = QStringLiteral("Q1"), .kind = QStringLiteral("取件"), .amount = "0"});
     db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = ? where out_s_no = ?"),
               {QStringLiteral("P1"), QStringLiteral("Q1")});
-    const OrderSql::PrepaidSettlement settlement{.orderNo = QStringLiteral("P1"), .cashier = QStringLiteral("B002"),
+    const OrderSql::Settlement settlement{.billNo = QStringLiteral("P1"), .cashier = QStringLiteral("B002"),
                                                  .time = QDateTime::currentDateTime()};
     EXPECT_FALSE(OrderSql::settlePrepaid(db(), settlement));
     EXPECT_EQ(stored("out_s_type", QStringLiteral("P1")), QStringLiteral("预收"));
@@ -271,11 +271,11 @@ TEST_P(OrderSettleTest, PrepaidOrderIsPickedUpOnTheMemberWithTheRestOwed)
     EXPECT_FALSE(stored("out_s_time", pickUp).isEmpty());
     EXPECT_EQ(storedMoney("out_s_amount", pickUp), QStringLiteral("0.00"));
     EXPECT_EQ(storedMoney("out_s_thispaid", pickUp), QStringLiteral("200.00"));
-    // Paid in full leaves nothing owed, as the window showed: the deposit the
-    // order held on the account is carried into the pick-up.
+    // Paid in full leaves nothing owed, as the window showed: the pick-up
+    // uses up the deposit the order left on the account, and books it.
     EXPECT_EQ(storedMoney("out_s_paid", pickUp), QStringLiteral("100.00"));
-    EXPECT_EQ(storedMoney("out_s_unpaid", pickUp), QStringLiteral("0.00"));
-    EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("0.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", pickUp), QStringLiteral("100.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("-100.00"));
     EXPECT_EQ(storedMoney("out_s_thispaid", no), QStringLiteral("100.00"));
     EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("0.00"));
     // The deposit is spent once: 300 consumed, 300 paid, the balance back to none.
@@ -303,6 +303,46 @@ TEST_P(OrderSettleTest, PrepaidOrderIsPickedUpOnTheMemberWithTheRestOwed)
     QTest::keyClick(w.get(), Qt::Key_F10);
     EXPECT_EQ(stored("out_s_type", no), QStringLiteral("预收已取"));
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    expectTotalsAsRebuilt();
+}
+
+// The settlement is booked on its own bill and day: the order's day keeps
+// its figures, and so does every balance as of a time before the settlement.
+TEST_P(OrderSettleTest, APrepaidSettlementLeavesTheOrdersDayAlone)
+{
+    const QDateTime orderTime = QDateTime::currentDateTime().addDays(-5);
+    addOrder(QStringLiteral("P1"), QStringLiteral("预收"), 3, QStringLiteral("M001"), orderTime);
+    db().exec(QStringLiteral("update out_stock set out_s_amount = 300, out_s_prepaid = 100, out_s_thispaid = 100, "
+                             "out_s_unpaid = -100 where out_s_no = 'P1'"));
+    BillBooking::book(db(), QStringLiteral("P1"), BookingProfile::Sale);
+    const QString orderRow = QStringLiteral("select out_s_amount, out_s_paid, out_s_thispaid, out_s_freepaid, "
+                                            "out_s_unpaid from out_stock where out_s_no = 'P1'");
+    const auto figures = [&] {
+        Dataset row(&db());
+        row.open(orderRow);
+        QStringList out;
+        for (int i = 0; i < row.fieldCount(); ++i)
+            out << row.asMoney(row.fieldName(i)).toString();
+        for (int hours : {1, 24, 72})
+            out << OutStockSql::balanceAsOf(db(), QStringLiteral("M001"), orderTime.addSecs(hours * 3600)).toString();
+        return out;
+    };
+    const QStringList before = figures();
+    EXPECT_EQ(before.mid(5), (QStringList{"100.00", "100.00", "100.00"}));
+    ASSERT_TRUE(OrderSql::settlePrepaid(db(), {.billNo = QStringLiteral("P1"), .paid = Money::parse(QStringLiteral("200")),
+                                               .cashier = QStringLiteral("C003"),
+                                               .time = DataModule1->GetServerTime()}));
+    EXPECT_EQ(figures(), before);
+    // The pick-up owes nothing on any list; the member, nothing at all.
+    EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select %1 from out_stock where out_s_no = 'P1A'")
+                                                 .arg(OutStockSql::owedExpression()))).toString(),
+              QStringLiteral("0.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    expectTotalsAsRebuilt();
+    // Voided, the pick-up takes back what it booked; the order, untouched, stays.
+    OutStockSql::voidBill(db(), QStringLiteral("P1A"), QStringLiteral("A001"), DataModule1->GetServerTime());
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
     expectTotalsAsRebuilt();
 }
 

@@ -133,16 +133,23 @@ TEST_P(HandleCheckTest, TheBillFoundIsRepricedForTheClassAndTheWholeRestProposed
 
 TEST_P(HandleCheckTest, TheExtraPaymentFollowsTheBalanceAndTheWaiverWritesOffTheRest)
 {
-    const struct { const char *balance, *deposit, *addPaid; } cases[] = {
-        {"0", "50", "-34.00"},    // the bill smaller than the deposit: handed back
-        {"100", "10", "0.00"},    // the balance holds the rest
-        {"3", "10", "13.00"},     // the amount less the balance, which holds the deposit
+    // The balance holds the deposits of his orders not yet picked up; only
+    // what it holds beyond them pays the rest of this one.
+    const struct { const char *balance, *deposit, *otherOrder, *addPaid; } cases[] = {
+        {"0", "50", nullptr, "-34.00"},   // the bill smaller than the deposit: handed back
+        {"100", "10", nullptr, "0.00"},   // the balance holds the rest
+        {"3", "10", nullptr, "6.00"},     // the deposit spent elsewhere since: its own rest
+        {"30", "10", "20", "6.00"},       // the other order's deposit is not spent here
+        {"34", "10", "20", "2.00"},
     };
     int n = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.balance);
+        SCOPED_TRACE(testing::Message() << c.balance << " " << (c.otherOrder ? c.otherOrder : "-"));
+        db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline'"));
         setBalance(c.balance);
         const QString end = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
+        if (c.otherOrder)
+            addOrder(QStringLiteral("9%1").arg(n, 2, 10, QLatin1Char('0')), QStringLiteral("M001"), c.otherOrder, {});
         addSorted(end, QStringLiteral("M001"), c.deposit, {});
         THandleCheckForm &w = open();
         find(end);
@@ -291,7 +298,7 @@ TEST_P(HandleCheckTest, PayTakesTheRestThroughTheCashDialog)
     DataModule1->UseCashBox = true;
     const auto previousDrawer = TCashForm::startDrawer;
     TCashForm::startDrawer = [](const QString &) {};
-    setBalance("10");   // the deposit
+    setBalance("30");   // the deposit and 20 of credit
     addSorted(QStringLiteral("001"), QStringLiteral("M001"), "10", {{QStringLiteral("B"), 5}});
     THandleCheckForm &w = open();
     {
@@ -300,12 +307,14 @@ TEST_P(HandleCheckTest, PayTakesTheRestThroughTheCashDialog)
     }
     find(QStringLiteral("001"));
     addLineOf(QStringLiteral("B"), QStringLiteral("1"));
-    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("38.00"));
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("18.00"));
+    // 追收款 asks for the whole rest after the deposit, whatever the balance holds.
     ScriptedDialogs boxes{cashDialog("38.00", "50"), printQuestion(QMessageBox::Yes)};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;
     ASSERT_EQ(w.Saved, 1);
     EXPECT_EQ(storedMoney("out_s_thispaid", header("out_s_no")), QStringLiteral("38.00"));
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("38.00"));
     // Paid in full: the receipt owes nothing, as the window shows, though the
     // account takes the deposit back.
     EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));

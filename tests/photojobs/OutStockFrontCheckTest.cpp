@@ -117,6 +117,12 @@ TEST_P(OutStockFrontCheckTest, TheOrderFoundBuildsTheBillFromItsRolls)
             EXPECT_EQ(line(row, TBillFrame::ColAmount), QLatin1String(lines[row].amount));
         }
     }
+    // The figures stand from the moment the order is found: the rolls'
+    // amount, the deposit's surplus handed back, nothing owed.
+    EXPECT_EQ(money("out_s_amount"), QStringLiteral("32.00"));
+    EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("32.00"));
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("-28.00"));
+    EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
     EXPECT_EQ(w.ADOQuery2->state(), Dataset::State::Insert);   // the prints, open for their number
     EXPECT_TRUE(w.DBGrid1->owns(QApplication::focusWidget()));
     EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
@@ -164,18 +170,24 @@ TEST_P(OutStockFrontCheckTest, AnOrderIsFoundOnlyWhileNoLiveBillContinuesIt)
 
 TEST_P(OutStockFrontCheckTest, TheDefaultAddedPaymentSetsTheRestAgainstTheBalance)
 {
-    const struct { const char *customer, *balance, *deposit, *price, *addPaid; } cases[] = {
-        {"999999999", "0", "50", "30", "-20.00"},   // the deposit's surplus handed back
-        // The member's balance holds his deposit already: it pays what it holds, once.
-        {"M001", "120", "50", "100", "0.00"},
-        {"M001", "80", "50", "100", "20.00"},
-        {"M001", "10", "50", "100", "90.00"},       // he spent the deposit since: the rest of the bill
+    const struct { const char *customer, *balance, *deposit, *otherOrder, *price, *addPaid; } cases[] = {
+        {"999999999", "0", "50", nullptr, "30", "-20.00"},   // the deposit's surplus handed back
+        // The member's balance holds his deposits already: only what it holds
+        // beyond them pays, once.
+        {"M001", "120", "50", nullptr, "100", "0.00"},
+        {"M001", "80", "50", nullptr, "100", "20.00"},
+        {"M001", "10", "50", nullptr, "100", "50.00"},    // he spent the deposit since: its own rest
+        {"M001", "50", "30", "20", "40", "10.00"},        // another order's deposit is not spent here
     };
     int n = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.balance);
+        SCOPED_TRACE(testing::Message() << c.balance << " " << (c.otherOrder ? c.otherOrder : "-"));
+        db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline'"));
         setBalance(c.balance);
         const QString end = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
+        if (c.otherOrder)
+            addOrder(QStringLiteral("9%1").arg(n, 2, 10, QLatin1Char('0')), QString::fromLatin1(c.customer),
+                     c.otherOrder, {});
         addOrder(end, QString::fromLatin1(c.customer), c.deposit, {});
         TOutStockFrontCheck_FM &w = open();
         find(end);
@@ -377,22 +389,23 @@ TEST_P(OutStockFrontCheckTest, PayTakesTheRestThroughTheCashDialog)
     DataModule1->UseCashBox = true;
     const auto previousDrawer = TCashForm::startDrawer;
     TCashForm::startDrawer = [](const QString &) {};
-    setBalance("50");   // the deposit
-    addOrder(QStringLiteral("001"), QStringLiteral("M001"), "50", {});
+    setBalance("50");   // the deposit and 30 of credit
+    addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20", {});
     TOutStockFrontCheck_FM &w = open();
     {
         ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "请先新增帐单（F9）！")};
         key(Qt::Key_F9);   // no order yet
     }
     find(QStringLiteral("001"));
-    prints(QStringLiteral("1"), QStringLiteral("100"));
-    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("50.00"));
-    ScriptedDialogs boxes{cashDialog("50.00", "50"), printQuestion(QMessageBox::Yes)};
+    prints(QStringLiteral("1"), QStringLiteral("62"));
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("12.00"));
+    // 追收款 asks for the whole rest after the deposit, whatever the balance holds.
+    ScriptedDialogs boxes{cashDialog("42.00", "50"), printQuestion(QMessageBox::Yes)};
     key(Qt::Key_F9);
     TCashForm::startDrawer = previousDrawer;
     ASSERT_EQ(w.Saved, 1);
-    EXPECT_EQ(storedMoney("out_s_thispaid", header("out_s_no")), QStringLiteral("50.00"));
-    EXPECT_EQ(storedMoney("out_s_unpaid", header("out_s_no")), QStringLiteral("50.00"));
+    EXPECT_EQ(storedMoney("out_s_thispaid", header("out_s_no")), QStringLiteral("42.00"));
+    EXPECT_EQ(storedMoney("out_s_unpaid", header("out_s_no")), QStringLiteral("20.00"));
     // The deposit and this payment settle the bill: the receipt says so.
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));

@@ -245,6 +245,34 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
     EXPECT_EQ(QStringList({consumed.toString(2), paid.toString(2), owed.toString(2)}), memos.mid(4, 3));
 }
 
+// A pick-up paid in full with its deposit reads as paid, on screen and on
+// paper, as its receipt says; the running debt and the footer still end at
+// the balance, the deposit it used up counted.
+TEST_P(CustomerHistoryTest, APickUpPaidWithItsDepositReadsAsPaid)
+{
+    bill({.no = "D1", .kind = "预收", .customer = "M002", .time = at(11, 10), .thisPaid = "20", .unpaid = "-20"});
+    bill({.no = "D1H", .kind = "取件", .customer = "M002", .time = at(11, 12), .amount = "40", .thisPaid = "20",
+          .unpaid = "20"});
+    db().exec(QStringLiteral("update out_stock set out_s_paid = 20 where out_s_no = 'D1H'"));
+    TCustomerHistoryForm w;
+    w.Edit1->setText(QStringLiteral("M002"));
+    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"out_s_no", "out_s_unpaid", "cust_unamount"}),
+              (QStringList{"L1 5.00 5.00", "D1 -20.00 -15.00", "D1H 0.00 5.00"}));
+    EXPECT_EQ(w.Edit4->text(), QStringLiteral("5.00"));
+    QStringList bills, memos;
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
+        bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_paid", "out_s_unpaid"});
+        for (const char *m : {"BQQK", "QMQK"})
+            memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
+        return 0;
+    })};
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(bills, (QStringList{"L1 - 5.00", "D1 - -20.00", "D1H 20.00 0.00"}));
+    EXPECT_EQ(memos, (QStringList{"5.00", "5.00"}));
+}
+
 TEST_P(CustomerHistoryTest, AStatementOfSeveralSheetsHeadsItsColumnsOnEach)
 {
     for (int i = 2; i <= 80; ++i)

@@ -50,6 +50,45 @@ TEST_P(BillReportRowsTest, SplitsEachLiveBillOverTheFiveGroups)
                            "B3 张三 - - - - - - - - - - - -50.00 E01"}));
 }
 
+// A bill's 欠收 is what it put on the account less the deposit it used up,
+// as its receipt says; so the day's 欠收 and deposits used add up to what its
+// bills left on the accounts, and a bill paid in full is never under 欠帐.
+TEST_P(BillReportRowsTest, EachBillOwesWhatItLeftOnTheAccountLessTheDepositItUsed)
+{
+    customer("M001", "张三");
+    const struct { const char *no, *kind, *amount, *paid, *thisPaid, *unpaid, *owed; } cases[] = {
+        {"N1", "正常", "100", "0", "0", "0", "0.00"},              // a normal order: paid at its settlement
+        {"N1A", "取件", "0", "0", "100", "0", "0.00"},             // ... paid in full there
+        {"P1", "预收已取", "300", "0", "100", "-100", "-100.00"},  // a prepaid order's deposit: credit
+        {"P1A", "取件", "0", "100", "200", "100", "0.00"},         // ... settled, the deposit used up
+        {"Q1A", "取件", "40", "30", "5", "35", "5.00"},            // a pick-up left owing 5
+        {"S1", "正常", "50", "0", "0", "50", "50.00"},             // a sale on account
+    };
+    Money owedSum, depositsUsed, onAccount;
+    QStringList owing, credited;
+    for (const auto &c : cases) {
+        bill({.no = c.no, .kind = c.kind, .amount = c.amount, .thisPaid = c.thisPaid, .unpaid = c.unpaid});
+        db().exec(QStringLiteral("update out_stock set out_s_paid = ? where out_s_no = ?"),
+                  {QVariant::fromValue(Money::parse(QString::fromLatin1(c.paid))), QString::fromLatin1(c.no)});
+        const Money owed = Money::parse(QString::fromLatin1(c.owed));
+        owedSum = owedSum + owed;
+        depositsUsed = depositsUsed + Money::parse(QString::fromLatin1(c.paid));
+        onAccount = onAccount + Money::parse(QString::fromLatin1(c.unpaid));
+        if (owed != Money())
+            (owed < Money() ? credited : owing) << QString::fromLatin1(c.no);
+    }
+    QStringList expected;
+    for (const auto &c : cases)
+        expected << QStringLiteral("%1 %2").arg(QString::fromLatin1(c.no), QString::fromLatin1(c.owed));
+    BillReportRows::Filter f = wholeNovember();
+    EXPECT_EQ(open(BillReportRows::dayRows(f), {"out_s_no", "out_s_unpaid"}), expected);
+    f.owing = BillReportRows::Owing::Owed;
+    EXPECT_EQ(open(BillReportRows::dayRows(f), {"out_s_no"}), owing);
+    f.owing = BillReportRows::Owing::Credited;
+    EXPECT_EQ(open(BillReportRows::dayRows(f), {"out_s_no"}), credited);
+    EXPECT_EQ((owedSum + depositsUsed).toString(), onAccount.toString());
+}
+
 TEST_P(BillReportRowsTest, BusinessDayEndsAtTheHandOverTime)
 {
     const struct { const char *time; const char *handOver; const char *day; } cases[] = {

@@ -189,11 +189,18 @@ TEST_P(DayReportTest, AnOrderSettledLaterCountsItsMoneyOnTheDayItIsTaken)
     };
     const QStringList orderDay = day(28);
     EXPECT_EQ(orderDay, (QStringList{"N1 100.00 0.00", "P1 300.00 100.00"}));
+    // The deposit stands as credit on its day; the normal order owes nothing yet.
+    w.RadioGroup1->setItemIndex(2);
+    const QStringList orderDayCredit = day(28);
+    EXPECT_EQ(orderDayCredit, QStringList{"P1 300.00 100.00"});
+    w.RadioGroup1->setItemIndex(1);
+    EXPECT_EQ(day(28), QStringList());
+    w.RadioGroup1->setItemIndex(0);
 
     ASSERT_TRUE(OrderSql::settle(db(), {.billNo = QStringLiteral("N1"), .paid = Money::parse(QStringLiteral("100")),
                                         .cashier = QStringLiteral("E01"), .time = at(11, 30, "15:00:00")}));
-    ASSERT_TRUE(OrderSql::settlePrepaid(db(), {.orderNo = QStringLiteral("P1"),
-                                               .addPaid = Money::parse(QStringLiteral("150")), .waive = true,
+    ASSERT_TRUE(OrderSql::settlePrepaid(db(), {.billNo = QStringLiteral("P1"),
+                                               .paid = Money::parse(QStringLiteral("150")), .waive = true,
                                                .cashier = QStringLiteral("E01"), .time = at(11, 30, "16:00:00")}));
     // The closing report of the settlement day holds what the till took that day.
     EXPECT_EQ(day(30), (QStringList{"N1A 0.00 100.00", "P1A 0.00 150.00"}));
@@ -209,11 +216,13 @@ TEST_P(DayReportTest, AnOrderSettledLaterCountsItsMoneyOnTheDayItIsTaken)
     // The order's day still shows the money taken that day, and nothing more.
     EXPECT_EQ(day(28), orderDay);
     EXPECT_EQ(cash(28), QStringLiteral("100.00"));
-    // Nothing is owed: neither pick-up is on the day's 欠帐 list, and the
-    // deposit, spent, no longer stands as credit.
+    // Nothing is owed: neither pick-up is on the day's 欠帐 list; the order's
+    // day keeps its figures, the deposit's credit among them.
     w.RadioGroup1->setItemIndex(1);
     EXPECT_EQ(day(30), QStringList());
     w.RadioGroup1->setItemIndex(2);
+    EXPECT_EQ(day(28), orderDayCredit);
+    w.RadioGroup1->setItemIndex(1);
     EXPECT_EQ(day(28), QStringList());
 }
 
