@@ -62,7 +62,7 @@ QVariantList fourTimes(const QString &card)
     return {card, card, card, card};
 }
 
-// The card is his, so it moves with the change: the old number opens nothing
+// A card is his, so it moves with the change: the old number opens nothing
 // any more, and what it earned counts where the new one earns. The ranges of
 // exactly the old number (what made it a points card, and whose points go
 // to which holder) name the new number; where the new number has such a range
@@ -113,7 +113,13 @@ void apply(Connection &db, const QString &oldNo, const QString &newNo, const QSt
     MasterRecord::repoint(db, QStringLiteral("customer_master"), oldNo, newNo);
     db.exec(QStringLiteral("update customer_master set cust_no = ?, card_no = ? where cust_no = ?"),
             {newNo, newCard, oldNo});
+    // A card names him by his card number or, issued to a member before he
+    // had one, by his customer number: typed at the counter, either finds him,
+    // so both follow him.
     moveCard(db, newNo, oldCard, newCard);
+    // Unless his old number is his new card's: the card just moved there stays.
+    if (oldNo != newCard)
+        moveCard(db, newNo, oldNo, newNo);
     log.post();
     try {
         tx.commit();

@@ -176,6 +176,33 @@ TEST_P(CardManageTest, TheCardFollowsItsCustomer)
     EXPECT_EQ(read(QStringLiteral("select card_no from customer_master where cust_no = 'M3'")), QStringLiteral("N3"));
 }
 
+TEST_P(CardManageTest, ACardIssuedUnderTheCustomerNumberFollowsItToo)
+{
+    // M1 had no card number when his points card was issued: it is his
+    // customer number, and a bill earned 4 points on it.
+    const QDate today = QDate::currentDate();
+    addScoreCard(QStringLiteral("M1"), QStringLiteral("M1"), QStringLiteral("银卡"), today, today);
+    publish(QStringLiteral("M1"), QStringLiteral("M1"), QStringLiteral("M1"));
+    addCardBill(QStringLiteral("B2"), QStringLiteral("M1"), QStringLiteral("M1"), QDateTime::currentDateTime(), 4);
+    TCardManageForm w;
+    w.show();
+    enter(w, QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("NEW9"));
+    change(w);
+    const QDateTime now = DataModule1->GetServerTime();
+    // N1 earns with it; M1 typed at the counter opens no walk-in bill with points.
+    EXPECT_EQ(ScoreCards::typeOfSingleCard(db(), QStringLiteral("N1"), now), QStringLiteral("银卡"));
+    EXPECT_TRUE(ScoreCards::typeOfCardInRange(db(), QStringLiteral("M1"), now).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CardPublish where CustomerNo = 'N1' and CardStartNo = 'N1'")), 1);
+    EXPECT_EQ(read(QStringLiteral("select ScoreCardNo from out_stock where out_s_no = 'B2'")), QStringLiteral("N1"));
+    ResetTotals::run(db());
+    EXPECT_EQ(count(QStringLiteral("select GetScore from customer_master where cust_no = 'N1'")), 4);
+
+    // A new card number that is his old customer number keeps the card there.
+    enter(w, QStringLiteral("N1"), QStringLiteral("P1"), QStringLiteral("N1"));
+    change(w);
+    EXPECT_EQ(ScoreCards::typeOfSingleCard(db(), QStringLiteral("N1"), now), QStringLiteral("银卡"));
+}
+
 TEST_P(CardManageTest, ANewCardThatHasItsRangesAlreadyTakesNoSecondOne)
 {
     const QDate today = QDate::currentDate();
