@@ -13,7 +13,7 @@ QTime timeOfDay(const QString &text)
     if (!time.isValid())
         time = QTime::fromString(t, QStringLiteral("H:m"));
     if (!time.isValid())
-        throw DbError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw DbError(QStringLiteral("'%1' 不是有效的日期时间").arg(text));
     return time;
 }
 }

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -55,7 +54,7 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
     // The counter works in this window all day: it covers the desktop's work
     // area without a title bar, and closes by Esc or its exit button.
     setWindowFlag(Qt::FramelessWindowHint, true);
-    setWindowState(Qt::WindowMaximized);
+    openMaximised();
     ADOQuery1 = new Dataset(&DataModule1->db(), this);
     ADOQuery1->setUpdateTable(QStringLiteral("out_stock"), {QStringLiteral("out_s_no")});
     ADOQuery2 = new Dataset(&DataModule1->db(), this);
@@ -205,7 +204,6 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
 {
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
-    m_toolBar = row;
     row->setContentsMargins(0, 0, 0, 0);
     auto button = [bar, row](const QString &caption) {
         auto *b = new QPushButton(caption, bar);
@@ -228,13 +226,15 @@ void TBillFrame::buildToolBar(QVBoxLayout *layout)
     layout->addWidget(bar);
 }
 
-QPushButton *TBillFrame::addToolButton(const QString &caption, QPushButton *before)
+QPushButton *TBillFrame::addBarButton(const QString &caption, QPushButton *neighbour, Beside where)
 {
-    auto *b = new QPushButton(caption, before->parentWidget());
+    QWidget *bar = neighbour->parentWidget();
+    auto *row = static_cast<QHBoxLayout *>(bar->layout());
+    auto *b = new QPushButton(caption, bar);
     b->setFlat(true);
-    b->setMinimumSize(before->minimumSize());
+    b->setMinimumSize(neighbour->minimumSize());
     b->setFocusPolicy(Qt::NoFocus);
-    m_toolBar->insertWidget(m_toolBar->indexOf(before), b);
+    row->insertWidget(row->indexOf(neighbour) + (where == Beside::After ? 1 : 0), b);
     return b;
 }
 
@@ -495,25 +495,6 @@ void TBillFrame::clearCustomerName()
     // The class before "客户" belonged to the customer whose name is gone.
     if (m_rules.customer.classCaption)
         Label6->setText(QStringLiteral("客户名称"));
-}
-
-void TBillFrame::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        fillWorkArea();
-    WindowBase::showEvent(event);
-}
-
-void TBillFrame::fillWorkArea()
-{
-    // The work area of the screen the main window is on; a window manager
-    // that maximises no frameless window still gets the whole of it.
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const QScreen *screen = owner ? owner->screen() : this->screen();
-    if (!screen)
-        return;
-    setWindowState(windowState() | Qt::WindowMaximized);
-    setGeometry(screen->availableGeometry());
 }
 
 void TBillFrame::SetBillMode(const QString &mode)

@@ -279,8 +279,10 @@ protected:
     {
         return headerIsNew() || (m_rules.number.headerLoaded && ADOQuery1->state() == Dataset::State::Edit);
     }
-    // Adds a button to the tool bar before another.
-    QPushButton *addToolButton(const QString &caption, QPushButton *before);
+    // Adds a button to the bar of another button (the tool bar, or the line
+    // bar above the grid), just before or just after it.
+    enum class Beside { Before, After };
+    QPushButton *addBarButton(const QString &caption, QPushButton *neighbour, Beside where);
     // The staff code fields that are shown, in Enter order.
     QList<DBButtonEdit *> staffFields() const;
     QLineEdit *staffName(DBButtonEdit *field) const;
@@ -296,7 +298,6 @@ protected:
     void toLineColumn(const QString &field);
 
     void FormShow() override;
-    void showEvent(QShowEvent *event) override;
     bool windowKey(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -309,8 +310,6 @@ private:
     void buildLines(class QVBoxLayout *layout);
     // The customer's name box emptied, its caption back to "客户名称".
     void clearCustomerName();
-    // Maximised over the work area of the main window's screen.
-    void fillWorkArea();
     void declareFields();
     void ADOQuery2NewRecord();
     // Line entry by column.
@@ -360,7 +359,6 @@ private:
     QList<PickupPreset> *m_presets;
     QStackedWidget *m_customerInfo = nullptr;
     QGridLayout *m_headerGrid = nullptr;
-    QHBoxLayout *m_toolBar = nullptr;
     QHash<QWidget *, QLabel *> m_captions;   // header fields and their captions
     QLineEdit *m_continuedBox = nullptr;
     bool m_continuedOk = false;        // the continued number in the box was found

@@ -26,7 +26,8 @@ const BillRules TPOSFrontForm::rules{
 
 TPOSFrontForm::TPOSFrontForm(QWidget *parent) : TBillFrame(rules, parent)
 {
-    RzBitBtn2 = addToolButton(QStringLiteral("签单保存F12"), RzBitBtn13);
+    RzBitBtn2 = addBarButton(QStringLiteral("签单保存F12"), RzBitBtn13, Beside::Before);
+    RzBitBtn3 = addBarButton(QStringLiteral("检索剪贴板"), RzBitBtn6, Beside::After);
     showHeaderField(DBEdit10, false);
     setHeaderCaption(DBEdit6, QStringLiteral("本单欠收金额"));
     connect(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(RzBitBtn2); });

@@ -19,6 +19,7 @@ public:
     static const BillRules rules;
 
     QPushButton *RzBitBtn2;   // 签单保存F12
+    QPushButton *RzBitBtn3;   // 检索剪贴板, above the lines; it does nothing
 
 public slots:
     void RzBitBtn2Click(QObject *sender);   // save on account

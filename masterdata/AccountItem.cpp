@@ -54,7 +54,7 @@ void subtreeCodes(const QTreeWidgetItem *node, QStringList &codes)
 
 TAccountItemForm::TAccountItemForm(QWidget *parent) : MasterWindow(accountItemRules(), parent)
 {
-    setWindowState(Qt::WindowMaximized);
+    openMaximised();
     SpeedButton1->setText(QStringLiteral("新建同级"));
     SpeedButton8 = static_cast<ToolBar *>(Panel1)->insert(1, QStringLiteral("新建子级"), ToolBar::TakesFocus::No,
                                                            QStyle::SP_FileDialogNewFolder);

@@ -27,7 +27,7 @@ QDateTime endOfDay(const QDate &day)
 
 TOrderListForm::TOrderListForm(QWidget *parent) : ListForm(true, parent)
 {
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    openMaximised();
     ADOQuery1 = listQuery();
     ADOQuery2 = detailQuery();
     dxDBGrid1 = listGrid();

@@ -53,10 +53,8 @@ TGoodsStockForm::TGoodsStockForm(QWidget *parent) : WindowBase(parent)
 {
     setWindowTitle(QStringLiteral("库存统计"));
     setFont(QFont(QStringLiteral("宋体"), 9));
-    // Like the other statistics windows: maximised, and where the desktop
-    // keeps it at its own size, small enough to sit below the main menu.
     resize(1000, 640);
-    setWindowState(Qt::WindowMaximized);
+    openMaximised();
     ADOQuery1 = new Dataset(&DataModule1->db(), this);
     ADOQuery2 = new Dataset(&DataModule1->db(), this);
     for (const char *f : {"TInNum", "TPosNum", "TBadNum", "TWorkShopNum"})

@@ -25,6 +25,32 @@ namespace {
 const QString NewMode = QStringLiteral("新增帐单");
 const QString CancelMode = QStringLiteral("取消");
 
+struct LineColumn
+{
+    const char *field;
+    QString caption;
+    int width;
+    const char *format;
+};
+
+// The lines as both pages show them: narrow enough that 小计 is in view in
+// the window at its smallest, 800 pixels wide.
+QList<LineColumn> lineColumns(const StockBillRules &rules)
+{
+    return {
+        {"in_s_item_no", rules.itemNoCaption, 80, nullptr},
+        {"in_s_good_no", QStringLiteral("商品编码"), 84, nullptr},
+        {"good_brand", QStringLiteral("品牌"), 64, nullptr},
+        {"good_name", QStringLiteral("商品名称"), 110, nullptr},
+        {"goodspecial", QStringLiteral("规格型号"), 72, nullptr},
+        {"in_good_price", QStringLiteral("定价"), 60, "0.00"},
+        {"in_s_num", QStringLiteral("数量"), 50, "0.###"},
+        {"in_s_discount", rules.discountCaption, 64, "0.00"},
+        {"in_s_price", QStringLiteral("实际单价"), 70, "0.000"},
+        {"in_s_amount", QStringLiteral("小计"), 76, "0.00"},
+    };
+}
+
 QLabel *label(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -38,6 +64,7 @@ TStockBillFrame::TStockBillFrame(const StockBillRules &rules, QWidget *parent) :
 {
     setFont(QFont(QStringLiteral("宋体"), 9));
     resize(800, 572);
+    openMaximised();
     setWindowTitle(m_rules.caption);
     ADOQuery1 = new Dataset(&db(), this);
     ADOQuery1->setUpdateTable(QStringLiteral("in_stock"), {QStringLiteral("in_s_no")});
@@ -238,8 +265,10 @@ QWidget *TStockBillFrame::buildEntry()
     DBEdit9->setEnabled(false);
     DBEdit5 = bound("in_s_empl_no");
     DBEdit5->setEnabled(false);
+    // Stamped by New, never typed: greyed like the other stamped boxes (a
+    // bound box opens itself for typing while its record is edited).
     DBEdit2 = bound("in_s_time");
-    DBEdit2->setReadOnly(true);
+    DBEdit2->setEnabled(false);
     DBEdit6 = bound("in_s_thispaid");
     DBEdit4 = bound("in_s_memo");
     DBEdit4->setMaxLength(50);
@@ -286,7 +315,7 @@ QWidget *TStockBillFrame::buildEntry()
     grid->addWidget(DBEdit4, 3, 1, 1, 5);
     // Tab walks the fields as they stand on screen, the memo last (the
     // creation order above puts it before the sites); hidden ones are passed.
-    const QList<QWidget *> tabs{DBEdit2, RzDBButtonEdit1, DBEdit6, DBComboBox1, ComboBox2, DBEdit4};
+    const QList<QWidget *> tabs{RzDBButtonEdit1, DBEdit6, DBComboBox1, ComboBox2, DBEdit4};
     for (qsizetype i = 1; i < tabs.size(); ++i)
         setTabOrder(tabs[i - 1], tabs[i]);
     for (int c : {1, 3, 5})
@@ -306,17 +335,14 @@ QWidget *TStockBillFrame::buildEntry()
 
     DBGrid1 = new DBGrid(page);
     DBGrid1->addColumn(QStringLiteral("in_s_no"), QString()).visible = false;
-    DBGrid1->addColumn(QStringLiteral("in_s_item_no"), m_rules.itemNoCaption, 90).readOnly = true;
-    DBGrid1->addColumn(QStringLiteral("in_s_good_no"), QStringLiteral("商品编码"), 90).editButton = true;
-    DBGrid1->addColumn(QStringLiteral("good_brand"), QStringLiteral("品牌"), 80);
-    DBGrid1->addColumn(QStringLiteral("good_name"), QStringLiteral("商品名称"), 140);
-    DBGrid1->addColumn(QStringLiteral("goodspecial"), QStringLiteral("规格型号"), 90);
-    DBGrid1->addColumn(QStringLiteral("in_good_price"), QStringLiteral("定价"), 70).displayFormat = QStringLiteral("0.00");
-    DBGrid1->addColumn(QStringLiteral("in_s_num"), QStringLiteral("数量"), 60).displayFormat = QStringLiteral("0.###");
-    DBGrid1->addColumn(QStringLiteral("in_s_stock"), QStringLiteral("货区")).visible = false;
-    DBGrid1->addColumn(QStringLiteral("in_s_discount"), m_rules.discountCaption, 70).displayFormat = QStringLiteral("0.00");
-    DBGrid1->addColumn(QStringLiteral("in_s_price"), QStringLiteral("实际单价"), 80).displayFormat = QStringLiteral("0.000");
-    DBGrid1->addColumn(QStringLiteral("in_s_amount"), QStringLiteral("小计"), 90).displayFormat = QStringLiteral("0.00");
+    for (const LineColumn &c : lineColumns(m_rules)) {
+        DataGridColumn &col = DBGrid1->addColumn(QLatin1String(c.field), c.caption, c.width);
+        col.displayFormat = QLatin1String(c.format);
+        col.readOnly = col.field == QLatin1String("in_s_item_no");
+        col.editButton = col.field == QLatin1String("in_s_good_no");
+        if (col.field == QLatin1String("in_s_num"))
+            DBGrid1->addColumn(QStringLiteral("in_s_stock"), QStringLiteral("货区")).visible = false;
+    }
     DBGrid1->setDataset(ADOQuery2);
     column->addWidget(DBGrid1, 1);
     return page;
@@ -387,22 +413,9 @@ QWidget *TStockBillFrame::buildQuery()
     dxDBGrid1->setDataset(ADOQuery1);
 
     DBGrid3 = new DataGrid(page);
-    const struct { const char *field; QString caption; int width; const char *format; } lines[] = {
-        {"in_s_item_no", m_rules.itemNoCaption, 90, nullptr},
-        {"in_s_good_no", QStringLiteral("商品编码"), 90, nullptr},
-        {"good_brand", QStringLiteral("品牌"), 80, nullptr},
-        {"good_name", QStringLiteral("商品名称"), 140, nullptr},
-        {"goodspecial", QStringLiteral("规格型号"), 90, nullptr},
-        {"in_good_price", QStringLiteral("定价"), 70, "0.00"},
-        {"in_s_num", QStringLiteral("数量"), 60, "0.###"},
-        {"in_s_discount", m_rules.discountCaption, 70, "0.00"},
-        {"in_s_price", QStringLiteral("实际单价"), 80, "0.000"},
-        {"in_s_amount", QStringLiteral("小计"), 90, "0.00"},
-    };
-    for (const auto &c : lines) {
+    for (const LineColumn &c : lineColumns(m_rules)) {
         DataGridColumn &col = DBGrid3->addColumn(QLatin1String(c.field), c.caption, c.width);
-        if (c.format)
-            col.displayFormat = QLatin1String(c.format);
+        col.displayFormat = QLatin1String(c.format);
     }
     DBGrid3->columnsChanged();
     DBGrid3->setDataset(ADOQuery2);

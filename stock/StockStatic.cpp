@@ -108,9 +108,10 @@ TStockStaticForm::TStockStaticForm(QWidget *parent) : WindowBase(parent)
         DataGridColumn &col = dxDBGrid1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.roomy);
         if (c.format)
             col.displayFormat = QLatin1String(c.format);
+        // The sums are amounts and counts, shown as every footer shows them.
         if (QByteArray(c.field).startsWith("This")) {
             col.footer = Summary::Sum;
-            col.footerFormat = col.displayFormat;
+            col.footerFormat = QStringLiteral("0.00");
         }
     }
     dxDBGrid1->columnsChanged();

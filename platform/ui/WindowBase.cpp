@@ -7,7 +7,9 @@
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 WindowBase::WindowBase(QWidget *parent) : QDialog(parent)
 {
@@ -20,8 +22,30 @@ bool WindowBase::windowKey(QKeyEvent *)
     return false;
 }
 
+void WindowBase::openMaximised()
+{
+    m_maximised = true;
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void WindowBase::fillWorkArea()
+{
+    // A desktop without a window manager keeps a window at its own size
+    // whatever state it asks for: the work area is given it outright.
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        return;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // A title bar and a border, where the window has them, inside the area too.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(screen->availableGeometry().marginsRemoved(frame));
+}
+
 void WindowBase::showEvent(QShowEvent *event)
 {
+    if (m_maximised && !event->spontaneous())
+        fillWorkArea();
     if (!m_filtering) {
         qApp->installEventFilter(this);
         m_filtering = true;

@@ -17,6 +17,10 @@ public:
     void setEnterMovesFocus(bool on) { m_enterMovesFocus = on; }
 
 protected:
+    // The window opens maximised over the work area of the main window's
+    // screen, at each showing, also where no window manager maximises it.
+    void openMaximised();
+
     // Called at each showing, before the window is painted (not when the
     // window comes back from being minimised).
     virtual void FormShow() {}
@@ -28,6 +32,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fillWorkArea();
+
     bool m_enterMovesFocus = true;
     bool m_filtering = false;
+    bool m_maximised = false;
 };

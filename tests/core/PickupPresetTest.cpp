@@ -25,6 +25,6 @@ TEST(PickupPreset, ReadyTimeByType)
         bad.readyTime(now, current);
         ADD_FAILURE() << "no error";
     } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("'25:99' is not a valid date and time"));
+        EXPECT_EQ(e.message(), QStringLiteral("'25:99' 不是有效的日期时间"));
     }
 }

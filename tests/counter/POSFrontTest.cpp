@@ -66,6 +66,10 @@ TEST_P(POSFrontTest, ItWaitsForNewAndTheWalkInGivesHisName)
 TEST_P(POSFrontTest, ItOpensOverTheWorkAreaWideEnoughForTheLastColumnOfItsLines)
 {
     TPOSFrontForm &w = open();
+    // Above the lines, beside the line buttons, the button that does nothing.
+    EXPECT_TRUE(w.RzBitBtn3->isVisible());
+    EXPECT_EQ(w.RzBitBtn3->text(), QStringLiteral("检索剪贴板"));
+    EXPECT_EQ(w.RzBitBtn3->parentWidget(), w.RzBitBtn6->parentWidget());
     const int available = w.screen()->availableGeometry().width();
     const int right = w.DBGrid1->columnViewportPosition(TBillFrame::ColAmount)
         + w.DBGrid1->columnWidth(TBillFrame::ColAmount);

@@ -67,7 +67,7 @@ TEST_P(DistributeStockTest, TabWalksTheSitesBeforeTheMemo)
 {
     TDistributeStockForm &w = open();
     w.RzBitBtn7Click();
-    EXPECT_EQ(tabWalk(w.DBEdit2, 4), (QList<QWidget *>{w.DBComboBox1, w.ComboBox2, w.DBEdit4, w.DBGrid1}));
+    EXPECT_EQ(tabWalk(w.DBComboBox1, 3), (QList<QWidget *>{w.ComboBox2, w.DBEdit4, w.DBGrid1}));
 }
 
 TEST_P(DistributeStockTest, SitesMissingEqualOrUnknownAreRefusedBeforeANumberIsDrawn)

@@ -320,11 +320,17 @@ TEST_P(InStockTest, ATypedPriceOutlivesAChangedQuantity)
     EXPECT_EQ(counter("InNum", "G2", "门市1"), 4.0);
 }
 
-TEST_P(InStockTest, TabWalksTheFieldsInTheirPlacesOnScreen)
+TEST_P(InStockTest, TabWalksTheTypedFieldsInTheirPlacesOnScreen)
 {
     TInStock_FM &w = open();
+    // What New stamps is greyed in every mode, the time as the number and the operator.
+    const QList<QWidget *> stamped{w.DBEdit1, w.DBEdit5, w.DBEdit2};
+    for (QWidget *box : stamped)
+        EXPECT_FALSE(box->isEnabled());
     w.RzBitBtn7Click();
-    EXPECT_EQ(tabWalk(w.DBEdit2, 5), (QList<QWidget *>{w.RzDBButtonEdit1, w.DBEdit6, w.DBComboBox1, w.DBEdit4, w.DBGrid1}));
+    for (QWidget *box : stamped)
+        EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(tabWalk(w.RzDBButtonEdit1, 4), (QList<QWidget *>{w.DBEdit6, w.DBComboBox1, w.DBEdit4, w.DBGrid1}));
 }
 
 TEST_P(InStockTest, AQuantityWhoseAmountNoReceiptHoldsIsTakenBack)

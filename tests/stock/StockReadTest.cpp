@@ -232,6 +232,12 @@ TEST_P(StockReadTest, LedgerRowsCarryTheTotalsOfEverythingUpToTheirTime)
         EXPECT_EQ(shown, c.shown);
     }
     EXPECT_EQ(w.RzMaskEdit1->text(), QStringLiteral("2026-03-05 00:00:00"));
+    // The footer sums amounts as amounts, beside the counts.
+    QStringList footers;
+    for (int c : w.dxDBGrid1->visibleColumns())
+        if (w.dxDBGrid1->column(c).field.startsWith(QLatin1String("This")))
+            footers << w.dxDBGrid1->footerText(c);
+    EXPECT_EQ(footers, (QStringList{"6.00", "13.00", "3.00", "9.00"}));
 
     // A goods number in no goods row: no name, no price, no value.
     db().exec(QStringLiteral("delete from good_master where good_no = 'G2'"));
@@ -706,9 +712,10 @@ TEST_P(StockReadTest, StatisticsAndLedgerAreSeenWholeOnSmallScreens)
     };
     for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
         TGoodsStockForm &w = openStatistics();
-        w.setWindowState(Qt::WindowNoState);
-        w.resize(size);
         w.show();
+        w.setWindowState(Qt::WindowNoState);
+        QApplication::processEvents();
+        w.setGeometry(QRect(QPoint(0, 0), size));
         w.SpeedButton6Click();
         seenWhole(w.dxDBGrid2, QStringLiteral("/tmp/stock-all-%1.png").arg(size.width()));
         w.PageControl1->setCurrentWidget(w.TabSheet2);
