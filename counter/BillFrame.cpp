@@ -311,7 +311,8 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
                                      + 40);
     SpeedButton1 = new QToolButton(Panel2);
     SpeedButton1->setText(QStringLiteral("…"));
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    // Next in the Tab chain after the ready time, pressed by Space or Enter.
+    SpeedButton1->setFocusPolicy(Qt::TabFocus);
     PopupMenu1 = new QMenu(this);
     auto *ready = new QWidget(Panel2);
     auto *readyRow = new QHBoxLayout(ready);
@@ -415,7 +416,8 @@ void TBillFrame::buildPanel2(QVBoxLayout *layout)
 
     setTabOrder(RzDBButtonEdit1, Edit1);
     setTabOrder(Edit1, DBEdit3);
-    setTabOrder(DBEdit3, RzDBButtonEdit2);
+    setTabOrder(DBEdit3, SpeedButton1);
+    setTabOrder(SpeedButton1, RzDBButtonEdit2);
     setTabOrder(RzDBButtonEdit2, RzDBButtonEdit3);
     setTabOrder(RzDBButtonEdit3, RzDBButtonEdit4);
     setTabOrder(RzDBButtonEdit4, RzDBButtonEdit5);

@@ -34,6 +34,13 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         return true;
     const bool inGrid = focus && DBGrid1->owns(focus);
     const bool lineEditing = ADOQuery2->isEditing();
+    // Desktops take Alt+Space for their window menu before the window sees
+    // it; Alt+Down opens the presets as it opens a drop-down list.
+    const bool presetKey = mods == Qt::AltModifier && (key == Qt::Key_Space || key == Qt::Key_Down);
+    if (presetKey && focus == DBEdit3 && !SpeedButton1->isHidden()) {
+        SpeedButton1MouseUp();
+        return true;
+    }
     if (key == Qt::Key_F4 && m_rules.keys.f4FindsCustomer && mods == Qt::NoModifier) {
         if (RzDBButtonEdit1->isEnabled() && !RzDBButtonEdit1->isHidden())
             RzDBButtonEdit1ButtonClick();
@@ -101,10 +108,6 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     // on to the money and Shift+Tab back to the header fields before them.
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && inGrid && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
         leaveLines(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
-        return true;
-    }
-    if (mods == Qt::AltModifier && key == Qt::Key_Space && focus == DBEdit3 && !SpeedButton1->isHidden()) {
-        SpeedButton1MouseUp();
         return true;
     }
     if (mods != Qt::NoModifier)

@@ -56,7 +56,7 @@ TAccountItemForm::TAccountItemForm(QWidget *parent) : MasterWindow(accountItemRu
 {
     openMaximised();
     SpeedButton1->setText(QStringLiteral("新建同级"));
-    SpeedButton8 = static_cast<ToolBar *>(Panel1)->insert(1, QStringLiteral("新建子级"), ToolBar::TakesFocus::No,
+    SpeedButton8 = static_cast<ToolBar *>(Panel1)->insert(1, QStringLiteral("新建子级"), ToolBar::TakesFocus::ByTab,
                                                            QStyle::SP_FileDialogNewFolder);
     SpeedButton3->hide();
 
@@ -78,7 +78,7 @@ TAccountItemForm::TAccountItemForm(QWidget *parent) : MasterWindow(accountItemRu
     RzTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     RzTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     leftLayout->addWidget(RzTreeView1, 1);
-    SpeedButton7 = ToolBar::button(left, QStringLiteral("选中"), ToolBar::TakesFocus::No, QStyle::SP_DialogOkButton);
+    SpeedButton7 = ToolBar::button(left, QStringLiteral("选中"), ToolBar::TakesFocus::ByTab, QStyle::SP_DialogOkButton);
     leftLayout->addWidget(SpeedButton7, 0, Qt::AlignRight);
 
     RzSplitter2 = new QSplitter(Qt::Vertical, RzSplitter1);

@@ -64,15 +64,16 @@ MasterWindow::MasterWindow(const MasterRules &rules, QWidget *parent) : WindowBa
 
 void MasterWindow::buildPanel1()
 {
-    // No button takes the focus, so a click leaves the field being typed in as
-    // it is (no key check on the way to "取消").
+    // Tab reaches the buttons and Enter or Space presses them, so a record is
+    // worked without the mouse; a click leaves the field being typed in as it
+    // is (no key check on the way to "取消").
     auto *bar = new ToolBar(this, ToolBar::Look::Flat);
     Panel1 = bar;
-    SpeedButton1 = bar->add(QStringLiteral("新建"), ToolBar::TakesFocus::No, QStyle::SP_FileIcon);
-    SpeedButton2 = bar->add(QStringLiteral("修改"), ToolBar::TakesFocus::No, QStyle::SP_FileDialogDetailedView);
-    SpeedButton3 = bar->add(QStringLiteral("删除"), ToolBar::TakesFocus::No, QStyle::SP_TrashIcon);
-    SpeedButton4 = bar->add(QStringLiteral("保存"), ToolBar::TakesFocus::No, QStyle::SP_DialogSaveButton);
-    SpeedButton5 = bar->add(QStringLiteral("取消"), ToolBar::TakesFocus::No, QStyle::SP_DialogCancelButton);
+    SpeedButton1 = bar->add(QStringLiteral("新建"), ToolBar::TakesFocus::ByTab, QStyle::SP_FileIcon);
+    SpeedButton2 = bar->add(QStringLiteral("修改"), ToolBar::TakesFocus::ByTab, QStyle::SP_FileDialogDetailedView);
+    SpeedButton3 = bar->add(QStringLiteral("删除"), ToolBar::TakesFocus::ByTab, QStyle::SP_TrashIcon);
+    SpeedButton4 = bar->add(QStringLiteral("保存"), ToolBar::TakesFocus::ByTab, QStyle::SP_DialogSaveButton);
+    SpeedButton5 = bar->add(QStringLiteral("取消"), ToolBar::TakesFocus::ByTab, QStyle::SP_DialogCancelButton);
 }
 
 void MasterWindow::buildTabSheet2()
@@ -91,12 +92,12 @@ void MasterWindow::buildTabSheet2()
         (*labels[i])->setVisible(i < m_rules.queryLabels.size());
         (*edits[i])->setVisible(i < m_rules.queryLabels.size());
     }
-    SpeedButton6 = ToolBar::button(TabSheet2, QStringLiteral("模糊查询"), ToolBar::TakesFocus::No,
+    SpeedButton6 = ToolBar::button(TabSheet2, QStringLiteral("模糊查询"), ToolBar::TakesFocus::ByTab,
                                    QStyle::SP_FileDialogContentsView);
     filters->addWidget(SpeedButton6, 0, 4);
     SpeedButton7 = nullptr;
     if (m_rules.hasExport) {
-        SpeedButton7 = ToolBar::button(TabSheet2, QStringLiteral("查询打印"), ToolBar::TakesFocus::No,
+        SpeedButton7 = ToolBar::button(TabSheet2, QStringLiteral("查询打印"), ToolBar::TakesFocus::ByTab,
                                        QStyle::SP_DialogSaveButton);
         filters->addWidget(SpeedButton7, 1, 4);
     }

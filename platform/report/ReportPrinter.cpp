@@ -1,5 +1,6 @@
 #include "ReportPrinter.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
@@ -180,9 +181,12 @@ void print(const PageModel &model, const PrintJob &job)
 
 int preview(const PageModel &model, const QString &title, QWidget *parent)
 {
+    // The window worked in: a question box closed just before may leave no
+    // window active for a moment, and the modal window under it is that one.
+    QWidget *owner = parent ? parent->window() : QApplication::activeModalWidget();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
-    QPrintPreviewDialog dialog(&printer, parent);
+    QPrintPreviewDialog dialog(&printer, owner);
     dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("预览") : title);
     dialog.resize(900, 700);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&model](QPrinter *target) {
@@ -206,7 +210,12 @@ int preview(const PageModel &model, const QString &title, QWidget *parent)
     });
     auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), &dialog);
     QObject::connect(close, &QShortcut::activated, &dialog, &QDialog::reject);
-    return Dialogs::execModal(&dialog);
+    const int result = Dialogs::execModal(&dialog);
+    // Where no window manager hands the keyboard back, the window worked in
+    // takes it again instead of leaving it to no window until clicked.
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+    return result;
 }
 
 }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWindow>
 
 WindowBase::WindowBase(QWidget *parent) : QDialog(parent)
@@ -80,6 +81,12 @@ bool WindowBase::eventFilter(QObject *watched, QEvent *event)
         // Buttons press, lists pick and memo fields take a new line as usual;
         // radio buttons and check boxes have no use for Enter and pass it on.
         const bool choice = qobject_cast<QRadioButton *>(widget) || qobject_cast<QCheckBox *>(widget);
+        // A dialog's push button presses itself on Enter; a tool button
+        // does not, and toolbars are worked by keys alone too.
+        if (auto *tool = qobject_cast<QToolButton *>(widget)) {
+            tool->click();
+            return true;
+        }
         if ((qobject_cast<QAbstractButton *>(widget) && !choice) || qobject_cast<QAbstractItemView *>(widget)
             || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget))
             return false;

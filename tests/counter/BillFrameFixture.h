@@ -234,7 +234,8 @@ protected:
         EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {billNo}), 1);
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_TRUE(printed[0].model.texts().join(QString()).contains(billNo));
-        show(w);   // the preview gone, the bill window has the keyboard again
+        // The preview gone, the bill window has the keyboard again unclicked.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
         key(Qt::Key_Escape);
         EXPECT_FALSE(w.isVisible());
     }

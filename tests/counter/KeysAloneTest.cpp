@@ -166,7 +166,7 @@ TEST_P(KeysAloneTest, TopUpAndBonusCreditFromNewToTheirReceipt)
         EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), (paid + Money::parse(QStringLiteral("150"))).toString());
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_TRUE(printed[0].model.texts().join(QString()).contains(no));
-        show(*w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         key(Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
     }
@@ -224,7 +224,7 @@ TEST_P(KeysAloneTest, TheGiftFromNewToItsReceiptByTabAndSpace)
     }
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].model.texts().join(QString()).contains(no));
-    show(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     key(Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }

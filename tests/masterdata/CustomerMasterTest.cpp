@@ -82,6 +82,35 @@ TEST_P(CustomerMasterTest, SaveNamesTheFirstBlankRequiredFieldAndWritesNothing)
     EXPECT_EQ(read(QStringLiteral("select cust_address from customer_master where cust_no = 'C001'")), QStringLiteral(" "));
 }
 
+// Tab reaches the toolbar, and Space or Enter presses its buttons: a
+// customer goes from 新建 to 保存 without the mouse.
+TEST_P(CustomerMasterTest, ACustomerFromNewToSaveByKeysAlone)
+{
+    TCustomerMaster_FM w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(tabTo(w.SpeedButton1));
+    QTest::keyClick(w.SpeedButton1, Qt::Key_Space);
+    ASSERT_TRUE(w.editing());
+    for (const auto &f : requiredOf(w, QStringLiteral("C003"))) {
+        ASSERT_TRUE(tabTo(f.first)) << f.second.toStdString();
+        typeInto(f.first, f.second);
+    }
+    ASSERT_TRUE(tabTo(w.SpeedButton4));
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
+        QTest::keyClick(w.SpeedButton4, Qt::Key_Return);
+    }
+    EXPECT_FALSE(w.editing());
+    EXPECT_EQ(read(QStringLiteral("select cust_name from customer_master where cust_no = 'C003'")), QStringLiteral("张三"));
+    // Back in browse mode the keys go on to the next record.
+    ASSERT_TRUE(tabTo(w.SpeedButton1));
+    QTest::keyClick(w.SpeedButton1, Qt::Key_Return);
+    EXPECT_TRUE(w.editing());
+}
+
 TEST_P(CustomerMasterTest, NewCustomerGetsTheDefaults)
 {
     TCustomerMaster_FM w;

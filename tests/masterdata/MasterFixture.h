@@ -58,6 +58,16 @@ inline void typeInto(QWidget *field, const QString &text)
     }
 }
 
+// Tab from wherever the focus stands until it reaches the target; false
+// when Tab never gets there.
+inline bool tabTo(QWidget *target)
+{
+    for (int i = 0; i < 80 && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                        Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
 inline void click(QAbstractButton *button)
 {
     QTest::mouseClick(button, Qt::LeftButton);

@@ -306,12 +306,20 @@ TEST_P(MasterWindowsTest, SupplierWindowOpensOnANewRecordAndDeletesFreely)
 {
     TSupplyMaster_FM w;
     w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_TRUE(w.editing());
     EXPECT_EQ(w.ADOQuery1->state(), Dataset::State::Insert);
     EXPECT_EQ(w.SpeedButton7, nullptr);
-    click(w.SpeedButton5);
+    // The new record is left by keys, and then the window by Esc.
+    ASSERT_TRUE(tabTo(w.SpeedButton5));
+    QTest::keyClick(w.SpeedButton5, Qt::Key_Space);
     EXPECT_FALSE(w.editing());
     EXPECT_TRUE(w.ADOQuery1->isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    w.show();
+    click(w.SpeedButton5);
 
     expectRequired(w,
                    {{w.DBEdit1, QStringLiteral("S01")}, {w.DBEdit2, QStringLiteral("柯达")},

@@ -214,6 +214,18 @@ TEST_P(CPYWTest, PresetsAreReadAtEachClickAndSetAFixedTimeOnTheCountersDate)
         EXPECT_EQ(w.PopupMenu1->actions().size(), 3);
     }
     preset(0, "20:00:00", "今晚8点", "定时", 4);
+    // By keys too, none of them one a desktop takes first: Alt+Down in the
+    // ready time, and Tab on to the button and Space or Enter there.
+    w.DBEdit3->setFocus();
+    QTest::keyClick(w.DBEdit3, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(w.PopupMenu1->actions().size(), 4);
+    QTest::keyClick(w.DBEdit3, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w.SpeedButton1));
+    for (const Qt::Key k : {Qt::Key_Space, Qt::Key_Return}) {
+        w.PopupMenu1->clear();
+        QTest::keyClick(w.SpeedButton1, k);
+        EXPECT_EQ(w.PopupMenu1->actions().size(), 4);
+    }
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     ASSERT_EQ(w.PopupMenu1->actions().size(), 4);
     EXPECT_EQ(w.PopupMenu1->actions().at(3)->text(), QStringLiteral("今晚8点"));
