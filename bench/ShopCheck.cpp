@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "core/CustomerCodes.h"
 #include "core/StockKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
@@ -14,10 +15,11 @@ namespace {
 using Sums = QHash<QString, double>;
 
 // Rows of (key, column..., values...) summed per key and column name.
-Sums read(Connection &db, const QString &sql, const QStringList &columns, int keyParts = 1)
+Sums read(Connection &db, const QString &sql, const QStringList &columns, int keyParts = 1,
+          const QVariantList &params = {})
 {
     QSqlQuery q(db.database());
-    db.run(q, sql, {});
+    db.run(q, sql, params);
     Sums out;
     while (q.next()) {
         QStringList key;
@@ -63,16 +65,20 @@ QStringList ShopCheck::mismatches(Connection &db)
                                             "coalesce(LeftScore, 0), coalesce(cust_accounts, 0) - coalesce(cust_accounts_st, 0) "
                                             "from customer_master"),
                              money);
-    // Every live bill counts on the member it names, whatever its kind.
+    // Every live bill counts on the member it names, whatever its kind, each
+    // amount to the totals' cents; a bill naming no member (a transfer's
+    // placeholder, a code since gone) counts nowhere.
     Sums bills = read(db,
-                      QStringLiteral("select o.out_s_cust_no, sum(o.out_s_amount), sum(o.out_s_thispaid), "
-                                     "sum(coalesce(o.out_s_freepaid, 0)), -sum(o.out_s_unpaid), "
+                      QStringLiteral("select o.out_s_cust_no, sum(round(o.out_s_amount, 2)), "
+                                     "sum(round(o.out_s_thispaid, 2)), sum(round(coalesce(o.out_s_freepaid, 0), 2)), "
+                                     "-sum(round(o.out_s_unpaid, 2)), "
                                      "sum((select coalesce(sum(i.Score), 0) from out_stock_item i where i.out_s_no = o.out_s_no)) "
-                                     "from out_stock o where o.out_s_cust_no <> '999999999' and ")
+                                     "from out_stock o where o.out_s_cust_no <> ? and exists "
+                                     "(select 1 from customer_master c where c.cust_no = o.out_s_cust_no) and ")
                           + live + QStringLiteral(" group by o.out_s_cust_no"),
-                      {money[0], money[1], money[2], money[3], money[4]});
+                      {money[0], money[1], money[2], money[3], money[4]}, 1, {CustomerCodes::walkIn()});
     const Sums accounts = read(db,
-                               QStringLiteral("select o.out_s_cust_no, sum(o.out_s_unpaid) from out_stock o")
+                               QStringLiteral("select o.out_s_cust_no, sum(round(o.out_s_unpaid, 2)) from out_stock o")
                                    + booked.arg(QStringLiteral("PointOfSale")) + QStringLiteral(" where ") + live
                                    + QStringLiteral(" group by o.out_s_cust_no"),
                                {money[6]});

@@ -9,6 +9,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlDialect.h"
+#include "stock/TransferSql.h"
 
 namespace {
 
@@ -88,6 +89,22 @@ TEST_P(ShopGeneratorTest, CheckFindsAChangedTotalOrCounter)
                             "out_stock_item i join out_stock o on o.out_s_no = i.out_s_no where i.Score > 0 "
                             "and o.[Delete] = 'Online')"));
     EXPECT_TRUE(ShopCheck::mismatches(*db).contains(QStringLiteral("1 bills earned points without a points card")));
+}
+
+// A transfer's sending half names no member ("XXXX"): its money is on no
+// customer's totals, and the check counts it nowhere either.
+TEST_P(ShopGeneratorTest, ATransferAgreesWithTheCheck)
+{
+    generateShop(*db, tinyShop());
+    const QDateTime time(QDate(2026, 4, 1), QTime(9, 0));
+    const Money price = Money::parse(QStringLiteral("24.5")), amount = Money::parse(QStringLiteral("49"));
+    TransferSql::insertSendingHalf(*db, {.billNo = QStringLiteral("T0001"), .receiptNo = QStringLiteral("R0001"),
+                                         .site = QStringLiteral("门市1"), .time = time,
+                                         .operatorCode = QStringLiteral("E01"), .amount = amount});
+    TransferSql::writeAndBookLines(*db, QStringLiteral("T0001"),
+                                   {{.itemNo = QStringLiteral("1"), .goodNo = QStringLiteral("P00001"), .quantity = 2,
+                                     .discount = 1, .price = price, .amount = amount}});
+    EXPECT_EQ(ShopCheck::mismatches(*db), QStringList());
 }
 
 TEST_P(ShopGeneratorTest, AGeneratedBillVoidsLikeASavedOne)
