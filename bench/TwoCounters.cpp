@@ -42,6 +42,7 @@ struct Workstation
 };
 constexpr Workstation Alone{"BENCH-X", "X"};
 constexpr Workstation Pair[] = {{"BENCH-Y", "Y"}, {"BENCH-Z", "Z"}};
+constexpr Workstation Third{"BENCH-W", "W"};
 
 // Members with a points card of their own, spread over the customer list.
 QStringList memberCards(Connection &db, int count)
@@ -74,16 +75,44 @@ void registerWorkstation(Connection &db, const Workstation &w)
                 {computer, QLatin1String(w.head), BenchSites::position(0)});
 }
 
-Run runCounters(const QString &program, const QString &folder, const QList<Workstation> &stations, double seconds)
+QStringList counterArguments(const QString &folder, const Workstation &w, double seconds, int seed)
+{
+    return {QStringLiteral("--counter"), folder,         QStringLiteral("--computer"), QLatin1String(w.computer),
+            QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--seed"), QString::number(seed)};
+}
+
+// A third program started and stopped again and again for `seconds`: each
+// start grows the database as every start does, opens the windows and ends.
+void startAndStop(const QString &program, const QString &folder, double seconds, Run &run)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds * 1000)) {
+        QProcess third;
+        third.start(program, counterArguments(folder, Third, 0, 99));
+        third.write("go\n");
+        third.closeWriteChannel();
+        if (!third.waitForFinished(120000))
+            third.kill();
+        ++run.starts;
+        const QString out = QString::fromUtf8(third.readAllStandardOutput());
+        if (third.exitStatus() != QProcess::NormalExit || third.exitCode() != 0 || out.contains(QLatin1String("failed ")))
+            run.startFailures << QStringLiteral("%1 start %2: %3")
+                                     .arg(QLatin1String(Third.computer))
+                                     .arg(run.starts)
+                                     .arg((out + QString::fromUtf8(third.readAllStandardError())).simplified());
+    }
+}
+
+Run runCounters(const QString &program, const QString &folder, const QList<Workstation> &stations, double seconds,
+                bool withStarts)
 {
     Run run;
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const Workstation &w : stations) {
         run.counters << Counter{QLatin1String(w.computer)};
         auto p = std::make_unique<QProcess>();
-        p->start(program, {QStringLiteral("--counter"), folder, QStringLiteral("--computer"), QLatin1String(w.computer),
-                           QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--seed"),
-                           QString::number(processes.size() + 1)});
+        p->start(program, counterArguments(folder, w, seconds, int(processes.size()) + 1));
         processes.push_back(std::move(p));
     }
     // Every counter starts the program and opens its window first; then all
@@ -100,6 +129,8 @@ Run runCounters(const QString &program, const QString &folder, const QList<Works
         p->write("go\n");
         p->closeWriteChannel();
     }
+    if (withStarts)
+        startAndStop(program, folder, seconds, run);
     for (size_t i = 0; i < processes.size(); ++i) {
         QProcess &p = *processes[i];
         Counter &c = run.counters[i];
@@ -323,6 +354,7 @@ QString Report::text() const
                 ++reasons[why];
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
         out += QStringLiteral("  refused %1 times: %2\n").arg(it.value()).arg(it.key());
+    out += QStringLiteral("  meanwhile      a third program started and stopped %1 times\n").arg(two.starts);
     for (const Run *r : {&one, &two})
         for (const Counter &c : r->counters)
             if (c.reachedDayLimit)
@@ -489,7 +521,7 @@ Report run(const QString &benchProgram, const QString &programFolder, double sec
     else
         report.server = QStringLiteral("SQLite, synchronous = full, write-ahead log");
     registerWorkstation(db, Alone);
-    for (const Workstation &w : Pair)
+    for (const Workstation &w : {Pair[0], Pair[1], Third})
         registerWorkstation(db, w);
     const QDate day = db.serverTime().date();
     const QList<Workstation> all{Alone, Pair[0], Pair[1]};
@@ -498,8 +530,9 @@ Report run(const QString &benchProgram, const QString &programFolder, double sec
         earlier << storedToday(db, w, day, true);
         earlierVoided << storedToday(db, w, day, false);
     }
-    report.one = runCounters(benchProgram, programFolder, {Alone}, seconds);
-    report.two = runCounters(benchProgram, programFolder, {Pair[0], Pair[1]}, seconds);
+    report.one = runCounters(benchProgram, programFolder, {Alone}, seconds, false);
+    report.two = runCounters(benchProgram, programFolder, {Pair[0], Pair[1]}, seconds, true);
+    report.problems << report.two.startFailures;
     const QList<Counter> counters = report.one.counters + report.two.counters;
     for (int i = 0; i < all.size(); ++i)
         checkNumbers(counters[i], minus(storedToday(db, all[i], day, true), earlier[i]),

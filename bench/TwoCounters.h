@@ -12,7 +12,9 @@
 // Afterwards every stock counter and customer total must still be the sum
 // over the bills, and every number a counter was given must be stored once,
 // live unless the counter voided it. A save the engine refused (a lock
-// waited out, a deadlock) is counted and told, and must leave nothing.
+// waited out, a deadlock) is counted and told, and must leave nothing. While
+// the two save, a third program starts and stops again and again, as a
+// workstation opened during the day: its starts must refuse no save.
 namespace TwoCounters {
 
 struct Counter
@@ -31,6 +33,8 @@ struct Counter
 struct Run
 {
     QList<Counter> counters;
+    int starts = 0;                  // of a third program during the run
+    QStringList startFailures;
     qint64 bills() const;            // saves: bills, voids, transfers
     double billsPerSecond() const;
 };

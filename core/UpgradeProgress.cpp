@@ -1,6 +1,10 @@
 #include "UpgradeProgress.h"
 
+#include "platform/db/UpgradeMarker.h"
+
 #include <QApplication>
+#include <QEvent>
+#include <QThread>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -8,6 +12,65 @@
 
 namespace {
 const QString Title = QStringLiteral("正在升级数据库…");
+
+// Keys and clicks given while a save waits for another program's upgrade:
+// the window that shows the wait lets them through to the bill, where they
+// would start a second save inside the first. Dropped until the wait ends.
+class DroppedInput : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// The bill keeps the keyboard once the wait is over: the window of the wait
+// took it while shown.
+class WaitingSave : public UpgradeProgress
+{
+public:
+    WaitingSave() : m_focus(QApplication::focusWidget()), m_active(QApplication::activeWindow())
+    {
+        QCoreApplication::instance()->installEventFilter(&m_input);
+    }
+    ~WaitingSave() override
+    {
+        delete window();
+        if (m_active)
+            QApplication::setActiveWindow(m_active);
+        if (m_focus)
+            m_focus->setFocus();
+    }
+
+private:
+    DroppedInput m_input;
+    QPointer<QWidget> m_focus, m_active;
+};
+
+const bool shownToWaitingSaves = [] {
+    UpgradeMarker::setWaitShown([]() -> std::unique_ptr<SchemaProgress> {
+        // Only the windows' thread has windows.
+        const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        if (!app || QThread::currentThread() != app->thread())
+            return nullptr;
+        return std::make_unique<WaitingSave>();
+    });
+    return true;
+}();
 }
 
 UpgradeProgress::UpgradeProgress() = default;

@@ -169,6 +169,10 @@ public:
     // runs no statement of its own.
     void setWhileRunning(std::function<void()> tick);
 
+    static WaitIndicator &waitIndicator();
+    // How long a save waits for another program's hold on the database (the
+    // embedded file's write lock, an upgrade on the server) before it is refused.
+    static constexpr int BusyWaitMs = 10000;
     // What every session of the engine runs before its first statement: a
     // bare connection that is to behave as the program's runs the same.
     static QStringList sessionStatements(Engine engine);
@@ -188,7 +192,6 @@ private:
     bool execWatched(class QSqlQuery &query, bool widens);
     bool runWatched(class SqliteStatement &statement, const QVariantList &values, bool widens);
     bool schemaMoved();
-    static WaitIndicator &waitIndicator();
     static int refuseWhileWatched(void *watch, int, const char *, const char *, const char *, const char *);
     DbError failure(const class QSqlError &error);
     // The server's session the kept statements share, made at the first.

@@ -13,6 +13,26 @@
 #include <algorithm>
 #include <stdexcept>
 
+class Schema::Changes
+{
+public:
+    Changes(Connection &db, bool looking) : m_db(db), m_looking(looking) {}
+    bool looking() const { return m_looking; }
+    bool due() const { return m_due; }
+    const SqlDialect &dialect() const { return m_db.dialect(); }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        m_due = true;
+        if (!m_looking)
+            m_db.exec(sql, params);
+    }
+
+private:
+    Connection &m_db;
+    const bool m_looking;
+    bool m_due = false;
+};
+
 Schema &Schema::instance()
 {
     static Schema schema;
@@ -46,14 +66,17 @@ void Schema::addStatistics(const QString &table, const QList<IndexStatistics> &i
         m_statistics.append({table, index});
 }
 
-void Schema::writeStatistics(Connection &db) const
+void Schema::writeStatistics(Connection &db, Changes &changes) const
 {
     if (db.engine() != Engine::Sqlite || m_statistics.isEmpty())
         return;
     // The engine makes its table of statistics at its first analysis: of
     // its own catalogue here, a few rows, never of a shop's bills.
-    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")).toInt() == 0)
-        db.exec(QStringLiteral("analyze sqlite_schema"));
+    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")).toInt() == 0) {
+        changes.exec(QStringLiteral("analyze sqlite_schema"));
+        if (changes.looking())
+            return;
+    }
     QSet<QString> held;
     for (const QString &index : Dataset::firstColumn(db, QStringLiteral("select lower(tbl || '.' || idx) from sqlite_stat1 "
                                                                           "where idx is not null")))
@@ -76,13 +99,13 @@ void Schema::writeStatistics(Connection &db) const
                                               : QStringLiteral("sqlite_autoindex_%1_1").arg(t->name);
         if (held.contains((t->name + QLatin1Char('.') + name).toLower()))
             continue;
-        db.exec(QStringLiteral("insert into sqlite_stat1 (tbl, idx, stat) values (?, ?, ?)"),
-                {t->name, name, index.rows});
+        changes.exec(QStringLiteral("insert into sqlite_stat1 (tbl, idx, stat) values (?, ?, ?)"),
+                     {t->name, name, index.rows});
         written = true;
     }
     // Read again by the engine, which otherwise keeps what it read at the start.
     if (written)
-        db.exec(QStringLiteral("analyze sqlite_schema"));
+        changes.exec(QStringLiteral("analyze sqlite_schema"));
 }
 
 void Schema::addTrigger(TriggerDef trigger)
@@ -314,19 +337,19 @@ void Schema::beginGrowing(Connection &db, std::optional<Transaction> &tx, Schema
         return;
     }
     tx.emplace(db);
-    while (!db.scalar(QStringLiteral("select pg_try_advisory_xact_lock(%1)").arg(UpgradeLock)).toBool())
+    while (!db.scalar(QStringLiteral("select pg_try_advisory_xact_lock(cast(? as bigint))"), {UpgradeLock}).toBool())
         wait();
 }
 
-bool Schema::alterColumns(Connection &db, const TableDef &t, const QHash<QString, QString> &columns) const
+bool Schema::alterColumns(Changes &changes, const TableDef &t, const QHash<QString, QString> &columns) const
 {
-    const SqlDialect &dialect = db.dialect();
+    const SqlDialect &dialect = changes.dialect();
     bool added = false;
     for (const ColumnDef &c : t.columns) {
         const auto found = columns.constFind(c.name.toLower());
         if (found == columns.cend()) {
             if (c.since.isEmpty()) {
-                db.exec(addColumnStatement(dialect, t.name, c));
+                changes.exec(addColumnStatement(dialect, t.name, c));
                 added = true;
             }
         } else if (c.type == ColumnType::Float && isWholeNumberType(found.value())) {
@@ -335,7 +358,7 @@ bool Schema::alterColumns(Connection &db, const TableDef &t, const QHash<QString
             const QString widen =
                 dialect.widenColumnStatement(t.name, c.name, dialect.columnType(c.type, c.size, c.scale));
             if (!widen.isEmpty())
-                db.exec(widen);
+                changes.exec(widen);
         }
     }
     return added;
@@ -352,10 +375,11 @@ void Schema::alterFirst(Connection &db, SchemaProgress *progress) const
     // makes them computed again.
     std::optional<Transaction> tx;
     beginGrowing(db, tx, progress);
+    Changes changes(db, false);
     const QStringList present = db.tableNames();
     for (const TableDef &t : m_tables)
         if (!t.fill && containsName(present, t.name))
-            alterColumns(db, t, db.columnTypes(t.name));
+            alterColumns(changes, t, db.columnTypes(t.name));
     tx->commit();
 }
 
@@ -366,14 +390,30 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
             if (!c.follows.isEmpty() && !table(c.follows))
                 throw DbError(QStringLiteral("column %1.%2 follows the undeclared table %3").arg(t.name, c.name, c.follows));
 
-    const SqlDialect &dialect = db.dialect();
+    // Every start grows the database: one that finds it as declared only
+    // reads the catalogue, and takes neither the write lock nor the upgrade's
+    // lock, so the other counters' saves go on meanwhile. What it read is
+    // read again under the lock when there is anything to do.
+    {
+        Changes looking(db, true);
+        if (!growTo(db, nullptr, looking))
+            return;
+    }
     UpgradeMarker::Growing growing(db);
     if (db.engine() == Engine::Postgres)
         alterFirst(db, progress);
     std::optional<Transaction> tx;
     beginGrowing(db, tx, progress);
     growing.markUnderway();
-    if (db.engine() == Engine::Postgres)
+    Changes changes(db, false);
+    growTo(db, progress, changes);
+    tx->commit();
+}
+
+bool Schema::growTo(Connection &db, SchemaProgress *progress, Changes &changes) const
+{
+    const SqlDialect &dialect = db.dialect();
+    if (db.engine() == Engine::Postgres && !changes.looking())
         db.exec(QStringLiteral("create extension if not exists citext"));
     const QStringList present = db.tableNames();
     bool isNew = true;
@@ -401,7 +441,7 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
     for (const TableDef &t : m_tables) {
         if (!containsName(present, t.name)) {
             for (const QString &statement : createStatements(dialect, t))
-                db.exec(statement);
+                changes.exec(statement);
             if (t.fill)
                 refillTable(t.name);
             continue;
@@ -412,7 +452,7 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
             continue;
         }
         // A kept column added empty is computed with its table.
-        if (alterColumns(db, t, columns) && t.fill)
+        if (alterColumns(changes, t, columns) && t.fill)
             refillTable(t.name);
         for (const QStringList &index : t.indexes) {
             // An index over a column a later version adds comes with that
@@ -449,7 +489,7 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
     }
     for (const QString &name : m_retiredTables)
         if (containsName(present, name))
-            db.exec(QStringLiteral("drop table %1").arg(dialect.quoteIdentifier(name)));
+            changes.exec(QStringLiteral("drop table %1").arg(dialect.quoteIdentifier(name)));
     if (isNew)
         refill.clear();
     // A kept table computed from another one computed again follows it, in
@@ -474,12 +514,12 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
     const auto dropRetired = [&](bool ofRefilled) {
         for (const auto &[name, table] : retired)
             if (refilled(table) == ofRefilled)
-                db.exec(dialect.dropTriggerStatement(name, table));
+                changes.exec(dialect.dropTriggerStatement(name, table));
     };
     dropRetired(true);
     for (const auto &[name, table] : retired)
         if (const QString lock = dialect.lockForWriting({table}); !refilled(table) && !lock.isEmpty())
-            db.exec(lock);
+            changes.exec(lock);
 
     // Every trigger stands before a kept table is computed, so that on a
     // server a bill saved meanwhile at another counter waits for the commit
@@ -514,11 +554,11 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
                 continue;
             if (server) {
                 if (!same)
-                    db.exec(statements.value(0));
-                db.exec(switchTrigger(t, false));
+                    changes.exec(statements.value(0));
+                changes.exec(switchTrigger(t, false));
                 resting << &t;
             } else {
-                db.exec(dialect.dropTriggerStatement(t.name, t.table));
+                changes.exec(dialect.dropTriggerStatement(t.name, t.table));
             }
             continue;
         }
@@ -526,13 +566,13 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
             continue;
         if (stored != triggers.cend()) {
             if (server) {
-                db.exec(statements.value(0));
+                changes.exec(statements.value(0));
                 continue;
             }
-            db.exec(dialect.dropTriggerStatement(t.name, t.table));
+            changes.exec(dialect.dropTriggerStatement(t.name, t.table));
         }
         for (const QString &statement : statements)
-            db.exec(statement);
+            changes.exec(statement);
     }
     for (const TableDef &t : m_tables) {
         if (!refilled(t.name))
@@ -547,6 +587,10 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
                          for (const QString &statement : t.fill(dialect))
                              db.exec(statement);
                      }});
+    }
+    if (changes.looking()) {
+        writeStatistics(db, changes);
+        return changes.due() || !work.isEmpty() || !retired.isEmpty();
     }
     for (int i = 0; i < work.size(); ++i) {
         if (!progress) {
@@ -569,13 +613,13 @@ void Schema::grow(Connection &db, SchemaProgress *progress) const
             db.exec(statement);
     }
     dropRetired(false);
-    writeStatistics(db);
+    writeStatistics(db, changes);
     if (isNew)
         for (const auto &seed : m_seeds)
             seed(db);
     if (progress && !work.isEmpty())
         progress->step(QString(), int(work.size()), int(work.size()));
-    tx->commit();
+    return true;
 }
 
 QList<TableColumn> Schema::columnsSince(const QString &version) const

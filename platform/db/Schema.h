@@ -174,9 +174,11 @@ public:
     // keeps otherwise than declared is made again, its kept table left as it
     // is (see grow's body). A second program growing the same database at the
     // same time waits for the first to finish (and tells the progress so),
-    // then finds nothing left to do. Meanwhile the other programs' saves are
-    // refused with a message that says so (UpgradeMarker). Throws DbError;
-    // nothing of the transaction that failed is kept then.
+    // then finds nothing left to do. Meanwhile the other programs' saves wait
+    // for it, and are refused with a message that says so when it outlasts
+    // their wait (UpgradeMarker). A database found as declared is only read:
+    // no transaction, no lock. Throws DbError; nothing of the transaction
+    // that failed is kept then.
     void grow(Connection &db, SchemaProgress *progress = nullptr) const;
 
     // The columns declared with the version, in declaration order.
@@ -198,17 +200,23 @@ public:
     QList<TableColumn> followers(const QString &keyTable) const;
 
 private:
+    // Where growing changes the database: each statement runs, or, while
+    // only looking whether the database is as declared, is noted as due.
+    class Changes;
     void beginGrowing(Connection &db, std::optional<Transaction> &tx, SchemaProgress *progress) const;
     void alterFirst(Connection &db, SchemaProgress *progress) const;
+    // What grow() changes inside its transaction; while looking, nothing
+    // but whether there is anything to change (true), without a lock.
+    bool growTo(Connection &db, SchemaProgress *progress, Changes &changes) const;
     // Adds the columns of the table the database lacks and widens those
     // declared floating; true when a column was added.
-    bool alterColumns(Connection &db, const TableDef &table, const QHash<QString, QString> &columns) const;
+    bool alterColumns(Changes &changes, const TableDef &table, const QHash<QString, QString> &columns) const;
     QString columnSql(const SqlDialect &dialect, const ColumnDef &column) const;
     QString createIndexStatement(const SqlDialect &dialect, const TableDef &table, const QStringList &index) const;
     static bool isClustered(const SqlDialect &dialect, const TableDef &table);
     static bool makesIndex(const SqlDialect &dialect, const TableDef &table, const QStringList &index);
     void recluster(Connection &db, const TableDef &table, const QHash<QString, QString> &columns) const;
-    void writeStatistics(Connection &db) const;
+    void writeStatistics(Connection &db, Changes &changes) const;
     QStringList m_folders;
     QList<TableDef> m_tables;
     QList<std::function<void(Connection &)>> m_seeds;

@@ -1,13 +1,26 @@
 #include "UpgradeMarker.h"
 
 #include "Connection.h"
+#include "Schema.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLockFile>
+#include <QScopeGuard>
+#include <QThread>
 
 namespace {
 // The connection this thread grows the database through, if any.
 thread_local const Connection *growing = nullptr;
+
+// Between two asks of a save for the server's lock while an upgrade holds it.
+constexpr int WaitStepMs = 100;
+
+UpgradeMarker::WaitShown &waitShown()
+{
+    static UpgradeMarker::WaitShown make;
+    return make;
+}
 
 // Beside the database file, so every program on the file finds it.
 QString markPath(const Connection &db)
@@ -24,12 +37,41 @@ DbError saveRefused()
                    true);
 }
 
+void setWaitShown(WaitShown make)
+{
+    waitShown() = std::move(make);
+}
+
 void enterSave(Connection &db)
 {
     if (db.engine() != Engine::Postgres || growing == &db)
         return;
-    if (!db.scalar(QStringLiteral("select pg_try_advisory_xact_lock_shared(cast(? as bigint))"), {ServerLock}).toBool())
-        throw saveRefused();
+    const auto shared = [&db] {
+        return db.scalar(QStringLiteral("select pg_try_advisory_xact_lock_shared(cast(? as bigint))"), {ServerLock})
+            .toBool();
+    };
+    if (shared())
+        return;
+    // Asked again at moments rather than waited for in the server, so that
+    // the windows are told how the wait goes.
+    const Connection::WaitIndicator &indicator = Connection::waitIndicator();
+    if (indicator)
+        indicator(true);
+    const auto waited = qScopeGuard([&indicator] {
+        if (indicator)
+            indicator(false);
+    });
+    const std::unique_ptr<SchemaProgress> shown = waitShown() ? waitShown()() : nullptr;
+    const QDeadlineTimer deadline(Connection::BusyWaitMs);
+    for (;;) {
+        if (shown)
+            shown->waiting();
+        QThread::msleep(WaitStepMs);
+        if (shared())
+            return;
+        if (deadline.hasExpired())
+            throw saveRefused();
+    }
 }
 
 bool underway(const Connection &db)

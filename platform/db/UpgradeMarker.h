@@ -3,16 +3,20 @@
 #include "DbError.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Connection;
 class QLockFile;
 
+class SchemaProgress;
+
 // How the other programs on a database tell that one of them upgrades it.
 // The upgrade runs in one transaction that may take minutes on a database of
-// years; a counter whose save meets it is told so, at once on the server and
-// once its wait for the file ends on the embedded engine, rather than wait
-// without a word or be told of another counter's save.
+// years; a counter whose save meets it waits for it as for any other
+// program's hold (Connection::BusyWaitMs), so a short upgrade refuses
+// nothing, and is told so when the wait ends first, rather than wait without
+// a word or be told of another counter's save.
 namespace UpgradeMarker {
 
 // The server's advisory lock: the upgrading program holds it exclusively for
@@ -24,10 +28,14 @@ constexpr qint64 ServerLock = 0x51554f4d;
 DbError saveRefused();
 
 // Called by the connection inside every outermost transaction it begins on
-// the server: throws saveRefused() while another program upgrades. The shared
-// lock it takes goes with the transaction's end, and keeps an upgrade from
-// starting under a save half done.
+// the server: waits while another program upgrades, under the connection's
+// wait indicator and a progress made by the maker set below (told waiting()
+// every moment, gone when the wait ends), and throws saveRefused() when the
+// upgrade outlasts the wait. The shared lock it takes goes with the
+// transaction's end, and keeps an upgrade from starting under a save half done.
 void enterSave(Connection &db);
+using WaitShown = std::function<std::unique_ptr<SchemaProgress>()>;
+void setWaitShown(WaitShown make);
 
 // Embedded engine: whether another program upgrades the database now, asked
 // when the file stayed locked past the wait.

@@ -1,3 +1,6 @@
+#include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
@@ -160,6 +163,78 @@ TEST_P(UpgradeWaitTest, ASaveDuringAnotherProgramsUpgradeIsToldSoAndGoesThroughA
     HeldUpgrade again(folder->params());
     EXPECT_EQ(again.finish(), QString());
     EXPECT_TRUE(again.steps.isEmpty()) << again.steps.join(u',').toStdString();
+}
+
+// Programs started again and again on a database they find as declared
+// while a counter saves: a start only reads what the database holds, so no
+// save waits for it, let alone is refused.
+TEST_P(UpgradeWaitTest, StartsThatChangeNothingHoldUpNoSave)
+{
+    const QRegularExpression holds(QStringLiteral("^\\s*(begin|create|alter|drop|insert|update|delete|analyze)\\b|advisory"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    std::atomic<bool> done = false;
+    QStringList held;
+    QString failure;
+    std::thread starting([&, params = folder->params()] {
+        try {
+            for (int i = 0; i < 10; ++i) {
+                Connection c(params);
+                c.setStatementObserver([&](const QString &sql, const QVariantList &) {
+                    if (holds.match(sql).hasMatch())
+                        held << sql.simplified();
+                });
+                Schema::instance().grow(c);
+            }
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        done = true;
+    });
+    TOutStockFront_FM &w = open();
+    int saved = 0;
+    while (!done || saved < 3) {
+        if (w.billMode() != QStringLiteral("新增帐单"))
+            key(Qt::Key_F8);
+        line(QStringLiteral("P5"), QStringLiteral("1"));   // the walk-in's, which no gift reminder stops
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+        if (!boxes.done())
+            break;
+        ++saved;
+    }
+    starting.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(held, QStringList());
+    EXPECT_EQ(bills(), saved);
+}
+
+// A save that meets another program's upgrade waits for it, and goes through
+// once the upgrade is committed: a short upgrade refuses nothing.
+TEST_P(UpgradeWaitTest, ASaveWaitsForAShortUpgradeAndGoesThrough)
+{
+    makeUpgradeDue();
+    if (HasFatalFailure())
+        return;
+    HeldUpgrade upgrade(folder->params());
+    ASSERT_FALSE(upgrade.steps.isEmpty()) << upgrade.finish().toStdString();
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    QString upgradeFailure;
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        upgradeFailure = upgrade.finish();
+    });
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+    }
+    release.join();
+    EXPECT_EQ(upgradeFailure, QString());
+    ASSERT_EQ(bills(), 1);
+    EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 30);
+    EXPECT_NE(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 QUOM_INSTANTIATE_ENGINES(UpgradeWaitTest);
