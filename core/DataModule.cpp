@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -92,7 +93,15 @@ void TDataModule1::DataModuleCreate()
     TreeSeparator = QStringLiteral("  ");
     TableNames.clear();
 
-    const IniFile boot(m_folder.path(QStringLiteral("ini/boot.ini")));
+    const QString bootFile = m_folder.path(QStringLiteral("ini/boot.ini"));
+    const IniFile boot(bootFile);
+    // Only a missing file means the defaults: a file that cannot be read as
+    // settings would start a server shop's counter on a new local database
+    // of its own, its bills kept apart from the shop's.
+    if (QFileInfo::exists(bootFile) && !boot.readable())
+        throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 无法读取，其内容不是设置。请检查或恢复该文件（可从其他收银电脑"
+                                     "复制一份），然后重新启动。")
+                          .arg(QDir::toNativeSeparators(bootFile)));
     DBType = boot.readString(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QStringLiteral("ACCESS"));
     const ConnectionParams params = connectionParams(boot);
     // The server is reached at once; the embedded file opens with the first query.
@@ -181,11 +190,21 @@ ConnectionParams TDataModule1::connectionParams(const IniFile &boot) const
         const QString source = boot.readString(QStringLiteral("server"), QStringLiteral("Data_Source"),
                                                QStringLiteral("127.0.0.1"));
         params.engine = Engine::Postgres;
-        params.host = source;
-        const qsizetype colon = source.lastIndexOf(QLatin1Char(':'));
-        if (colon > 0) {
-            params.host = source.left(colon);
-            params.port = source.mid(colon + 1).toInt();
+        params.host = source.trimmed();
+        // "host:port", or "host,port" as the server's own tools write it; a
+        // bare address of the newer kind is all colons and no port.
+        qsizetype split = source.lastIndexOf(QLatin1Char(','));
+        if (split < 0 && source.count(QLatin1Char(':')) == 1)
+            split = source.indexOf(QLatin1Char(':'));
+        if (split > 0) {
+            bool number = false;
+            const QString port = source.mid(split + 1).trimmed();
+            params.port = port.toInt(&number);
+            if (!number || params.port < 1 || params.port > 65535)
+                throw DbError(QStringLiteral("程序没有启动：ini/boot.ini 中 Data_Source 的端口“%1”不是有效的端口号（1 至 65535）。"
+                                             "请改正后重新启动。")
+                                  .arg(port));
+            params.host = source.left(split).trimmed();
         }
         params.database = boot.readString(QStringLiteral("server"), QStringLiteral("Initial_Catalog"), QStringLiteral("QUOM"));
         params.applicationName = boot.readString(QStringLiteral("server"), QStringLiteral("workstation_id"),

@@ -21,8 +21,10 @@ IniFile::IniFile(const QString &fileName)
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
+        if (eq <= 0 || line.contains(QChar::Null)) {
+            m_wellFormed = false;
             continue;
+        }
         writeString(section, line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
     }
 }

@@ -13,6 +13,10 @@ public:
     explicit IniFile(const QString &fileName);
 
     bool loaded() const { return m_loaded; }
+    // Opened, and every line is blank, a comment, a [section] or key=value:
+    // not so for a file of other bytes, whose stray "=" would give settings
+    // nobody wrote.
+    bool readable() const { return m_loaded && m_wellFormed; }
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
     bool contains(const QString &section, const QString &key) const;
 
@@ -24,4 +28,5 @@ private:
     QHash<QString, QString> m_values;
     QList<QPair<QString, QList<QPair<QString, QString>>>> m_order;
     bool m_loaded = false;
+    bool m_wellFormed = true;
 };

@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "Dataset.h"
 #include "DbError.h"
+#include "FailureReason.h"
 #include "PgStatement.h"
 #include "SqliteHandle.h"
 #include "SqliteStatement.h"
@@ -32,7 +33,7 @@ QString errorText(const std::exception &e)
 namespace {
 QAtomicInt connectionCounter;
 // How long a statement waits for another program holding the shop's file.
-constexpr int sqliteBusyTimeoutMs = 10000;
+constexpr int sqliteBusyTimeoutMs = Connection::BusyWaitMs;
 Connection::StatementObserver newConnectionObserver;
 
 // Whether a select's result takes every column of a table ("select *",
@@ -56,6 +57,13 @@ QString sqlErrorText(const QSqlError &error)
     for (QString &line : lines)
         line = line.trimmed();
     return lines.join(QLatin1Char('\n'));
+}
+
+// The staff's words for a cause they can mend, else the engine's own.
+QString reasonText(const ConnectionParams &params, const QSqlError &error)
+{
+    const QString reason = FailureReason::of(params, error);
+    return reason.isEmpty() ? sqlErrorText(error) : reason;
 }
 }
 
@@ -89,7 +97,7 @@ Connection::Connection(const ConnectionParams &params)
         }
     }
     if (!db.open()) {
-        const QString text = sqlErrorText(db.lastError());
+        const QString text = reasonText(params, db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw DbError(QStringLiteral("无法打开数据库：%1").arg(text));
@@ -196,8 +204,9 @@ void Connection::reconnectIfLost()
     endServerSession();
     QSqlDatabase db = database();
     db.close();
-    if (!db.open())
-        throw DbError(QStringLiteral("无法重新连接数据库服务器：%1").arg(sqlErrorText(db.lastError())), true);
+    if (!db.open()) {
+        throw DbError(QStringLiteral("无法重新连接数据库服务器：%1").arg(reasonText(m_params, db.lastError())), true);
+    }
     m_lost = false;
     setUpSession();
 }
@@ -279,7 +288,7 @@ DbError Connection::failure(const QSqlError &error)
     if ((server && state == QLatin1String("23505"))
         || (!server && (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)))
         return DbError(QStringLiteral("保存失败：编号或代码已被其他记录使用，本次没有保存任何内容。\n") + sqlErrorText(error));
-    return DbError(sqlErrorText(error));
+    return DbError(reasonText(m_params, error));
 }
 
 Connection::WaitIndicator &Connection::waitIndicator()

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/GoodsCheckSql.h"
+#include "platform/base/IniFile.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "tests/support/CoreFixture.h"
@@ -315,6 +316,157 @@ TEST(DataModuleStart, AnUnopenableFileStopsAtTheFirstQuery)
 }
 
 QUOM_INSTANTIATE_ENGINES(DataModuleTest);
+
+namespace {
+class StartFailureTest : public EngineTest
+{
+};
+
+void writeBytes(const QString &file, qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &b : bytes) {   // the same bytes every run, NULs and line ends among them
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = char(x);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void setInstallKey(const TestProgramFolder &folder, const QString &key, const QString &value)
+{
+    IniFile install(folder.file(QStringLiteral("ini/install.ini")));
+    install.writeString(QStringLiteral("Install"), key, value);
+    install.save(folder.file(QStringLiteral("ini/install.ini")));
+}
+}
+
+// A start that cannot go on says why in a sentence of its own for each
+// common cause, and what to check; the engine's words follow as detail.
+TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
+{
+    struct Case
+    {
+        const char *cause;
+        std::function<void(TestProgramFolder &)> make;
+        std::function<QString(const TestProgramFolder &)> told;
+    };
+    const auto server = [](const TestProgramFolder &f) { return f.params().host + u':' + QString::number(f.params().port); };
+    const QList<Case> serverCases = {
+        {"no server at the address",
+         [](TestProgramFolder &f) { f.setBootKey(QStringLiteral("server"), QStringLiteral("Data_Source"), QStringLiteral("127.0.0.1:1")); },
+         [](const TestProgramFolder &) {
+             return QStringLiteral("无法打开数据库：在 127.0.0.1:1 没有找到数据库服务器。请检查 ini/boot.ini 中 Data_Source 的服务器地址和端口，");
+         }},
+        {"a port after a comma, as the server's tools write it",
+         [](TestProgramFolder &f) { f.setBootKey(QStringLiteral("server"), QStringLiteral("Data_Source"), QStringLiteral("127.0.0.1,1")); },
+         [](const TestProgramFolder &) { return QStringLiteral("无法打开数据库：在 127.0.0.1:1 没有找到数据库服务器。"); }},
+        {"a port that is no number",
+         [](TestProgramFolder &f) { f.setBootKey(QStringLiteral("server"), QStringLiteral("Data_Source"), QStringLiteral("127.0.0.1:54o2")); },
+         [](const TestProgramFolder &) {
+             return QStringLiteral("程序没有启动：ini/boot.ini 中 Data_Source 的端口“54o2”不是有效的端口号（1 至 65535）。请改正后重新启动。");
+         }},
+        {"a login the server does not know",
+         [](TestProgramFolder &f) { setInstallKey(f, QStringLiteral("ServerUser"), QStringLiteral("sa")); },
+         [server](const TestProgramFolder &f) {
+             return QStringLiteral("无法打开数据库：数据库服务器 %1 拒绝了登录用户“sa”。请检查安装设置 ini/install.ini 中的 ServerUser 和 ServerPassword")
+                 .arg(server(f));
+         }},
+        {"a database the server lacks",
+         [](TestProgramFolder &f) { f.setBootKey(QStringLiteral("server"), QStringLiteral("Initial_Catalog"), QStringLiteral("quom_no_such_shop")); },
+         [server](const TestProgramFolder &f) {
+             return QStringLiteral("无法打开数据库：数据库服务器 %1 上没有名为“quom_no_such_shop”的数据库。请检查 ini/boot.ini 中 Initial_Catalog")
+                 .arg(server(f));
+         }},
+    };
+    const QList<Case> fileCases = {
+        {"a file that is no database",
+         [](TestProgramFolder &f) { writeBytes(f.file(QStringLiteral("QUOM.mdb")), 8192); },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("无法打开数据库：文件 %1 不是本系统能打开的数据库，可能已损坏或被其他文件替换。").arg(f.file(QStringLiteral("QUOM.mdb")));
+         }},
+        {"a file the program cannot open",
+         [](TestProgramFolder &f) { QDir().mkpath(f.file(QStringLiteral("QUOM.mdb"))); },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("无法打开数据库：程序不能读写数据库文件 %1 或它所在的文件夹。").arg(f.file(QStringLiteral("QUOM.mdb")));
+         }},
+    };
+    // Whatever the engine: the start-up file itself.
+    const Case unreadableBoot{"a start-up file that is no settings",
+                              [](TestProgramFolder &f) { writeBytes(f.file(QStringLiteral("ini/boot.ini")), 4096); },
+                              [](const TestProgramFolder &f) {
+                                  return QStringLiteral("程序没有启动：启动设置文件 %1 无法读取，其内容不是设置。").arg(f.file(QStringLiteral("ini/boot.ini")));
+                              }};
+    QList<Case> cases = engine() == Engine::Postgres ? serverCases : fileCases;
+    cases << unreadableBoot;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cause);
+        TestProgramFolder folder(engine());
+        c.make(folder);
+        if (HasFatalFailure())
+            return;
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, c.told(folder))};
+        TDataModule1::Options options;
+        options.computerNo = QStringLiteral("TEST-PC");
+        TDataModule1 dm(folder.path(), options);
+        EXPECT_EQ(boxes.seenKinds(), QList<Dialogs::Kind>{Dialogs::Kind::ApplicationError});
+        EXPECT_FALSE(dm.usable());
+        // The engine's own words follow a sentence about what the engine met.
+        const bool ours = c.told(folder).startsWith(QStringLiteral("程序没有启动"));
+        EXPECT_EQ(boxes.seen().join(QString()).contains(QStringLiteral("（数据库的原文：")), !ours);
+    }
+    // A start-up file that is no settings starts nothing: no new local database.
+    TestProgramFolder folder(engine());
+    writeBytes(folder.file(QStringLiteral("ini/boot.ini")), 4096);
+    QFile::remove(folder.file(QStringLiteral("QUOM.mdb")));
+    ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "程序没有启动：启动设置文件")};
+    TDataModule1 dm(folder.path());
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
+}
+
+// A disk that fills and a file the program may not write, met by a save on
+// the embedded file: the staff are told which, not the engine's English.
+TEST_P(StartFailureTest, AFullDiskOrAReadOnlyFileIsToldWhatToCheck)
+{
+    if (engine() != Engine::Sqlite)
+        GTEST_SKIP() << "the server's disk and rights are the server's";
+    TestProgramFolder folder(engine());
+    {
+        TDataModule1::Options options;
+        options.computerNo = QStringLiteral("TEST-PC");
+        TDataModule1 started(folder.path(), options);
+        ASSERT_TRUE(started.usable()) << started.startupError().toStdString();
+    }
+    const QString file = folder.file(QStringLiteral("QUOM.mdb"));
+    const struct
+    {
+        const char *setting;
+        QString told;
+    } cases[] = {
+        {"pragma max_page_count = 1",
+         QStringLiteral("数据库文件 %1 所在的磁盘已满，数据库无法写入，本次操作没有完成。请清理该磁盘的空间后重试。").arg(file)},
+        {"pragma query_only = 1", QStringLiteral("程序不能读写数据库文件 %1 或它所在的文件夹。").arg(file)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        Connection writer(folder.params());
+        writer.exec(QString::fromLatin1(c.setting));
+        try {
+            Transaction tx(writer);
+            writer.exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values (?, ?, ?)"),
+                        {QStringLiteral("FULL-PC"), QStringLiteral("D"), QStringLiteral("门市1")});
+            writer.exec(QStringLiteral("create table quom_filler as select zeroblob(100000) as b"));
+            tx.commit();
+            ADD_FAILURE() << "nothing refused the write";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().startsWith(c.told)) << e.message().toStdString();
+        }
+    }
+}
+
+QUOM_INSTANTIATE_ENGINES(StartFailureTest);
 
 // The program's folder as the build lays it: the installation settings the
 // README names are there to be changed, readable by the shop's account only,
