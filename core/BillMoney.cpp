@@ -51,6 +51,13 @@ Money BillMoney::sum(const QList<Money> &amounts)
     return Money::fromUnits(int64_t(units));
 }
 
+bool BillMoneyInput::proposesAsBefore(const BillMoneyInput &o) const
+{
+    const auto total = [](const BillMoneyInput &in) { return in.amount ? *in.amount : BillMoney::sum(in.lines); };
+    return total(*this) == total(o) && deposit == o.deposit && walkIn == o.walkIn && balance == o.balance
+        && heldDeposits == o.heldDeposits;
+}
+
 Money BillMoney::owed(Money amount, Money deposit, Money paid, Money waiver)
 {
     return amount - deposit - paid - waiver;

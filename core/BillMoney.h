@@ -52,6 +52,12 @@ struct BillMoneyInput
     Money heldDeposits;
     // The member's credit limit; none: no verdict is asked for.
     std::optional<Money> limit;
+
+    // Whether the rule would propose the same payment from both: the same
+    // amount (however the lines make it up), deposit, customer and balance.
+    // The waiver writes off what the payment leaves and never moves it.
+    // Throws as BillMoney::sum.
+    bool proposesAsBefore(const BillMoneyInput &o) const;
 };
 
 // Every figure of a bill's money, derived in one place.

@@ -526,6 +526,7 @@ void TBillFrame::RzBitBtn7Click()
     RzEdit2->setText(QStringLiteral("0"));
     Closing = false;
     m_pending = nullptr;
+    m_paidBasis.reset();
     if (!m_rules.payment.waiverKept)
         CheckBox1->setChecked(false);
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})

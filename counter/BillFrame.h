@@ -245,7 +245,8 @@ protected:
     void startLine();
     // The bill's money worked out again from its lines and inputs, and
     // written into the header: the amount, this payment (the rule's default
-    // when proposePaid, else as it stands), the waiver. Throws
+    // when proposePaid or when an input it is proposed from changed since the
+    // last recompute, else as it stands), the waiver. Throws
     // std::out_of_range when the lines add up beyond what an amount holds.
     BillMoneyFigures recomputeMoney(bool proposePaid = false);
     // As recomputeMoney, a sum beyond range shown and the header left as it was; false then.
@@ -370,6 +371,9 @@ private:
     bool m_inFocusChange = false;
     QPointer<QWidget> m_keyTarget;     // the widget a key being handled was sent to
     BillMoneyFigures m_money;
+    // The inputs the payment was last worked out from on this bill; none
+    // before its first recompute.
+    std::optional<BillMoneyInput> m_paidBasis;
     Money m_heldDeposits;   // the deposits the continued customer's balance holds for his open orders
     QString m_cardCustomer;            // the customer whose points card the bill carries
 };

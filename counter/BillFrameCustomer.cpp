@@ -147,6 +147,10 @@ void TBillFrame::RzDBButtonEdit1Exit()
             RzEdit2->setText(QStringLiteral("0"));
         }
         customerEntered(custNo);
+        // Another customer pays another way: what was proposed for the one
+        // before is proposed again for him.
+        if (billOpen())
+            sumLines();
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));
     }

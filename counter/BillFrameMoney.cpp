@@ -52,8 +52,18 @@ BillMoneyFigures TBillFrame::recomputeMoney(bool proposePaid)
     // that is no amount stays as typed, for the save to refuse.
     QString error;
     const bool untaken = billOpen() && DBEdit::firstUntaken(Panel2, &error);
-    m_money = BillMoney::compute(moneyRule(), moneyInput(proposePaid));
+    BillMoneyInput in = moneyInput(proposePaid);
+    // A payment proposed for one customer, balance, set of lines, deposit or
+    // waiver is not the payment for another: the bill saved is what the rule
+    // proposes for what it names, unless the operator types the payment
+    // after the change.
+    if (!proposePaid && billOpen() && m_paidBasis && !m_paidBasis->proposesAsBefore(in)) {
+        proposePaid = true;
+        in = moneyInput(true);
+    }
+    m_money = BillMoney::compute(moneyRule(), in);
     if (billOpen()) {
+        m_paidBasis = in;
         if (m_rules.lines.grid)
             setHeader(QStringLiteral("out_s_amount"), QVariant::fromValue(m_money.amount));
         if (!untaken && (proposePaid || headerMoney(payField()) != m_money.paid))

@@ -1,10 +1,13 @@
 #include "CounterSchema.h"
 
+#include "masterdata/MasterSchema.h"
 #include "membership/MembershipSchema.h"
 #include "platform/db/Schema.h"
 
 void registerCounterSchema()
 {
+    // The bill windows look customers up through the master data's tables.
+    registerMasterdataSchema();
     registerMembershipSchema();
     Schema &schema = Schema::instance();
     if (!schema.claim(QStringLiteral("counter")))

@@ -172,14 +172,18 @@ protected:
     // ---- the counter -----------------------------------------------------
 
     // 直接取件: the lines, paid now as typed (as proposed when empty).
+    // The customer may be changed after the lines (`then`, in turn): the bill
+    // is saved for the last one named.
     QString pickUp(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines,
-                   const QString &paid = QString())
+                   const QString &paid = QString(), const QStringList &then = {})
     {
         TOutStockFront_FM w;
         show(w);
         customer(w, cust);
         for (const auto &[code, quantity] : lines)
             line(w, code, quantity);
+        for (const QString &next : then)
+            customer(w, next);
         if (!paid.isNull())
             type(w.DBEdit8, paid);
         const size_t mark = printed.size();

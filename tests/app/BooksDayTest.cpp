@@ -379,6 +379,17 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
         {"直接取件 walk-in", [&] {
              walkInSaleNo = pickUp("直接取件 walk-in", QStringLiteral("999999999"), {{"F7", "4"}});
          }},
+        {"直接取件 member to walk-in and back", [&] {
+             pickUp("直接取件 member to walk-in and back", QStringLiteral("M001"), {{"P5", "2"}}, QString(),
+                    {QStringLiteral("999999999"), QStringLiteral("M001")});
+         }},
+        {"直接取件 member to walk-in", [&] {
+             const QString no = pickUp("直接取件 member to walk-in", QStringLiteral("M001"), {{"P5", "2"}}, QString(),
+                                       {QStringLiteral("999999999")});
+             // No account holds a walk-in's debt: he pays the whole bill.
+             EXPECT_EQ(asMoney(stored("out_s_unpaid", no)), QStringLiteral("0.00"));
+             EXPECT_EQ(find(no)->taken.toString(), asMoney(stored("out_s_amount", no)));
+         }},
         {"前台销售 on account", [&] {
              pointOfSaleOnAccount("前台销售 on account", QStringLiteral("M002"), {{"F7", "2"}});
          }},

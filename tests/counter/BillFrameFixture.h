@@ -17,13 +17,13 @@
 
 #include "core/ReceiptPrinter.h"
 #include "counter/BillFrame.h"
-#include "membership/MembershipSchema.h"
+#include "counter/CounterSchema.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/report/ReportTemplate.h"
 #include "tests/core/BillStoreFixture.h"
 
-// A bill store with the membership tables, and a bill window worked as the
+// A bill store with the counter's tables, and a bill window worked as the
 // counter staff work it: keys to the focused field, codes typed and left
 // with Enter, lines entered through the grid. Receipts print into a list.
 class BillFrameTest : public BillStoreTest
@@ -31,7 +31,7 @@ class BillFrameTest : public BillStoreTest
 protected:
     void SetUp() override
     {
-        registerMembershipSchema();
+        registerCounterSchema();
         BillStoreTest::SetUp();
         if (HasFatalFailure())
             return;

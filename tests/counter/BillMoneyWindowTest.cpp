@@ -1,6 +1,7 @@
 #include <QCheckBox>
 
 #include "BillFrameFixture.h"
+#include "core/CustomerCodes.h"
 #include "counter/CashForm.h"
 #include "counter/OutStockFront.h"
 #include "counter/POSFront.h"
@@ -97,6 +98,41 @@ TEST_P(BillMoneyWindowTest, TheWaiverFollowsALineAddedAfterIt)
     EXPECT_EQ(left(), QStringLiteral("0.00"));
 }
 
+TEST_P(BillMoneyWindowTest, ThePaymentIsProposedAgainForTheCustomerNamedUnlessTypedAfterwards)
+{
+    setBalance("100");
+    TOutStockFront_FM &w = openPickUp();
+    customer(w, QStringLiteral("M001"));
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));   // 30.00, the balance pays
+    EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("0.00"));
+    // The walk-in holds no balance: he pays the whole bill, and back to the
+    // member the balance pays again, a payment typed before the change or not.
+    const struct { QString code; const char *paid, *owed; } steps[] = {
+        {CustomerCodes::walkIn(), "30.00", "0.00"},
+        {QStringLiteral("M001"), "0.00", "30.00"},
+        {CustomerCodes::walkIn(), "30.00", "0.00"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.code.toStdString());
+        typePaid(w, QStringLiteral("12"));
+        customer(w, step.code);
+        EXPECT_EQ(w.DBEdit8->text(), QLatin1String(step.paid));
+        EXPECT_EQ(w.DBEdit6->text(), QLatin1String(step.owed));
+    }
+    // Typed after the last change, the payment is the operator's.
+    customer(w, QStringLiteral("M001"));
+    typePaid(w, QStringLiteral("12"));
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header(w, "out_s_no");
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QStringLiteral("12.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QStringLiteral("18.00"));
+    EXPECT_EQ(left(), QStringLiteral("82.00"));
+}
+
 TEST_P(BillMoneyWindowTest, TheCashDialogAsksWhatTheWindowShowsAndTheWaiverFollowsIt)
 {
     DataModule1->UseCashBox = true;
@@ -158,16 +194,16 @@ TEST_P(BillMoneyWindowTest, TheCreditTestComesBeforeTheCashIsTaken)
     EXPECT_EQ(bills(), 0);
     EXPECT_TRUE(drawers.isEmpty());
     EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("10.00"));
-    // With the balance back, the balance pays it all: nothing to take in cash.
-    other.exec(QStringLiteral("update customer_master set LeftAmount = 220 where cust_no = 'M001'"));
+    // The payment is proposed again for the balance read: the cash takes what
+    // the balance no longer pays.
     {
-        ScriptedDialogs boxes{saved()};
+        ScriptedDialogs boxes{cash("14.00", "14"), saved()};
         key(Qt::Key_F9);
     }
     ASSERT_EQ(bills(), 1);
-    EXPECT_TRUE(drawers.isEmpty());
-    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", header(w, "out_s_no"))).toString(), QStringLiteral("0.00"));
-    EXPECT_EQ(left(), QStringLiteral("196.00"));
+    EXPECT_EQ(drawers.size(), 1);
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", header(w, "out_s_no"))).toString(), QStringLiteral("14.00"));
+    EXPECT_EQ(left(), QStringLiteral("0.00"));
 }
 
 TEST_P(BillMoneyWindowTest, ACardFollowsItsCustomer)
