@@ -1,5 +1,6 @@
 #include "BillBooking.h"
 
+#include <QHash>
 #include <QList>
 #include <algorithm>
 #include <numeric>
@@ -36,6 +37,19 @@ constexpr Counter Counters[] = {
     {"SignNum", Target::SlipQuantity, false},    {"UnCheckSignNum", Target::SlipQuantity, false},
     {"CheckSignNum", Target::SlipQuantity, false},
 };
+
+// A customer's money total as the shop calls it.
+QString totalName(const QString &column)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("consumeamount"), QStringLiteral("累计消费")},
+        {QStringLiteral("paidamount"), QStringLiteral("累计收款")},
+        {QStringLiteral("freeamount"), QStringLiteral("累计优惠")},
+        {QStringLiteral("leftamount"), QStringLiteral("余额")},
+        {QStringLiteral("cust_accounts"), QStringLiteral("帐户余额")},
+    };
+    return names.value(column.toLower(), column);
+}
 
 const Counter *findCounter(const QString &column)
 {
@@ -303,6 +317,28 @@ void BillBooking::lockInOrder(Connection &db, const QString &billNo, const QStri
 
 namespace {
 
+// Why a customer's totals were left unchanged: the customer is gone (no
+// failure when taking back), or a total would pass what an amount holds.
+void refuseTotals(Connection &db, const QString &billNo, const QString &customer,
+                  const QList<std::pair<const Counter *, Money>> &changes, bool booking)
+{
+    Dataset row(&db);
+    row.open(QStringLiteral("select * from customer_master where cust_no = ?"), {customer});
+    if (row.isEmpty()) {
+        if (booking)
+            throw DbError(QStringLiteral("单据 %1 无法记帐：客户 %2 不存在").arg(billNo, customer));
+        return;
+    }
+    for (const auto &[c, amount] : changes) {
+        const QString column = QLatin1String(c->column);
+        if ((row.asMoney(column) + amount).inRange())
+            continue;
+        throw BillBooking::Refused(
+            QStringLiteral("金额超出可记录的范围：客户 %1 的%2").arg(customer, totalName(column)));
+    }
+    throw DbError(QStringLiteral("单据 %1 无法记帐：客户 %2 的累计金额未能更新").arg(billNo, customer));
+}
+
 // Applies the bill's record to the rows it names, added (sign 1) or taken
 // back (-1). Every save and void goes in one order: the customers, then the
 // goods by code and line (their counters, their stock, the slips' open
@@ -338,20 +374,29 @@ void applyRecord(Connection &db, const QString &billNo, double sign)
         return billCustomer;
     };
 
-    // A customer's entries gathered into one statement.
+    // A customer's entries gathered into one statement. It changes his row
+    // only while every money total stays within what an amount holds; when
+    // it changes nothing, the row is read to tell why.
     QString customer;
     QStringList sets;
+    QStringList bounds;
     QVariantList values;
+    QVariantList boundValues;
+    QList<std::pair<const Counter *, Money>> moneyChanges;
     const auto flush = [&] {
         if (sets.isEmpty())
             return;
-        if (db.exec(QStringLiteral("update customer_master set %1 where cust_no = ?").arg(sets.join(QStringLiteral(", "))),
-                    values + QVariantList{customer})
-                == 0
-            && sign > 0)
-            throw DbError(QStringLiteral("单据 %1 无法记帐：客户 %2 不存在").arg(billNo, customer));
+        const QString where = bounds.isEmpty() ? QString() : QStringLiteral(" and ") + bounds.join(QStringLiteral(" and "));
+        if (db.exec(QStringLiteral("update customer_master set %1 where cust_no = ?%2")
+                        .arg(sets.join(QStringLiteral(", ")), where),
+                    values + QVariantList{customer} + boundValues)
+            == 0)
+            refuseTotals(db, billNo, customer, moneyChanges, sign > 0);
         sets.clear();
+        bounds.clear();
         values.clear();
+        boundValues.clear();
+        moneyChanges.clear();
     };
     for (entries.first(); !entries.eof(); entries.next()) {
         const QString column = entries.asString(QStringLiteral("Counter"));
@@ -371,6 +416,11 @@ void applyRecord(Connection &db, const QString &billNo, double sign)
             customer = owner;
             sets << QStringLiteral("%1 = coalesce(%1, 0) + ?").arg(QLatin1String(c->column));
             values << booked.value();
+            if (c->money) {
+                bounds << QStringLiteral("abs(round(coalesce(%1, 0) + ?, 4)) <= ?").arg(QLatin1String(c->column));
+                boundValues << booked.value() << QVariant::fromValue(Money::fromUnits(Money::Limit));
+                moneyChanges.append({c, booked.amount});
+            }
             continue;
         }
         flush();

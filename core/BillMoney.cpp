@@ -3,15 +3,6 @@
 #include <stdexcept>
 
 namespace {
-// What the amount columns and Money hold, the same bound Money sets on a product.
-constexpr long double UnitsLimit = 9.2e18L;
-
-[[noreturn]] void beyondRange(long double units)
-{
-    throw std::out_of_range(QStringLiteral("金额超出可记录的范围：%1")
-                                .arg(double(units / Money::Scale), 0, 'g', 15)
-                                .toStdString());
-}
 
 Money defaultPaid(const BillMoneyRule &rule, const BillMoneyInput &in, Money amount)
 {
@@ -42,13 +33,12 @@ Money defaultPaid(const BillMoneyRule &rule, const BillMoneyInput &in, Money amo
 
 Money BillMoney::sum(const QList<Money> &amounts)
 {
-    long double units = 0;
-    for (const Money &m : amounts) {
-        units += m.units();
-        if (units >= UnitsLimit || units <= -UnitsLimit)
-            beyondRange(units);
-    }
-    return Money::fromUnits(int64_t(units));
+    // Each amount is within the limit, so a running sum far below what the
+    // units hold is checked at each step.
+    Money total;
+    for (const Money &m : amounts)
+        total = (total + m.checked()).checked();
+    return total;
 }
 
 bool BillMoneyInput::proposesAsBefore(const BillMoneyInput &o) const
@@ -83,6 +73,10 @@ BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyIn
     f.balanceAfter = in.walkIn ? Money() : in.balance - f.onAccount;
     f.due = f.paid;
     f.wholeRest = (f.amount - in.deposit).rounded(2);
+    // A figure no bill or balance can hold is refused here, where every
+    // window's money is worked out, before the save proposes or books it.
+    for (const Money *figure : {&f.amount, &f.paid, &f.waiver, &f.onAccount, &f.owed, &f.balanceAfter, &f.wholeRest})
+        figure->checked();
     // What the member owes once the bill is booked, against his limit.
     if (rule.creditTest && !in.walkIn && in.limit && !(rule.paidInFullPasses && f.onAccount <= Money())
         && f.onAccount - in.balance > *in.limit)

@@ -76,8 +76,9 @@ struct BillMoneyFigures
 };
 
 namespace BillMoney {
-// Throws std::out_of_range with "金额超出可记录的范围：…" when the lines add up
-// to more than an amount holds.
+// Throws std::out_of_range with "金额超出可记录的范围：…" when a line, the
+// lines' sum, the payment or what the bill leaves on the account or the
+// balance is beyond what an amount holds (Money::Limit).
 BillMoneyFigures compute(const BillMoneyRule &rule, const BillMoneyInput &input);
 // The lines' sum, refused as a line beyond range is.
 Money sum(const QList<Money> &amounts);

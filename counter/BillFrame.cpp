@@ -95,6 +95,7 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
     connect(SpeedButton1, &QToolButton::clicked, this, &TBillFrame::SpeedButton1MouseUp);
     connect(DBGrid1, &DBGrid::editButtonClick, this, &TBillFrame::DBGrid1EditButtonClick);
     connect(ADOQuery2, &Dataset::newRecord, this, &TBillFrame::ADOQuery2NewRecord);
+    connect(ADOQuery2, &Dataset::currentChanged, this, [this] { m_lineStart = m_lineEntered = lineState(); });
     connect(ADOQuery2, &Dataset::valueChanged, this, [this] {
         if (ADOQuery2->state() == Dataset::State::Insert)
             m_lineTouched = true;

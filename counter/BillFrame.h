@@ -320,6 +320,15 @@ private:
     bool areaShown() const;
     void sizeQuantity(const QString &field);
     void lineAmount();
+    // The current line's values, to put it back as it was.
+    struct LineState
+    {
+        int row = -1;
+        QVector<QVariant> values;
+    };
+    LineState lineState() const;
+    // False when the state is of another line, or of none.
+    bool restoreLine(const LineState &state);
     // The line still being typed gets the quantity and amount Enter in its
     // cell would give it, so a line posted without its last Enter is right.
     void finishPendingLine();
@@ -367,6 +376,10 @@ private:
     bool m_paidShown = true;
     bool m_customerOk = false;         // the code in the customer field passed its entry
     bool m_lineTouched = false;        // the new line was typed in
+    // The current line when it was begun or reached, and at its last Enter
+    // that held: a value refused takes the line back to one of them.
+    LineState m_lineStart;
+    LineState m_lineEntered;
     bool m_checking = false;
     bool m_inFocusChange = false;
     QPointer<QWidget> m_keyTarget;     // the widget a key being handled was sent to

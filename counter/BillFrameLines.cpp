@@ -42,6 +42,7 @@ void TBillFrame::ADOQuery2NewRecord()
     if (!m_rules.lines.prices)
         ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money()));
     m_lineTouched = false;
+    m_lineStart = m_lineEntered = lineState();
     DBGrid1->setFocus();
     toLineColumn(QStringLiteral("out_s_good_no"));
 }
@@ -148,13 +149,15 @@ void TBillFrame::lineColumn(int column)
         // the Enter that completes the line always leaves it right.
         lineAmount();
     } catch (const std::out_of_range &e) {
-        // The value just typed gives an amount no bill can hold: it is taken
-        // back (the quantity, where it was not a factor), so that no line
-        // keeps an amount of the values before it.
+        // The value just typed gives an amount no bill can hold: the line
+        // goes back to what it was at its last Enter, so that no line keeps
+        // a quantity without the price typed with it.
         Dialogs::applicationError(errorText(e));
-        const bool factor = field == price || field == QLatin1String("out_s_num") || field == QLatin1String("out_s_discount");
-        ADOQuery2->setValue(factor ? field : QStringLiteral("out_s_num"), QVariant());
-        lineAmount();
+        if (!restoreLine(m_lineEntered)) {
+            const bool factor = field == price || field == QLatin1String("out_s_num") || field == QLatin1String("out_s_discount");
+            ADOQuery2->setValue(factor ? field : QStringLiteral("out_s_num"), QVariant());
+            lineAmount();
+        }
         DBGrid1->setSelectedIndex(column);
         return;
     }
@@ -186,15 +189,43 @@ void TBillFrame::lineColumn(int column)
         }
     }
     const int next = enterTarget(column);
-    if (next == column)
+    if (next == column) {
         endLine();
-    else
-        DBGrid1->setSelectedIndex(next);
+        return;
+    }
+    m_lineEntered = lineState();
+    DBGrid1->setSelectedIndex(next);
+}
+
+TBillFrame::LineState TBillFrame::lineState() const
+{
+    LineState state;
+    state.row = ADOQuery2->recNo();
+    if (state.row < 0)
+        return state;
+    for (int c = 0; c < ADOQuery2->fieldNames().size() && !ADOQuery2->isCalculated(c); ++c)
+        state.values << ADOQuery2->valueAt(state.row, c);
+    return state;
+}
+
+bool TBillFrame::restoreLine(const LineState &state)
+{
+    if (state.row < 0 || state.row != ADOQuery2->recNo() || state.values.size() > ADOQuery2->fieldNames().size())
+        return false;
+    ADOQuery2->edit();
+    for (int c = 0; c < state.values.size(); ++c)
+        ADOQuery2->setValue(ADOQuery2->fieldName(c), state.values[c]);
+    return true;
 }
 
 void TBillFrame::lineAmount()
 {
-    const Money unitPrice = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
+    // The price keeps the three decimals its column stores, and the amount
+    // is worked out from that price: what the bill shows and stores agree.
+    const Money typed = ADOQuery2->asMoney(QStringLiteral("out_s_price"));
+    const Money unitPrice = typed.rounded(3);
+    if (unitPrice != typed)
+        ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(unitPrice));
     const Money quantity = Money::fromDouble(ADOQuery2->asFloat(QStringLiteral("out_s_num")));
     const Money product = unitPrice.times(quantity);
     ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(product.rounded(2)));
@@ -258,14 +289,18 @@ void TBillFrame::endLine()
     }
     ADOQuery2->post();
     if (!sumLines(true)) {
-        // The line would take the bill beyond what an amount holds: its
-        // quantity is taken back, as a line beyond range is.
+        // The line would take the bill beyond what an amount holds: it goes
+        // back to what it was before it was entered (a new line to empty).
         ADOQuery2->edit();
-        ADOQuery2->setValue(QStringLiteral("out_s_num"), QVariant());
-        lineAmount();
+        if (!restoreLine(m_lineStart)) {
+            ADOQuery2->setValue(QStringLiteral("out_s_num"), QVariant());
+            lineAmount();
+        }
         ADOQuery2->post();
         sumLines();
-        toLineColumn(QStringLiteral("out_s_num"));
+        m_lineEntered = m_lineStart = lineState();
+        toLineColumn(ADOQuery2->asString(QStringLiteral("out_s_good_no")).isEmpty() ? QStringLiteral("out_s_good_no")
+                                                                                   : QStringLiteral("out_s_num"));
         return;
     }
     LastItemNo = lastLineNo();
@@ -312,7 +347,7 @@ QList<LineColumn> counterLineColumns()
         {.field = s("Unit"), .caption = s("单位"), .width = 60, .enter = s("out_s_num")},
         {.field = s("out_s_num"), .caption = s("数量"), .width = 70, .format = s("0.###"), .enter = s("out_s_price")},
         {.field = s("out_s_discount"), .caption = s("折扣"), .width = 60, .shown = false, .format = s("0.00")},
-        {.field = s("out_s_price"), .caption = s("实际单价"), .width = 80, .format = s("0.00"), .enter = s("out_s_price")},
+        {.field = s("out_s_price"), .caption = s("实际单价"), .width = 80, .format = s("0.00#"), .enter = s("out_s_price")},
         {.field = s("out_s_amount"), .caption = s("小计"), .width = 90, .editable = false, .format = s("0.00")},
     };
 }

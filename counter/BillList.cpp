@@ -77,7 +77,7 @@ BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListFo
         {"good_costprice", "定价", 70, "0.00"},
         {"out_s_num", "数量", 60, "0.###"},
         {"out_s_discount", "折扣", 60, "0.00"},
-        {"out_s_price", "实际单价", 70, "0.00"},
+        {"out_s_price", "实际单价", 70, "0.00#"},
         {"out_s_amount", "小计", 80, "0.00"},
     };
     if (rules.scoreColumn)

@@ -24,7 +24,7 @@ QList<LineColumn> settlementColumns()
             c.format = QStringLiteral("0.####");
             c.enter = QStringLiteral("out_s_amount");
         } else if (c.field == QLatin1String("out_s_price")) {
-            c = {.field = c.field, .caption = c.caption, .width = 80, .format = QStringLiteral("0.00")};
+            c = {.field = c.field, .caption = c.caption, .width = 80, .format = QStringLiteral("0.00#")};
         } else if (c.field == QLatin1String("out_s_amount")) {
             c = {.field = c.field, .caption = c.caption, .width = 90, .editable = false,
                  .format = QStringLiteral("0.00"), .enter = c.field};

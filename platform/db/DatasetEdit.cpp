@@ -220,20 +220,24 @@ QVariant Dataset::convertForField(int column, const QVariant &value) const
         return QVariant(m_types.value(column).isValid() ? m_types[column] : QMetaType::fromType<QString>());
     const QMetaType type = m_types.value(column);
     if (isNumberType(type)) {
-        if (type.id() == QMetaType::Double || type.id() == QMetaType::Float || type == QMetaType::fromType<Money>()) {
+        if (type == QMetaType::fromType<Money>()) {
+            // Read digit by digit: a double keeps no cent of an amount of
+            // fifteen digits. An amount no bill holds is refused as it is
+            // typed, like a text that is no number, rather than at the next sum.
+            Money m;
+            if (Money::tryParse(text, &m) && m.inRange())
+                return QVariant::fromValue(m);
+            bool number = false;
+            text.trimmed().toDouble(&number);   // only to tell which refusal it is
+            if (!number)
+                throw DbError(QStringLiteral("'%1' 不是有效的数值").arg(text));
+            throw DbError(QStringLiteral("金额超出可记录的范围：") + text.trimmed());
+        }
+        if (type.id() == QMetaType::Double || type.id() == QMetaType::Float) {
             bool ok = false;
             const double d = text.trimmed().toDouble(&ok);
             if (!ok)
                 throw DbError(QStringLiteral("'%1' 不是有效的数值").arg(text));
-            // An amount no amount holds is refused as it is typed, like a
-            // text that is no number, rather than at the next sum.
-            if (type == QMetaType::fromType<Money>()) {
-                try {
-                    Money::fromDouble(d);
-                } catch (const std::out_of_range &e) {
-                    throw DbError(QString::fromUtf8(e.what()));
-                }
-            }
             return d;
         }
         bool ok = false;

@@ -1,11 +1,20 @@
 #include "Money.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
 
 namespace {
+// A Money in a dataset's cell reads as a number and as its text, as the
+// engines' own numbers do.
+[[maybe_unused]] const bool convertible = [] {
+    QMetaType::registerConverter<Money, double>(&Money::toDouble);
+    QMetaType::registerConverter<Money, QString>([](const Money &m) { return m.toString(4); });
+    return true;
+}();
+
 int64_t roundToUnits(double value)
 {
     // Round half away from zero, after a nudge that absorbs binary noise
@@ -38,44 +47,61 @@ Money Money::fromDouble(double value)
 bool Money::tryParse(const QString &text, Money *out)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    int i = 0;
+    const qsizetype n = t.size();
+    qsizetype i = 0;
     bool negative = false;
-    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
-        negative = t[0] == QLatin1Char('-');
+    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
         ++i;
     }
-    int64_t whole = 0;
-    int digits = 0;
-    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
-        whole = whole * 10 + t[i].digitValue();
-        if (whole > INT64_MAX / Scale / 10)
+    // The digits without the point, and how many of them stand before it.
+    QVarLengthArray<char, 64> digits;
+    qsizetype point = -1;
+    for (; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digits.append(char(c - u'0'));
+        else if (c == u'.' && point < 0)
+            point = digits.size();
+        else
+            break;
+    }
+    if (digits.isEmpty())
+        return false;
+    if (point < 0)
+        point = digits.size();
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        bool down = false;
+        if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+            down = t[i] == QLatin1Char('-');
+            ++i;
+        }
+        qsizetype exponent = 0;
+        const qsizetype first = i;
+        for (; i < n && t[i].unicode() >= u'0' && t[i].unicode() <= u'9'; ++i)
+            exponent = std::min<qsizetype>(exponent * 10 + (t[i].unicode() - u'0'), 100000);
+        if (i == first)
+            return false;
+        point += down ? -exponent : exponent;
+    }
+    if (i != n)
+        return false;
+    // The digits down to the fourth decimal make the units; the next one rounds.
+    const qsizetype last = point + 4;
+    const auto digitAt = [&](qsizetype k) { return k >= 0 && k < digits.size() ? digits[k] : 0; };
+    __int128 units = 0;
+    for (qsizetype k = 0; k < last; ++k) {
+        units = units * 10 + digitAt(k);
+        if (units > INT64_MAX)
             return false;
     }
-    int64_t frac = 0;
-    int fracDigits = 0;
-    bool roundUp = false;
-    if (i < t.size() && t[i] == QLatin1Char('.')) {
-        ++i;
-        for (; i < t.size() && t[i].isDigit(); ++i) {
-            if (fracDigits < 4) {
-                frac = frac * 10 + t[i].digitValue();
-                ++fracDigits;
-            } else if (fracDigits == 4) {
-                roundUp = t[i].digitValue() >= 5;
-                ++fracDigits;
-            }
-            ++digits;
-        }
-    }
-    if (i != t.size() || digits == 0)
+    if (digitAt(last) >= 5)
+        ++units;
+    if (units > INT64_MAX)
         return false;
-    for (int k = std::min(fracDigits, 4); k < 4; ++k)
-        frac *= 10;
-    int64_t units = whole * Scale + frac + (roundUp ? 1 : 0);
     if (out)
-        *out = fromUnits(negative ? -units : units);
+        *out = fromUnits(negative ? -int64_t(units) : int64_t(units));
     return true;
 }
 
@@ -99,13 +125,6 @@ Money Money::fromVariant(const QVariant &value)
         const QString text = value.toString().trimmed();
         if (text.isEmpty())
             return {};
-        Money m;
-        if (tryParse(text, &m))
-            return m;
-        bool ok = false;
-        const double d = text.toDouble(&ok);   // exponent forms from the engines
-        if (ok)
-            return fromDouble(d);
         return parse(text);
     }
     case QMetaType::Int:
@@ -162,7 +181,22 @@ QString Money::toString(int decimals) const
 
 Money Money::operator*(double factor) const
 {
-    return fromDouble(toDouble() * factor);
+    const double product = toDouble() * factor;
+    if (!(std::abs(product) * Scale <= double(Limit)))
+        beyondRange(QString::number(product, 'f', 2));
+    return fromDouble(product).checked();
+}
+
+void Money::beyondRange(const QString &what)
+{
+    throw std::out_of_range((QStringLiteral("金额超出可记录的范围：") + what).toStdString());
+}
+
+Money Money::checked(const QString &what) const
+{
+    if (!inRange())
+        beyondRange(what.isEmpty() ? toString() : what);
+    return *this;
 }
 
 Money Money::times(Money factor) const
@@ -170,7 +204,14 @@ Money Money::times(Money factor) const
     // Both sides hold four decimals, so their product of units needs twice
     // the bits before the scale comes off.
     const __int128 units = __int128(m_units) * factor.m_units / Scale;
-    if (units >= __int128(UnitsLimit) || units <= -__int128(UnitsLimit))
-        beyondUnits(toDouble() * factor.toDouble());
+    if (units > Limit || units < -Limit) {
+        // Shown as the amount it would be, to the cent, though no Money holds it.
+        const __int128 cents = (units < 0 ? -units : units) / 100;
+        QString digits;
+        for (__int128 c = cents; c != 0 || digits.size() < 3; c /= 10)
+            digits.prepend(QChar(u'0' + int(c % 10)));
+        digits.insert(digits.size() - 2, QLatin1Char('.'));
+        beyondRange((units < 0 ? QStringLiteral("-") : QString()) + digits);
+    }
     return fromUnits(int64_t(units));
 }

@@ -13,12 +13,19 @@ class Money
 {
 public:
     static constexpr int64_t Scale = 10000;
+    // The most an amount, a bill or a member's total may be: 99,999,999,999.9999.
+    // Both engines keep it to the last decimal, the embedded one as a double
+    // (exact to four decimals only below 2^39), and sums of such amounts still
+    // fit the units many times over.
+    static constexpr int64_t Limit = 999'999'999'999'999;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(int64_t units) { Money m; m.m_units = units; return m; }
     static Money fromDouble(double value);
-    // Parses plain decimal text ("12", "-3.5", "0.0001"). Returns false on
-    // anything else, thousands separators included.
+    // Parses decimal text ("12", "-3.5", "0.0001", "1.5e3") digit by digit,
+    // rounded half away from zero to four decimals. Returns false on anything
+    // else, thousands separators included, and on text beyond what the units
+    // hold.
     static bool tryParse(const QString &text, Money *out);
     // As tryParse, but throws std::invalid_argument with the text on failure.
     static Money parse(const QString &text);
@@ -31,6 +38,12 @@ public:
     QString toString(int decimals = 2) const;
     Money rounded(int decimals) const;
     bool isZero() const { return m_units == 0; }
+    // Whether a bill may hold the amount (see Limit).
+    bool inRange() const { return m_units >= -Limit && m_units <= Limit; }
+    // The amount, or std::out_of_range with "金额超出可记录的范围：" and `what`
+    // (the amount itself when empty) where it is beyond Limit.
+    Money checked(const QString &what = QString()) const;
+    [[noreturn]] static void beyondRange(const QString &what);
 
     Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
     Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
@@ -38,10 +51,11 @@ public:
     Money &operator+=(Money o) { m_units += o.m_units; return *this; }
     Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
     // Price times quantity: quantities are floating point (areas, counts).
+    // Throws std::out_of_range beyond Limit.
     Money operator*(double factor) const;
     // Exact product of two amounts (a price and a quantity or a discount),
     // cut toward zero at the fourth decimal. Throws std::out_of_range where
-    // the product passes what the units hold.
+    // the product is beyond Limit.
     Money times(Money factor) const;
     auto operator<=>(const Money &) const = default;
 

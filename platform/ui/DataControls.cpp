@@ -105,6 +105,16 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(this, [this] { show(
             m_link.write(text);
         } catch (...) {
             // Half-typed numbers are kept as typed; the save checks them.
+            // Meanwhile the row holds no number for the box rather than the
+            // digits before the last: a figure worked out from those (a
+            // balance beyond what an amount holds) would be no figure shown.
+            const Dataset *d = m_link.dataset();
+            if (d && Dataset::isNumberType(d->fieldType(d->fieldIndex(m_link.field())))) {
+                try {
+                    m_link.write(QVariant());
+                } catch (...) {
+                }
+            }
         }
     });
 }

@@ -165,18 +165,39 @@ TEST(BillMoney, HeaderOnlyBillsTakeTheirAmountAndPayment)
     EXPECT_EQ(f.due.toString(), QStringLiteral("150.00"));
 }
 
-TEST(BillMoney, ASumBeyondWhatAnAmountHoldsIsRefusedNotWrappedRound)
+// Every figure a bill derives stays within what an amount holds, or the
+// bill is refused before anything proposes or books it.
+TEST(BillMoney, FiguresBeyondWhatAnAmountHoldsAreRefusedNotWrappedRound)
 {
-    const Money line = Money::fromUnits(500000000000000 * Money::Scale);   // 10 x 50,000,000,000,000
-    BillMoneyInput in;
-    in.lines = {line, line};
-    try {
-        BillMoney::compute(pointOfSale, in);
-        FAIL() << "a sum beyond range was taken";
-    } catch (const std::out_of_range &e) {
-        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("金额超出可记录的范围：1e+15"));
+    const Money half = m("60000000000");
+    const struct
+    {
+        const char *name;
+        BillMoneyRule rule;
+        BillMoneyInput in;
+        const char *message;
+    } cases[] = {
+        {"the lines' sum", pointOfSale, bill({"60000000000", "60000000000"}), "金额超出可记录的范围：120000000000.00"},
+        {"a line", pointOfSale, bill({"100000000000"}), "金额超出可记录的范围：100000000000.00"},
+        // The balance pays first: a debt adds to what is asked now.
+        {"the payment proposed", directPickUp, member(bill({"60000000000"}), "-60000000000"),
+         "金额超出可记录的范围：120000000000.00"},
+        {"the balance after", {PaidNow::AsTyped}, member(bill({"60000000000"}, "0"), "-60000000000"),
+         "金额超出可记录的范围：-120000000000.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            BillMoney::compute(c.rule, c.in);
+            ADD_FAILURE() << "a figure beyond range was taken";
+        } catch (const std::out_of_range &e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), QString::fromUtf8(c.message));
+        }
     }
-    EXPECT_EQ(BillMoney::sum({line, -line, line}), line);   // a sum within range is exact
+    // Up to the limit a bill is exact to the cent.
+    const Money most = m("99999999999.99");
+    EXPECT_EQ(BillMoney::compute(pointOfSale, bill({"39999999999.99", "60000000000"})).paid, most);
+    EXPECT_EQ(BillMoney::sum({half, -half, half}), half);
 }
 
 }

@@ -231,26 +231,143 @@ TEST_P(BillMoneyWindowTest, ACardFollowsItsCustomer)
     EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 20);
 }
 
-TEST_P(BillMoneyWindowTest, ASumBeyondWhatAnAmountHoldsIsRefusedAtItsLine)
+// The price a line stores is the one its amount is worked from, and the grid
+// shows its third decimal.
+TEST_P(BillMoneyWindowTest, APriceTypedFinerIsKeptAsTheAmountCountsIt)
 {
     TOutStockFront_FM &w = openPickUp();
-    line(w, QStringLiteral("P5"), QStringLiteral("10"), QStringLiteral("50000000000000"));
-    {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：1e+15")};
-        line(w, QStringLiteral("P5"), QStringLiteral("10"), QStringLiteral("50000000000000"));
+    const struct { const char *quantity, *typed, *shown, *price, *amount; } cases[] = {
+        {"1000", "0.0005", "0.001", "0.0010", "1.00"},
+        {"100", "1.2345", "1.235", "1.2350", "123.50"},
+        {"3", "2.5", "2.50", "2.5000", "7.50"},
+        {"2", "0.0004", "0.00", "0.0000", "0.00"},
+    };
+    const int amount = w.ADOQuery2->fieldIndex(QStringLiteral("out_s_amount"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].typed);
+        line(w, QStringLiteral("P5"), QLatin1String(cases[i].quantity), QLatin1String(cases[i].typed));
+        EXPECT_EQ(w.DBGrid1->cellText(i, TBillFrame::ColPrice), QLatin1String(cases[i].shown));
+        EXPECT_EQ(Money::fromVariant(w.ADOQuery2->valueAt(i, amount)).toString(), QLatin1String(cases[i].amount));
     }
-    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
-    EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("500000000000000.00"));
-    cell(w, TBillFrame::ColNum, QStringLiteral("1"));
-    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     {
         ScriptedDialogs boxes{saved()};
         key(Qt::Key_F10);
     }
     ASSERT_EQ(bills(), 1);
-    EXPECT_EQ(Money::fromVariant(stored("out_s_amount", header(w, "out_s_no"))).toString(),
-              QStringLiteral("550000000000000.00"));
+    const QString no = header(w, "out_s_no");
+    EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("132.00"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].typed);
+        const QVariantList key{no, QString::number(i + 1)};
+        const QString where = QStringLiteral(" from out_stock_item where out_s_no = ? and out_s_item_no = ?");
+        EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select out_s_price") + where, key)).toString(4),
+                  QLatin1String(cases[i].price));
+        EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select out_s_amount") + where, key)).toString(),
+                  QLatin1String(cases[i].amount));
+    }
+}
+
+// Up to the most a bill holds every cent is kept, on the way in and stored;
+// a line that would take the bill beyond it goes back to the empty line it was.
+TEST_P(BillMoneyWindowTest, AmountsUpToWhatABillHoldsAreKeptToTheCent)
+{
+    TOutStockFront_FM &w = openPickUp();
+    line(w, QStringLiteral("P5"), QStringLiteral("1"), QStringLiteral("60000000000"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：120000000000.00")};
+        line(w, QStringLiteral("P5"), QStringLiteral("1"), QStringLiteral("60000000000"));
+    }
+    EXPECT_EQ(w.ADOQuery2->recNo(), 1);
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_good_no")), QString());
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+    EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("60000000000.00"));
+    line(w, QStringLiteral("P5"), QStringLiteral("1"), QStringLiteral("39999999999.99"));
+    EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("99999999999.99"));
+    EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("99999999999.99"));   // the payment proposed
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    const QString no = header(w, "out_s_no");
+    EXPECT_EQ(Money::fromVariant(stored("out_s_amount", no)).toString(), QStringLiteral("99999999999.99"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QStringLiteral("99999999999.99"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {no}), 2);
+}
+
+// A price no bill holds is refused as it is typed; one whose product with
+// the quantity no bill holds is refused at Enter, and the line is as it was
+// at the Enter before: its quantity never stays without its price.
+TEST_P(BillMoneyWindowTest, ALineBeyondWhatABillHoldsIsTakenBackToWhatItWas)
+{
+    TOutStockFront_FM &w = openPickUp();
+    if (w.ADOQuery2->state() != Dataset::State::Insert)
+        QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+    cell(w, TBillFrame::ColGoodsNo, QStringLiteral("P5"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    cell(w, TBillFrame::ColNum, QStringLiteral("100000"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
+    QAbstractItemModel *grid = w.DBGrid1->model();
+    for (const char *typed : {"98765432109876.55", "90000000000000"}) {
+        SCOPED_TRACE(typed);
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle,
+                                             QStringLiteral("金额超出可记录的范围：") + QLatin1String(typed))};
+        EXPECT_FALSE(grid->setData(grid->index(0, TBillFrame::ColPrice), QLatin1String(typed)));
+    }
+    EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColPrice), QStringLiteral("15.00"));
+    cell(w, TBillFrame::ColPrice, QStringLiteral("9000000"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：900000000000.00")};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
+    EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColPrice), QStringLiteral("15.00"));
+    EXPECT_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 100000);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    if (w.DBGrid1->SelectedIndex() == TBillFrame::ColAmount)
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(money(w, "out_s_amount"), QStringLiteral("1500000.00"));
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    const QString no = header(w, "out_s_no");
+    EXPECT_EQ(number(QStringLiteral("select out_s_num from out_stock_item where out_s_no = ?"), {no}), 100000);
+    EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select out_s_price from out_stock_item where out_s_no = ?"),
+                                             {no}))
+                  .toString(),
+              QStringLiteral("15.00"));
+}
+
+// A member's totals stay within what an amount holds: the save that would
+// take one beyond is refused whole, and the bill stays to be put right.
+TEST_P(BillMoneyWindowTest, AMemberTotalBeyondWhatAnAmountHoldsRefusesTheSave)
+{
+    const struct { const char *column, *stored, *paid, *message; } cases[] = {
+        {"ConsumeAmount", "99999999990", "0", "金额超出可记录的范围：客户 M001 的累计消费"},
+        {"PaidAmount", "99999999990", "15", "金额超出可记录的范围：客户 M001 的累计收款"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        setBalance("20");
+        db().exec(QStringLiteral("update customer_master set ConsumeAmount = 100, PaidAmount = 80 where cust_no = 'M001'"));
+        db().exec(QStringLiteral("update customer_master set %1 = ? where cust_no = 'M001'").arg(QLatin1String(c.column)),
+                  {QLatin1String(c.stored)});
+        TOutStockFront_FM &w = openPickUp();
+        customer(w, QStringLiteral("M001"));
+        line(w, QStringLiteral("P5"), QStringLiteral("1"));   // 15.00
+        typePaid(w, QLatin1String(c.paid));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, c.message)};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(bills(), 0);
+        EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+        EXPECT_EQ(amount(c.column, QStringLiteral("M001")), Money::parse(QLatin1String(c.stored)).toString());
+    }
 }
 
 TEST_P(BillMoneyWindowTest, APaymentTypedFinerThanCentsIsShownRoundedOrRefused)

@@ -211,7 +211,7 @@ TEST_P(MoneyInTest, AnAmountNoBillHoldsIsRefusedAtTheSaveAndTheNextOneStoredOnce
     customer(QStringLiteral("M001"));
     typeAmount(QStringLiteral("99999999999999999"));
     {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "金额超出可记录的范围：1e+17")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "金额超出可记录的范围：99999999999999999")};
         key(Qt::Key_F10);
     }
     EXPECT_EQ(QApplication::focusWidget(), w.DBEdit9);

@@ -674,3 +674,49 @@ TEST_P(DatasetTest, CalculatedFieldChangesWithTheFieldsItReads)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(q.asInteger(QStringLiteral("twice")), 42);
 }
+
+// An amount typed into a money field goes to the database and back without
+// passing through a double, up to the most a bill holds; beyond it, or not a
+// number, it is refused as it is typed and the field keeps what it had.
+TEST_P(DatasetTest, AmountsTypedAreReadDigitByDigitAndStoredExactly)
+{
+    Dataset q(db.get());
+    q.setUpdateTable(QStringLiteral("Sample"), {QStringLiteral("code")});
+    q.setFieldType(QStringLiteral("amount"), QMetaType::fromType<Money>());
+    q.open(QStringLiteral("select * from Sample where 1 = 0"));
+    const struct { const char *typed, *kept; } taken[] = {
+        {"99999999999.9999", "99999999999.9999"}, {"-99999999999.9999", "-99999999999.9999"},
+        {"98765432109.87", "98765432109.8700"}, {"1.23456", "1.2346"}, {"2.5e3", "2500.0000"},
+    };
+    int n = 0;
+    for (const auto &c : taken) {
+        SCOPED_TRACE(c.typed);
+        q.append();
+        q.setValue(QStringLiteral("code"), QString::number(++n));
+        q.setValue(QStringLiteral("amount"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(q.asMoney(QStringLiteral("amount")).toString(4), QLatin1String(c.kept));
+        q.post();
+        EXPECT_EQ(Money::fromVariant(db->scalar(QStringLiteral("select amount from Sample where code = ?"),
+                                                {QString::number(n)}))
+                      .toString(4),
+                  QLatin1String(c.kept));
+    }
+    const struct { const char *typed, *error; } refused[] = {
+        {"100000000000", "金额超出可记录的范围：100000000000"},
+        {"98765432109876.55", "金额超出可记录的范围：98765432109876.55"},
+        {"9e13", "金额超出可记录的范围：9e13"},
+        {"12元", "'12元' 不是有效的数值"},
+    };
+    q.edit();
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        try {
+            q.setValue(QStringLiteral("amount"), QString::fromUtf8(c.typed));
+            ADD_FAILURE() << "taken";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
+        }
+        EXPECT_EQ(q.asMoney(QStringLiteral("amount")).toString(4), QStringLiteral("2500.0000"));
+    }
+    q.cancel();
+}
