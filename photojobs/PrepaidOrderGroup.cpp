@@ -97,7 +97,7 @@ bool PrepaidOrderGroup::appendWork(TBillFrame &bill, const QString &orderNo,
         if (price) {
             const Money unit = price(roll.goodsNo);
             lines.setValue(QStringLiteral("out_s_price"), QVariant::fromValue(unit));
-            lines.setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(unit * std::nearbyint(roll.num)));
+            lines.setValue(QStringLiteral("out_s_amount"), QVariant::fromValue((unit * std::nearbyint(roll.num)).rounded(2)));
         }
         lines.post();
     }

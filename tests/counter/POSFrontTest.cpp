@@ -267,8 +267,10 @@ TEST_P(POSFrontTest, AnAmountBeyondWhatABillHoldsIsRefusedAtItsLineAndTakenBack)
         ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "金额超出可记录的范围：")};
         line(QStringLiteral("P5"), QStringLiteral("99999999"), QStringLiteral("99999999"));
     }
+    // The line is as it was at the Enter before: the list price with the quantity.
     EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColPrice);
-    EXPECT_EQ(w.DBGrid1->cellText(1, TBillFrame::ColPrice), QString());
+    EXPECT_EQ(w.DBGrid1->cellText(1, TBillFrame::ColPrice), QStringLiteral("15.00"));
+    EXPECT_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 99999999);
     cell(TBillFrame::ColPrice, QStringLiteral("10"));
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     {
