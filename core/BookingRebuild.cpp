@@ -165,6 +165,11 @@ QString assignments(const QStringList &counters, const QString &source = QString
 }
 }
 
+// The sums below walk the booking rows and look up each one's bill and
+// counter row (or member) by key. Left to choose, the embedded engine walked
+// every counter row or member and for each every live bill: a month's shop
+// took half an hour. "cross join" holds it to the order written; the server
+// plans it as any join.
 void BookingRebuild::setStockCounters(Connection &db)
 {
     db.exec(QStringLiteral("update GoodsCheck set %1").arg(assignments(StockCounters)));
@@ -172,9 +177,9 @@ void BookingRebuild::setStockCounters(Connection &db)
     const QString columns = sums(StockCounters, "Quantity", params);
     params += QVariantList(StockCounters.cbegin(), StockCounters.cend());
     db.exec(QStringLiteral("update GoodsCheck set %1 from (select g.Good_no as good, g.[Position] as site, %2 "
-                           "from out_stock_booking b join out_stock o on o.out_s_no = b.out_s_no "
-                           "join GoodsCheck g on g.Good_no = b.Good_no and g.[Position] = b.[Position] "
-                           "where %3 and b.Counter in (%4) group by g.Good_no, g.[Position]) t "
+                           "from out_stock_booking b cross join out_stock o cross join GoodsCheck g "
+                           "where o.out_s_no = b.out_s_no and g.Good_no = b.Good_no and g.[Position] = b.[Position] "
+                           "and %3 and b.Counter in (%4) group by g.Good_no, g.[Position]) t "
                            "where GoodsCheck.Good_no = t.good and GoodsCheck.[Position] = t.site")
                 .arg(assignments(StockCounters, QStringLiteral("t")), columns, Live,
                      placeholders(StockCounters.size())),
@@ -195,9 +200,9 @@ void BookingRebuild::setCustomerTotals(Connection &db, const QString &pointsSpen
     params += QVariantList(counted.cbegin(), counted.cend());
     params << CustomerCodes::walkIn();
     db.exec(QStringLiteral("update customer_master set %1 from (select c.cust_no as cust, %2, %3 "
-                           "from out_stock_booking b join out_stock o on o.out_s_no = b.out_s_no "
-                           "join customer_master c on c.cust_no = coalesce(b.Cust_no, o.out_s_cust_no) "
-                           "where %4 and b.Counter in (%5) and c.cust_no <> ? group by c.cust_no) t "
+                           "from out_stock_booking b cross join out_stock o cross join customer_master c "
+                           "where o.out_s_no = b.out_s_no and c.cust_no = coalesce(b.Cust_no, o.out_s_cust_no) "
+                           "and %4 and b.Counter in (%5) and c.cust_no <> ? group by c.cust_no) t "
                            "where customer_master.cust_no = t.cust")
                 .arg(assignments(counted, QStringLiteral("t")), money, points, Live, placeholders(counted.size())),
             params);
