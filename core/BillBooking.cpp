@@ -206,7 +206,8 @@ Change negated(Change c)
 
 // The bill's entries beyond the one definition, by the profile: the
 // point-of-sale goods stock and account, and the slips' open quantities.
-// Only rows that exist get an entry.
+// Only rows that exist get an entry, each looked up apart as the entries'
+// counter rows are (BookingRebuild::record).
 void recordExtras(Connection &db, const QString &billNo, BookingProfile profile)
 {
     const QString next = QStringLiteral("(select max(k.BookNo) from out_stock_booking k where k.out_s_no = ?)");
@@ -227,10 +228,11 @@ void recordExtras(Connection &db, const QString &billNo, BookingProfile profile)
         db.exec(QStringLiteral("insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Quantity, Amount) "
                                "select o.out_s_no, %1 + 1, ?, ?, 0, round(o.out_s_unpaid, 2) from out_stock o "
                                "where o.out_s_no = ? and round(o.out_s_unpaid, 2) <> 0 and exists "
-                               "(select 1 from customer_master c where c.cust_no = o.out_s_cust_no)")
+                               "(select 1 from customer_master c where c.cust_no = o.out_s_cust_no limit 1 offset 0)")
                     .arg(next),
                 {billNo, BillBooking::profileName(profile), QStringLiteral("cust_accounts"), billNo});
-        perLine("good_stock", "-e.qty", QStringLiteral("exists (select 1 from good_master g where g.good_no = e.good)"));
+        perLine("good_stock", "-e.qty",
+                QStringLiteral("exists (select 1 from good_master g where g.good_no = e.good limit 1 offset 0)"));
         break;
     case BookingProfile::Slip:
         perLine("SignNum", "e.qty", QStringLiteral("1 = 1"));
@@ -242,7 +244,7 @@ void recordExtras(Connection &db, const QString &billNo, BookingProfile profile)
         for (const char *column : {"CheckSignNum", "UnCheckSignNum"})
             perLine(column, column[0] == 'C' ? "e.qty" : "-e.qty",
                     QStringLiteral("exists (select 1 from CustomerSign s where s.CustomerNo = e.cust "
-                                   "and s.GoodsNo = e.good)"));
+                                   "and s.GoodsNo = e.good limit 1 offset 0)"));
         break;
     default:
         break;

@@ -78,14 +78,18 @@ Entries entries(const QString &billCondition, const QVariantList &conditionParam
         params << counter << conditionParams;
         params += QVariantList(kinds.cbegin(), kinds.cend());
     }
-    const QString member = QStringLiteral("%1 <> ? and exists (select 1 from customer_master c where c.cust_no = %1)");
+    // For one bill the member is looked up apart too, as the counter rows
+    // are: taken into the join, he cost 0.6 ms of planning in each money and
+    // points select.
+    const QString member =
+        QStringLiteral("%1 <> ? and exists (select 1 from customer_master c where c.cust_no = %1%2)");
     for (int i = 0; i < MoneyTotals.size(); ++i) {
         // Rounded to the totals' decimals, so both engines book the same
         // and a void takes back exactly that.
         selects << QStringLiteral("select o.out_s_no, %1, cast(? as varchar(20)), null, null, null, 0, round(%2, 2), null "
                                   "from out_stock o where %3 and round(%2, 2) <> 0 and %4")
                        .arg(QString::number(1 + i), moneyOf(MoneyTotals[i]), bills,
-                            member.arg(QStringLiteral("o.out_s_cust_no")));
+                            member.arg(QStringLiteral("o.out_s_cust_no"), apart));
         params << MoneyTotals[i] << conditionParams << CustomerCodes::walkIn();
     }
     // A bill's points go to the member it names, once; a walk-in bill's
@@ -95,7 +99,7 @@ Entries entries(const QString &billCondition, const QVariantList &conditionParam
                                   "from out_stock o join (select si.out_s_no as no, sum(si.Score) as points "
                                   "from out_stock o join out_stock_item si on si.out_s_no = o.out_s_no where %2 "
                                   "group by si.out_s_no) p on p.no = o.out_s_no where %2 and p.points <> 0 and %3")
-                       .arg(QString::number(10 + i), bills, member.arg(QStringLiteral("o.out_s_cust_no")));
+                       .arg(QString::number(10 + i), bills, member.arg(QStringLiteral("o.out_s_cust_no"), apart));
         params << PointTotals[i] << conditionParams << conditionParams << CustomerCodes::walkIn();
     }
     return {selects.join(QStringLiteral(" union all ")), params};
@@ -132,7 +136,7 @@ void BookingRebuild::rebook(Connection &db)
                                           "join out_stock_item i on i.out_s_no = o.out_s_no where %1 "
                                           "and i.out_s_num <> 0 and o.out_s_type in (%2)")
                                .arg(Live, placeholders(moving.size())),
-                           QVariantList(moving.cbegin(), moving.cend()));
+                           QVariantList(moving.cbegin(), moving.cend()), GoodsCheckSql::Pairs::Many);
     record(db, QStringLiteral("1 = 1"), {}, QStringLiteral("Rebuild"));
     // A bill nothing had booked (an older database's) is booked now: a void
     // takes back what it counts for.

@@ -5,13 +5,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 
-void GoodsCheckSql::addRows(Connection &db, const QString &pairs, const QVariantList &params)
+void GoodsCheckSql::addRows(Connection &db, const QString &pairs, const QVariantList &params, Pairs count)
 {
+    const QString apart = count == Pairs::Few ? QStringLiteral(" limit 1 offset 0") : QString();
     const QString missing =
         QStringLiteral("select distinct p.good, p.site from (%1) p where p.site is not null and p.site <> '' "
-                       "and exists (select 1 from good_master g where g.good_no = p.good) and not exists "
-                       "(select 1 from GoodsCheck c where c.Good_no = p.good and c.[Position] = p.site)")
-            .arg(pairs);
+                       "and exists (select 1 from good_master g where g.good_no = p.good%2) and not exists "
+                       "(select 1 from GoodsCheck c where c.Good_no = p.good and c.[Position] = p.site%2)")
+            .arg(pairs, apart);
     // Nearly always every row is there: the record is summed only for a row to make.
     if (db.scalar(QStringLiteral("select count(*) from (%1) m").arg(missing), params).toInt() == 0)
         return;
@@ -41,7 +42,8 @@ void GoodsCheckSql::addRow(Connection &db, const QString &goodNo, const QString 
 
 void GoodsCheckSql::addMissing(Connection &db, const QString &site)
 {
-    addRows(db, QStringLiteral("select good_no as good, cast(? as varchar(50)) as site from good_master"), {site});
+    addRows(db, QStringLiteral("select good_no as good, cast(? as varchar(50)) as site from good_master"), {site},
+            Pairs::Many);
 }
 
 void GoodsCheckSql::addMissingEverywhere(Connection &db)

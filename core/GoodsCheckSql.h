@@ -15,7 +15,15 @@ namespace GoodsCheckSql {
 // clearing, or made for a site after its first documents, counts them.
 // Counters making the same rows together is no failure, and rows that exist
 // are never touched.
-void addRows(Connection &db, const QString &pairs, const QVariantList &params);
+//
+// The pairs of one bill or one goods item are few: each is looked up by its
+// keys, in a plan of its own. Taken into a join, the server's planner weighed
+// the goods most common among the pairs' lines against those of the goods and
+// the counter rows, pair by pair, at each planning of a save's statement (14
+// ms at the first save of a session). Many pairs (every goods item at a site,
+// every bill) are cheaper joined, and planned once.
+enum class Pairs { Few, Many };
+void addRows(Connection &db, const QString &pairs, const QVariantList &params, Pairs count = Pairs::Few);
 void addRow(Connection &db, const QString &goodNo, const QString &site);
 // A counter row at the site for every goods item that has none.
 void addMissing(Connection &db, const QString &site);

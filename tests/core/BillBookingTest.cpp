@@ -4,6 +4,7 @@
 
 #include "BillStoreFixture.h"
 #include "RebuildBooks.h"
+#include "WholeReads.h"
 #include "core/BillBooking.h"
 #include "core/BookingRebuild.h"
 #include "platform/db/Dataset.h"
@@ -142,6 +143,58 @@ TEST_P(BillBookingTest, EachKindBooksWhatTheRebuildCountsAndUnbookingRestoresIt)
         EXPECT_EQ(show(changes(start, snapshot())), std::string());
         db().exec(QStringLiteral("update out_stock set [Delete] = 'Offline' where out_s_no = ?"), {no});
     }
+}
+
+// A save books one bill: the server plans each of its statements anew at
+// the first saves of a session. A look-up of the counter row, goods item or
+// member of the bill's lines taken into the statement's join made the planner
+// weigh the commonest values of both tables against each other, pair by pair
+// (14 ms for the check of the counter rows alone on a month's shop): each is
+// looked up apart, under a subplan of its own.
+TEST_P(BillBookingTest, OneBillsLinesLookUpTheirRowsApartOnTheServer)
+{
+    if (engine() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded engine compiles a statement without weighing its tables' values";
+    // G3 has no counter row at the site: the booking makes it first.
+    db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_stock) values ('G3', 'G3', 0)"));
+    addSaleBill(QStringLiteral("DG20260301001"), QStringLiteral("M001"));
+    addLine(QStringLiteral("DG20260301001"), QStringLiteral("00004"), QStringLiteral("G3"), 1);
+    QList<std::pair<QString, QVariantList>> ran;
+    db().setStatementObserver([&ran](const QString &sql, const QVariantList &params) {
+        const QString text = sql.trimmed().toLower();
+        if (text.startsWith(QLatin1String("select")) || text.startsWith(QLatin1String("insert")))
+            ran.append({sql, params});
+    });
+    BillBooking::book(db(), QStringLiteral("DG20260301001"), BookingProfile::PointOfSale);
+    db().setStatementObserver({});
+    ASSERT_EQ(goodsCounter("PosNum", QStringLiteral("G3")), 1.0);
+
+    static const QRegularExpression lines(QStringLiteral(" on (out_stock|out_stock_item) "));
+    static const QRegularExpression lookUp(QStringLiteral("Scan .* on (goodscheck|good_master|customer_master) "));
+    QSqlQuery q(db().database());
+    int checked = 0;
+    for (const auto &[sql, params] : ran) {
+        QString error;
+        const QStringList plan = serverPlan(q, sql, params, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString() << "\n" << sql.toStdString();
+        if (!plan.join(QLatin1Char('\n')).contains(lines))
+            continue;
+        ++checked;
+        // The indents of the subplans the step is in.
+        QList<qsizetype> subplans;
+        for (const QString &step : plan) {
+            const qsizetype indent = step.size() - QStringView(step).trimmed().size();
+            while (!subplans.isEmpty() && indent <= subplans.last())
+                subplans.removeLast();
+            if (step.trimmed().startsWith(QLatin1String("SubPlan")))
+                subplans << indent;
+            else if (subplans.isEmpty() && (step + QLatin1Char(' ')).contains(lookUp))
+                ADD_FAILURE() << "joined: " << step.toStdString() << "\n" << plan.join(QLatin1Char('\n')).toStdString()
+                              << "\n" << sql.toStdString();
+        }
+    }
+    // The check of the counter rows, the rows' making and the record.
+    EXPECT_GE(checked, 3);
 }
 
 TEST_P(BillBookingTest, TheRebuildChangesNothingAfterSavesVoidsAndRebookings)

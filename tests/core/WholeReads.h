@@ -28,6 +28,32 @@ inline QStringList planSteps(Connection &db, const QString &sql, const QVariantL
     return out;
 }
 
+// The server's plan of a statement with its values, one line a step, indented
+// as the server shows it; empty with `error` set where it cannot explain it.
+// The server cannot prepare an explain: the values go into its text, each a
+// literal of the type the server infers.
+inline QStringList serverPlan(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
+{
+    QString text = QStringLiteral("explain (costs off) ") + sql;
+    for (const QVariant &p : params) {
+        const QString value = p.typeId() == QMetaType::QDateTime
+            ? p.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            : p.toString();
+        text.replace(text.indexOf(QLatin1Char('?')), 1,
+                     QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''"))
+                         + QLatin1Char('\''));
+    }
+    QStringList steps;
+    if (!q.exec(text)) {
+        if (error)
+            *error = q.lastError().text();
+        return {};
+    }
+    while (q.next())
+        steps << q.value(q.record().count() - 1).toString();
+    return steps;
+}
+
 // The statements a call runs that read a table of the database whole, each
 // with the step of its plan that does: what a look-up costs on a shop of ten
 // years, told without timing it. The server is asked with its sequential
@@ -51,21 +77,8 @@ inline QStringList wholeReads(Connection &db, const std::function<void()> &call)
         QStringList steps;
         QString error;
         if (server) {
-            // The server cannot prepare an explain: the test's own values go
-            // into its text, each a literal of the type the server infers.
-            QString text = QStringLiteral("explain ") + sql;
-            for (const QVariant &p : params) {
-                const QString value = p.typeId() == QMetaType::QDateTime
-                    ? p.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                    : p.toString();
-                text.replace(text.indexOf(QLatin1Char('?')), 1,
-                             QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''"))
-                                 + QLatin1Char('\''));
-            }
-            if (!q.exec(text))
-                error = q.lastError().text();
-            while (q.next())
-                steps << q.value(q.record().count() - 1).toString().trimmed();
+            for (const QString &step : serverPlan(q, sql, params, &error))
+                steps << step.trimmed();
         } else {
             steps = planSteps(db, sql, params, &error);
         }
