@@ -192,6 +192,9 @@ private:
     bool execWatched(class QSqlQuery &query, bool widens);
     bool runWatched(class SqliteStatement &statement, const QVariantList &values, bool widens);
     bool schemaMoved();
+    // Whether a select's result takes every column of a table ("select *",
+    // "t.*"): the only reads whose rows widen when another program adds a column.
+    static bool readsEveryColumn(const QString &sql);
     static int refuseWhileWatched(void *watch, int, const char *, const char *, const char *, const char *);
     DbError failure(const class QSqlError &error);
     // The server's session the kept statements share, made at the first.

@@ -455,9 +455,10 @@ TEST_P(StartFailureTest, AFullDiskOrAReadOnlyFileIsToldWhatToCheck)
         writer.exec(QString::fromLatin1(c.setting));
         try {
             Transaction tx(writer);
-            writer.exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) values (?, ?, ?)"),
-                        {QStringLiteral("FULL-PC"), QStringLiteral("D"), QStringLiteral("门市1")});
-            writer.exec(QStringLiteral("create table quom_filler as select zeroblob(100000) as b"));
+            // Counters enough to need pages the file does not have.
+            writer.exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) "
+                                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                                       "select printf('FULL-PC-%04d-%s', i, hex(randomblob(16))), 'D', '门市1' from n"));
             tx.commit();
             ADD_FAILURE() << "nothing refused the write";
         } catch (const DbError &e) {
