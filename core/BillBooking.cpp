@@ -8,7 +8,6 @@
 #include "BookingRebuild.h"
 #include "CustomerCodes.h"
 #include "GoodsCheckSql.h"
-#include "StockKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -179,22 +178,6 @@ void refuseBeyondOpen(Connection &db, const QString &billNo, bool settlement)
     throw BillBooking::Refused(QStringLiteral("签单 %1 的商品 %2 已经结帐，未结数量 %3 少于签单数量 %4，不能退单！\n"
                                               "请先退掉该商品的签单结帐单据。")
                                    .arg(billNo, good, open, taken));
-}
-
-// The bill's goods that move stock, each at the bill's site: their counter
-// rows are made before the booking counts on them.
-void addCounterRows(Connection &db, const QString &billNo)
-{
-    const QStringList kinds = StockKinds::moving();
-    QStringList marks;
-    for (qsizetype i = 0; i < kinds.size(); ++i)
-        marks << QStringLiteral("?");
-    GoodsCheckSql::addRows(db,
-                           QStringLiteral("select i.out_s_good_no as good, o.[Position] as site from out_stock o "
-                                          "join out_stock_item i on i.out_s_no = o.out_s_no where o.out_s_no = ? "
-                                          "and i.out_s_num <> 0 and o.out_s_type in (%1)")
-                               .arg(marks.join(QStringLiteral(", "))),
-                           QVariantList{billNo} + QVariantList(kinds.cbegin(), kinds.cend()));
 }
 
 Change negated(Change c)
@@ -482,7 +465,7 @@ void BillBooking::book(Connection &db, const QString &billNo, BookingProfile pro
     lockInOrder(db, billNo);
     if (profile == BookingProfile::SlipSettlement)
         refuseBeyondOpen(db, billNo, true);
-    addCounterRows(db, billNo);
+    BookingRebuild::addCounterRows(db, QStringLiteral("o.out_s_no = ?"), {billNo}, true);
     BookingRebuild::record(db, QStringLiteral("o.out_s_no = ?"), {billNo}, profileName(profile), true);
     recordExtras(db, billNo, profile);
     if (profile == BookingProfile::Slip)

@@ -139,7 +139,8 @@ void addBillStatistics(Schema &schema)
                          {{QStringLiteral("out_s_no, out_s_item_no"), QStringLiteral("6300000 4 1")},
                           {QStringLiteral("out_s_good_no"), QStringLiteral("6300000 1260")}});
     schema.addStatistics(QStringLiteral("out_stock_booking"),
-                         {{QStringLiteral("out_s_no, BookNo"), QStringLiteral("13000000 7 1")}});
+                         {{QStringLiteral("out_s_no, BookNo"), QStringLiteral("13000000 7 1")},
+                          {QStringLiteral("Good_no, Position"), QStringLiteral("13000000 2600 1300")}});
     schema.addStatistics(MonthSums, {{QStringLiteral("Cust_no, MonthStart"), QStringLiteral("757000 16 1")}});
     schema.addStatistics(OpenOrders, {{QStringLiteral("OrderNo"), QStringLiteral("42 1")}});
 }
@@ -224,7 +225,10 @@ void registerBillSchema()
                       textCol("Counter", 20), follows(QStringLiteral("good_master"), textCol("Good_no", 10)),
                       textCol("Position", 50), floatCol("Quantity"),
                       moneyCol("Amount"), follows(QStringLiteral("customer_master"), textCol("Cust_no", 50))},
-                     {QStringLiteral("out_s_no"), QStringLiteral("BookNo")}});
+                     {QStringLiteral("out_s_no"), QStringLiteral("BookNo")},
+                     // A counter row made again starts from what the record
+                     // booked on it: its entries are found by goods and site.
+                     {{QStringLiteral("Good_no"), QStringLiteral("Position")}}});
     retireCustomerSums(schema);
     addCustomerMonthSums(schema);
     addOpenOrders(schema);

@@ -121,6 +121,19 @@ void BookingRebuild::record(Connection &db, const QString &billCondition, const 
             QVariantList{profile} + all.params);
 }
 
+void BookingRebuild::addCounterRows(Connection &db, const QString &billCondition,
+                                    const QVariantList &conditionParams, bool oneBill)
+{
+    const QStringList moving = StockKinds::moving();
+    GoodsCheckSql::addRows(db,
+                           QStringLiteral("select i.out_s_good_no as good, o.[Position] as site from out_stock o "
+                                          "join out_stock_item i on i.out_s_no = o.out_s_no where %1 and (%2) "
+                                          "and i.out_s_num <> 0 and o.out_s_type in (%3)")
+                               .arg(Live, billCondition, placeholders(moving.size())),
+                           conditionParams + QVariantList(moving.cbegin(), moving.cend()),
+                           oneBill ? GoodsCheckSql::Pairs::Few : GoodsCheckSql::Pairs::Many);
+}
+
 void BookingRebuild::rebook(Connection &db)
 {
     const QStringList counters = StockCounters + MoneyTotals + PointTotals;
@@ -130,13 +143,7 @@ void BookingRebuild::rebook(Connection &db)
             QVariantList(counters.cbegin(), counters.cend()));
     // Every site's bills are counted: a counter row missing where they moved
     // goods is made.
-    const QStringList moving = StockKinds::moving();
-    GoodsCheckSql::addRows(db,
-                           QStringLiteral("select i.out_s_good_no as good, o.[Position] as site from out_stock o "
-                                          "join out_stock_item i on i.out_s_no = o.out_s_no where %1 "
-                                          "and i.out_s_num <> 0 and o.out_s_type in (%2)")
-                               .arg(Live, placeholders(moving.size())),
-                           QVariantList(moving.cbegin(), moving.cend()), GoodsCheckSql::Pairs::Many);
+    addCounterRows(db, QStringLiteral("1 = 1"), {});
     record(db, QStringLiteral("1 = 1"), {}, QStringLiteral("Rebuild"));
     // A bill nothing had booked (an older database's) is booked now: a void
     // takes back what it counts for.

@@ -32,6 +32,12 @@ namespace BookingRebuild {
 void record(Connection &db, const QString &billCondition, const QVariantList &conditionParams,
             const QString &profile, bool oneBill = false);
 
+// Makes the counter rows missing where the live bills a condition on alias
+// "o" selects move goods, each at its bill's site; a condition that selects
+// one bill says so, as for record().
+void addCounterRows(Connection &db, const QString &billCondition, const QVariantList &conditionParams,
+                    bool oneBill = false);
+
 // Makes the counter rows missing where live bills moved goods, then replaces
 // the record of every live bill, for the counters the rebuild sets, by the
 // entries above, numbered after what the record keeps. Entries of

@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/SqlDialect.h"
 
 void GoodsCheckSql::addRows(Connection &db, const QString &pairs, const QVariantList &params, Pairs count)
 {
@@ -16,33 +17,35 @@ void GoodsCheckSql::addRows(Connection &db, const QString &pairs, const QVariant
     // Nearly always every row is there: the record is summed only for a row to make.
     if (db.scalar(QStringLiteral("select count(*) from (%1) m").arg(missing), params).toInt() == 0)
         return;
-    const QStringList counters{QStringLiteral("InNum"), QStringLiteral("PosNum"), QStringLiteral("BadNum"),
-                               QStringLiteral("WorkShopNum")};
-    QStringList sums, starts;
+    // What the record booked on each row to make, found by its goods and site
+    // (a row cleared and made again counts the bills still booked on it).
+    QStringList starts;
     QVariantList counterParams;
-    for (const QString &c : counters) {
-        sums << QStringLiteral("sum(case when b.Counter = ? then b.Quantity else 0 end) as %1").arg(c);
-        starts << QStringLiteral("coalesce(r.%1, 0)").arg(c);
-        counterParams << c;
+    for (const char *c : {"InNum", "PosNum", "BadNum", "WorkShopNum"}) {
+        starts << QStringLiteral("(select coalesce(sum(b.Quantity), 0) from out_stock_booking b where b.Good_no = m.good "
+                                 "and b.[Position] = m.site and b.Counter = ?)");
+        counterParams << QString::fromLatin1(c);
     }
     // The embedded engine reads "on" after a select without a where as a join's.
-    db.exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], %1) select m.good, m.site, %2 from (%3) m "
-                           "left join (select b.Good_no as good, b.[Position] as site, %4 from out_stock_booking b "
-                           "group by b.Good_no, b.[Position]) r on r.good = m.good and r.site = m.site where 1 = 1 "
+    db.exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                           "select m.good, m.site, %1 from (%2) m where 1 = 1 "
                            "on conflict (Good_no, [Position]) do nothing")
-                .arg(counters.join(QStringLiteral(", ")), starts.join(QStringLiteral(", ")), missing,
-                     sums.join(QStringLiteral(", "))),
-            params + counterParams);
+                .arg(starts.join(QStringLiteral(", ")), missing),
+            counterParams + params);
 }
 
 void GoodsCheckSql::addRow(Connection &db, const QString &goodNo, const QString &site)
 {
-    addRows(db, QStringLiteral("select cast(? as varchar(50)) as good, cast(? as varchar(50)) as site"), {goodNo, site});
+    const QString value = db.dialect().asColumnText(QStringLiteral("?"));
+    addRows(db, QStringLiteral("select %1 as good, %1 as site").arg(value), {goodNo, site});
 }
 
 void GoodsCheckSql::addMissing(Connection &db, const QString &site)
 {
-    addRows(db, QStringLiteral("select good_no as good, cast(? as varchar(50)) as site from good_master"), {site},
+    addRows(db,
+            QStringLiteral("select good_no as good, %1 as site from good_master")
+                .arg(db.dialect().asColumnText(QStringLiteral("?"))),
+            {site},
             Pairs::Many);
 }
 
@@ -56,7 +59,10 @@ void GoodsCheckSql::addMissingEverywhere(Connection &db)
 
 void GoodsCheckSql::addSitesOf(Connection &db, const QString &goodNo)
 {
-    addRows(db, QStringLiteral("select cast(? as varchar(50)) as good, [Position] as site from Register"), {goodNo});
+    addRows(db,
+            QStringLiteral("select %1 as good, [Position] as site from Register")
+                .arg(db.dialect().asColumnText(QStringLiteral("?"))),
+            {goodNo});
 }
 
 void GoodsCheckSql::deleteEmpty(Connection &db, const QString &goodNo)

@@ -129,6 +129,10 @@ public:
         return QStringLiteral("date(%1, cast(? as integer) || ' seconds')").arg(e);
     }
     QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
+    QString asColumnText(const QString &e) const override
+    {
+        return QStringLiteral("cast(%1 as text) collate nocase").arg(e);
+    }
     QString byteOrder(const QString &e) const override { return QStringLiteral("%1 collate binary").arg(e); }
     QString columnListQuery() const override { return QStringLiteral("select name, type from pragma_table_info(?)"); }
     QString widenColumnStatement(const QString &, const QString &, const QString &) const override { return {}; }
@@ -232,6 +236,7 @@ public:
         return QStringLiteral("to_char(%1 + cast(? as integer) * interval '1 second', 'YYYY-MM-DD')").arg(e);
     }
     QString asText(const QString &e) const override { return QStringLiteral("cast(%1 as text)").arg(e); }
+    QString asColumnText(const QString &e) const override { return QStringLiteral("cast(%1 as citext)").arg(e); }
     // The "C" collation compares the UTF-8 bytes, as SQLite's binary one does.
     QString byteOrder(const QString &e) const override
     {

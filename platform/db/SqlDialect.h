@@ -54,6 +54,9 @@ public:
     virtual QString shiftedDateText(const QString &expression) const = 0;
     // SQL text: an expression as text, for concatenation and like comparisons.
     virtual QString asText(const QString &expression) const = 0;
+    // SQL text: an expression (a bound value) as the text columns hold it,
+    // so that it compares without regard to case and a column's index serves it.
+    virtual QString asColumnText(const QString &expression) const = 0;
     // SQL text: a text expression that compares in byte order, case and
     // accents included, where the columns compare without regard to case.
     virtual QString byteOrder(const QString &expression) const = 0;

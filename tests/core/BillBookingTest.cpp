@@ -1,4 +1,5 @@
 #include <QMap>
+#include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "WholeReads.h"
 #include "core/BillBooking.h"
 #include "core/BookingRebuild.h"
+#include "core/GoodsCheckSql.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
@@ -342,8 +344,15 @@ TEST_P(BillBookingTest, ASitesCountersFollowEveryDocumentBookedToIt)
     rebuildBooks(db());
     EXPECT_EQ(counters(), expected);
 
-    // Its rows cleared and made again at the next start count the same.
+    // Its rows cleared and made again at the next start count the same. A row
+    // made reads the record of its goods and site, not the whole record.
     db().exec(QStringLiteral("delete from GoodsCheck where [Position] = '门市5'"));
+    const QStringList reads =
+        wholeReads(db(), [&] { GoodsCheckSql::addRow(db(), QStringLiteral("G1"), QStringLiteral("门市5")); });
+    EXPECT_EQ(reads.filter(QRegularExpression(QStringLiteral("^SCAN b( |$)|Seq Scan on out_stock_booking")))
+                  .join(u'\n')
+                  .toStdString(),
+              std::string());
     startDataModule();
     EXPECT_EQ(counters(), expected);
     rebuildBooks(db());

@@ -54,7 +54,8 @@ inline QStringList serverPlan(QSqlQuery &q, const QString &sql, const QVariantLi
     return steps;
 }
 
-// The statements a call runs that read a table of the database whole, each
+// The statements a call runs that read a table of the database whole (its
+// selects and the selects its inserts write), each
 // with the step of its plan that does: what a look-up costs on a shop of ten
 // years, told without timing it. The server is asked with its sequential
 // reads made the last resort, so a plan that has no other way shows one.
@@ -62,8 +63,11 @@ inline QStringList wholeReads(Connection &db, const std::function<void()> &call)
 {
     QList<std::pair<QString, QVariantList>> ran;
     db.setStatementObserver([&ran](const QString &sql, const QVariantList &params) {
-        if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)
-            || sql.trimmed().startsWith(QLatin1String("with"), Qt::CaseInsensitive))
+        const QString text = sql.trimmed();
+        if (text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+            || text.startsWith(QLatin1String("with"), Qt::CaseInsensitive)
+            || (text.startsWith(QLatin1String("insert"), Qt::CaseInsensitive)
+                && text.contains(QLatin1String(" select "), Qt::CaseInsensitive)))
             ran.append({sql, params});
     });
     call();
