@@ -480,6 +480,8 @@ void TBillFrame::FormShow()
         refreshGoods();
         ADOQuery1->open(QStringLiteral("select * from out_stock where 1 = 0 "));
         ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1 = 0  "));
+        if (m_rules.number.showStartsNew)
+            rehearseSave();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
         return;

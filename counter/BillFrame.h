@@ -360,6 +360,8 @@ private:
     void printReceipt();
     // New's header row and its defaults.
     void appendHeader();
+    // The save's statements planned on the session before the first save.
+    void rehearseSave();
     void dropLinesWithoutGoods();
 
     const BillRules &m_rules;

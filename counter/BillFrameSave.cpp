@@ -4,8 +4,10 @@
 #include "BillFrameParts.h"
 
 #include <QGridLayout>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -222,7 +224,7 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
         emit ADOQuery1->valueChanged(ADOQuery1->recNo(), -1);
     };
     try {
-        Transaction tx(db);
+        Transaction tx(db, Connection::Planning::SharedFromTheFirstRun);
         if (!stored && m_rules.number.timing != NumberTiming::Continuation) {
             // The time is read once: a bill typed before midnight and saved
             // after it has the number and the time of one day.
@@ -281,6 +283,56 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
         return false;
     }
     return true;
+}
+
+void TBillFrame::rehearseSave()
+{
+    // Bills of one line of the first goods item at 1.00, paid: a walk-in's,
+    // which runs every statement of a save but a member's, and the bill of a
+    // card no member has, which runs a member's but his totals' update (the
+    // booking finds no member to book to). No member's row is held; the
+    // goods item's rows only while it runs; the number drawn goes with the
+    // rollback.
+    if (m_goods.isEmpty() || !m_rules.lines.grid || m_rules.number.headerAtContinuation || m_rules.number.headerLoaded
+        || m_rules.number.timing == NumberTiming::Continuation)
+        return;
+    const QString goods = *std::min_element(m_goods.keyBegin(), m_goods.keyEnd());
+    // A question the save would ask ends the rehearsal unanswered.
+    const Dialogs::Handler previous = Dialogs::setHandler([](const Dialogs::Request &) -> Dialogs::Answer {
+        throw DbError(QStringLiteral("rehearsal"));
+    });
+    const auto restore = qScopeGuard([&] {
+        Dialogs::setHandler(previous);
+        CardType.clear();
+    });
+    const auto empty = [this] {
+        ADOQuery1->open(QStringLiteral("select * from out_stock where 1 = 0 "));
+        ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1 = 0  "));
+    };
+    const auto bill = [&](const QString &member) {
+        empty();
+        appendHeader();
+        newBillDefaults();
+        if (!member.isEmpty()) {
+            setHeader(QStringLiteral("out_s_cust_no"), member);
+            setHeader(QStringLiteral("ScoreCardNo"), member);
+            CardType = member;
+        }
+        ADOQuery2->append();
+        ADOQuery2->setValue(QStringLiteral("out_s_good_no"), goods);
+        for (const char *f : {"out_s_price", "out_s_amount"})
+            ADOQuery2->setValue(QLatin1String(f), QVariant::fromValue(Money::fromUnits(Money::Scale)));
+        ADOQuery2->post();
+        for (const QString &f : {QStringLiteral("out_s_amount"), payField()})
+            setHeader(f, QVariant::fromValue(Money::fromUnits(Money::Scale)));
+        QString failure;
+        storeEntered(&failure);
+    };
+    const QString kind = QString::fromLatin1(metaObject()->className());
+    db().rehearse(kind, [&] { bill({}); });
+    // A code no one types.
+    db().rehearse(kind + QStringLiteral(" member"), [&] { bill(QStringLiteral("\u0001")); });
+    empty();
 }
 
 namespace {

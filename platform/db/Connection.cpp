@@ -182,6 +182,7 @@ void Connection::endServerSession()
         m_serverSession->ended();
     forgetPrepared();
     m_serverSession.reset();
+    m_rehearsed.clear();
 }
 
 DbError Connection::lostError() const
@@ -391,7 +392,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 }
 
 
-void Connection::begin()
+void Connection::begin(Planning planning)
 {
     if (m_depth == 0)
         reconnectIfLost();
@@ -422,6 +423,8 @@ void Connection::begin()
         } else {
             try {
                 UpgradeMarker::enterSave(*this);
+                if (planning == Planning::SharedFromTheFirstRun)
+                    sharePlans();
             } catch (...) {
                 database().rollback();
                 throw;
@@ -472,6 +475,41 @@ void Connection::rollback()
 }
 
 
+void Connection::sharePlans()
+{
+    // Till the transaction's end: the reads outside it keep their own plans.
+    scalar(QStringLiteral("select set_config('plan_cache_mode', 'force_generic_plan', true)"));
+}
+
+void Connection::rehearse(const QString &kind, const std::function<void()> &work)
+{
+    if (m_params.engine != Engine::Postgres || m_depth > 0 || m_rehearsed.contains(kind))
+        return;
+    try {
+        reconnectIfLost();
+        if (!database().transaction())
+            return;
+    } catch (...) {
+        return;   // the next operation says what is wrong
+    }
+    m_rehearsed.insert(kind);
+    m_depth = 1;
+    m_failed = false;
+    if (m_observer)
+        m_observer(QStringLiteral("begin"), {});
+    try {
+        if (UpgradeMarker::triedEnterSave(*this)) {
+            sharePlans();
+            work();
+            // The checks a commit would run, without the commit.
+            PQclear(PQexec(serverSession().conn(), "set constraints all immediate"));
+        }
+    } catch (...) {
+    }
+    m_depth = 1;
+    rollback();
+}
+
 void Connection::swapTarget(Connection &other)
 {
     // The observer and the datasets' link stay with the object, not the target.
@@ -481,6 +519,7 @@ void Connection::swapTarget(Connection &other)
     std::swap(m_failed, other.m_failed);
     std::swap(m_lost, other.m_lost);
     std::swap(m_serverSession, other.m_serverSession);
+    std::swap(m_rehearsed, other.m_rehearsed);
     std::swap(m_prepared, other.m_prepared);
     std::swap(m_preparedByText, other.m_preparedByText);
     std::swap(m_preparedByAddress, other.m_preparedByAddress);

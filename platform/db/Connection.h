@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -58,12 +59,32 @@ public:
     // First column of the first row, or an invalid QVariant without rows.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
+    // How the server plans the statements of a transaction. A save's find
+    // their rows by key, and the plan the server comes to keep for each
+    // after its first runs on a session serves any values: planned so from
+    // the first run, a save plans nothing a save before it on the session
+    // planned (or a rehearsal, below). Reads whose plans follow their
+    // values are left as they ask outside such a transaction.
+    enum class Planning { AsAsked, SharedFromTheFirstRun };
+
     // Transactions nest: only the outermost scope begins and commits, and a
-    // rollback anywhere rolls the whole save back.
-    void begin();
+    // rollback anywhere rolls the whole save back. The outermost scope's
+    // planning holds for the inner ones.
+    void begin(Planning planning = Planning::AsAsked);
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+
+    // Runs work, a save, as one never kept: on the server, once per session
+    // and kind (a name the caller gives), in a transaction planned as a
+    // save's that is rolled back whatever work does, its deferred checks run
+    // before. The server plans the save's statements and the triggers they
+    // fire then, and keeps the plans for the session, instead of at the
+    // first save the clerk waits for. It waits on nothing (with another
+    // program's upgrade under way it does not run) and says nothing: what
+    // fails is only not rehearsed. The embedded engine plans a statement
+    // once it is kept, with or without this: it runs nothing there.
+    void rehearse(const QString &kind, const std::function<void()> &work);
 
     QStringList tableNames() const;
     bool hasTable(const QString &name) const;
@@ -201,6 +222,8 @@ private:
     class PgSession &serverSession();
     // The session ended, or is about to: its statements go without a word to it.
     void endServerSession();
+    // The statements of the transaction begun run on plans for any values.
+    void sharePlans();
     bool resultChanged(const class QSqlError &error) const;
     // ConnectionTicking.cpp
     static int sqliteProgress(void *connection);
@@ -223,6 +246,7 @@ private:
     };
     std::unique_ptr<SchemaWatch> m_schemaWatch = std::make_unique<SchemaWatch>();
     std::unique_ptr<class PgSession> m_serverSession;
+    QSet<QString> m_rehearsed;   // kinds of save, on the session
     // Prepared statements by the program's text, the least recently used
     // first, with the text the engine got.
     struct Prepared
@@ -257,7 +281,10 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Connection &db) : m_db(db) { m_db.begin(); }
+    explicit Transaction(Connection &db, Connection::Planning planning = Connection::Planning::AsAsked) : m_db(db)
+    {
+        m_db.begin(planning);
+    }
     ~Transaction()
     {
         if (!m_done) {

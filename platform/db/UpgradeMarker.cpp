@@ -42,14 +42,16 @@ void setWaitShown(WaitShown make)
     waitShown() = std::move(make);
 }
 
-void enterSave(Connection &db)
+bool triedEnterSave(Connection &db)
 {
     if (db.engine() != Engine::Postgres || growing == &db)
-        return;
-    const auto shared = [&db] {
-        return db.scalar(QStringLiteral("select pg_try_advisory_xact_lock_shared(cast(? as bigint))"), {ServerLock})
-            .toBool();
-    };
+        return true;
+    return db.scalar(QStringLiteral("select pg_try_advisory_xact_lock_shared(cast(? as bigint))"), {ServerLock}).toBool();
+}
+
+void enterSave(Connection &db)
+{
+    const auto shared = [&db] { return triedEnterSave(db); };
     if (shared())
         return;
     // Asked again at moments rather than waited for in the server, so that

@@ -34,6 +34,8 @@ DbError saveRefused();
 // upgrade outlasts the wait. The shared lock it takes goes with the
 // transaction's end, and keeps an upgrade from starting under a save half done.
 void enterSave(Connection &db);
+// The same lock asked once, without waiting: false while an upgrade holds it.
+bool triedEnterSave(Connection &db);
 using WaitShown = std::function<std::unique_ptr<SchemaProgress>()>;
 void setWaitShown(WaitShown make);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <atomic>
@@ -131,6 +132,56 @@ TEST_P(OutStockFrontSaveTest, ABillTypedBeforeMidnightAndSavedAfterHasTheNumberA
         EXPECT_EQ(no.mid(2, 8), stamped.toString(QStringLiteral("yyyyMMdd"))) << order;
         window.reset();
     }
+}
+
+// Opening the window rehearses its save on the server's session, so that
+// the clerk's first save does not wait for the server to plan it: nothing
+// of the rehearsal stays, and the bill the clerk enters is as it was.
+TEST_P(OutStockFrontSaveTest, OpeningTheWindowRehearsesItsSaveAndLeavesNothing)
+{
+    const QStringList tables = {QStringLiteral("out_stock"), QStringLiteral("out_stock_item"),
+                                QStringLiteral("out_stock_booking"), QStringLiteral("NumberLock"),
+                                QStringLiteral("customer_month_sums")};
+    const auto rows = [&] {
+        QStringList counted;
+        for (const QString &table : tables)
+            counted << QString::number(count(QStringLiteral("select count(*) from ") + table));
+        counted << amount("ConsumeAmount", QStringLiteral("M001"))
+                << db().scalar(QStringLiteral("select sum(PosNum) from GoodsCheck")).toString();
+        return counted;
+    };
+    const QStringList before = rows();
+    DataModule1->NOOrder = 1;
+    TOutStockFront_FM &w = open();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery1->recordCount(), 1);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 0);
+    EXPECT_EQ(header("out_s_cust_no"), CustomerCodes::walkIn());
+    EXPECT_TRUE(header("ScoreCardNo").isEmpty());
+    const QString shown = header("out_s_no");
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("001"))) << shown.toStdString();
+    if (engine() == Engine::Postgres) {
+        // A walk-in's save and a member's, planned on the session.
+        const QStringList prepared =
+            Dataset::firstColumn(db(), QStringLiteral("select statement from pg_prepared_statements"));
+        for (const char *start : {"insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Good_no, "
+                                  "\"position\", Quantity, Amount, Cust_no)",
+                                  "update GoodsCheck set PosNum",
+                                  " Select Formula From Formula"})
+            EXPECT_TRUE(std::any_of(prepared.begin(), prepared.end(),
+                                    [&](const QString &s) { return s.startsWith(QLatin1String(start)); }))
+                << start;
+    }
+    customer(QStringLiteral("M001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    key(Qt::Key_F10);
+    EXPECT_EQ(w.Saved, 1);
+    EXPECT_EQ(header("out_s_no"), shown);
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 1);
+    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("130.00"));
 }
 
 TEST_P(OutStockFrontSaveTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
