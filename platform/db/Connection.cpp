@@ -500,6 +500,9 @@ void Connection::rehearse(const QString &kind, const std::function<void()> &work
     try {
         if (UpgradeMarker::triedEnterSave(*this)) {
             sharePlans();
+            // A row another program holds longer than a save does (a clearing,
+            // a rebuild) ends the rehearsal instead of holding the window.
+            scalar(QStringLiteral("select set_config('lock_timeout', '100ms', true)"));
             work();
             // The checks a commit would run, without the commit.
             PQclear(PQexec(serverSession().conn(), "set constraints all immediate"));

@@ -80,9 +80,9 @@ public:
     // save's that is rolled back whatever work does, its deferred checks run
     // before. The server plans the save's statements and the triggers they
     // fire then, and keeps the plans for the session, instead of at the
-    // first save the clerk waits for. It waits on nothing (with another
-    // program's upgrade under way it does not run) and says nothing: what
-    // fails is only not rehearsed. The embedded engine plans a statement
+    // first save the clerk waits for. It waits for a row another program
+    // holds no longer than a tenth of a second, not at all for an upgrade
+    // under way, and says nothing: what fails is only not rehearsed. The embedded engine plans a statement
     // once it is kept, with or without this: it runs nothing there.
     void rehearse(const QString &kind, const std::function<void()> &work);
 

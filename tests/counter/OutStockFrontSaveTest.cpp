@@ -184,6 +184,28 @@ TEST_P(OutStockFrontSaveTest, OpeningTheWindowRehearsesItsSaveAndLeavesNothing)
     EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("130.00"));
 }
 
+// Another program holding the rehearsal's goods item (a clearing, a
+// rebuild) does not hold the window: the rehearsal gives up, and the save
+// the clerk makes afterwards waits as any save does.
+TEST_P(OutStockFrontSaveTest, ARowHeldByAnotherProgramDoesNotHoldTheOpening)
+{
+    if (engine() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded engine rehearses nothing";
+    Connection other(db().params());
+    other.begin();
+    other.scalar(QStringLiteral("select good_no from good_master where good_no = 'F7' for update"));
+    TOutStockFront_FM &w = open();
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 0);
+    other.rollback();
+    customer(QStringLiteral("M001"));
+    line(QStringLiteral("F7"), QStringLiteral("2"));
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    key(Qt::Key_F10);
+    EXPECT_EQ(w.Saved, 1);
+    EXPECT_EQ(bills(), 1);
+}
+
 TEST_P(OutStockFrontSaveTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
 {
     FailingSave<TOutStockFront_FM> w;
