@@ -483,12 +483,26 @@ void Connection::sharePlans()
 
 void Connection::rehearse(const QString &kind, const std::function<void()> &work)
 {
-    if (m_params.engine != Engine::Postgres || m_depth > 0 || m_rehearsed.contains(kind))
+    if (m_depth > 0 || m_rehearsed.contains(kind))
         return;
+    const bool server = m_params.engine == Engine::Postgres;
     try {
         reconnectIfLost();
-        if (!database().transaction())
-            return;
+        if (server) {
+            if (!database().transaction())
+                return;
+        } else {
+            // The file's write lock only if no other program has it now.
+            sqlite3 *handle = sqliteHandle(database());
+            if (!handle)
+                return;
+            sqlite3_busy_timeout(handle, 0);
+            QSqlQuery begin(database());
+            const bool begun = begin.exec(QStringLiteral("begin immediate"));
+            sqlite3_busy_timeout(handle, sqliteBusyTimeoutMs);
+            if (!begun)
+                return;
+        }
     } catch (...) {
         return;   // the next operation says what is wrong
     }
@@ -498,7 +512,9 @@ void Connection::rehearse(const QString &kind, const std::function<void()> &work
     if (m_observer)
         m_observer(QStringLiteral("begin"), {});
     try {
-        if (UpgradeMarker::triedEnterSave(*this)) {
+        if (!server) {
+            work();
+        } else if (UpgradeMarker::triedEnterSave(*this)) {
             sharePlans();
             // A row another program holds longer than a save does (a clearing,
             // a rebuild) ends the rehearsal instead of holding the window.

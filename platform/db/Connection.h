@@ -75,15 +75,15 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
-    // Runs work, a save, as one never kept: on the server, once per session
-    // and kind (a name the caller gives), in a transaction planned as a
-    // save's that is rolled back whatever work does, its deferred checks run
-    // before. The server plans the save's statements and the triggers they
-    // fire then, and keeps the plans for the session, instead of at the
-    // first save the clerk waits for. It waits for a row another program
-    // holds no longer than a tenth of a second, not at all for an upgrade
-    // under way, and says nothing: what fails is only not rehearsed. The embedded engine plans a statement
-    // once it is kept, with or without this: it runs nothing there.
+    // Runs work, a save, as one never kept: once per session and kind (a
+    // name the caller gives), in a transaction rolled back whatever work
+    // does. The engine prepares the save's statements then, with the
+    // triggers they fire, and keeps them for the session, instead of at the
+    // first save the clerk waits for; the server plans them as a save's and
+    // runs its deferred checks before the rollback. It waits for a row
+    // another program holds no longer than a tenth of a second, not at all
+    // for an upgrade under way or for the embedded file's write lock, and
+    // says nothing: what fails is only not rehearsed.
     void rehearse(const QString &kind, const std::function<void()> &work);
 
     QStringList tableNames() const;

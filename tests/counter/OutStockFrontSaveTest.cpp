@@ -134,9 +134,9 @@ TEST_P(OutStockFrontSaveTest, ABillTypedBeforeMidnightAndSavedAfterHasTheNumberA
     }
 }
 
-// Opening the window rehearses its save on the server's session, so that
-// the clerk's first save does not wait for the server to plan it: nothing
-// of the rehearsal stays, and the bill the clerk enters is as it was.
+// Opening the window rehearses its save on the session, so that the
+// clerk's first save does not wait for the engine to prepare it: nothing of
+// the rehearsal stays, and the bill the clerk enters is as it was.
 TEST_P(OutStockFrontSaveTest, OpeningTheWindowRehearsesItsSaveAndLeavesNothing)
 {
     const QStringList tables = {QStringLiteral("out_stock"), QStringLiteral("out_stock_item"),
@@ -152,7 +152,10 @@ TEST_P(OutStockFrontSaveTest, OpeningTheWindowRehearsesItsSaveAndLeavesNothing)
     };
     const QStringList before = rows();
     DataModule1->NOOrder = 1;
+    QStringList ran;
+    db().setStatementObserver([&ran](const QString &sql, const QVariantList &) { ran << sql; });
     TOutStockFront_FM &w = open();
+    db().setStatementObserver({});
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
     EXPECT_EQ(w.ADOQuery1->recordCount(), 1);
@@ -161,17 +164,21 @@ TEST_P(OutStockFrontSaveTest, OpeningTheWindowRehearsesItsSaveAndLeavesNothing)
     EXPECT_TRUE(header("ScoreCardNo").isEmpty());
     const QString shown = header("out_s_no");
     EXPECT_TRUE(shown.endsWith(QStringLiteral("001"))) << shown.toStdString();
+    // A walk-in's save and a member's, to the end.
+    EXPECT_TRUE(std::any_of(ran.begin(), ran.end(), [](const QString &s) {
+        return s.startsWith(QLatin1String("insert into out_stock_booking(")) && s.contains(QLatin1String("Cust_no) select"));
+    }));
+    for (const char *start : {"update GoodsCheck set PosNum", " Select Formula From Formula"})
+        EXPECT_TRUE(std::any_of(ran.begin(), ran.end(), [&](const QString &s) { return s.startsWith(QLatin1String(start)); }))
+            << start;
+    EXPECT_EQ(ran.count(QStringLiteral("rollback")), 2);
+    EXPECT_FALSE(ran.contains(QStringLiteral("commit")));
     if (engine() == Engine::Postgres) {
-        // A walk-in's save and a member's, planned on the session.
+        // Kept on the server's session.
         const QStringList prepared =
             Dataset::firstColumn(db(), QStringLiteral("select statement from pg_prepared_statements"));
-        for (const char *start : {"insert into out_stock_booking(out_s_no, BookNo, Profile, Counter, Good_no, "
-                                  "\"position\", Quantity, Amount, Cust_no)",
-                                  "update GoodsCheck set PosNum",
-                                  " Select Formula From Formula"})
-            EXPECT_TRUE(std::any_of(prepared.begin(), prepared.end(),
-                                    [&](const QString &s) { return s.startsWith(QLatin1String(start)); }))
-                << start;
+        EXPECT_TRUE(std::any_of(prepared.begin(), prepared.end(),
+                                [](const QString &s) { return s.startsWith(QLatin1String("update GoodsCheck set")); }));
     }
     customer(QStringLiteral("M001"));
     line(QStringLiteral("P5"), QStringLiteral("2"));
@@ -185,15 +192,15 @@ TEST_P(OutStockFrontSaveTest, OpeningTheWindowRehearsesItsSaveAndLeavesNothing)
 }
 
 // Another program holding the rehearsal's goods item (a clearing, a
-// rebuild) does not hold the window: the rehearsal gives up, and the save
-// the clerk makes afterwards waits as any save does.
-TEST_P(OutStockFrontSaveTest, ARowHeldByAnotherProgramDoesNotHoldTheOpening)
+// rebuild on the server) or the embedded file's write lock does not hold the
+// window: the rehearsal gives up, and the save the clerk makes afterwards
+// waits as any save does.
+TEST_P(OutStockFrontSaveTest, ARowOrFileHeldByAnotherProgramDoesNotHoldTheOpening)
 {
-    if (engine() != Engine::Postgres)
-        GTEST_SKIP() << "the embedded engine rehearses nothing";
     Connection other(db().params());
-    other.begin();
-    other.scalar(QStringLiteral("select good_no from good_master where good_no = 'F7' for update"));
+    other.begin();   // the embedded file's write lock
+    if (engine() == Engine::Postgres)
+        other.scalar(QStringLiteral("select good_no from good_master where good_no = 'F7' for update"));
     TOutStockFront_FM &w = open();
     EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
     EXPECT_EQ(w.ADOQuery2->recordCount(), 0);
