@@ -358,13 +358,17 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
     QDate earlierDay;
     QMap<QString, ReportRow> earlierReport;
     QStringList earlierStatement;
-    const auto earlierDayPrinted = [&] {
+    // A day's 日结报表 rows and members' 消费历史 as printed.
+    const auto printed = [&](QDate printedDay, const QStringList &members) {
         QStringList out;
-        const QMap<QString, ReportRow> rows = dayReport(0, earlierDay);
+        const QMap<QString, ReportRow> rows = dayReport(0, printedDay);
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
             out << QStringLiteral("%1 %2 %3").arg(it.key(), it->cash.toString(), it->owed.toString());
-        return out + statement(QStringLiteral("M002"), earlierDay).all;
+        for (const QString &member : members)
+            out += statement(member, printedDay).all;
+        return out;
     };
+    const auto earlierDayPrinted = [&] { return printed(earlierDay, {QStringLiteral("M002")}); };
     // Steps of the day in turn; each names what it did.
     const std::vector<std::pair<const char *, std::function<void()>>> steps = {
         {"入库", [&] { stockReceipt({{"P5", "100"}, {"F7", "50"}, {"0135", "200"}}); }},
@@ -507,6 +511,39 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
     expectStatementsOwedAlike();
     EXPECT_EQ(dayReportCash().toString().toStdString(), taken().toString().toStdString())
         << "日结报表's 实收 for the day (left) against the money the windows took, less what voids gave back (right)";
+
+    // The program started again on the day's shop: each bill window it opens
+    // rehearses its save on the new session, and leaves the books, the
+    // day's report and the members' statements as they were.
+    const QStringList members{QStringLiteral("M001"), QStringLiteral("M002"), QStringLiteral("M003")};
+    const QStringList todayPrinted = printed(QDate(), members);
+    db().switchTo(std::make_unique<Connection>(db().params()), [] {});
+    QStringList ends;
+    db().setStatementObserver([&ends](const QString &sql, const QVariantList &) {
+        if (sql == QLatin1String("commit") || sql == QLatin1String("rollback"))
+            ends << sql;
+    });
+    const auto opened = [](auto &&w) {
+        w.show();
+        QApplication::processEvents();
+    };
+    opened(TOutStockFront_FM());
+    opened(TPOSFrontForm());
+    opened(TSignMoneyForm());
+    opened(TSIGNForm());
+    opened(TCPYWForm());
+    opened(TOutStockFrontPrepaid_FM());
+    opened(TOrderForm());
+    opened(TBadForm());
+    opened(TWorkShopForm());
+    db().setStatementObserver({});
+    EXPECT_GE(ends.count(QStringLiteral("rollback")), 2) << "no window rehearsed its save";
+    EXPECT_FALSE(ends.contains(QStringLiteral("commit")));
+    EXPECT_EQ(printed(QDate(), members).join(u'\n').toStdString(), todayPrinted.join(u'\n').toStdString())
+        << "日结报表 and 消费历史 of the day after a new session's windows opened (left) and before (right)";
+    expectMembersByTheirBills("after a new session's windows opened", true);
+    expectStockReadsAsTheCounters("after a new session's windows opened", true);
+    expectRebuildChangesNothing();
     // The day's bills as they stand, to read the failures by.
     const bool dayFailed = HasFailure();
     if (dayFailed)
