@@ -478,10 +478,9 @@ void TBillFrame::FormShow()
             DBGrid1->setColumnVisible(c, m_columns[c].shown && areaShown());
     try {
         refreshGoods();
-        ADOQuery1->open(QStringLiteral("select * from out_stock where 1 = 0 "));
-        ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1 = 0  "));
         if (m_rules.number.showStartsNew)
             rehearseSave();
+        openEmpty();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
         return;
@@ -492,6 +491,12 @@ void TBillFrame::FormShow()
     } else {
         SetBillMode(SavedMode);
     }
+}
+
+void TBillFrame::openEmpty()
+{
+    ADOQuery1->open(QStringLiteral("select * from out_stock where 1 = 0 "));
+    ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1 = 0  "));
 }
 
 void TBillFrame::clearCustomerName()

@@ -360,7 +360,10 @@ private:
     void printReceipt();
     // New's header row and its defaults.
     void appendHeader();
-    // The save's statements planned on the session before the first save.
+    // The header and the lines without rows, their columns read.
+    void openEmpty();
+    // The save's statements prepared on the session before the first save;
+    // leaves the header and lines to be opened again.
     void rehearseSave();
     void dropLinesWithoutGoods();
 

@@ -305,12 +305,8 @@ void TBillFrame::rehearseSave()
         Dialogs::setHandler(previous);
         CardType.clear();
     });
-    const auto empty = [this] {
-        ADOQuery1->open(QStringLiteral("select * from out_stock where 1 = 0 "));
-        ADOQuery2->open(QStringLiteral("select * from out_stock_item where 1 = 0  "));
-    };
     const auto bill = [&](const QString &member) {
-        empty();
+        openEmpty();
         appendHeader();
         newBillDefaults();
         if (!member.isEmpty()) {
@@ -332,7 +328,6 @@ void TBillFrame::rehearseSave()
     db().rehearse(kind, [&] { bill({}); });
     // A code no one types.
     db().rehearse(kind + QStringLiteral(" member"), [&] { bill(QStringLiteral("\u0001")); });
-    empty();
 }
 
 namespace {
