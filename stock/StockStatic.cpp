@@ -61,6 +61,7 @@ TStockStaticForm::TStockStaticForm(QWidget *parent) : WindowBase(parent)
     setWindowTitle(QStringLiteral("商品进销存合计"));
     setFont(QFont(QStringLiteral("宋体"), 9));
     resize(1000, 640);
+    openMaximised();
     ADOQuery1 = new Dataset(&DataModule1->db(), this);
     for (const char *f : {"ThisInNum", "ThisOutNum"})
         ADOQuery1->setFieldType(QLatin1String(f), QMetaType::fromType<double>());

@@ -649,6 +649,8 @@ TEST_P(StockReadTest, StatisticsOpenTheLedgerAndTheLedgerOpensDocuments)
         ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("商品进销存合计"), [](QDialog *) {
             EXPECT_EQ(StockStaticForm->RzMaskEdit1->text(), QStringLiteral("2000-01-01 00:00:00"));
             EXPECT_EQ(StockStaticForm->ADOQuery1->recordCount(), 2);
+            // As every stock window, it takes the screen.
+            EXPECT_TRUE(StockStaticForm->windowState() & Qt::WindowMaximized);
             return 0;
         })};
         w.SpeedButton7Click();
@@ -722,8 +724,10 @@ TEST_P(StockReadTest, StatisticsAndLedgerAreSeenWholeOnSmallScreens)
         w.SpeedButton6Click();
         seenWhole(w.dxDBGrid1, QStringLiteral("/tmp/stock-period-%1.png").arg(size.width()));
         TStockStaticForm &l = openLedger();
-        l.resize(size);
         l.show();
+        l.setWindowState(Qt::WindowNoState);
+        QApplication::processEvents();
+        l.setGeometry(QRect(QPoint(0, 0), size));
         l.Edit1->setText(QStringLiteral("G1"));
         l.RzMaskEdit1->setText(QStringLiteral("2026-03-01 00:00:00"));
         l.RzMaskEdit2->setText(QStringLiteral("2026-04-01 00:00:00"));
