@@ -23,6 +23,7 @@ const StockBillRules TDistributeStockForm::rules{
     .trimSearchTexts = false,
     .linesOfFirstResult = false,
     .deletedMessage = QStringLiteral("删除成功！"),
+    .quantityRefusal = QStringLiteral("调拨数量必须大于0，请重新输入数量！"),
 };
 
 TDistributeStockForm::TDistributeStockForm(QWidget *parent) : TStockBillFrame(rules, parent)
@@ -41,17 +42,38 @@ TDistributeStockForm::TDistributeStockForm(QWidget *parent) : TStockBillFrame(ru
     ComboBox2->setCurrentText(DataModule1->Position);
 }
 
+void TDistributeStockForm::headerShown()
+{
+    // A stored transfer's goods left the site its first save named, and no
+    // change moves them from elsewhere: the box shows that site at every
+    // counter that opens it. A new one leaves from this counter's site.
+    const bool stored = shown() && !headerIsNew();
+    if (!stored) {
+        ComboBox2->setCurrentText(DataModule1->Position);
+    } else {
+        try {
+            ComboBox2->setCurrentText(TransferSql::sendingSite(db(), ADOQuery1->asString(QStringLiteral("in_s_prepaid_no"))));
+        } catch (const DbError &) {
+            // The lines shown with it tell the failure; the save reads the site again.
+            ComboBox2->setCurrentText(QString());
+        }
+    }
+    ComboBox2->setEnabled(!stored);
+}
+
 QString TDistributeStockForm::refusal()
 {
     const QString receiving = DBComboBox1->currentText();
     if (receiving.isEmpty())
         return QStringLiteral("请输入调入位置信息");
+    if (!headerIsNew())
+        ComboBox2->setCurrentText(TransferSql::sendingSite(db(), ADOQuery1->asString(QStringLiteral("in_s_prepaid_no"))));
     // Goods that arrive at one site must leave another.
     if (ComboBox2->currentText().isEmpty())
         return QStringLiteral("请输入调出位置信息");
     if (ComboBox2->currentText() == receiving)
         return QStringLiteral("请调入调出位置信息不可相同。");
-    if (!InStockSql::isKnownSite(db(), ComboBox2->currentText()))
+    if (headerIsNew() && !InStockSql::isKnownSite(db(), ComboBox2->currentText()))
         return InStockSql::unknownSite(QStringLiteral("调出位置"), ComboBox2->currentText());
     // A transfer moves goods: without a line it would write two empty bills
     // that link the sites and move nothing (Enter in the memo saves at once).

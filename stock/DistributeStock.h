@@ -23,6 +23,7 @@ protected:
     void writeBody(Connection &db, const QString &receiptNo, bool first) override;
     void deleteBody(Connection &db, const QString &receiptNo) override;
     void searchFilter(InStockSql::Filter &filter) override;
+    void headerShown() override;
 
 private:
     QString m_sendingNo;   // drawn in the first save's transaction

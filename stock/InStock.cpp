@@ -11,7 +11,7 @@ const StockBillRules TInStock_FM::rules{
     .queryPage = QStringLiteral("入库查询"),
     .kind = QStringLiteral("购入"),
     .siteCaption = QStringLiteral("入库位置"),
-    .otherKindMessage = QStringLiteral("调拨单请在调拨管理中修改。"),
+    .otherKindMessage = QStringLiteral("调拨单请在调拨管理中%1。"),
 };
 
 TInStock_FM::TInStock_FM(QWidget *parent) : TStockBillFrame(rules, parent) {}

@@ -97,15 +97,19 @@ TStockBillFrame::TStockBillFrame(const StockBillRules &rules, QWidget *parent) :
     connect(RzDBButtonEdit1, &DBButtonEdit::buttonClicked, this, &TStockBillFrame::RzDBButtonEdit1ButtonClick);
     connect(DBGrid1, &DBGrid::editButtonClick, this, &TStockBillFrame::DBGrid1EditButtonClick);
     connect(ADOQuery2, &Dataset::newRecord, this, &TStockBillFrame::ADOQuery2NewRecord);
-    connect(ADOQuery2, &Dataset::valueChanged, this, [this](int, int column) {
+    connect(ADOQuery2, &Dataset::valueChanged, this, [this](int row, int column) {
+        if (column < 0)
+            return;
+        const QString item = ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QStringLiteral("in_s_item_no"))).toString();
         if (column == ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no"))
             || column == ADOQuery2->fieldIndex(QStringLiteral("in_s_discount")))
-            m_repriceLine = true;
+            m_unpriced.insert(item);
         else if (column == ADOQuery2->fieldIndex(QStringLiteral("in_s_price")))
-            m_repriceLine = false;
+            m_unpriced.remove(item);
     });
-    connect(ADOQuery2, &Dataset::currentChanged, this, [this] { m_repriceLine = false; });
+    connect(ADOQuery2, &Dataset::opened, this, [this] { m_unpriced.clear(); });
     connect(ADOQuery1, &Dataset::currentChanged, this, &TStockBillFrame::ADOQuery1AfterScroll);
+    connect(ADOQuery1, &Dataset::currentChanged, this, [this] { headerShown(); });
     connect(dxDBGrid1, &DataGrid::doubleClicked, this, &TStockBillFrame::dxDBGrid1DblClick);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TStockBillFrame::PageControl1Change);
     connect(DBEdit6, &QLineEdit::editingFinished, this, &TStockBillFrame::DBEdit6Exit);
@@ -114,7 +118,7 @@ TStockBillFrame::TStockBillFrame(const StockBillRules &rules, QWidget *parent) :
         connect(DBEdit4, &QLineEdit::textEdited, this, [this](const QString &text) {
             if (inEntry() || !shown())
                 return;
-            if (refuseDeleted() || refuseOtherKind()) {
+            if (refuseDeleted() || refuseOtherKind(ModifyMode)) {
                 DBEdit4->link().refresh();
                 return;
             }
@@ -160,7 +164,7 @@ void TStockBillFrame::declareFields()
     // Goods columns shown beside the code are looked up, never stored.
     const auto lookup = [this](const char *name, QMetaType type, QVariant (*pick)(const Goods &)) {
         ADOQuery2->addCalculatedField(QLatin1String(name), type, [this, pick](const Dataset &d, int row) {
-            const Goods *g = goods(d.valueAt(row, d.fieldIndex(QStringLiteral("in_s_good_no"))).toString());
+            const Goods *g = shownGoods(d.valueAt(row, d.fieldIndex(QStringLiteral("in_s_good_no"))).toString());
             return g ? pick(*g) : QVariant();
         });
     };
@@ -178,13 +182,9 @@ const TStockBillFrame::Goods *TStockBillFrame::goods(const QString &code) const
     auto it = m_goods.constFind(code);
     if (it == m_goods.constEnd()) {
         Dataset row(&db());
-        try {
-            row.open(QStringLiteral("select good_brand, good_name, good_special, good_costprice from good_master "
-                                    "where good_no = ?"),
-                     {code});
-        } catch (const DbError &) {
-            return nullptr;
-        }
+        row.open(QStringLiteral("select good_brand, good_name, good_special, good_costprice from good_master "
+                                "where good_no = ?"),
+                 {code});
         if (row.isEmpty())
             return nullptr;
         it = m_goods.insert(code, {row.asString(QStringLiteral("good_brand")), row.asString(QStringLiteral("good_name")),
@@ -192,6 +192,15 @@ const TStockBillFrame::Goods *TStockBillFrame::goods(const QString &code) const
                                    row.value(QStringLiteral("good_costprice"))});
     }
     return &*it;
+}
+
+const TStockBillFrame::Goods *TStockBillFrame::shownGoods(const QString &code) const
+{
+    try {
+        return goods(code);
+    } catch (const DbError &) {
+        return nullptr;   // the entry that asked for the goods tells the failure
+    }
 }
 
 QString TStockBillFrame::supplierName(const QString &code) const
@@ -445,6 +454,9 @@ void TStockBillFrame::SetBillMode(const QString &mode)
                        static_cast<QWidget *>(DBComboBox1), static_cast<QWidget *>(DBGrid1)})
         w->setEnabled(entry);
     DBEdit4->setEnabled(entry || m_rules.memoAlwaysOpen);
+    // Out of entry only a neighbour there is may be stepped to.
+    if (!entry)
+        updateNavigation();
     // Out of entry the next thing to do is a new document: Enter starts it.
     if (!entry && isVisible())
         RzBitBtn7->setFocus();
@@ -474,22 +486,36 @@ bool TStockBillFrame::refuseDeleted()
     return true;
 }
 
-bool TStockBillFrame::refuseOtherKind()
+bool TStockBillFrame::refuseOtherKind(const QString &action)
 {
     const QString kind = ADOQuery1->asString(QStringLiteral("in_s_type"));
     if (kind.isEmpty() || kind == m_rules.kind)
         return false;
-    Dialogs::showMessage(m_rules.otherKindMessage);
+    Dialogs::showMessage(m_rules.otherKindMessage.arg(action));
     return true;
 }
 
-bool TStockBillFrame::liveShown(const QString &noneShown)
+bool TStockBillFrame::liveShown(const QString &noneShown, const QString &action)
 {
     if (!shown()) {
         Dialogs::showMessage(noneShown);
         return false;
     }
-    return !refuseDeleted() && !refuseOtherKind();
+    return !refuseDeleted() && !refuseOtherKind(action);
+}
+
+void TStockBillFrame::showNothing()
+{
+    if (ADOQuery2->isEditing())
+        ADOQuery2->cancel();
+    if (ADOQuery1->isEditing())
+        ADOQuery1->cancel();
+    m_loadingSuspended = true;
+    ADOQuery1->close();
+    ADOQuery2->close();
+    m_loadingSuspended = false;
+    headerShown();
+    SetBillMode(CancelMode);
 }
 
 void TStockBillFrame::RzBitBtn7Click()
@@ -499,6 +525,8 @@ void TStockBillFrame::RzBitBtn7Click()
     PageControl1->setCurrentWidget(TabSheet1);
     try {
         const QDateTime now = DataModule1->GetServerTime();
+        if (!ADOQuery1->isOpen())
+            openHeader(InStockSql::none());
         m_loadingSuspended = true;
         ADOQuery1->append();
         m_loadingSuspended = false;
@@ -516,6 +544,9 @@ void TStockBillFrame::RzBitBtn7Click()
     } catch (const DbError &e) {
         m_loadingSuspended = false;
         Dialogs::applicationError(e.message());
+        // The document shown before is no longer the one being worked on:
+        // a line added next would change it.
+        showNothing();
         return;
     }
     LastItemNo = QStringLiteral("00000");
@@ -526,7 +557,7 @@ void TStockBillFrame::RzBitBtn17Click()
 {
     if (!RzBitBtn17->isEnabled())
         return;
-    if (!liveShown(QStringLiteral("当前无可以修改的帐单。")))
+    if (!liveShown(QStringLiteral("当前无可以修改的帐单。"), ModifyMode))
         return;
     PageControl1->setCurrentWidget(TabSheet1);
     ADOQuery1->edit();

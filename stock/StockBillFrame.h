@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
+#include <QSet>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -35,9 +36,13 @@ struct StockBillRules
     bool trimSearchTexts = true;
     bool linesOfFirstResult = true;                     // else only a single result's lines are loaded
     QString deletedMessage;                             // told after a committed delete; empty: nothing
+    // Told for a line whose quantity is not above 0; empty: any quantity
+    // goes (a receipt's negative line corrects an earlier one).
+    QString quantityRefusal;
     // Told when a shown document of another kind is to be changed or
-    // deleted here: such a document is only shown, its own window keeps it whole.
-    QString otherKindMessage = QStringLiteral("该单据不能在此修改。");
+    // deleted here, %1 the action ("修改", "删除"): such a document is only
+    // shown, its own window keeps it whole.
+    QString otherKindMessage = QStringLiteral("该单据不能在此%1。");
     bool operator==(const StockBillRules &) const = default;
 };
 
@@ -149,6 +154,8 @@ protected:
     virtual void deleteBody(Connection &, const QString &) {}
     // The member's part of the search.
     virtual void searchFilter(InStockSql::Filter &) {}
+    // The document on the header changed: another one, a new one, or none.
+    virtual void headerShown() {}
 
     // --- steps members use ---
     void setHeader(const QString &field, const QVariant &value);
@@ -174,21 +181,34 @@ private:
     void leaveLines(bool forward);
     bool keyReachable(const QWidget *field) const;
     void lineColumn(int column);
+    // The line's price: the list price times its discount.
+    void priceLine(Money listPrice);
     // The line's amount: its price times its quantity.
     void lineAmount();
     void endLine();
     // The first line on screen whose goods code names no goods, or -1,
     // as the goods stand in the database now.
     int unknownGoodsLine();
+    bool quantityRefused(int row) const;
+    // Tells when the line's quantity is refused (row -1: the first such
+    // line) and puts the cursor on it.
+    bool refuseQuantity(int row);
+    // Prices the lines whose goods or discount changed since their price was
+    // set, and works out each amount from its price and quantity; false when
+    // a figure on screen changed. Throws DbError (the goods looked up).
+    bool priceLines();
     void sumLines();
     void cleanLines();
     void loadLines();
     bool refuseDeleted();
     // The shown document is of another kind than this window writes (a
-    // transfer's receiving half in the receipt window): it is told so.
-    bool refuseOtherKind();
+    // transfer's receiving half in the receipt window): it is told so, the
+    // action named.
+    bool refuseOtherKind(const QString &action);
     // A document is shown and live; else the message (the given one when none is shown).
-    bool liveShown(const QString &noneShown);
+    bool liveShown(const QString &noneShown, const QString &action);
+    // Nothing shown, nothing to change: after a New that could not start.
+    void showNothing();
     void openHeader(const SqlQuery &query);
     void updateNavigation();
     void step(int by);
@@ -198,16 +218,22 @@ private:
         QString brand, name, special;
         QVariant listPrice;
     };
+    // nullptr for a code the shop has no goods of. Throws DbError when it
+    // cannot be looked up (a lost connection is no unknown code).
     const Goods *goods(const QString &code) const;
+    // The same for the columns looked up beside the code: empty when it fails.
+    const Goods *shownGoods(const QString &code) const;
+    QString currentItemNo() const { return ADOQuery2->asString(QStringLiteral("in_s_item_no")); }
     QString supplierName(const QString &code) const;
 
     const StockBillRules &m_rules;
     QString m_mode;
     bool m_loadingSuspended = false;
-    // The current line's goods or discount changed since its price was last
-    // set: only then does Enter price it from the list again, so a price
-    // typed by hand outlives a changed quantity.
-    bool m_repriceLine = false;
+    // The lines (by item number) whose goods or discount changed since their
+    // price was last set: only these does Enter price from the list again,
+    // so a price typed by hand outlives a changed quantity; the save prices
+    // those Enter did not.
+    QSet<QString> m_unpriced;
     mutable QHash<QString, Goods> m_goods;
     mutable QHash<QString, QString> m_suppliers;
 };

@@ -99,7 +99,7 @@ void TStockBillFrame::RzBitBtn5Click()
         startLine();
         return;
     }
-    if (!liveShown(QStringLiteral(" 空单不能新增明细")))
+    if (!liveShown(QStringLiteral(" 空单不能新增明细"), ModifyMode))
         return;
     PageControl1->setCurrentWidget(TabSheet1);
     ADOQuery1->edit();
@@ -129,16 +129,23 @@ void TStockBillFrame::DBGrid1KeyPress()
 void TStockBillFrame::lineColumn(int column)
 {
     ADOQuery2->edit();
+    const QString code = ADOQuery2->asString(QStringLiteral("in_s_good_no"));
     if (column == ColGoodsNo)
-        m_goods.remove(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
+        m_goods.remove(code);
+    const Goods *found = nullptr;
     try {
-        if (m_repriceLine && column != ColPrice && column != ColAmount) {
-            const Goods *g = goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
-            const Money listPrice = g ? Money::fromVariant(g->listPrice) : Money();
-            const double discount = ADOQuery2->isNull(QStringLiteral("in_s_discount")) ? 0 : ADOQuery2->asFloat(QStringLiteral("in_s_discount"));
-            ADOQuery2->setValue(QStringLiteral("in_s_price"), QVariant::fromValue(times(listPrice, discount).rounded(3)));
-            m_repriceLine = false;
-        }
+        found = goods(code);
+    } catch (const DbError &e) {
+        // Not an unknown code: the goods could not be looked up at all.
+        Dialogs::applicationError(e.message());
+        DBGrid1->setSelectedIndex(column);
+        return;
+    }
+    try {
+        // Goods the shop does not have give no price: the line waits for its
+        // code to be put right, and is priced then.
+        if (found && m_unpriced.contains(currentItemNo()) && column != ColPrice && column != ColAmount)
+            priceLine(Money::fromVariant(found->listPrice));
         lineAmount();
     } catch (const std::out_of_range &e) {
         // The value just typed gives an amount no receipt can hold: it is
@@ -156,7 +163,7 @@ void TStockBillFrame::lineColumn(int column)
 
     switch (column) {
     case ColGoodsNo: {
-        if (!goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")))) {
+        if (!found) {
             Dialogs::showMessage(UnknownGoods);
             DBGrid1->setSelectedIndex(ColGoodsNo);
             return;
@@ -167,6 +174,10 @@ void TStockBillFrame::lineColumn(int column)
     case ColAmount:
         endLine();
         break;
+    case ColNum:
+        if (refuseQuantity(ADOQuery2->recNo()))
+            return;
+        [[fallthrough]];
     default: {
         int next = column + 1;
         while (next < ColAmount && !DBGrid1->column(next).visible)
@@ -175,6 +186,12 @@ void TStockBillFrame::lineColumn(int column)
         break;
     }
     }
+}
+
+void TStockBillFrame::priceLine(Money listPrice)
+{
+    const double discount = ADOQuery2->isNull(QStringLiteral("in_s_discount")) ? 0 : ADOQuery2->asFloat(QStringLiteral("in_s_discount"));
+    ADOQuery2->setValue(QStringLiteral("in_s_price"), QVariant::fromValue(times(listPrice, discount).rounded(3)));
 }
 
 void TStockBillFrame::lineAmount()
@@ -193,9 +210,14 @@ void TStockBillFrame::endLine()
     }
     // A code changed after its own Enter was checked is checked again here.
     m_goods.remove(ADOQuery2->asString(QStringLiteral("in_s_good_no")));
-    if (!goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")))) {
-        Dialogs::showMessage(UnknownGoods);
-        DBGrid1->setSelectedIndex(ColGoodsNo);
+    try {
+        if (!goods(ADOQuery2->asString(QStringLiteral("in_s_good_no")))) {
+            Dialogs::showMessage(UnknownGoods);
+            DBGrid1->setSelectedIndex(ColGoodsNo);
+            return;
+        }
+    } catch (const DbError &e) {
+        Dialogs::applicationError(e.message());
         return;
     }
     if (ADOQuery2->isNull(QStringLiteral("in_s_num"))) {
@@ -203,6 +225,8 @@ void TStockBillFrame::endLine()
         DBGrid1->setSelectedIndex(ColNum);
         return;
     }
+    if (refuseQuantity(ADOQuery2->recNo()))
+        return;
     ADOQuery2->post();
     sumLines();
     setHeader(QStringLiteral("in_s_thispaid"), ADOQuery1->value(QStringLiteral("in_s_amount")));
@@ -229,6 +253,55 @@ int TStockBillFrame::unknownGoodsLine()
             return row;
     }
     return -1;
+}
+
+bool TStockBillFrame::quantityRefused(int row) const
+{
+    if (m_rules.quantityRefusal.isEmpty() || row < 0)
+        return false;
+    const QVariant code = ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no")));
+    const QVariant num = ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QStringLiteral("in_s_num")));
+    return !code.toString().isEmpty() && !(num.toDouble() > 0);
+}
+
+bool TStockBillFrame::refuseQuantity(int row)
+{
+    if (row < 0) {
+        for (int r = 0; r < ADOQuery2->recordCount() && row < 0; ++r)
+            if (quantityRefused(r))
+                row = r;
+    }
+    if (!quantityRefused(row))
+        return false;
+    Dialogs::showMessage(m_rules.quantityRefusal);
+    ADOQuery2->setRecNo(row);
+    DBGrid1->setSelectedIndex(ColNum);
+    return true;
+}
+
+bool TStockBillFrame::priceLines()
+{
+    bool same = true;
+    const int code = ADOQuery2->fieldIndex(QStringLiteral("in_s_good_no"));
+    const int item = ADOQuery2->fieldIndex(QStringLiteral("in_s_item_no"));
+    for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+        const QString goodNo = ADOQuery2->valueAt(row, code).toString();
+        if (goodNo.isEmpty())
+            continue;
+        const bool unpriced = m_unpriced.contains(ADOQuery2->valueAt(row, item).toString());
+        ADOQuery2->setRecNo(row);
+        const Money price = ADOQuery2->asMoney(QStringLiteral("in_s_price"));
+        const Money amount = ADOQuery2->asMoney(QStringLiteral("in_s_amount"));
+        ADOQuery2->edit();
+        if (unpriced)
+            if (const Goods *g = goods(goodNo))
+                priceLine(Money::fromVariant(g->listPrice));
+        lineAmount();
+        ADOQuery2->post();
+        same = same && ADOQuery2->asMoney(QStringLiteral("in_s_price")) == price
+            && ADOQuery2->asMoney(QStringLiteral("in_s_amount")) == amount;
+    }
+    return same;
 }
 
 void TStockBillFrame::cleanLines()

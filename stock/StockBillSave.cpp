@@ -34,7 +34,7 @@ void TStockBillFrame::RzBitBtn12Click()
 {
     if (!ADOQuery1->isEditing())
         return;
-    if (!headerIsNew() && refuseOtherKind())
+    if (!headerIsNew() && refuseOtherKind(ModifyMode))
         return;
     DBGrid1->commitEditor();
     m_loadingSuspended = true;
@@ -63,8 +63,22 @@ void TStockBillFrame::RzBitBtn12Click()
             DBGrid1->setSelectedIndex(ColGoodsNo);
             return;
         }
+        if (refuseQuantity(-1))
+            return;
+        // A line is stored at the price its goods and discount give and at
+        // that price times its quantity. Where Enter did not work them out,
+        // they are worked out here and shown, to be saved as seen.
+        if (!priceLines()) {
+            sumLines();
+            Dialogs::showMessage(Repriced);
+            return;
+        }
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
+        return;
+    } catch (const std::out_of_range &e) {
+        sumLines();
+        Dialogs::applicationError(errorText(e));
         return;
     }
     const bool first = headerIsNew();
@@ -122,7 +136,7 @@ void TStockBillFrame::RzBitBtn8Click()
 {
     if (!RzBitBtn8->isEnabled())
         return;
-    if (!liveShown(QStringLiteral("当前无可以删除的帐单。")))
+    if (!liveShown(QStringLiteral("当前无可以删除的帐单。"), QStringLiteral("删除")))
         return;
     if (Dialogs::messageBox(QStringLiteral("是否删除该帐单？"), QStringLiteral("删除"),
                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question)
@@ -229,8 +243,10 @@ bool TStockBillFrame::windowKey(QKeyEvent *event)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     if (inGrid) {
-        DBGrid1->commitEditor();
-        DBGrid1KeyPress();
+        // Text the line refused (a discount that is no number) was told;
+        // the cursor stays on it to be typed again.
+        if (DBGrid1->commitEditor())
+            DBGrid1KeyPress();
         return true;
     }
     if (auto *button = qobject_cast<QPushButton *>(focus)) {

@@ -22,6 +22,11 @@ void TransferSql::insertSendingHalf(Connection &db, const SendingHalf &h)
             {h.billNo, h.site, h.time, h.time, h.operatorCode, amount, amount, zero, zero, zero, zero, h.receiptNo});
 }
 
+QString TransferSql::sendingSite(Connection &db, const QString &billNo)
+{
+    return db.scalar(QStringLiteral("select [Position] from out_stock where out_s_no = ?"), {billNo}).toString();
+}
+
 void TransferSql::updateSendingAmounts(Connection &db, const QString &billNo, Money amount, Money thisPaid)
 {
     db.exec(QStringLiteral("update out_stock set out_s_amount = ?, out_s_thispaid = ? where out_s_no = ?"),

@@ -25,6 +25,8 @@ struct SendingHalf
 
 // Inserts the bill of a transfer's first save.
 void insertSendingHalf(Connection &db, const SendingHalf &half);
+// The site a transfer's goods left, as its first save stored it.
+QString sendingSite(Connection &db, const QString &billNo);
 // A modification changes the amounts, never the site or time.
 void updateSendingAmounts(Connection &db, const QString &billNo, Money amount, Money thisPaid);
 // Replaces the bill's lines by the receipt's and books them on PosNum at the

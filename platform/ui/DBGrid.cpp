@@ -49,6 +49,7 @@ public:
             d->setValue(c.field, value);
         } catch (const DbError &e) {
             // As the grid of the old platform: the conversion error, the cell as it was.
+            m_grid->m_refused = true;
             Dialogs::applicationError(e.message());
             return false;
         }
@@ -261,10 +262,10 @@ bool DBGrid::isEditorOpen() const
     return state() == QAbstractItemView::EditingState;
 }
 
-void DBGrid::commitEditor()
+bool DBGrid::commitEditor()
 {
     if (!isEditorOpen())
-        return;
+        return true;
     QWidget *editor = indexWidget(currentIndex());
     if (!editor) {
         for (QWidget *w : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -272,9 +273,11 @@ void DBGrid::commitEditor()
                 editor = w;
     }
     if (!editor)
-        return;
+        return true;
+    m_refused = false;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !m_refused;
 }
 
 bool DBGrid::owns(const QWidget *widget) const

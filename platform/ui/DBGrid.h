@@ -32,8 +32,9 @@ public:
     void setSelectedIndex(int index);
     // The dataset row and column shown in a cell, as the grid shows it.
     QString cellText(int row, int column) const;
-    // Writes an open cell editor's text into the row and closes the editor.
-    void commitEditor();
+    // Writes an open cell editor's text into the row and closes the editor;
+    // false when the row refused the text (it was told, the cell is as it was).
+    bool commitEditor();
     bool isEditorOpen() const;
     // Whether the widget is the grid, its viewport or a cell editor of it.
     bool owns(const QWidget *widget) const;
@@ -57,4 +58,5 @@ private:
     QList<DataGridColumn> m_columns;
     QList<QMetaObject::Connection> m_connections;
     bool m_syncing = false;
+    bool m_refused = false;   // the last text written into a row was refused
 };

@@ -4,6 +4,7 @@
 
 #include "StockFixture.h"
 #include "core/BillBooking.h"
+#include "core/DataModule.h"
 #include "platform/ui/DateField.h"
 #include "stock/InStock.h"
 
@@ -130,10 +131,11 @@ TEST_P(DistributeStockTest, SaveModifyAndDeleteMoveBothHalvesTogether)
     EXPECT_EQ(counter("PosNum", "G1", "门市1"), 3.0);
     EXPECT_EQ(counter("PosNum", "G2", "门市1"), 1.0);
 
-    // The receiving site changes; the sending site stays whatever the box shows.
+    // The receiving site changes; the sending site is the stored one, not to be typed.
     w.RzBitBtn17Click();
+    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("门市1"));
+    EXPECT_FALSE(w.ComboBox2->isEnabled());
     w.DBComboBox1->setEditText(QStringLiteral("门市3"));
-    w.ComboBox2->setCurrentText(QStringLiteral("门市2"));
     w.RzBitBtn12Click();
     EXPECT_EQ(counter("InNum", "G1", "门市2"), 0.0);
     EXPECT_EQ(counter("InNum", "G1", "门市3"), 3.0);
@@ -170,6 +172,161 @@ TEST_P(DistributeStockTest, SaveModifyAndDeleteMoveBothHalvesTogether)
     EXPECT_EQ(w.ADOQuery1->recordCount(), 0);
 }
 
+TEST_P(DistributeStockTest, ATransferIsChangedAtTheCounterOfTheSiteThatReceivedIt)
+{
+    // 门市2's counter sends goods to 门市1.
+    DataModule1->Position = QStringLiteral("门市2");
+    TDistributeStockForm &sender = open();
+    enter(QStringLiteral("门市1"), {{"G1", "5"}});
+    EXPECT_EQ(sender.ComboBox2->currentText(), QStringLiteral("门市2"));
+    sender.RzBitBtn12Click();
+    ASSERT_EQ(sender.billMode(), QStringLiteral("保存"));
+    const QString in = sender.DBEdit1->text();
+    const QString out = inStock("in_s_prepaid_no", in);
+
+    // 门市1's counter finds it, sees where it came from and adds a line.
+    DataModule1->Position = QStringLiteral("门市1");
+    TDistributeStockForm &w = open();
+    w.Edit1->setText(in);
+    w.RzBitBtn15Click();
+    ASSERT_EQ(w.ADOQuery1->recordCount(), 1);
+    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("门市2"));
+    EXPECT_FALSE(w.ComboBox2->isEnabled());
+    w.RzBitBtn17Click();
+    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("门市2"));
+    EXPECT_FALSE(w.ComboBox2->isEnabled());
+    line(w, QStringLiteral("G2"), QStringLiteral("1"));
+    if (qEnvironmentVariableIsSet("QUOM_TEST_SHOTS"))
+        w.grab().save(QStringLiteral("/tmp/transfer-received.png"));
+    w.RzBitBtn12Click();   // no box: the sites differ
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select [Position] from out_stock where out_s_no = ?"), {out}).toString(),
+              QStringLiteral("门市2"));
+    EXPECT_EQ(counter("InNum", "G1", "门市1"), 5.0);
+    EXPECT_EQ(counter("PosNum", "G1", "门市2"), 5.0);
+    EXPECT_EQ(counter("InNum", "G2", "门市1"), 1.0);
+    EXPECT_EQ(counter("PosNum", "G2", "门市2"), 1.0);
+    EXPECT_EQ(counter("PosNum", "G2", "门市1"), 0.0);
+
+    // The next transfer of this counter leaves from its own site again.
+    w.RzBitBtn7Click();
+    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("门市1"));
+    EXPECT_TRUE(w.ComboBox2->isEnabled());
+    w.RzBitBtn11Click();
+    EXPECT_EQ(w.ComboBox2->currentText(), QStringLiteral("门市2"));
+}
+
+TEST_P(DistributeStockTest, ALineIsStoredOnlyWithAQuantityAboveZeroAndItsPrice)
+{
+    TDistributeStockForm &w = open();
+    const QString refused = QStringLiteral("调拨数量必须大于0，请重新输入数量！");
+    const QString repriced = QStringLiteral("明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！");
+    const QString unknown = QStringLiteral("没有此编码的商品，请重新输入编码！");
+    const struct { const char *name; QStringList code; const char *quantity; QString atEnter; } cases[] = {
+        {"a transfer of -1", {"G2"}, "-1", refused},
+        {"a transfer of 0", {"G2"}, "0", refused},
+        // The code put right after its refusal, and saved without Enter.
+        {"an unpriced line", {"NOPE", "G2"}, nullptr, unknown},
+    };
+    int saved = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.RzBitBtn7Click();
+        w.DBComboBox1->setEditText(QStringLiteral("门市2"));
+        w.RzBitBtn5Click();
+        {
+            ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, c.atEnter}};
+            cell(w, TStockBillFrame::ColGoodsNo, c.code.first());
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+            if (c.quantity) {
+                cell(w, TStockBillFrame::ColNum, QString::fromLatin1(c.quantity));
+                QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+                EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColNum);
+            }
+            EXPECT_TRUE(boxes.done());
+        }
+        if (c.quantity) {
+            // Refused at the save as well, before a number is drawn.
+            ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, refused}};
+            w.RzBitBtn12Click();
+            EXPECT_TRUE(boxes.done());
+            EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+            cell(w, TStockBillFrame::ColNum, QStringLiteral("1"));
+        } else {
+            cell(w, TStockBillFrame::ColGoodsNo, c.code.last());
+        }
+        {
+            // What the save would store differs from what the line shows:
+            // it is shown, and saved when saved again.
+            ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, repriced}};
+            w.RzBitBtn12Click();
+            EXPECT_TRUE(boxes.done());
+        }
+        EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+        EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("in_s_price")).toString(), QStringLiteral("10.00"));
+        EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("10.00"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock where in_s_no is not null")), saved);
+        w.RzBitBtn12Click();
+        ASSERT_EQ(w.billMode(), QStringLiteral("保存"));
+        ++saved;
+        const QString in = w.DBEdit1->text();
+        EXPECT_EQ(money("in_stock_item", "in_s_price", "in_s_no", in), QStringLiteral("10.00"));
+        EXPECT_EQ(money("out_stock", "out_s_amount", "out_s_no", inStock("in_s_prepaid_no", in)),
+                  QStringLiteral("10.00"));
+    }
+    EXPECT_EQ(counter("InNum", "G2", "门市2"), 3.0);
+    EXPECT_EQ(counter("PosNum", "G2", "门市1"), 3.0);
+}
+
+TEST_P(DistributeStockTest, ALostConnectionIsToldAsSuchAndAFailedNewLeavesNothingToChange)
+{
+    if (engine() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded database has no connection to lose";
+    const auto endSession = [this] {
+        const int pid = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        Connection admin(folder->params());
+        ASSERT_TRUE(admin.scalar(QStringLiteral("select pg_terminate_backend(?, 60000)"), {pid}).toBool());
+    };
+    const char *lost = "与数据库服务器的连接已断开，本次操作没有完成，也没有保存任何内容。请重试。";
+    TDistributeStockForm &w = open();
+    auto receipts = std::make_unique<TInStock_FM>();
+    show(*receipts);
+    for (TStockBillFrame *frame : {static_cast<TStockBillFrame *>(&w), static_cast<TStockBillFrame *>(receipts.get())}) {
+        SCOPED_TRACE(frame->windowTitle().toStdString());
+        show(*frame);
+        frame->RzBitBtn7Click();
+        frame->RzBitBtn5Click();
+        cell(*frame, TStockBillFrame::ColGoodsNo, QStringLiteral("G1"));
+        endSession();
+        ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, lost}};
+        QTest::keyClick(frame->DBGrid1, Qt::Key_Return);
+        EXPECT_TRUE(boxes.done());
+        EXPECT_EQ(frame->DBGrid1->SelectedIndex(), TStockBillFrame::ColGoodsNo);
+        frame->RzBitBtn11Click();
+    }
+    receipts.reset();
+    show(w);
+
+    enter(QStringLiteral("门市2"), {{"G1", "2"}});
+    w.RzBitBtn12Click();
+    ASSERT_EQ(w.billMode(), QStringLiteral("保存"));
+    const QString in = w.DBEdit1->text();
+    endSession();
+    {
+        ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, lost},
+                              {QMessageBox::NoIcon, AppTitle, " 空单不能新增明细"}};
+        w.RzBitBtn7Click();
+        EXPECT_TRUE(w.DBEdit1->text().isEmpty());
+        w.RzBitBtn5Click();
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_FALSE(w.inEntry());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item where in_s_no = ?"), {in}), 1);
+    // The connection back, New starts a new one.
+    w.RzBitBtn7Click();
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+}
+
 TEST_P(DistributeStockTest, TheReceiptWindowShowsATransferButChangesNeitherHalf)
 {
     TDistributeStockForm &w = open();
@@ -181,20 +338,22 @@ TEST_P(DistributeStockTest, TheReceiptWindowShowsATransferButChangesNeitherHalf)
 
     TInStock_FM receipts;
     show(receipts);
-    const auto refused = [&receipts](const std::function<void()> &action) {
-        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "调拨单请在调拨管理中修改。"}};
-        action();
-        EXPECT_TRUE(boxes.done());
-        EXPECT_FALSE(receipts.inEntry());
-    };
     // Found by the search, and opened from the goods ledger.
     receipts.RzBitBtn15Click();
     ASSERT_EQ(receipts.ADOQuery1->recordCount(), 1);
+    const std::pair<QPushButton *, const char *> actions[] = {
+        {receipts.RzBitBtn17, "调拨单请在调拨管理中修改。"},
+        {receipts.RzBitBtn5, "调拨单请在调拨管理中修改。"},
+        {receipts.RzBitBtn8, "调拨单请在调拨管理中删除。"},
+    };
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        for (QPushButton *action : {receipts.RzBitBtn17, receipts.RzBitBtn5, receipts.RzBitBtn8}) {
+        for (const auto &[action, message] : actions) {
             SCOPED_TRACE(action->text().toStdString());
-            refused([action] { action->click(); });
+            ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, message}};
+            action->click();
+            EXPECT_TRUE(boxes.done());
+            EXPECT_FALSE(receipts.inEntry());
         }
         receipts.showReceipt(in);
     }

@@ -79,6 +79,13 @@ TEST_P(InStockTest, SaveBooksModificationRebooksAtTheNewSiteDeleteTakesBack)
     // A modification without changes leaves the counters as they were.
     w.RzBitBtn17Click();
     saved();
+    // One receipt shown has no neighbour to step to, after a save or a 取消 alike.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_FALSE(w.RzBitBtn9->isEnabled());
+        EXPECT_FALSE(w.RzBitBtn10->isEnabled());
+        w.RzBitBtn17Click();
+        w.RzBitBtn11Click();
+    }
     EXPECT_EQ(counter("InNum", "G1", "门市2"), 3.0);
     EXPECT_EQ(counter("InNum", "G2", "门市2"), 2.0);
 

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "StockFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "stock/DistributeStock.h"
 #include "stock/InStock.h"
 
@@ -130,6 +131,44 @@ TEST_P(StockKeysTest, ADocumentFromNewToItsSaveByKeysAlone)
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(w->billMode(), QStringLiteral("保存"));
     }
+}
+
+// A code put right after its refusal is priced by its Enter, and a discount
+// that is no number is refused at its own Enter, the cursor left on it.
+TEST_P(StockKeysTest, ALineByKeysIsPricedOnceItsCodeIsRightAndRefusesADiscountThatIsNoNumber)
+{
+    TInStock_FM w;
+    show(w);
+    key(Qt::Key_Return);
+    type(QStringLiteral("S01"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(w));
+    type(QStringLiteral("G9"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！"}};
+        key(Qt::Key_Return);
+        EXPECT_TRUE(boxes.done());
+    }
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColGoodsNo);
+    type(QStringLiteral("G2"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColNum);
+    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("in_s_price")).toString(), QStringLiteral("10.00"));
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColDiscount);
+    type(QStringLiteral("0.x"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, "'0.x' 不是有效的数值"}};
+        key(Qt::Key_Return);
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColDiscount);
+    type(QStringLiteral("0.5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColPrice);
+    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("in_s_price")).toString(), QStringLiteral("5.00"));
+    EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("in_s_amount")).toString(), QStringLiteral("10.00"));
 }
 
 QUOM_INSTANTIATE_ENGINES(StockKeysTest);
