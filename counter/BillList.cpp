@@ -29,6 +29,29 @@ void previewReceipt(const QString &billNo, const ReceiptQuery &query, const Rece
     printer.PreviewReceipt(setup.templateNo);
 }
 
+// The money the list shows of a bill, and sums under it. A transfer's half
+// is listed with its goods, but it took no money and sold nothing: what it
+// carries is the goods' value moved between the shop's own sites.
+void listMoney(Dataset *bills)
+{
+    const struct { const char *listed, *stored; } columns[] = {
+        {"ListAmount", "out_s_amount"}, {"ListPrepaid", "out_s_prepaid"}, {"ListPaid", "out_s_paid"},
+        {"ListAddPaid", "out_s_addpaid"}, {"ListThisPaid", "out_s_thispaid"},
+    };
+    for (const auto &c : columns) {
+        const QString stored = QLatin1String(c.stored);
+        bills->addCalculatedField(
+            QLatin1String(c.listed), QMetaType::fromType<Money>(),
+            [stored](const Dataset &d, int row) {
+                const QVariant kind = d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_type")));
+                if (kind.toString().trimmed() == QStringLiteral("调出"))
+                    return QVariant();
+                return d.valueAt(row, d.fieldIndex(stored));
+            },
+            {stored, QStringLiteral("out_s_type")});
+    }
+}
+
 }
 
 BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListForm(true, parent), m_rules(rules)
@@ -36,6 +59,7 @@ BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListFo
     setWindowTitle(rules.caption);
     resize(1000, 640);
     ADOQuery1 = listQuery();
+    listMoney(ADOQuery1);
     DBGrid1 = listGrid();
     ADOQuery2 = detailQuery();
     DBGrid2 = detailGrid();
@@ -51,11 +75,11 @@ BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListFo
         {"out_s_cust_no", "客户编码", 80},
         {"cust_name", "姓名", 80},
         {"out_s_readytime", "取件时间", 120, "yyyy-MM-dd HH:mm"},
-        {"out_s_amount", "业务金额", 80, "0.00", Summary::Sum},
-        {"out_s_prepaid", "本单预收款", 80, "0.00", Summary::Sum},
-        {"out_s_paid", "已收款", 80, "0.00", Summary::Sum},
-        {"out_s_addpaid", "追收款", 80, "0.00", Summary::Sum},
-        {"out_s_thispaid", "本次实际收款", 90, "0.00", Summary::Sum},
+        {"ListAmount", "业务金额", 80, "0.00", Summary::Sum},
+        {"ListPrepaid", "本单预收款", 80, "0.00", Summary::Sum},
+        {"ListPaid", "已收款", 80, "0.00", Summary::Sum},
+        {"ListAddPaid", "追收款", 80, "0.00", Summary::Sum},
+        {"ListThisPaid", "本次实际收款", 90, "0.00", Summary::Sum},
         {"BillOwed", "本单欠收", 80, "0.00", Summary::Sum},
         {"out_s_XP_No", "修片员", 60},
         {"out_s_KP_No", "扩片员", 60},

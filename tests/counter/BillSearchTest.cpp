@@ -157,6 +157,8 @@ TEST_P(BillSearchTest, TheSearchListsTheOperatorsOwnBillsAndTheVoidWindowEveryon
     add({.no = "A1", .amount = "50", .thisPaid = "30", .unpaid = "20"});
     add({.no = "A2", .amount = "12.5", .thisPaid = "12.5", .clerk = "E02"});
     add({.no = "A3", .amount = "99", .clerk = "E01", .live = "Offline"});
+    // A transfer's half is listed with the bills, but it took no money.
+    add({.no = "T1", .kind = "调出", .customer = "XXXX", .amount = "60", .thisPaid = "60", .clerk = "E02"});
     TSearchForm s;
     s.show();
     EXPECT_TRUE(s.Edit3->isEnabled());
@@ -166,7 +168,7 @@ TEST_P(BillSearchTest, TheSearchListsTheOperatorsOwnBillsAndTheVoidWindowEveryon
     EXPECT_EQ(s.ADOQuery2->isOpen(), true);   // the first bill's lines
     s.Edit3->clear();
     search(s, QDate(2026, 3, 10), QDate(2026, 3, 10));
-    EXPECT_EQ(listed(s), list({"A1", "A2"}));
+    EXPECT_EQ(listed(s), list({"A1", "A2", "T1"}));
     s.close();
 
     TReturnForm r;
@@ -174,17 +176,23 @@ TEST_P(BillSearchTest, TheSearchListsTheOperatorsOwnBillsAndTheVoidWindowEveryon
     EXPECT_FALSE(r.Edit3->isEnabled());
     EXPECT_TRUE(r.Edit3->text().isEmpty());
     search(r, QDate(2026, 3, 10), QDate(2026, 3, 10));
-    EXPECT_EQ(listed(r), list({"A1", "A2"}));
-    const auto footer = [&r](const char *field) {
+    EXPECT_EQ(listed(r), list({"A1", "A2", "T1"}));
+    const auto column = [&r](const char *caption) {
         for (int c = 0; c < r.DBGrid1->columnCount(); ++c)
-            if (r.DBGrid1->column(c).field == QLatin1String(field))
-                return r.DBGrid1->footerText(c);
-        return QString();
+            if (r.DBGrid1->column(c).caption == QString::fromUtf8(caption))
+                return c;
+        return -1;
     };
-    EXPECT_EQ(footer("out_s_amount"), QStringLiteral("62.50"));
-    EXPECT_EQ(footer("out_s_thispaid"), QStringLiteral("42.50"));
-    EXPECT_EQ(footer("BillOwed"), QStringLiteral("20.00"));
-    EXPECT_EQ(footer("out_s_prepaid"), QStringLiteral("0.00"));
+    const auto footer = [&](const char *caption) { return r.DBGrid1->footerText(column(caption)); };
+    EXPECT_EQ(footer("业务金额"), QStringLiteral("62.50"));
+    EXPECT_EQ(footer("本次实际收款"), QStringLiteral("42.50"));
+    EXPECT_EQ(footer("本单欠收"), QStringLiteral("20.00"));
+    EXPECT_EQ(footer("本单预收款"), QStringLiteral("0.00"));
+    int transfer = 0;
+    while (r.ADOQuery1->valueAt(transfer, r.ADOQuery1->fieldIndex(QStringLiteral("out_s_no"))).toString() != "T1")
+        ++transfer;
+    EXPECT_EQ(r.DBGrid1->cellText(transfer, column("本次实际收款")), QString());
+    EXPECT_EQ(r.DBGrid1->cellText(transfer, column("业务金额")), QString());
     EXPECT_FALSE(r.DBGrid1->textColor().isValid());
 
     // Unchecking "有效" lists the voided bills only, in red, and nothing can be voided.
