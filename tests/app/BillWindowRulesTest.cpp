@@ -194,7 +194,7 @@ QString describe(const StockBillRules &r)
     Group g(r, d);
     g.RULE(queryPage), g.RULE(supplier), g.RULE(siteCaption), g.RULE(searchSiteCaption), g.RULE(itemNoCaption),
         g.RULE(discountCaption), g.RULE(presetSite), g.RULE(memoAlwaysOpen), g.RULE(trimSearchTexts),
-        g.RULE(linesOfFirstResult), g.RULE(deletedMessage), g.RULE(otherKindMessage);
+        g.RULE(linesOfFirstResult), g.RULE(deletedMessage), g.RULE(quantityRefusal), g.RULE(otherKindMessage);
     return out + g.line("stock");
 }
 
@@ -325,9 +325,9 @@ POS销售 / POS销售 / 正常 / PointOfSale
   receipt  templateNo=9 copies=1 memoList=no
   keys     f4FindsCustomer=yes
 入库管理 / 入库管理 / 购入
-  stock    queryPage="入库查询" siteCaption="入库位置" otherKindMessage="调拨单请在调拨管理中修改。"
+  stock    queryPage="入库查询" siteCaption="入库位置" otherKindMessage="调拨单请在调拨管理中%1。"
 调拨管理 / 调拨管理 / 调入
-  stock    queryPage="调拨查询" supplier=no siteCaption="调入位置" searchSiteCaption="调入站点" itemNoCaption="项目序号" discountCaption="调出折扣" presetSite=no memoAlwaysOpen=yes trimSearchTexts=no linesOfFirstResult=no deletedMessage="删除成功！"
+  stock    queryPage="调拨查询" supplier=no siteCaption="调入位置" searchSiteCaption="调入站点" itemNoCaption="项目序号" discountCaption="调出折扣" presetSite=no memoAlwaysOpen=yes trimSearchTexts=no linesOfFirstResult=no deletedMessage="删除成功！" quantityRefusal="调拨数量必须大于0，请重新输入数量！"
 )";
 
 }

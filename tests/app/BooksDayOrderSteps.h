@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QScopeGuard>
+
 #include "tests/app/BooksDaySteps.h"
 
 // The shop day's other steps: orders through the desks and both settlements,
@@ -205,6 +207,81 @@ protected:
             stockLine(w, code, quantity);
         w.RzBitBtn12Click();
         EXPECT_EQ(w.billMode(), QStringLiteral("保存")) << "调拨";
+    }
+
+    // ---- a second site ---------------------------------------------------
+
+    QString receivedTransferNo;   // sent by 门市2's counter to 门市1
+
+    // 调拨管理 at the counter of another site, which sends the goods.
+    QString transferFrom(const QString &site, const QString &to, const QList<std::pair<QString, QString>> &lines)
+    {
+        const QString here = DataModule1->Position;
+        DataModule1->Position = site;
+        const auto back = qScopeGuard([here] { DataModule1->Position = here; });
+        TDistributeStockForm w;
+        show(w);
+        w.RzBitBtn7Click();
+        EXPECT_EQ(w.ComboBox2->currentText(), site) << "调拨 from " << site.toStdString();
+        w.DBComboBox1->setEditText(to);
+        for (const auto &[code, quantity] : lines)
+            stockLine(w, code, quantity);
+        w.RzBitBtn12Click();
+        EXPECT_EQ(w.billMode(), QStringLiteral("保存")) << "调拨 from " << site.toStdString();
+        return w.DBEdit1->text();
+    }
+    // The counter that received a transfer finds it in 调拨查询 and adds to
+    // it: the goods still leave the site that sent them.
+    void changeReceivedTransfer(const QString &receiptNo, const QList<std::pair<QString, QString>> &lines)
+    {
+        TDistributeStockForm w;
+        show(w);
+        w.Edit1->setText(receiptNo);
+        w.RzBitBtn15Click();
+        ASSERT_EQ(w.ADOQuery1->recordCount(), 1) << "调拨查询 finds " << receiptNo.toStdString();
+        const QString billNo = w.ADOQuery1->asString(QStringLiteral("in_s_prepaid_no"));
+        const QString from = db().scalar(QStringLiteral("select [Position] from out_stock where out_s_no = ?"), {billNo}).toString();
+        EXPECT_EQ(w.ComboBox2->currentText(), from) << "调出位置 of " << receiptNo.toStdString();
+        w.RzBitBtn17Click();
+        for (const auto &[code, quantity] : lines)
+            stockLine(w, code, quantity);
+        w.RzBitBtn12Click();
+        EXPECT_EQ(w.billMode(), QStringLiteral("保存")) << "调拨 " << receiptNo.toStdString() << " changed";
+        EXPECT_EQ(db().scalar(QStringLiteral("select [Position] from out_stock where out_s_no = ?"), {billNo}).toString(), from)
+            << "the sending site of " << receiptNo.toStdString() << " after its change";
+    }
+    // 单据检索 of the day, every operator's bills: its money footers count
+    // the sales, never the goods a transfer moved between the sites.
+    void expectSearchMoneyIsTheSales()
+    {
+        TSearchForm w;
+        w.show();
+        w.Edit3->clear();
+        const QDate today = DataModule1->GetServerTime().date();
+        w.DateTimePicker1->setDate(today);
+        w.DateTimePicker2->setDate(today);
+        QTest::mouseClick(w.RzBitBtn15, Qt::LeftButton);
+        int transfers = 0;
+        for (int r = 0; r < w.ADOQuery1->recordCount(); ++r)
+            transfers += w.ADOQuery1->valueAt(r, w.ADOQuery1->fieldIndex(QStringLiteral("out_s_type"))).toString()
+                == QStringLiteral("调出");
+        EXPECT_GE(transfers, 2) << "单据检索 lists the day's transfers";
+        const struct { const char *caption, *column; } footers[] = {
+            {"业务金额", "out_s_amount"}, {"本单预收款", "out_s_prepaid"}, {"已收款", "out_s_paid"},
+            {"追收款", "out_s_addpaid"}, {"本次实际收款", "out_s_thispaid"},
+        };
+        for (const auto &f : footers) {
+            const QString sales = Money::fromVariant(
+                db().scalar(QStringLiteral("select coalesce(sum(%1), 0) from out_stock where lower([Delete]) = 'online' "
+                                           "and out_s_type <> '调出' and out_s_time >= ? and out_s_time < ?")
+                                .arg(QLatin1String(f.column)),
+                            {today.startOfDay(), today.addDays(1).startOfDay()})).toString();
+            int column = 0;
+            while (column < w.DBGrid1->columnCount() && w.DBGrid1->column(column).caption != QString::fromUtf8(f.caption))
+                ++column;
+            EXPECT_EQ(w.DBGrid1->footerText(column).toStdString(), sales.toStdString())
+                << "单据检索's " << f.caption << " (left) against the day's bills but the transfers (right)";
+        }
     }
 
     // ---- points and voids ------------------------------------------------

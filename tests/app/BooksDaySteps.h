@@ -14,6 +14,7 @@
 #include "counter/OutStockFrontGet.h"
 #include "counter/POSFront.h"
 #include "counter/ReturnForm.h"
+#include "counter/SearchForm.h"
 #include "counter/SendForm.h"
 #include "membership/PayScore.h"
 #include "membership/ResetTotals.h"

@@ -464,6 +464,17 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
                                                QStringLiteral("2"), QStringLiteral("20"));
          }},
         {"调拨", [&] { transfer(QStringLiteral("门市2"), {{"P5", "5"}}); }},
+        // A second site: 门市2's counter sends goods back, and 门市1's, which
+        // received them, adds to that transfer. Each site's counters, the
+        // ledger and 库存统计 are checked after each step as every step's.
+        {"调拨 from 门市2", [&] {
+             receivedTransferNo = transferFrom(QStringLiteral("门市2"), QStringLiteral("门市1"), {{"P5", "2"}});
+         }},
+        {"调拨 from 门市2 changed at 门市1", [&] {
+             changeReceivedTransfer(receivedTransferNo, {{"F7", "1"}});
+             expectRebuildChangesNothing();
+             expectSearchMoneyIsTheSales();
+         }},
         {"废片登记", [&] {
              TBadForm w;
              stockBill("废片登记", w, QStringLiteral("P5"), QStringLiteral("1"));
