@@ -1,5 +1,7 @@
 #include "PointsSchema.h"
 
+#include "PayScore.h"
+#include "core/DataClearing.h"
 #include "platform/db/Schema.h"
 
 void registerPointsSchema()
@@ -14,6 +16,8 @@ void registerPointsSchema()
                       intCol("PayScore"), textCol("Memo", 50), textCol("Operator", 50), dateCol("PayTime")},
                      {},
                      {{QStringLiteral("CustomerNo"), QStringLiteral("PayTime")}}});
+    DataClearing::addTakeBack(QStringLiteral("PayScore"), PointsPayment::takeBackAll);
+    DataClearing::addTakeBack(QStringLiteral("customer_master"), PointsPayment::forgetMembersPayments);
     // The log keeps both numbers as written: it is the history of the
     // changes, and a later change of the member's number is a row of its own.
     schema.addTable({QStringLiteral("cardChange"),
