@@ -524,6 +524,36 @@ bool BillBooking::forget(Connection &db, const QString &billNo)
     return takeBack(db, billNo, false);
 }
 
+void BillBooking::forgetBookedOn(Connection &db, const QString &table)
+{
+    struct Rows
+    {
+        const char *table;
+        Target target;
+    };
+    constexpr Rows cleared[] = {{"customer_master", Target::Customer},
+                                {"good_master", Target::GoodsItem},
+                                {"CustomerSign", Target::SlipQuantity}};
+    for (const Rows &rows : cleared) {
+        if (table.compare(QLatin1String(rows.table), Qt::CaseInsensitive) != 0)
+            continue;
+        QStringList marks;
+        QVariantList params;
+        for (const Counter &c : Counters)
+            if (c.target == rows.target) {
+                marks << QStringLiteral("?");
+                params << QLatin1String(c.column);
+            }
+        QString sql = QStringLiteral("delete from out_stock_booking where Counter in (%1)").arg(marks.join(QStringLiteral(", ")));
+        if (rows.target == Target::Customer) {
+            sql += QStringLiteral(" and coalesce(Cust_no, (select o.out_s_cust_no from out_stock o "
+                                  "where o.out_s_no = out_stock_booking.out_s_no), '') <> ?");
+            params << CustomerCodes::walkIn();
+        }
+        db.exec(sql, params);
+    }
+}
+
 void BillBooking::bookLines(Connection &db, const QString &docNo, BookingProfile profile, const QString &site,
                             const QList<BookedLine> &lines)
 {

@@ -79,6 +79,16 @@ bool unbook(Connection &db, const QString &billNo);
 // settlements with their slips.
 bool forget(Connection &db, const QString &billNo);
 
+// The rows of the table are about to go (a clearing empties it): the record
+// forgets what the documents booked on them, so that a row entered again
+// under the same code (a member, a goods item, a member's slip quantities)
+// is never charged with it when those documents are taken back; the
+// rebuild, which counts only rows that exist, agrees. The walk-in customer
+// stays, and so do his entries. Stock counter rows keep theirs: a counter
+// row made again starts from the record (GoodsCheckSql::addRows). Tables no
+// booking changes: nothing.
+void forgetBookedOn(Connection &db, const QString &table);
+
 // Books lines that are not bill lines (a stock receipt's) on the site's
 // counters, by the profile (Received only), on the same record as book(),
 // so unbook() takes them back. The document's number is the record's key: a

@@ -9,44 +9,57 @@
 
 namespace {
 
-// The documents whose saves book, each with its number column: the booking
-// record is keyed by that number alone.
+// The documents whose saves book, each with its number column and its
+// lines: the booking record is keyed by that number alone. A bill is booked
+// again from what is left of it; a receipt books its lines alone.
 struct BookedDocuments
 {
     const char *table;
     const char *number;
+    const char *lines;
+    bool bookedAgain;
 };
-constexpr BookedDocuments bookedDocuments[] = {{"out_stock", "out_s_no"}, {"in_stock", "in_s_no"}};
+constexpr BookedDocuments bookedDocuments[] = {{"out_stock", "out_s_no", "out_stock_item", true},
+                                               {"in_stock", "in_s_no", "in_stock_item", false}};
+
+QList<std::pair<QString, std::function<void(Connection &)>>> &takeBacks()
+{
+    static QList<std::pair<QString, std::function<void(Connection &)>>> all;
+    return all;
+}
 
 bool sameName(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-const BookedDocuments *documentsOf(const QString &table)
+bool listed(const QStringList &tables, const char *table)
 {
-    for (const BookedDocuments &d : bookedDocuments)
-        if (sameName(table, d.table))
-            return &d;
-    return nullptr;
+    for (const QString &t : tables)
+        if (sameName(t, table))
+            return true;
+    return false;
 }
 
-// Takes back what the documents of the table booked and forgets their records.
-void unbookDocuments(Connection &db, const BookedDocuments &docs)
+// Takes back what the documents that a select of numbers names booked and
+// forgets their records; returns each one's number with the profile it was
+// booked with.
+QList<std::pair<QString, QString>> forgetDocuments(Connection &db, const QString &numbers)
 {
-    QStringList numbers;
+    QList<std::pair<QString, QString>> booked;
     {
         QSqlQuery q(db.database());
         db.run(q,
-               QStringLiteral("select distinct out_s_no from out_stock_booking where out_s_no in "
-                              "(select %1 from %2) order by out_s_no")
-                   .arg(QLatin1String(docs.number), QLatin1String(docs.table)),
+               QStringLiteral("select out_s_no, Profile from out_stock_booking where BookNo = 0 and out_s_no in "
+                              "(%1) order by out_s_no")
+                   .arg(numbers),
                {});
         while (q.next())
-            numbers << q.value(0).toString();
+            booked.append({q.value(0).toString(), q.value(1).toString()});
     }
-    for (const QString &no : numbers)
+    for (const auto &[no, profile] : booked)
         BillBooking::forget(db, no);
+    return booked;
 }
 
 // A record whose document is gone (left by an older version) would refuse
@@ -89,14 +102,26 @@ void DataClearing::clearTables(Connection &db, const QStringList &tables, const 
     // Before any delete: a counter row or customer cleared with the bills
     // must still be there to take the bills' share back from.
     bool documents = false;
-    for (const QString &table : cleared) {
-        if (const BookedDocuments *docs = documentsOf(table)) {
-            unbookDocuments(db, *docs);
+    QList<std::pair<QString, QString>> bookAgain;   // bill number, profile
+    for (const BookedDocuments &docs : bookedDocuments) {
+        const QString numbers = QStringLiteral("select %1 from %2");
+        if (listed(cleared, docs.table)) {
+            forgetDocuments(db, numbers.arg(QLatin1String(docs.number), QLatin1String(docs.table)));
             documents = true;
+        } else if (listed(cleared, docs.lines)) {
+            const auto booked = forgetDocuments(db, numbers.arg(QLatin1String(docs.number), QLatin1String(docs.lines)));
+            if (docs.bookedAgain)
+                bookAgain += booked;
         }
     }
     if (documents)
         forgetOrphanRecords(db, cleared);
+    for (const QString &table : cleared) {
+        BillBooking::forgetBookedOn(db, table);
+        for (const auto &[owner, takeBack] : takeBacks())
+            if (table.compare(owner, Qt::CaseInsensitive) == 0)
+                takeBack(db);
+    }
     for (const QString &table : cleared) {
         // Quoted by the dialect: a name holding a blank, and the server's
         // lower-case names, are both addressed as listed.
@@ -110,5 +135,18 @@ void DataClearing::clearTables(Connection &db, const QStringList &tables, const 
         else
             db.exec(QStringLiteral("delete from %1").arg(quoted));
     }
+    // Lines whose document is gone belong to nothing: no list, report or
+    // rebuild reads them, and a number issued again would find them.
+    for (const BookedDocuments &docs : bookedDocuments)
+        if (listed(cleared, docs.table) && db.hasTable(QLatin1String(docs.lines)))
+            db.exec(QStringLiteral("delete from %1 where %2 not in (select %2 from %3)")
+                        .arg(QLatin1String(docs.lines), QLatin1String(docs.number), QLatin1String(docs.table)));
+    for (const auto &[no, profile] : bookAgain)
+        BillBooking::book(db, no, BillBooking::profileOf(profile));
     transaction.commit();
+}
+
+void DataClearing::addTakeBack(const QString &table, std::function<void(Connection &)> takeBack)
+{
+    takeBacks().append({table, std::move(takeBack)});
 }

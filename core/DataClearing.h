@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 
 class Connection;
 
@@ -18,13 +19,27 @@ bool clearable(const QString &table);
 // leaves every table as it was when a delete is refused. The operator's own
 // employee row and rights rows survive a clearing of their tables, so the
 // program can still be logged into afterwards, and so does the walk-in
-// customer, whom every anonymous bill names. A table of documents takes what
-// its documents booked back from the stock counters and customer totals, and
-// its booking records with them, so a number issued again saves as new and a
-// totals rebuild afterwards changes nothing; what they booked on rows cleared
-// before (customers, goods, stock counters) is passed over, and a counter row
-// made again at a start counts the documents still booked on it. Tables that
-// are not clearable() are passed over.
+// customer, whom every anonymous bill names. Whatever is cleared, in one
+// step or several and in any order, the counters and totals left are what
+// the totals rebuild counts:
+// - a table of documents takes what its documents booked back from the stock
+//   counters and customer totals, and its booking records with them, so a
+//   number issued again saves as new; their lines go with them;
+// - lines cleared without their documents take back what the documents
+//   booked, which then count for what is left of them (their money);
+// - members, goods items and slip quantities cleared take with them what
+//   the documents booked on them (BillBooking::forgetBookedOn), so a code
+//   entered again before the documents are cleared starts clean; a counter
+//   row made again at a start counts the documents still booked on it;
+// - a table registered with addTakeBack() takes back what its rows booked.
+// Tables that are not clearable() are passed over.
 void clearTables(Connection &db, const QStringList &tables, const QString &loginNo);
+
+// What emptying the table takes back elsewhere, or takes along, run in the
+// clearing's transaction before its rows go: for rows that change others
+// without a booking record (a points payment, its member's points) or that
+// the rebuild counts by a code the table's rows hold (a member's payments).
+// The folder that owns the other table registers it with its schema.
+void addTakeBack(const QString &table, std::function<void(Connection &)> takeBack);
 
 }

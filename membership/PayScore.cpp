@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/Connection.h"
@@ -34,6 +35,19 @@ double pointsLeft(Connection &db, const QString &customerNo)
 {
     return db.scalar(QStringLiteral("select coalesce(LeftScore, 0) from customer_master where cust_no = ?"), {customerNo})
         .toDouble();
+}
+
+void takeBackAll(Connection &db)
+{
+    db.exec(QStringLiteral("update customer_master set PayScore = coalesce(PayScore, 0) - t.spent, "
+                           "LeftScore = coalesce(LeftScore, 0) + t.spent from (select CustomerNo as cust, "
+                           "sum(PayScore) as spent from PayScore group by CustomerNo) t "
+                           "where customer_master.cust_no = t.cust and t.spent <> 0"));
+}
+
+void forgetMembersPayments(Connection &db)
+{
+    db.exec(QStringLiteral("delete from PayScore where CustomerNo <> ?"), {CustomerCodes::walkIn()});
 }
 }
 

@@ -14,6 +14,13 @@ namespace PointsPayment {
 bool pay(Connection &db, const QString &customerNo, int points);
 // The points the member has left, as stored.
 double pointsLeft(Connection &db, const QString &customerNo);
+// Gives every member back the points his payments took, as their clearing
+// does before the payments go: what is left is what the rebuild counts.
+void takeBackAll(Connection &db);
+// Deletes the payments of every member but the walk-in, as the clearing of
+// the members does: left behind, the rebuild would count them against a
+// member entered later under the same code, who never spent them.
+void forgetMembersPayments(Connection &db);
 }
 
 // "积分支付": members pay with their points. Every save and delete moves the

@@ -1,5 +1,7 @@
 #include "PointsSchema.h"
 
+#include "PayScore.h"
+#include "core/DataClearing.h"
 #include "platform/db/Schema.h"
 
 void registerPointsSchema()
@@ -14,10 +16,13 @@ void registerPointsSchema()
                       intCol("PayScore"), textCol("Memo", 50), textCol("Operator", 50), dateCol("PayTime")},
                      {},
                      {{QStringLiteral("CustomerNo"), QStringLiteral("PayTime")}}});
-    // The log keeps the old number as written: it is the record of the change.
+    DataClearing::addTakeBack(QStringLiteral("PayScore"), PointsPayment::takeBackAll);
+    DataClearing::addTakeBack(QStringLiteral("customer_master"), PointsPayment::forgetMembersPayments);
+    // The log keeps both numbers as written: it is the history of the
+    // changes, and a later change of the member's number is a row of its own.
     schema.addTable({QStringLiteral("cardChange"),
                      {textCol("Card_Change_No", 50), textCol("Cust_No_S", 50), textCol("Card_No_S", 50),
-                      follows(QStringLiteral("customer_master"), textCol("Cust_No_D", 50)), textCol("Card_No_D", 50),
+                      textCol("Cust_No_D", 50), textCol("Card_No_D", 50),
                       textCol("HandleNo", 50), dateCol("Change_Time")},
                      {QStringLiteral("Card_Change_No")}});
 }

@@ -84,14 +84,19 @@ void DataProcessing::removeMoved(Connection &live, const QDate &first, const QDa
     // A live bill that leaves takes back what it booked, with its record: the
     // counters and totals stay what the bills still here count for, and its
     // number, drawn again, saves as new. A void already took its own back.
+    // The latest first, as voids would go: a credit slip's settlement gives
+    // its goods back to the open quantity before the slip takes them off,
+    // whatever their numbers. A slip that leaves while its settlement stays
+    // is refused, as its void would be.
     QStringList booked;
     {
         QSqlQuery q(live.database());
         live.run(q,
-                 QStringLiteral("select distinct out_s_no from out_stock_booking where out_s_no in (%1) "
-                                "order by out_s_no")
+                 QStringLiteral("select b.out_s_no from out_stock_booking b join out_stock o on o.out_s_no = b.out_s_no "
+                                "where b.BookNo = 0 and b.out_s_no in (%1) order by case when b.Profile = ? then 0 "
+                                "else 1 end, o.out_s_time desc, b.out_s_no desc")
                      .arg(moved.select),
-                 moved.params);
+                 moved.params + QVariantList{BillBooking::profileName(BookingProfile::SlipSettlement)});
         while (q.next())
             booked << q.value(0).toString();
     }

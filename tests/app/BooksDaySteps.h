@@ -9,6 +9,7 @@
 #include "app/SchemaSetup.h"
 #include "core/BillBooking.h"
 #include "core/BillMoney.h"
+#include "core/GoodsCheckSql.h"
 #include "core/OrderSql.h"
 #include "counter/OutStockFront.h"
 #include "counter/OutStockFrontGet.h"
@@ -159,6 +160,34 @@ protected:
         return nullptr;
     }
     // The day's number series: a number's end is typed after it.
+    // A member and a goods item entered under codes cleared before, as the
+    // customer and goods masters write them: no totals, no stock, the goods'
+    // counter rows at every site.
+    void enterAgain(const QString &member, const QString &goods)
+    {
+        db().exec(QStringLiteral("insert into customer_master(cust_no, cust_name, card_state, ConsumeAmount, "
+                                 "PaidAmount, FreeAmount, LeftAmount, GetScore, PayScore, LeftScore, cust_accounts) "
+                                 "values (?, '新会员', '正常', 0, 0, 0, 0, 0, 0, 0, 0)"),
+                  {member});
+        db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_stock) values (?, '新商品', 0)"),
+                  {goods});
+        GoodsCheckSql::addSitesOf(db(), goods);
+    }
+    void expectEnteredAgainUntouched(const QString &member, const QString &goods)
+    {
+        for (const char *total : {"ConsumeAmount", "PaidAmount", "FreeAmount", "LeftAmount", "GetScore", "PayScore",
+                                  "LeftScore", "cust_accounts"})
+            EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select %1 from customer_master where cust_no = ?")
+                                                         .arg(QLatin1String(total)),
+                                                     {member}))
+                          .toString()
+                          .toStdString(),
+                      "0.00")
+                << "member " << member.toStdString() << " entered again: " << total;
+        EXPECT_EQ(db().scalar(QStringLiteral("select good_stock from good_master where good_no = ?"), {goods}).toDouble(), 0)
+            << "goods " << goods.toStdString() << " entered again: good_stock";
+    }
+
     static QString series() { return QStringLiteral("DG") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     static QString tail(const QString &no) { return no.mid(series().size()); }
 

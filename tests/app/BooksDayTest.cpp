@@ -127,11 +127,17 @@ protected:
     }
 
     // 1, 2. The rebuild finds every total and counter as the saves left them.
+    // It runs in a transaction rolled back: the booking records stay as the
+    // saves and clearings wrote them, for the steps after it to take back.
     void expectRebuildChangesNothing()
     {
         const QMap<QString, QString> before = snapshot();
-        ResetTotals::run(db());
-        const QMap<QString, QString> after = snapshot();
+        QMap<QString, QString> after;
+        {
+            Transaction counted(db());
+            ResetTotals::run(db());
+            after = snapshot();
+        }
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_EQ(it.value().toStdString(), after.value(it.key()).toStdString())
                 << it.key().toStdString()
@@ -584,12 +590,18 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
     DataModule1->LoginNo = QStringLiteral("E01");
     expectStockReadsAsTheCounters("with the counters made again at the start", true);
     expectRebuildChangesNothing();
+    // The goods cleared too, and a member and a goods item the day's bills
+    // name entered again before the documents go: what the bills booked on
+    // the old ones is not taken back from the new.
+    clearTestData({QStringLiteral("GOOD_MASTER")});
+    enterAgain(QStringLiteral("M001"), QStringLiteral("F7"));
     clearTestData({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM"), QStringLiteral("IN_STOCK"),
                    QStringLiteral("IN_STOCK_ITEM")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from GoodsCheck where InNum <> 0 or PosNum <> 0 or BadNum <> 0 "
                                    "or WorkShopNum <> 0")),
               0);
+    expectEnteredAgainUntouched(QStringLiteral("M001"), QStringLiteral("F7"));
     expectMembersByTheirBills("with the documents cleared", true);
     expectStockReadsAsTheCounters("with the documents cleared", true);
     expectRebuildChangesNothing();

@@ -47,6 +47,74 @@ protected:
     }
     ExpectedDialog backupTo(const QString &file) { return ExpectedDialog::saveFile(QStringLiteral("另存为"), file); }
     void clear() { QTest::mouseClick(form->SpeedButton2, Qt::LeftButton); }
+    // The tables cleared through the window, with its backup.
+    void clearThrough(const QStringList &tables)
+    {
+        makeForm();
+        tick(tables);
+        ScriptedDialogs boxes{ask(), backupTo(folder->file(QStringLiteral("b%1.bak").arg(++backups))),
+                              {QMessageBox::NoIcon, AppTitle, "数据库备份成功"},
+                              {QMessageBox::NoIcon, AppTitle, "清除成功！"}};
+        clear();
+        EXPECT_TRUE(boxes.done()) << tables.join(u',').toStdString();
+        form.reset();
+    }
+    // A sale of 2 of 0135 at this site for the member, booked as the point
+    // of sale books it: the counters and totals, the goods' stock and the
+    // member's account.
+    void bookSale(const QString &billNo)
+    {
+        addBill(billNo, QStringLiteral("C0001"), {{QStringLiteral("0135"), 5, 3, 2, 1.5, 3.0}});
+        db().exec(QStringLiteral("update out_stock set [Position] = ? where out_s_no = ?"), {DataModule1->Position, billNo});
+        db().exec(QStringLiteral("update out_stock_item set Score = 4 where out_s_no = ?"), {billNo});
+        db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_stock) select '0135', '5寸', 100 "
+                                 "where not exists (select 1 from good_master where good_no = '0135')"));
+        db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                                 "values ('0135', ?, 10, 0, 0, 0) on conflict (Good_no, [Position]) do nothing"),
+                  {DataModule1->Position});
+        BillBooking::book(db(), billNo, BookingProfile::PointOfSale);
+    }
+    // Every counter and total the rebuild writes, row by row.
+    QStringList books()
+    {
+        QStringList out;
+        Dataset rows(&db());
+        rows.open(QStringLiteral("select Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum from GoodsCheck "
+                                 "order by Good_no, [Position]"));
+        for (rows.first(); !rows.eof(); rows.next())
+            out << QStringList{rows.asString(QStringLiteral("Good_no")), rows.asString(QStringLiteral("Position")),
+                               QString::number(rows.asFloat(QStringLiteral("InNum"))),
+                               QString::number(rows.asFloat(QStringLiteral("PosNum"))),
+                               QString::number(rows.asFloat(QStringLiteral("BadNum"))),
+                               QString::number(rows.asFloat(QStringLiteral("WorkShopNum")))}
+                       .join(QLatin1Char('/'));
+        rows.open(QStringLiteral("select cust_no, ConsumeAmount, PaidAmount, LeftAmount, GetScore, LeftScore "
+                                 "from customer_master order by cust_no"));
+        for (rows.first(); !rows.eof(); rows.next())
+            out << QStringList{rows.asString(QStringLiteral("cust_no")), rows.asMoney(QStringLiteral("ConsumeAmount")).toString(),
+                               rows.asMoney(QStringLiteral("PaidAmount")).toString(),
+                               rows.asMoney(QStringLiteral("LeftAmount")).toString(),
+                               QString::number(rows.asFloat(QStringLiteral("GetScore"))),
+                               QString::number(rows.asFloat(QStringLiteral("LeftScore")))}
+                       .join(QLatin1Char('/'));
+        return out;
+    }
+    // The books as they stand, and as a rebuild would leave them.
+    void expectRebuildChangesNothing()
+    {
+        const QStringList left = books();
+        rebuildBooks(db());
+        EXPECT_EQ(books(), left);
+    }
+    QString member(const char *column)
+    {
+        return Money::fromVariant(db().scalar(QStringLiteral("select %1 from customer_master where cust_no = 'C0001'")
+                                                  .arg(QLatin1String(column))))
+            .toString();
+    }
+    double goodsStock() { return db().scalar(QStringLiteral("select good_stock from good_master where good_no = '0135'")).toDouble(); }
+
+    int backups = 0;
     int rows(const char *table) { return count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))); }
 
     std::unique_ptr<TSystemSetForm> form;
@@ -108,30 +176,7 @@ TEST_P(DataClearingTest, ClearingInTwoStepsInAnyOrderLeavesWhatTheRebuildCounts)
     const struct { const char *first; bool restart; } cases[] = {
         {"CUSTOMER_MASTER", false}, {"GOODSCHECK", true}, {"GOODSCHECK", false}, {"GOOD_MASTER", false}};
     const QString site = DataModule1->Position;
-    const auto books = [this] {
-        QStringList out;
-        Dataset rows(&db());
-        rows.open(QStringLiteral("select Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum from GoodsCheck "
-                                 "order by Good_no, [Position]"));
-        for (rows.first(); !rows.eof(); rows.next())
-            out << QStringList{rows.asString(QStringLiteral("Good_no")), rows.asString(QStringLiteral("Position")),
-                               QString::number(rows.asFloat(QStringLiteral("InNum"))),
-                               QString::number(rows.asFloat(QStringLiteral("PosNum"))),
-                               QString::number(rows.asFloat(QStringLiteral("BadNum"))),
-                               QString::number(rows.asFloat(QStringLiteral("WorkShopNum")))}
-                       .join(QLatin1Char('/'));
-        rows.open(QStringLiteral("select cust_no, ConsumeAmount, PaidAmount, LeftAmount, GetScore from customer_master "
-                                 "order by cust_no"));
-        for (rows.first(); !rows.eof(); rows.next())
-            out << QStringList{rows.asString(QStringLiteral("cust_no")), rows.asMoney(QStringLiteral("ConsumeAmount")).toString(),
-                               rows.asMoney(QStringLiteral("PaidAmount")).toString(),
-                               rows.asMoney(QStringLiteral("LeftAmount")).toString(),
-                               QString::number(rows.asFloat(QStringLiteral("GetScore")))}
-                       .join(QLatin1Char('/'));
-        return out;
-    };
     int n = 0;
-    int backups = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << (c.restart ? " restart" : ""));
         // A sale of 2 of 0135 at this site for the member, booked.
@@ -237,6 +282,65 @@ TEST_P(DataClearingTest, ARefusedDeleteRollsEveryTableBack)
     EXPECT_TRUE(boxes.seen().last().endsWith(QStringLiteral("\n数据库保存出错，请重试！")));
     EXPECT_EQ(rows("out_stock"), 1);
     EXPECT_EQ(rows("out_stock_item"), 1);
+}
+
+TEST_P(DataClearingTest, ACodeEnteredAgainBetweenTheStepsStartsClean)
+{
+    bookSale(QStringLiteral("DG101"));
+    ASSERT_EQ(member("ConsumeAmount"), QStringLiteral("66.50"));
+    ASSERT_EQ(goodsStock(), 98);
+
+    // The member and the goods item go first; the shop enters a real member
+    // and item under the same codes before the bills go.
+    clearThrough({QStringLiteral("CUSTOMER_MASTER"), QStringLiteral("GOOD_MASTER")});
+    db().exec(QStringLiteral("insert into customer_master(cust_no, cust_name, ConsumeAmount, PaidAmount, FreeAmount, "
+                             "LeftAmount, GetScore, PayScore, LeftScore, cust_accounts) "
+                             "values ('C0001', '新会员', 0, 0, 0, 0, 0, 0, 0, 0)"));
+    db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_stock) values ('0135', '新品', 100)"));
+    clearThrough({QStringLiteral("OUT_STOCK"), QStringLiteral("OUT_STOCK_ITEM")});
+
+    for (const char *total : {"ConsumeAmount", "PaidAmount", "LeftAmount", "GetScore", "LeftScore", "cust_accounts"})
+        EXPECT_EQ(member(total), QStringLiteral("0.00")) << total;
+    EXPECT_EQ(goodsStock(), 100);
+    EXPECT_EQ(rows("out_stock_booking"), 0);
+    expectRebuildChangesNothing();
+}
+
+TEST_P(DataClearingTest, TheLinesOrTheBillsClearedAloneLeaveWhatTheRebuildCounts)
+{
+    const struct { const char *table; int billsLeft; const char *consumed; } cases[] = {
+        // The bills stay with their money; their goods and points went with the lines.
+        {"OUT_STOCK_ITEM", 2, "133.00"},
+        // The lines of bills that are gone go with them.
+        {"OUT_STOCK", 0, "0.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        db().exec(QStringLiteral("delete from out_stock_booking"));
+        db().exec(QStringLiteral("delete from out_stock_item"));
+        db().exec(QStringLiteral("delete from out_stock"));
+        db().exec(QStringLiteral("update customer_master set ConsumeAmount = 0, PaidAmount = 0, FreeAmount = 0, "
+                                 "LeftAmount = 0, GetScore = 0, LeftScore = 0, cust_accounts = 0"));
+        db().exec(QStringLiteral("update GoodsCheck set PosNum = 0"));
+        bookSale(QStringLiteral("DG101"));
+        bookSale(QStringLiteral("DG102"));
+        ASSERT_EQ(db().scalar(QStringLiteral("select PosNum from GoodsCheck where Good_no = '0135'")).toDouble(), 4);
+        ASSERT_EQ(db().scalar(QStringLiteral("select GetScore from customer_master where cust_no = 'C0001'")).toDouble(), 8);
+
+        clearThrough({QString::fromLatin1(c.table)});
+        EXPECT_EQ(rows("out_stock"), c.billsLeft);
+        EXPECT_EQ(rows("out_stock_item"), 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("select PosNum from GoodsCheck where Good_no = '0135'")).toDouble(), 0);
+        EXPECT_EQ(member("ConsumeAmount"), QString::fromLatin1(c.consumed));
+        EXPECT_EQ(member("GetScore"), QStringLiteral("0.00"));
+        EXPECT_EQ(goodsStock(), 100);
+        expectRebuildChangesNothing();
+        // What is left of a bill is taken back whole by its void.
+        if (c.billsLeft > 0) {
+            EXPECT_TRUE(BillBooking::unbook(db(), QStringLiteral("DG101")));
+            EXPECT_EQ(member("ConsumeAmount"), QStringLiteral("66.50"));
+        }
+    }
 }
 
 QUOM_INSTANTIATE_ENGINES(DataClearingTest);

@@ -1,5 +1,7 @@
+#include <QFontMetricsF>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,30 @@ protected:
         EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
         EXPECT_TRUE(pdf.read(5) == "%PDF-");
         return ::pdfText(file);
+    }
+
+    // The texts of the page that do not fit their box: wider than it (run
+    // into their neighbour or off the paper) or wrapped onto lines below it.
+    static QStringList notWhole(const PageModel &model)
+    {
+        constexpr double perMm = 600 / 25.4;
+        QImage probe(1, 1, QImage::Format_ARGB32);
+        probe.setDotsPerMeterX(qRound(600 / 0.0254));
+        probe.setDotsPerMeterY(qRound(600 / 0.0254));
+        QStringList out;
+        for (const LaidOutPage &page : model.pages)
+            for (const PageItem &item : page.items) {
+                if (item.kind != ReportObjectKind::Text || item.text.isEmpty())
+                    continue;
+                const QFontMetricsF metrics(reportFont(item), &probe);
+                const double width = (item.rect.width() - (item.frame ? 1.0 : 0.0)) * perMm;
+                const QRectF needed = metrics.boundingRect(
+                    QRectF(0, 0, width, 1e7), int(Qt::AlignLeft | Qt::AlignTop) | (item.wrap ? Qt::TextWordWrap : 0),
+                    item.text);
+                if (needed.width() > width + 0.01 * perMm || needed.height() > (item.rect.height() + 0.5) * perMm)
+                    out << item.text;
+            }
+        return out;
     }
 
     void openForReports()
@@ -104,6 +130,50 @@ TEST_P(ReceiptPrinterTest, EveryReceiptTemplatePrintsTheBill)
 // goes: the file reads as the page does, 日户金木寸片欠页 and 胶 among
 // characters whose glyphs the font shares with radicals and rarer forms,
 // and only the program's own account may read the customer's name in it.
+// The largest amount a bill holds prints whole in every figure of every
+// receipt: beside the quantity, on the lines of the payment and of the
+// balances, at the paper's edge. The unit price prints as stored.
+TEST_P(ReceiptPrinterTest, EveryFigurePrintsWholeUpToTheLargestAmount)
+{
+    addGoods();
+    const QVariant most = QVariant::fromValue(Money::parse(QStringLiteral("99999999999.99")));
+    const QVariant least = QVariant::fromValue(Money::parse(QStringLiteral("-99999999999.99")));
+    addBill(QStringLiteral("G009"), QStringLiteral("C0001"),
+            {{QStringLiteral("0201"), 0, 0, 99999.999, 1.235, most}});
+    // 欠收 printed is out_s_unpaid less out_s_paid: each of the two takes
+    // the largest amount in one of the passes.
+    const struct { QVariant paid, unpaid; } passes[] = {{0, least}, {most, 0}};
+    for (const auto &pass : passes) {
+        db().exec(QStringLiteral("update out_stock set out_s_amount = ?, out_s_prepaid = ?, out_s_addpaid = ?, "
+                                 "out_s_thispaid = ?, out_s_freepaid = ?, out_s_paid = ?, out_s_unpaid = ? "
+                                 "where out_s_no = 'G009'"),
+                  {most, most, most, most, most, pass.paid, pass.unpaid});
+        DataModule1->OpenQuery(QStringLiteral("select 'GA001' as GetAccountNo, 'C0001' as CustomerNo, "
+                                              "'张小红' as cust_name, 99999999999.99 as CheckAmount, '签单' as CheckType, "
+                                              "-99999999999.99 as LastUnPaid"),
+                               printer().ADOQuery4);
+        for (const ReceiptQuery &query : {ReceiptQuery::named(true), ReceiptQuery::unnamed(true)}) {
+            printer().OpenReceipt(QStringLiteral("G009"), query);
+            for (int t = 1; t <= 10; ++t) {
+                SCOPED_TRACE(ReceiptPrinter::receiptFile(t).toStdString());
+                printer().SetReceiptText(t, QStringLiteral("KHYE"), QStringLiteral("-99999999999.99"));
+                printer().SetReceiptText(t, QStringLiteral("KHLJ"), QStringLiteral("99999999999.99"));
+                printer().SetReceiptObjectVisible(t, QStringLiteral("Memo30"), true);
+                const PageModel model = printer().receipt(t)->prepare();
+                EXPECT_EQ(notWhole(model).join(u'|').toStdString(), std::string());
+                // As the paper reads: every figure apart from its neighbours.
+                const QString text = pdfText(model);
+                EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[0-9.]99999999999\\.99"))))
+                    << text.toStdString();
+                if (t == 1 || t == 3)
+                    EXPECT_TRUE(text.contains(QString::fromUtf8("本次实收：99999999999.99"))) << text.toStdString();
+                if (t != 2 && t != 4 && t != 8 && t != 10)
+                    EXPECT_TRUE(text.contains(QString::fromUtf8("单价 1.235"))) << text.toStdString();
+            }
+        }
+    }
+}
+
 TEST_P(ReceiptPrinterTest, AReceiptPrintedToAFileReadsAsPrintedAndIsPrivate)
 {
     addMemberBill();

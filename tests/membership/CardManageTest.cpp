@@ -73,6 +73,27 @@ TEST_P(CardManageTest, NewNumberAndCardTakeEveryRowOfTheCustomerAlong)
     EXPECT_EQ(count(QStringLiteral("select count(distinct Card_Change_No) from cardChange")), 2);
 }
 
+TEST_P(CardManageTest, TheLogKeepsEveryChangeAsItWasMade)
+{
+    // M1 becomes N1, then N1 becomes N2: the bills follow him, the log's
+    // first row still reads the change it recorded.
+    TCardManageForm w;
+    w.show();
+    enter(w, QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("C1"));
+    change(w);
+    enter(w, QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("C2"));
+    change(w);
+    Dataset log(&db());
+    log.open(QStringLiteral("select Cust_No_S, Cust_No_D, Card_No_D from cardChange order by Card_Change_No"));
+    QStringList changes;
+    for (log.first(); !log.eof(); log.next())
+        changes << QStringLiteral("%1 -> %2 %3")
+                       .arg(log.asString(QStringLiteral("Cust_No_S")), log.asString(QStringLiteral("Cust_No_D")),
+                            log.asString(QStringLiteral("Card_No_D")));
+    EXPECT_EQ(changes, (QStringList{"M1 -> N1 C1", "N1 -> N2 C2"}));
+    EXPECT_EQ(state(), QStringLiteral("N2 C2 N2 N2 N2 N2"));
+}
+
 TEST_P(CardManageTest, RefusedChangesWriteNothing)
 {
     TCardManageForm w;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "PointsFixture.h"
+#include "core/DataClearing.h"
 #include "membership/PayScore.h"
 
 namespace {
@@ -51,6 +52,35 @@ TEST_P(PayScoreTest, SaveEditAndDeleteMoveTheMembersTotals)
     click(w.SpeedButton3);
     EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
     EXPECT_EQ(payments(), 0);
+}
+
+TEST_P(PayScoreTest, ClearedPaymentsGiveTheirPointsBack)
+{
+    // Two payments of M1 saved through the window, then the payments cleared
+    // as test data: his points stand as before them.
+    TPayScoreForm w;
+    w.show();
+    for (const char *points : {"3", "2"}) {
+        click(w.SpeedButton1);
+        enter(w, QStringLiteral("M1"), QString::fromLatin1(points));
+        save(w);
+    }
+    ASSERT_EQ(totals(QStringLiteral("M1")), QStringLiteral("15/95"));
+    DataClearing::clearTables(db(), {QStringLiteral("PayScore")}, QStringLiteral("E01"));
+    EXPECT_EQ(payments(), 0);
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
+    EXPECT_EQ(totals(QStringLiteral("M2")), QStringLiteral("0/0"));
+
+    // The members cleared first take their payments along: a member entered
+    // again under M1 is never charged with them, whenever the payments go.
+    click(w.SpeedButton1);
+    enter(w, QStringLiteral("M1"), QStringLiteral("4"));
+    save(w);
+    DataClearing::clearTables(db(), {QStringLiteral("customer_master")}, QStringLiteral("E01"));
+    EXPECT_EQ(payments(), 0);
+    addMember(QStringLiteral("M1"), QStringLiteral("C1"), 0, 0, 0);
+    DataClearing::clearTables(db(), {QStringLiteral("PayScore")}, QStringLiteral("E01"));
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("0/0"));
 }
 
 TEST_P(PayScoreTest, NoMemberCheckButANumberIsRequired)

@@ -9,6 +9,7 @@
 
 #include "ReportsFixture.h"
 #include "core/BillBooking.h"
+#include "orders/OrdersSchema.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "reports/Static.h"
@@ -19,6 +20,7 @@ class StaticTest : public ReportsTest
 protected:
     void SetUp() override
     {
+        registerOrdersSchema();   // the slips' open quantities
         ReportsTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -203,6 +205,43 @@ TEST_P(StaticTest, MovedLiveBillsTakeBackWhatTheyBookedAndTheirNumbersSaveAgain)
     line("A1", "1", "G1", 2, "2");
     EXPECT_NO_THROW(BillBooking::book(db(), QStringLiteral("A1"), BookingProfile::Sale));
     EXPECT_EQ(db().scalar(posNum).toDouble(), 2);
+}
+
+TEST_P(StaticTest, MovingOutASlipWithItsSettlementGivesBackItsOpenQuantities)
+{
+    // A slip of 3 of G1 for A and its settlement of 2, both in the period:
+    // taken back slip first, the slip would find 1 open where it took 3.
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('G1', ?, 10, 0, 0, 0)"),
+              {site()});
+    bill({.no = "A5", .kind = "签单", .customer = "A", .time = at(11, 1)});
+    line("A5", "1", "G1", 3, "0");
+    BillBooking::book(db(), QStringLiteral("A5"), BookingProfile::Slip);
+    bill({.no = "A6", .kind = "签单结帐", .customer = "A", .time = at(11, 2), .amount = "6", .thisPaid = "6"});
+    line("A6", "1", "G1", 2, "6");
+    BillBooking::book(db(), QStringLiteral("A6"), BookingProfile::SlipSettlement);
+    const QString open = QStringLiteral("select SignNum, UnCheckSignNum, CheckSignNum from CustomerSign "
+                                        "where CustomerNo = 'A' and GoodsNo = 'G1'");
+    Dataset slips(&db());
+    slips.open(open);
+    ASSERT_EQ(rows(slips, {"SignNum", "UnCheckSignNum", "CheckSignNum"}), QStringList{"3.00 1.00 2.00"});
+
+    TStaticForm w;
+    period(w);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    w.dxDBGrid1->selectRows({0});
+    {
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
+                              ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
+                              {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
+        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    }
+    EXPECT_EQ(billsIn(*openCopy()), (QStringList{"A1", "A2", "A3", "A5", "A6"}));
+    EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
+    slips.open(open);
+    EXPECT_EQ(rows(slips, {"SignNum", "UnCheckSignNum", "CheckSignNum"}), QStringList{"0.00 0.00 0.00"});
+    EXPECT_EQ(db().scalar(QStringLiteral("select PosNum from GoodsCheck where Good_no = 'G1'")).toDouble(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
 }
 
 TEST_P(StaticTest, AFailedTrimOrRemovalLosesNothing)
