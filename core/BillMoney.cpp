@@ -48,9 +48,21 @@ bool BillMoneyInput::proposesAsBefore(const BillMoneyInput &o) const
         && heldDeposits == o.heldDeposits;
 }
 
+Money BillMoney::depositUsed(Money onAccount, Money deposit)
+{
+    if (onAccount <= Money() || deposit <= Money())
+        return {};
+    return onAccount < deposit ? onAccount : deposit;
+}
+
+Money BillMoney::owedOf(Money onAccount, Money deposit)
+{
+    return onAccount - depositUsed(onAccount, deposit);
+}
+
 Money BillMoney::owed(Money amount, Money deposit, Money paid, Money waiver)
 {
-    return amount - deposit - paid - waiver;
+    return owedOf(amount - paid - waiver, deposit);
 }
 
 BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyInput &in)

@@ -85,4 +85,10 @@ Money sum(const QList<Money> &amounts);
 // 本单欠收 from the stored or shown header values; receipts compute the same
 // in SQL (ReceiptQuery).
 Money owed(Money amount, Money deposit, Money paid, Money waiver);
+// Of a deposit carried in, what a bill that puts `onAccount` on the account
+// uses: at most that. The rest stays credit where the deposit's own bill put
+// it, counted once, on its day. OutStockSql::owedExpression is the same in SQL.
+Money depositUsed(Money onAccount, Money deposit);
+// 欠收: what the bill puts on the account less the deposit it uses.
+Money owedOf(Money onAccount, Money deposit);
 }

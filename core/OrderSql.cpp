@@ -1,6 +1,8 @@
 #include "OrderSql.h"
 
 #include "BillBooking.h"
+#include "BillNumber.h"
+#include "CustomerCodes.h"
 #include "OutStockSql.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -154,6 +156,42 @@ void writePickUp(Connection &db, const QString &orderNo, Money payment, bool wai
     BillBooking::book(db, billNo, BookingProfile::Totals);
 }
 
+// A member's settlement that leaves money owing passes the credit test an
+// order's save passes, on his stored balance. His lock row (the one the
+// bill windows' test takes) is held to the commit, before the order's row,
+// so a second counter's save for him waits and then counts this one.
+void refuseBeyondLimit(Connection &db, const OrderSql::Settlement &s)
+{
+    Dataset order(&db);
+    order.open(QStringLiteral("select out_s_cust_no, out_s_amount, out_s_thispaid, out_s_freepaid, out_s_unpaid "
+                              "from out_stock where out_s_no = ?"),
+               {s.billNo});
+    if (order.isEmpty())
+        return;
+    const QString custNo = order.asString(QStringLiteral("out_s_cust_no"));
+    if (!CustomerCodes::collectsTotals(custNo)
+        || SettlementMoney::of(OrderSql::orderMoney(order), s.paid, s.waive).owed <= Money())
+        return;
+    BillNumber::lockPrefix(db, (QStringLiteral("客户:") + custNo).left(30));
+    const QString refused = OrderSql::settlementRefusal(db, s);
+    if (!refused.isEmpty())
+        throw BillBooking::Refused(refused);
+}
+
+}
+
+QString OrderSql::settlementRefusal(Connection &db, const Settlement &s)
+{
+    Dataset order(&db);
+    order.open(QStringLiteral("select o.out_s_cust_no, o.out_s_amount, o.out_s_thispaid, o.out_s_freepaid, "
+                              "o.out_s_unpaid, c.rate, c.LeftAmount from out_stock o "
+                              "left join customer_master c on c.cust_no = o.out_s_cust_no where o.out_s_no = ?"),
+               {s.billNo});
+    if (order.isEmpty() || !CustomerCodes::collectsTotals(order.asString(QStringLiteral("out_s_cust_no"))))
+        return {};
+    // A member without a record has no credit.
+    return SettlementMoney::of(orderMoney(order), s.paid, s.waive)
+        .creditRefusal(order.asMoney(QStringLiteral("LeftAmount")), order.asMoney(QStringLiteral("rate")));
 }
 
 SettlementMoney::Order OrderSql::orderMoney(const Dataset &order)
@@ -167,6 +205,7 @@ SettlementMoney::Order OrderSql::orderMoney(const Dataset &order)
 bool OrderSql::settle(Connection &db, const Settlement &s)
 {
     Transaction tx(db);
+    refuseBeyondLimit(db, s);
     SqlConditions where;
     where.add(QStringLiteral("out_s_no = ?"), {s.billNo});
     liveOpen(where);
@@ -189,6 +228,7 @@ bool OrderSql::settle(Connection &db, const Settlement &s)
 bool OrderSql::settlePrepaid(Connection &db, const Settlement &s)
 {
     Transaction tx(db);
+    refuseBeyondLimit(db, s);
     SqlConditions where;
     where.add(QStringLiteral("out_s_no = ?"), {s.billNo});
     liveOpen(where);

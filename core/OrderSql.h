@@ -74,6 +74,14 @@ SettlementMoney::Order orderMoney(const Dataset &order);
 // written. Throws DbError (the pick-up number taken, for one), nothing written.
 bool settle(Connection &db, const Settlement &s);
 
+// The credit verdict of settling the order as `s` says: empty when it may be
+// saved. A member's settlement that leaves money owing is refused
+// "该客户额度不足，不容许欠款！" when what he then owes is beyond his limit,
+// on his stored balance; the walk-in is never refused. settle() and
+// settlePrepaid() run it in their transaction and throw
+// BillBooking::Refused with it, nothing written.
+QString settlementRefusal(Connection &db, const Settlement &s);
+
 // Settles a live, enlarged, open prepaid order as settle() does a normal one;
 // the order becomes "预收已取" and keeps no cashier nor staff.
 bool settlePrepaid(Connection &db, const Settlement &s);

@@ -210,8 +210,19 @@ QString OutStockSql::owedExpression(const QString &alias)
     thread_local QHash<QString, QString> made;
     if (const auto found = made.constFind(alias); found != made.cend())
         return found.value();
+    // BillMoney::owedOf: a deposit is used at most up to what the bill puts
+    // on the account, so a sorting bill, which books nothing, owes nothing,
+    // and a pick-up smaller than its deposit owes 0, not the rest as credit.
     const QString expression =
-        QStringLiteral("(coalesce(%1out_s_unpaid, 0) - coalesce(%1out_s_paid, 0))").arg(alias);
+        QStringLiteral("(case when coalesce(%1out_s_unpaid, 0) <= 0 or coalesce(%1out_s_paid, 0) <= 0 "
+                       "then coalesce(%1out_s_unpaid, 0) when coalesce(%1out_s_unpaid, 0) <= %1out_s_paid then 0 "
+                       "else coalesce(%1out_s_unpaid, 0) - %1out_s_paid end)")
+            .arg(alias);
     made.insert(alias, expression);
     return expression;
+}
+
+QString OutStockSql::depositUsedExpression(const QString &alias)
+{
+    return QStringLiteral("(coalesce(%1out_s_unpaid, 0) - %2)").arg(alias, owedExpression(alias));
 }

@@ -56,13 +56,18 @@ inline QString lineOrder(const QString &alias = QString())
 
 // 欠收 of a bill row (alias with its dot, "o."), the one rule of every
 // window, receipt, list, report and statement row: what the bill put on the
-// member's account (out_s_unpaid, what the books count) less the deposit it
-// carried in and used up (out_s_paid, 已收金额), which the deposit's own bill
-// credited on its day. So a pick-up paid in full with its deposit owes 0, a
-// deposit reads as credit, and a day's 欠收 and deposits used add up to what
-// its bills left on the accounts. Bills never change afterwards, so neither
-// does a past day's figure.
+// member's account (out_s_unpaid, what the books count) less what it used of
+// the deposit it carried in (out_s_paid, 已收金额), which the deposit's own
+// bill credited on its day: at most what it put on the account. So a pick-up
+// paid in full with its deposit owes 0, a pick-up smaller than its deposit
+// owes 0 and leaves the rest of it where it was counted, a bill that books
+// nothing (a sorting bill) owes nothing, a deposit reads as credit, and a
+// day's 欠收 and deposits used add up to what its bills left on the accounts.
+// Bills never change afterwards, so neither does a past day's figure.
 QString owedExpression(const QString &alias = QString());
+// What of its deposit the bill used (BillMoney::depositUsed): its 欠收 and
+// this are what it put on the account.
+QString depositUsedExpression(const QString &alias = QString());
 
 // A customer's balance as of a bill: minus the unpaid amounts of his live bills
 // up to and including that time (positive = credit). Zero for the walk-in.

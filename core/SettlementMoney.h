@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "platform/db/Money.h"
 
 // What settling an order comes to, from the order as stored and what the
@@ -25,10 +27,13 @@ struct SettlementMoney
     Money due;           // what is left to pay: the amount less what was paid and waived on the order
     Money payment;       // 实际收款 / 追加收款, in whole cents
     Money waived;        // 优惠: the rest of the due when ticked; nothing when the payment covers it
-    Money owed;          // 本单欠收: what the settlement leaves owed (negative: paid beyond the due)
+    Money owed;          // 本单欠收: what the settlement leaves owed (negative: paid beyond the due and the deposit)
     Money carried;       // what the order left on the account, used up by the settlement (its out_s_paid)
     Money onAccount;     // what the settlement books on the account (out_s_unpaid): owed and carried
     Money balanceAfter;  // the customer's balance once the settlement is booked
 
     static SettlementMoney of(const Order &order, Money payment, bool waive, Money balance = {});
+    // The credit verdict of a member's settlement that leaves money owing:
+    // empty when his stored balance and credit limit allow what it books.
+    QString creditRefusal(Money balance, Money limit) const;
 };

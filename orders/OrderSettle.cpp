@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/BillBooking.h"
 #include "core/CustomerClass.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
@@ -185,8 +186,16 @@ void TOrderSettleForm::RzBitBtn12Click()
     bool open = false;
     try {
         completeSettlement(s);
+        // Refused, the settlement stays on screen: the cashier may take more.
+        if (const QString refused = OrderSql::settlementRefusal(DataModule1->db(), s); !refused.isEmpty()) {
+            Dialogs::showMessage(refused);
+            return;
+        }
         s.time = DataModule1->GetServerTime();
         open = m_declared.settle(DataModule1->db(), s);
+    } catch (const BillBooking::Refused &e) {
+        Dialogs::showMessage(errorText(e));
+        return;
     } catch (const std::exception &e) {
         if (m_declared.failureText.isEmpty())
             Dialogs::applicationError(errorText(e));

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 
+#include "core/BillMoney.h"
 #include "core/DataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -23,7 +24,7 @@ TOrderYSCheckForm::TOrderYSCheckForm(QWidget *parent)
     // A pick-up stored owes what it put on the account less the deposit it used up.
     addOwedField(ADOQuery3, [](const Dataset &d, int row) {
         auto field = [&](const char *f) { return Money::fromVariant(d.valueAt(row, d.fieldIndex(QLatin1String(f)))); };
-        return field("out_s_unpaid") - field("out_s_paid");
+        return BillMoney::owedOf(field("out_s_unpaid"), field("out_s_paid"));
     });
     buildPanels();
     openFollowUp();

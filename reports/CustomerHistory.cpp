@@ -73,29 +73,31 @@ CustomerHistory::Sums CustomerHistory::periodSums(Connection &db, const QString 
 {
     Dataset sums(&db);
     sums.open(QStringLiteral("select sum(out_s_amount) as consumed, sum(out_s_thispaid) as paid, "
-                             "sum(out_s_unpaid) as owed from out_stock where out_s_cust_no = ? and %1 "
+                             "sum(out_s_unpaid) as owed, sum(%2) as used from out_stock where out_s_cust_no = ? and %1 "
                              "and out_s_time >= ? and out_s_time < ?")
-                  .arg(OutStockSql::liveFilter()),
+                  .arg(OutStockSql::liveFilter(), OutStockSql::depositUsedExpression()),
               {customer, period.start(), period.end()});
-    return {sums.value(QStringLiteral("consumed")), sums.value(QStringLiteral("paid")), sums.value(QStringLiteral("owed"))};
+    return {sums.value(QStringLiteral("consumed")), sums.value(QStringLiteral("paid")), sums.value(QStringLiteral("owed")),
+            sums.value(QStringLiteral("used"))};
 }
 
 void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const Period &period)
 {
     // The select's columns, and the shown row's: the first eight shown are
     // the bill's own, the running sums follow.
-    enum Read { Customer, Name, Phone, Time, No, Amount, ThisPaid, Unpaid, Kind, BillOwed };
+    enum Read { Customer, Name, Phone, Time, No, Amount, ThisPaid, Unpaid, Used, Kind, BillOwed };
     enum Sum { Consumed = Kind, Paid, Owed, Width };
-    // A row's 欠收 is the bill's own, as its receipt says; the running debt
-    // is what the bills put on the account, deposits used up included, so
-    // that it ends at the balance.
+    // A row's 欠收 is the bill's own, as its receipt says, and beside it the
+    // deposit it used: the two are what the bill put on the account, which
+    // the running debt sums, so that it ends at the balance.
     static const QString sql = QStringLiteral("select o.out_s_cust_no, c.cust_name, c.cust_phone, o.out_s_time, o.out_s_no, "
-                                              "o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid, o.out_s_type, %2 "
+                                              "o.out_s_amount, o.out_s_thispaid, o.out_s_unpaid, %3, o.out_s_type, %2 "
                                               "from out_stock o "
                                               "left join customer_master c on c.cust_no = o.out_s_cust_no "
                                               "where o.out_s_cust_no = ? and o.%1 and o.out_s_time >= ? and o.out_s_time < ? "
                                               "order by o.out_s_time, o.out_s_no")
-                                   .arg(OutStockSql::liveFilter(), OutStockSql::owedExpression(QStringLiteral("o.")));
+                                   .arg(OutStockSql::liveFilter(), OutStockSql::owedExpression(QStringLiteral("o.")),
+                                        OutStockSql::depositUsedExpression(QStringLiteral("o.")));
     // Bills of one time share their running sums, which include them all: the
     // rows of a time get theirs once the time's last bill is read, in the
     // cells after the bill's own (its kind, read first, is not shown). The
@@ -131,15 +133,16 @@ void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const 
         bill[Amount] = QVariant::fromValue(amount);
         bill[ThisPaid] = QVariant::fromValue(thisPaid);
         bill[Unpaid] = QVariant::fromValue(Dataset::toMoney(bill[BillOwed]));
+        bill[Used] = QVariant::fromValue(Dataset::toMoney(bill[Used]));
     }
     closeTime(shown.size());
     shown.removeRowsIf([&listed](qsizetype r) { return !listed[size_t(r)]; });
     const QMetaType text = QMetaType::fromType<QString>(), money = QMetaType::fromType<Money>();
     rows.load({QStringLiteral("cust_no"), QStringLiteral("cust_name"), QStringLiteral("cust_phone"),
                QStringLiteral("cust_costtime"), QStringLiteral("out_s_no"), QStringLiteral("cust_cost"),
-               QStringLiteral("out_s_thispaid"), QStringLiteral("out_s_unpaid"), QStringLiteral("cust_amount"),
-               QStringLiteral("cust_pamount"), QStringLiteral("cust_unamount")},
-              {text, text, text, QMetaType::fromType<QDateTime>(), text, money, money, money, money, money, money},
+               QStringLiteral("out_s_thispaid"), QStringLiteral("out_s_unpaid"), QStringLiteral("DepositUsed"),
+               QStringLiteral("cust_amount"), QStringLiteral("cust_pamount"), QStringLiteral("cust_unamount")},
+              {text, text, text, QMetaType::fromType<QDateTime>(), text, money, money, money, money, money, money, money},
               std::move(shown));
 }
 
@@ -163,22 +166,26 @@ SqlQuery CustomerHistory::statementLines(const QString &customer, const Period &
 {
     // Every bill the statement's sums count, so that its rows add up to
     // them: a deposit, a top-up or a credit changes what the customer owes
-    // as much as a sale does. A row's 欠收 is the bill's own, as its receipt
-    // says; with the deposit it used up (out_s_paid) it is what the bill
-    // put on the account.
+    // as much as a sale does. A sorting bill counts for nothing and waits
+    // for its pick-up, which is the bill the customer is given. A row's 欠收
+    // is the bill's own, as its receipt says; with the deposit it used
+    // (DepositUsed) it is what the bill put on the account.
     QVariantList params;
-    const QString where = periodBills(params, customer, period);
+    const QString where = periodBills(params, customer, period) + QStringLiteral(" and o.out_s_type <> ?");
+    params << QStringLiteral("待取");
     return {QStringLiteral("select o.out_s_no, o.Out_s_type, o.out_s_memo, o.out_s_prepaid_no, o.out_s_time, "
                            "o.out_s_empl_no, o.out_s_readytime, o.out_s_cust_no, c.cust_name as CustomerName, "
                            "o.out_s_amount, o.out_s_prepaid, o.out_s_paid, o.out_s_addpaid, o.out_s_thispaid, "
-                           "%3 as out_s_unpaid, i.out_s_good_no, g.good_Name, g.good_special, i.out_s_num, "
+                           "%3 as out_s_unpaid, %4 as DepositUsed, i.out_s_good_no, g.good_Name, g.good_special, "
+                           "i.out_s_num, "
                            "i.out_s_price, i.out_s_amount, i.Score from out_stock o "
                            "left join out_stock_item i on i.out_s_no = o.out_s_no "
                            "left join customer_master c on c.cust_no = o.out_s_cust_no "
                            "left join good_master g on g.good_no = i.out_s_good_no "
                            "where %1 order by o.out_s_time, o.out_s_no, %2")
                 .arg(where, OutStockSql::lineOrder(QStringLiteral("i.")),
-                     OutStockSql::owedExpression(QStringLiteral("o."))),
+                     OutStockSql::owedExpression(QStringLiteral("o.")),
+                     OutStockSql::depositUsedExpression(QStringLiteral("o."))),
             params};
 }
 
@@ -240,7 +247,8 @@ TCustomerHistoryForm::TCustomerHistoryForm(QWidget *parent) : ListForm(true, par
                            {"cust_phone", "客户电话", 100},      {"out_s_no", "单号", 150},
                            {"cust_costtime", "消费时间", 140, "yyyy-MM-dd HH:mm:ss"},
                            {"cust_cost", "消费金额", 90, "0.00"}, {"out_s_thispaid", "实际收款", 90, "0.00"},
-                           {"out_s_unpaid", "欠收", 90, "0.00"},  {"cust_amount", "累计金额", 90, "0.00"},
+                           {"out_s_unpaid", "欠收", 90, "0.00"},  {"DepositUsed", "已用预收", 90, "0.00"},
+                           {"cust_amount", "累计金额", 90, "0.00"},
                            {"cust_pamount", "已收累计", 90, "0.00"}, {"cust_unamount", "欠收累计", 90, "0.00"}});
     setColumns(dxDBGrid1, {{"out_s_no", "业务单号", 150},         {"out_s_cust_no", "客户卡号", 90},
                            {"CustomerName", "客户姓名", 90},     {"out_s_prepaid_no", "预收单号", 120},
@@ -343,19 +351,24 @@ void TCustomerHistoryForm::SpeedButton2Click()
         Connection &db = DataModule1->db();
         const SqlQuery lines = CustomerHistory::statementLines(c, p);
         DataModule1->OpenQuery(lines.sql, DataModule1->receiptPrinter().ADOQuery1, lines.params);
-        const QVariant name = db.scalar(QStringLiteral("select cust_name from customer_master where cust_no = ?"), {c});
+        // The code as the shop keeps it, however the clerk typed it.
+        Dataset found(&db);
+        found.open(QStringLiteral("select cust_no, cust_name from customer_master where cust_no = ?"), {c});
         const CustomerHistory::Sums sums = CustomerHistory::periodSums(db, c, p);
         const auto set = [report](const char *memo, const QString &text) {
             report->content().setText(0, QString::fromLatin1(memo), text);
         };
-        set("KaHao", c);
-        set("MCH", name.toString());
+        set("KaHao", found.isEmpty() ? c : found.asString(QStringLiteral("cust_no")));
+        set("MCH", found.isEmpty() ? QString() : found.asString(QStringLiteral("cust_name")));
         set("BQSJ", p.first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-->>")
                         + p.last.toString(QStringLiteral("yyyy-MM-dd")));
-        set("SQQK", Edit3->text());
+        // Printed beside the other amounts, in their form.
+        Money before;
+        set("SQQK", Money::tryParse(Edit3->text(), &before) ? before.toString(2) : Edit3->text());
         set("BQZE", moneyText(sums.consumed));
         set("BQSK", moneyText(sums.paid));
         set("BQQK", moneyText(sums.owed));
+        set("BQYY", moneyText(sums.depositUsed));
         set("QMQK", Edit4->text());
         report->showReport(this);
     } catch (const std::exception &e) {

@@ -31,17 +31,17 @@ QVariant owedBefore(Connection &db, const QString &customer, const Period &perio
 // period up to and including its time, whatever its kind.
 void openAccount(Dataset &rows, const QString &customer, const Period &period);
 // Sums of out_s_amount, out_s_thispaid and out_s_unpaid over every live bill
-// of the period; null without bills.
+// of the period, and of the deposits they used; null without bills.
 struct Sums
 {
-    QVariant consumed, paid, owed;
+    QVariant consumed, paid, owed, depositUsed;
 };
 Sums periodSums(Connection &db, const QString &customer, const Period &period);
 // The goods lines of the listed bills with their look-ups.
 SqlQuery billLines(const QString &customer, const Period &period);
 // The lines the statement of account prints: those of every live bill of
 // the period, of every kind, as periodSums counts them (a bill without lines
-// gives one row).
+// gives one row), but the sorting bills, which count for nothing.
 SqlQuery statementLines(const QString &customer, const Period &period);
 }
 

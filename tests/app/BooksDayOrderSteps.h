@@ -105,6 +105,34 @@ protected:
             .no;
     }
 
+    // 预收结帐 of a member who may owe nothing: 追加收款 typed short is
+    // refused at F10 and writes nothing; the rest paid, it is saved.
+    QString settlePrepaidRefusedThenPaid(const char *step, const QString &no, const QString &short_)
+    {
+        auto w = settlement<TOrderYSCheckForm>(no);
+        const QString rest = w->DBEdit20->text();
+        type(w->DBEdit20, short_);
+        w->CheckBox1->setFocus();
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+            QTest::keyClick(w.get(), Qt::Key_F10);
+            EXPECT_TRUE(boxes.done()) << step << ": not refused";
+        }
+        EXPECT_TRUE(w->settling()) << step;
+        EXPECT_EQ(stored("out_s_type", no), QStringLiteral("预收")) << step << ": the refused settlement wrote the order";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = ?"), {no}), 0)
+            << step << ": the refused settlement wrote a pick-up";
+        type(w->DBEdit20, rest);
+        w->CheckBox1->setFocus();
+        const size_t mark = printed.size();
+        QTest::keyClick(w.get(), Qt::Key_F10);
+        EXPECT_FALSE(w->settling()) << step;
+        return record(step, w->ADOQuery3->asString(QStringLiteral("out_s_no")),
+                      w->ADOQuery3->asString(QStringLiteral("out_s_cust_no")), shownText(w->DBEdit22),
+                      w->ADOQuery3->asMoney(QStringLiteral("out_s_thispaid")), mark)
+            .no;
+    }
+
     // 签单业务 (the money window): the whole amount on account.
     QString billOnAccount(const char *step, const QString &cust, const QString &code, const QString &quantity)
     {

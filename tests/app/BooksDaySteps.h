@@ -36,7 +36,9 @@
 #include "photojobs/OutStockFrontPrepaid.h"
 #include "photojobs/WorkShop.h"
 #include "platform/ui/DateField.h"
+#include "reports/CustomerHistory.h"
 #include "reports/DayReport.h"
+#include "reports/GroupStatic.h"
 #include "stock/DistributeStock.h"
 #include "stock/InStock.h"
 #include "stock/StockReadSql.h"
@@ -393,6 +395,115 @@ protected:
             key(Qt::Key_F10);
         }
         return recordFrame(step, w, mark).no;
+    }
+
+    // 预收业务: one roll with the deposit typed.
+    QString prepaidOrderWithDeposit(const char *step, const QString &cust, const QString &deposit)
+    {
+        TOutStockFrontPrepaid_FM w;
+        show(w);
+        w.RzDBButtonEdit1->setFocus();
+        w.RzDBButtonEdit1->selectAll();
+        QTest::keyClicks(w.RzDBButtonEdit1, cust);
+        key(Qt::Key_Return);
+        type(w.DBEdit8, deposit);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 预收取件: the order's print line given its prints and price, and
+    // 追加收款 as typed.
+    QString prepaidPickUpPaying(const char *step, const QString &order, const QString &prints, const QString &price,
+                                const QString &payment)
+    {
+        TOutStockFrontCheck_FM w;
+        show(w);
+        QTest::keyClicks(w.OrderNoBox, tail(order));
+        key(Qt::Key_Return);
+        w.DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w, TBillFrame::ColNum, prints);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        cell(w, TBillFrame::ColPrice, price);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        type(w.DBEdit16, payment);
+        key(Qt::Key_Return);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 消费历史 of a member for a day, printed: each bill's 欠收 and the
+    // deposit it used, added up, against the 本期欠收 and 其中用预收 printed.
+    void expectStatementAddsUp(const char *step, const QString &cust)
+    {
+        const QDate day = DataModule1->GetServerTime().date();
+        TCustomerHistoryForm w;
+        w.Edit1->setText(cust);
+        w.DateTimePicker1->setDate(day);
+        w.DateTimePicker2->setDate(day);
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+        Money owed, used;
+        QString printedOwed, printedUsed;
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
+            Dataset *d = DataModule1->receiptPrinter().ADOQuery1;
+            QString last;
+            for (int r = 0; r < d->recordCount(); ++r) {
+                const auto at = [&](const char *f) { return d->valueAt(r, d->fieldIndex(QLatin1String(f))); };
+                if (at("out_s_no").toString() == last)
+                    continue;   // a bill's lines after its first
+                last = at("out_s_no").toString();
+                owed += Money::fromVariant(at("out_s_unpaid"));
+                used += Money::fromVariant(at("DepositUsed"));
+            }
+            printedOwed = DataModule1->receiptPrinter().frReportFree->findObject(0, QStringLiteral("BQQK"))->text;
+            printedUsed = DataModule1->receiptPrinter().frReportFree->findObject(0, QStringLiteral("BQYY"))->text;
+            return 0;
+        })};
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+        EXPECT_TRUE(boxes.done()) << step << ": 客户对帐单 of " << cust.toStdString() << " not shown";
+        EXPECT_EQ((owed + used).toString().toStdString(), printedOwed.toStdString())
+            << step << ": " << cust.toStdString() << "'s statement, its rows' 欠收 and deposits used added up (left) "
+            << "against its 本期欠收 (right)";
+        EXPECT_EQ(used.toString().toStdString(), printedUsed.toStdString())
+            << step << ": " << cust.toStdString() << "'s statement, its rows' deposits used (left) against its "
+            << "其中用预收 (right)";
+    }
+
+    // 经营分组统计 of a day: each bill's 欠收, and the day's money columns summed.
+    struct GroupDay
+    {
+        QMap<QString, Money> owed;
+        QStringList money;
+    };
+    GroupDay groupStatic(QDate day)
+    {
+        TGroupStaticForm w;
+        w.RzMaskEdit1->setText(day.startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        w.RzMaskEdit2->setText(QDateTime(day, QTime(23, 59, 59)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+        GroupDay out;
+        Dataset *d = w.ADOQuery1;
+        for (const QString &f : d->fieldNames()) {
+            if (f != QLatin1String("总额") && f != QLatin1String("本单收款") && f != QLatin1String("欠收")
+                && !f.endsWith(QStringLiteral("金额")))
+                continue;
+            Money sum;
+            for (int r = 0; r < d->recordCount(); ++r)
+                sum += Money::fromVariant(d->valueAt(r, d->fieldIndex(f)));
+            out.money << f + QLatin1Char(' ') + sum.toString();
+        }
+        for (int r = 0; r < d->recordCount(); ++r)
+            out.owed.insert(d->valueAt(r, d->fieldIndex(QStringLiteral("单号"))).toString(),
+                            Money::fromVariant(d->valueAt(r, d->fieldIndex(QStringLiteral("欠收")))));
+        return out;
     }
 
     // 待取整理: the order's rolls and 10 prints, unpriced.

@@ -290,13 +290,18 @@ protected:
 
     // 4. Each bill's 欠收 alike in its window, its receipt, its stored row,
     // the lists and the statement: the one rule, what the bill put on the
-    // member's account (out_s_unpaid) less the deposit it carried in and used
-    // up (out_s_paid), which the deposit's own bill credited.
+    // member's account (out_s_unpaid) less what it used of the deposit it
+    // carried in (out_s_paid), which the deposit's own bill credited: at
+    // most what it put on the account.
     Money storedOwed(const QString &billNo)
     {
         Dataset row(&db());
         row.open(QStringLiteral("select out_s_paid, out_s_unpaid from out_stock where out_s_no = ?"), {billNo});
-        return row.asMoney(QStringLiteral("out_s_unpaid")) - row.asMoney(QStringLiteral("out_s_paid"));
+        const Money onAccount = row.asMoney(QStringLiteral("out_s_unpaid")),
+                    deposit = row.asMoney(QStringLiteral("out_s_paid"));
+        if (onAccount <= Money() || deposit <= Money())
+            return onAccount;
+        return onAccount <= deposit ? Money() : onAccount - deposit;
     }
 
     void expectOwedAlike(const Bill &b)
@@ -359,6 +364,9 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
 {
     QString filmJobNo, prepaidNo, sortedOrderNo, ordinaryOrderNo, prepaidOrderNo, slipSettlementNo, topUpNo,
         walkInSaleNo, settlementPickUpNo, earlierOrderNo;
+    QString bigDepositOrderNo, laterSortedOrderNo, noCreditOrderNo;
+    QDate sortingDay;
+    QStringList sortingDayPrinted;
     QStringList twoOrders;
     // A prepaid order's day, printed before its settlement on a later day.
     QDate earlierDay;
@@ -460,6 +468,73 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
         {"预收取件 of the first of two orders", [&] { pickUpItsOwnRest("预收取件 of the first of two orders", twoOrders[0]); }},
         {"预收取件 of the second of two orders", [&] {
              pickUpItsOwnRest("预收取件 of the second of two orders", twoOrders[1]);
+             EXPECT_EQ(asMoney(db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M003'"))),
+                       QStringLiteral("0.00"));
+         }},
+        // ---- a deposit beyond its pick-up, a sorting bill picked up on a
+        // later day, a settlement refused over the limit ----
+        {"预收业务 with a deposit beyond its pick-up", [&] {
+             bigDepositOrderNo = prepaidOrderWithDeposit("预收业务 with a deposit beyond its pick-up",
+                                                         QStringLiteral("M002"), QStringLiteral("100"));
+         }},
+        {"预收取件 below its deposit", [&] {
+             const Money before = Money::fromVariant(
+                 db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M002'")));
+             // A roll of 12.00 and 8 prints at 4.09: 44.72, nothing paid, the
+             // rest of the deposit kept on his balance.
+             const QString no = prepaidPickUpPaying("预收取件 below its deposit", bigDepositOrderNo, QStringLiteral("8"),
+                                                    QStringLiteral("4.09"), QStringLiteral("0"));
+             EXPECT_EQ(asMoney(stored("out_s_amount", no)), QStringLiteral("44.72"));
+             EXPECT_EQ(asMoney(stored("out_s_paid", no)), QStringLiteral("100.00"));
+             EXPECT_EQ(asMoney(stored("out_s_unpaid", no)), QStringLiteral("44.72"));
+             EXPECT_EQ(storedOwed(no).toString(), QStringLiteral("0.00"));
+             EXPECT_EQ((Money::fromVariant(db().scalar(
+                            QStringLiteral("select LeftAmount from customer_master where cust_no = 'M002'")))
+                        - before)
+                           .toString(),
+                       QStringLiteral("-44.72"));
+             EXPECT_FALSE(dayReport(2).contains(no)) << "the pick-up of " << no.toStdString() << " counts as 充值";
+             expectStatementAddsUp("预收取件 below its deposit", QStringLiteral("M002"));
+         }},
+        {"待取整理 on an earlier day", [&] {
+             laterSortedOrderNo = prepaidOrder("预收业务 sorted on an earlier day", QStringLiteral("M001"));
+             const QString sortingNo = sorting("待取整理 on an earlier day", laterSortedOrderNo);
+             // Taken and sorted three days ago.
+             sortingDay = DataModule1->GetServerTime().date().addDays(-3);
+             db().exec(QStringLiteral("update out_stock set out_s_time = ?, HandleTime = ? where out_s_no = ?"),
+                       {QDateTime(sortingDay, QTime(10, 0)), QDateTime(sortingDay, QTime(10, 0)), laterSortedOrderNo});
+             db().exec(QStringLiteral("update out_stock set out_s_time = ?, HandleTime = ? where out_s_no = ?"),
+                       {QDateTime(sortingDay, QTime(15, 0)), QDateTime(sortingDay, QTime(10, 0)), sortingNo});
+             find(laterSortedOrderNo)->taken = Money();
+             // A bill that books nothing owes nothing, wherever it is listed.
+             const SqlQuery q = BillSearchSql::oneBill(sortingNo);
+             Dataset listed(&db());
+             listed.open(q.sql, q.params);
+             EXPECT_EQ(listed.asMoney(QStringLiteral("BillOwed")).toString(), QStringLiteral("0.00"))
+                 << "单据检索's 本单欠收 of the sorting bill";
+             const GroupDay group = groupStatic(sortingDay);
+             EXPECT_TRUE(group.owed.contains(sortingNo)) << "经营分组统计 does not list the sorting bill";
+             EXPECT_EQ(group.owed.value(sortingNo).toString(), QStringLiteral("0.00"))
+                 << "经营分组统计's 欠收 of the sorting bill";
+             sortingDayPrinted = printed(sortingDay, {QStringLiteral("M001")}) + group.money;
+         }},
+        {"整理取件 on a later day", [&] {
+             sortedPickUp("整理取件 on a later day", laterSortedOrderNo);
+             // The sorting day's money stays put: its bill leaves the day with nothing.
+             EXPECT_EQ((printed(sortingDay, {QStringLiteral("M001")}) + groupStatic(sortingDay).money)
+                           .join(u'\n')
+                           .toStdString(),
+                       sortingDayPrinted.join(u'\n').toStdString())
+                 << "日结报表, 消费历史 and 经营分组统计's money of the sorting day after its pick-up (left) and before (right)";
+         }},
+        {"订单管理 预收 for a member without credit", [&] {
+             noCreditOrderNo = order("订单管理 预收 for a member without credit", QStringLiteral("预收"),
+                                     QStringLiteral("M003"), {{"P5", "2"}}, QStringLiteral("10"));
+             desks(noCreditOrderNo);
+         }},
+        {"预收结帐 refused over the limit, then paid", [&] {
+             settlePrepaidRefusedThenPaid("预收结帐 refused over the limit, then paid", noCreditOrderNo,
+                                          QStringLiteral("0"));
              EXPECT_EQ(asMoney(db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M003'"))),
                        QStringLiteral("0.00"));
          }},

@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
              "50.00", "0.00", "0.00"},
         Case{"PickUpFullyPaidOwesNothing", prepaidPickUp, member(deposit(bill({"40"}, "0"), "40"), "40"), "0.00",
              "0.00", "40.00", "0.00", "0.00"},
+        // Smaller than its deposit, paid nothing: it uses of the deposit what
+        // it costs, and the rest stays credit where the order put it.
+        Case{"PickUpBelowItsDepositOwesNothing", prepaidPickUp, member(deposit(bill({"44.72"}, "0"), "100"), "100"),
+             "0.00", "0.00", "44.72", "0.00", "55.28"},
         Case{"PickUpWaiverAfterTheDeposit", prepaidPickUp, member(waived(deposit(bill({"40"}, "10"), "20")), "20"),
              "10.00", "10.00", "20.00", "0.00", "0.00"},
         // The balance holds the deposits of his other orders too: those are not spent here.

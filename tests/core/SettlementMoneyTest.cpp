@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/BillMoney.h"
 #include "core/SettlementMoney.h"
 
 namespace {
@@ -34,8 +35,13 @@ TEST(SettlementMoney, FromTheOrderAsStoredAndWhatTheCashierTyped)
         {"deposit, part paid", "300", "100", "0", "-100", "150", false, "100", "200", "150", "0", "50", "100", "-50"},
         {"deposit, rest waived", "300", "100", "0", "-100", "150", true, "100", "200", "150", "50", "0", "100", "0"},
         {"deposit beyond the amount", "30", "50", "0", "-50", "-20", false, "50", "-20", "-20", "0", "0", "50", "0"},
-        {"deposit beyond, waiver ticked", "30", "50", "0", "-50", "0", true, "50", "-20", "0", "0", "-20", "50",
-         "20"},
+        // The deposit is used as far as it is needed: what is left of it
+        // stays the credit its order put on the account, and is owed nowhere.
+        {"deposit beyond, waiver ticked", "30", "50", "0", "-50", "0", true, "50", "-20", "0", "0", "0", "50", "20"},
+        {"deposit, paid beyond the rest", "300", "100", "0", "-100", "250", false, "100", "200", "250", "0", "0",
+         "100", "50"},
+        {"deposit, paid beyond it all", "300", "100", "0", "-100", "450", false, "100", "200", "450", "0", "-150",
+         "100", "250"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,10 +53,40 @@ TEST(SettlementMoney, FromTheOrderAsStoredAndWhatTheCashierTyped)
         EXPECT_EQ(s.owed.toString(4), m(c.owed).toString(4));
         EXPECT_EQ(s.carried.toString(4), m(c.carried).toString(4));
         EXPECT_EQ(s.balanceAfter.toString(4), m(c.balanceAfter).toString(4));
-        // It books what it leaves owed and the deposit it uses up.
-        EXPECT_EQ(s.onAccount.toString(4), (s.owed + s.carried).toString(4));
+        // It books what it leaves owed and the deposit it uses.
+        const Money used = BillMoney::depositUsed(s.onAccount, s.carried);
+        EXPECT_EQ(s.onAccount.toString(4), (s.owed + used).toString(4));
         EXPECT_EQ((m(c.balance) - s.onAccount).toString(4), s.balanceAfter.toString(4));
-        // What is paid, waived and left owed is what was due, always.
-        EXPECT_EQ((s.payment + s.waived + s.owed).toString(4), s.due.toString(4));
+        // What is paid, waived and left owed, less the deposit left unused,
+        // is what was due, always.
+        EXPECT_EQ((s.payment + s.waived + s.owed - (s.carried - used)).toString(4), s.due.toString(4));
+    }
+}
+
+// A member's settlement that leaves money owing is tested against his limit
+// as an order's save is; one that leaves nothing owing is not.
+TEST(SettlementMoney, OwingBeyondTheLimitIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        const char *amount, *paid, *unpaid, *payment, *balance, *limit;
+        bool refused;
+    } cases[] = {
+        {"limit 0, nothing paid", "300", "0", "0", "0", "0", "0", true},
+        {"limit 0, paid in full", "300", "0", "0", "300", "0", "0", false},
+        {"within the limit", "300", "0", "0", "100", "0", "200", false},
+        {"a cent beyond the limit", "300", "0", "0", "99.99", "0", "200", true},
+        {"the balance covers the rest", "300", "0", "0", "0", "300", "0", false},
+        {"deposit on the balance, rest owed", "300", "100", "-100", "0", "100", "0", true},
+        {"deposit on the balance, rest paid", "300", "100", "-100", "200", "100", "0", false},
+        {"in debt elsewhere, paid in full", "300", "0", "0", "300", "-500", "0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettlementMoney s =
+            SettlementMoney::of({m(c.amount), m(c.paid), Money(), m(c.unpaid)}, m(c.payment), false, m(c.balance));
+        EXPECT_EQ(s.creditRefusal(m(c.balance), m(c.limit)),
+                  c.refused ? QStringLiteral("该客户额度不足，不容许欠款！") : QString());
     }
 }

@@ -209,6 +209,53 @@ TEST_P(OrderSettleTest, AStaleSettlementWritesNothing)
     EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
 }
 
+// A settlement that leaves money owing passes the credit test an order's
+// save passes: beyond the member's limit it is refused and writes nothing,
+// and the cashier takes more; the walk-in is never refused.
+TEST_P(OrderSettleTest, ASettlementOwingBeyondTheLimitIsRefused)
+{
+    addOrder(QStringLiteral("N1"), QStringLiteral("正常"), 3);
+    BillBooking::book(db(), QStringLiteral("N1"), BookingProfile::Sale);
+    db().exec(QStringLiteral("update customer_master set rate = 30 where cust_no = 'M001'"));
+    auto w = settlement<TOrderCheckForm>();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    type(w->DBEdit8, QStringLiteral("0"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+        QTest::keyClick(w.get(), Qt::Key_F10);
+        EXPECT_TRUE(boxes.done());
+    }
+    EXPECT_TRUE(w->settling());
+    EXPECT_EQ(stored("DJState", QStringLiteral("N1")), QStringLiteral("订单"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'N1A'")), 0);
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    type(w->DBEdit8, QStringLiteral("70"));   // 30 left owing: at the limit
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    EXPECT_FALSE(w->settling());
+    EXPECT_EQ(storedMoney("out_s_unpaid", QStringLiteral("N1A")), QStringLiteral("30.00"));
+    EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("-30.00"));
+
+    // The save tests again on the stored balance: another counter's bill
+    // since the window's test counts.
+    addOrder(QStringLiteral("N2"), QStringLiteral("正常"), 3);
+    BillBooking::book(db(), QStringLiteral("N2"), BookingProfile::Sale);
+    const OrderSql::Settlement owing{.billNo = QStringLiteral("N2"), .paid = Money::parse(QStringLiteral("99.99")),
+                                     .cashier = QStringLiteral("C003"), .time = DataModule1->GetServerTime()};
+    EXPECT_EQ(OrderSql::settlementRefusal(db(), owing), QStringLiteral("该客户额度不足，不容许欠款！"));
+    EXPECT_THROW(OrderSql::settle(db(), owing), BillBooking::Refused);
+    EXPECT_EQ(stored("DJState", QStringLiteral("N2")), QStringLiteral("订单"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = 'N2A'")), 0);
+    // Paid in full he is not tested, whatever he owes elsewhere.
+    EXPECT_TRUE(OrderSql::settle(db(), {.billNo = QStringLiteral("N2"), .paid = Money::parse(QStringLiteral("100")),
+                                        .cashier = QStringLiteral("C003"), .time = DataModule1->GetServerTime()}));
+    expectTotalsAsRebuilt();
+
+    addOrder(QStringLiteral("W1"), QStringLiteral("正常"), 3, QStringLiteral("999999999"));
+    EXPECT_TRUE(OrderSql::settle(db(), {.billNo = QStringLiteral("W1"), .cashier = QStringLiteral("C003"),
+                                        .time = DataModule1->GetServerTime()}));
+}
+
 // A prepaid order that a live bill already continues is not open: its
 // settlement writes nothing, until that bill is voided.
 TEST_P(OrderSettleTest, APrepaidOrderContinuedByALiveBillIsNotSettled)
@@ -248,7 +295,8 @@ TEST_P(OrderSettleTest, PrepaidOrderIsPickedUpOnTheMemberWithTheRestOwed)
     type(w->DBEdit20, QStringLiteral("250"));   // beyond the rest: nothing to write off
     w->CheckBox1->setFocus();
     EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("out_s_freepaid")).toString(), QStringLiteral("0.00"));
-    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("-50.00"));
+    // The deposit is used as far as it is needed; the 50 beyond stays his credit.
+    EXPECT_EQ(w->ADOQuery3->asMoney(QStringLiteral("Unpaid")).toString(), QStringLiteral("0.00"));
     w->CheckBox1->click();
     type(w->DBEdit20, QStringLiteral("200"));
     w->CheckBox1->setFocus();

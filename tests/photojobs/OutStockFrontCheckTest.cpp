@@ -206,10 +206,12 @@ TEST_P(OutStockFrontCheckTest, TheWaiverWritesOffWhatDepositAndPaymentLeave)
     TOutStockFrontCheck_FM &w = open();
     find(QStringLiteral("001"));
     prints(QStringLiteral("1"), QStringLiteral("100"));
-    // Paid beyond the rest, nothing is left to write off: the surplus stays on
-    // the account. 本单欠收 counts the deposit paid before.
+    // Paid beyond the rest, nothing is left to write off: the deposit is used
+    // only as far as the bill needs it, and what is left of it stays on the
+    // account. 本单欠收 counts the deposit paid before.
     const struct { bool ticked; const char *paid, *freePaid, *unpaid; } cases[] = {
-        {true, "50", "20.00", "0.00"}, {true, "80", "0.00", "-10.00"}, {false, "50", "0.00", "20.00"}};
+        {false, "0", "0.00", "70.00"}, {false, "130", "0.00", "-30.00"}, {true, "50", "20.00", "0.00"},
+        {true, "80", "0.00", "0.00"},   {false, "50", "0.00", "20.00"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ticked << " " << c.paid);
         w.CheckBox1->setChecked(c.ticked);

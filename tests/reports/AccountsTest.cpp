@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "ReportsFixture.h"
+#include "core/BillSearchSql.h"
 #include "reports/CustomerAnylysis.h"
 #include "reports/CustomerHistory.h"
 #include "reports/GroupStatic.h"
@@ -66,6 +67,28 @@ TEST_P(AccountsTest, GoodsTypeStatisticsListATransferWithItsGoodsAndNoMoney)
     EXPECT_EQ(w.dxDBGrid1->footerText(6), QStringLiteral("12"));
     EXPECT_EQ(w.dxDBGrid1->footerText(8), QStringLiteral("12"));
     EXPECT_EQ(w.dxDBGrid1->footerText(9), QStringLiteral("12"));
+}
+
+// A sorting bill carries its order's deposit and books nothing: it owes
+// nothing, wherever it is listed.
+TEST_P(AccountsTest, ASortingBillOwesNothing)
+{
+    goods("G1", QStringLiteral("数码冲印"));
+    bill({.no = "D1", .kind = "预收", .thisPaid = "20", .unpaid = "-20"});
+    bill({.no = "D1H", .kind = "待取"});
+    line("D1H", "1", "G1", 10, "0");
+    db().exec(QStringLiteral("update out_stock set out_s_paid = 20, out_s_prepaid_no = 'D1' where out_s_no = 'D1H'"));
+
+    TGroupStaticForm w;
+    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "单据类型", "数码冲印数量", "欠收"}),
+              (QStringList{"D1 预收 - -20.00", "D1H 待取 10.00 0.00"}));
+    const SqlQuery found = BillSearchSql::oneBill(QStringLiteral("D1H"));
+    Dataset listed(&db());
+    listed.open(found.sql, found.params);
+    EXPECT_EQ(listed.asMoney(QStringLiteral("BillOwed")).toString(), QStringLiteral("0.00"));
 }
 
 TEST_P(AccountsTest, AnalysisListsEveryCustomerButTheWalkInWithPointsAndBalanceFilters)
@@ -219,7 +242,7 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
     QStringList lines, bills, memos;
     ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
         lines = rows(*printer().ADOQuery1, {"out_s_no", "good_Name"});
-        bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_amount", "out_s_thispaid", "out_s_unpaid"});
+        bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_amount", "out_s_thispaid", "out_s_unpaid", "DepositUsed"});
         for (const char *m : {"KaHao", "MCH", "BQSJ", "SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
             memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
         return 0;
@@ -240,7 +263,7 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
         last = f[0];
         consumed += Money::parse(f[1]);
         paid += Money::parse(f[2]);
-        owed += Money::parse(f[3]);
+        owed += Money::parse(f[3]) + Money::parse(f[4]);
     }
     EXPECT_EQ(QStringList({consumed.toString(2), paid.toString(2), owed.toString(2)}), memos.mid(4, 3));
 }
@@ -271,6 +294,52 @@ TEST_P(CustomerHistoryTest, APickUpPaidWithItsDepositReadsAsPaid)
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     EXPECT_EQ(bills, (QStringList{"L1 - 5.00", "D1 - -20.00", "D1H 20.00 0.00"}));
     EXPECT_EQ(memos, (QStringList{"5.00", "5.00"}));
+}
+
+// A pick-up smaller than its deposit owes nothing: it uses of the deposit
+// what it costs, and each row shows the deposit it used, so that a customer
+// adding the rows printed reaches the totals printed. A sorting bill books
+// nothing and is not printed. The paper names the customer by his code as
+// the shop keeps it, and its amounts alike.
+TEST_P(CustomerHistoryTest, EachRowShowsTheDepositItUsedAndTheRowsAddUp)
+{
+    goods("G2", QStringLiteral("数码冲印"));
+    bill({.no = "D2", .kind = "预收", .customer = "M002", .time = at(11, 10), .thisPaid = "100", .unpaid = "-100"});
+    bill({.no = "D2A", .kind = "取件", .customer = "M002", .time = at(11, 12), .amount = "44.72", .unpaid = "44.72"});
+    line("D2A", "1", "G2", 8, "44.72");
+    bill({.no = "D3", .kind = "预收", .customer = "M002", .time = at(11, 13), .thisPaid = "20", .unpaid = "-20"});
+    bill({.no = "D3H", .kind = "待取", .customer = "M002", .time = at(11, 14)});
+    line("D3H", "1", "G2", 10, "0");
+    db().exec(QStringLiteral("update out_stock set out_s_paid = case out_s_no when 'D2A' then 100 else 20 end "
+                             "where out_s_no in ('D2A', 'D3H')"));
+    TCustomerHistoryForm w;
+    w.Edit1->setText(QStringLiteral("m002"));
+    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"out_s_no", "out_s_unpaid", "DepositUsed", "cust_unamount"}),
+              (QStringList{"L1 5.00 0.00 5.00", "D2 -100.00 0.00 -95.00", "D2A 0.00 44.72 -50.28",
+                           "D3 -20.00 0.00 -70.28"}));
+    EXPECT_EQ(w.Edit3->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.Edit4->text(), QStringLiteral("-70.28"));
+
+    QStringList bills, memos;
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
+        bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_unpaid", "DepositUsed"});
+        for (const char *m : {"KaHao", "SQQK", "BQQK", "BQYY", "QMQK"})
+            memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
+        return 0;
+    })};
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(bills, (QStringList{"L1 5.00 0.00", "D2 -100.00 0.00", "D2A 0.00 44.72", "D3 -20.00 0.00"}));
+    EXPECT_EQ(memos, (QStringList{"M002", "0.00", "-70.28", "44.72", "-70.28"}));
+    Money owed, used;
+    for (const QString &row : bills) {
+        const QStringList f = row.split(QLatin1Char(' '));
+        owed += Money::parse(f[1]);
+        used += Money::parse(f[2]);
+    }
+    EXPECT_EQ((owed + used).toString(2), memos[2]);
+    EXPECT_EQ(used.toString(2), memos[3]);
 }
 
 TEST_P(CustomerHistoryTest, AStatementOfSeveralSheetsHeadsItsColumnsOnEach)

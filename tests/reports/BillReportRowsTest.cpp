@@ -1,3 +1,4 @@
+#include "core/BillMoney.h"
 #include "ReportsFixture.h"
 #include "reports/BillReportRows.h"
 #include "tests/core/WholeReads.h"
@@ -62,6 +63,9 @@ TEST_P(BillReportRowsTest, EachBillOwesWhatItLeftOnTheAccountLessTheDepositItUse
         {"P1", "预收已取", "300", "0", "100", "-100", "-100.00"},  // a prepaid order's deposit: credit
         {"P1A", "取件", "0", "100", "200", "100", "0.00"},         // ... settled, the deposit used up
         {"Q1A", "取件", "40", "30", "5", "35", "5.00"},            // a pick-up left owing 5
+        {"R1A", "取件", "44.72", "100", "0", "44.72", "0.00"},     // smaller than its deposit: the rest stays credit
+        {"R2A", "取件", "44.72", "100", "-55.28", "100", "0.00"},  // ... or is handed back
+        {"R3A", "取件", "44.72", "100", "60", "-15.28", "-15.28"}, // paid beyond it all: credit of its own
         {"S1", "正常", "50", "0", "0", "50", "50.00"},             // a sale on account
     };
     Money owedSum, depositsUsed, onAccount;
@@ -72,7 +76,8 @@ TEST_P(BillReportRowsTest, EachBillOwesWhatItLeftOnTheAccountLessTheDepositItUse
                   {QVariant::fromValue(Money::parse(QString::fromLatin1(c.paid))), QString::fromLatin1(c.no)});
         const Money owed = Money::parse(QString::fromLatin1(c.owed));
         owedSum = owedSum + owed;
-        depositsUsed = depositsUsed + Money::parse(QString::fromLatin1(c.paid));
+        depositsUsed = depositsUsed
+            + BillMoney::depositUsed(Money::parse(QString::fromLatin1(c.unpaid)), Money::parse(QString::fromLatin1(c.paid)));
         onAccount = onAccount + Money::parse(QString::fromLatin1(c.unpaid));
         if (owed != Money())
             (owed < Money() ? credited : owing) << QString::fromLatin1(c.no);
