@@ -234,6 +234,13 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
             return;
     }
     if (!(DataModule1->UseCashBox && m_rules.payment.cashDialog)) {
+        // "收款F9" asks for what the rule takes now: a payment typed before
+        // gives way to it, in the field the operator is taken to.
+        if (!m_rules.payment.deposit) {
+            m_paidTyped = false;
+            if (paymentField()->hasFocus())
+                sumLines(true);
+        }
         paymentField()->setFocus();
         return;
     }
