@@ -89,6 +89,13 @@ BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyIn
     // window's money is worked out, before the save proposes or books it.
     for (const Money *figure : {&f.amount, &f.paid, &f.waiver, &f.onAccount, &f.owed, &f.balanceAfter, &f.wholeRest})
         figure->checked();
+    // The walk-in has no account to keep money on: he pays at most what the
+    // bill leaves to pay (the cash dialog hands back the change). An order
+    // takes its deposit whatever it comes to, and a payment the rule leaves
+    // to the operator is no sale's.
+    const Money leftToPay = f.amount - in.deposit;
+    if (in.walkIn && rule.owed == Owed::AmountLessPaid && rule.paidNow != PaidNow::AsTyped && f.paid > leftToPay)
+        f.refusal = QStringLiteral("普客收款不能超过本单应收金额 %1！").arg(leftToPay.rounded(2).toString());
     // What the member owes once the bill is booked, against his limit.
     if (rule.creditTest && !in.walkIn && in.limit && !(rule.paidInFullPasses && f.onAccount <= Money())
         && f.onAccount - in.balance > *in.limit)

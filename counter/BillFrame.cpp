@@ -91,6 +91,11 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
         m_customerOk = false;
         m_pending = RzDBButtonEdit1;
     });
+    for (DBEdit *box : {DBEdit8, DBEdit16})
+        connect(box, &QLineEdit::textEdited, this, [this, box] {
+            if (box == payBox())
+                m_paidTyped = true;
+        });
     connect(CheckBox1, &QCheckBox::clicked, this, &TBillFrame::CheckBox1Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TBillFrame::SpeedButton1MouseUp);
     connect(DBGrid1, &DBGrid::editButtonClick, this, &TBillFrame::DBGrid1EditButtonClick);
@@ -535,6 +540,8 @@ void TBillFrame::RzBitBtn7Click()
     Closing = false;
     m_pending = nullptr;
     m_paidBasis.reset();
+    m_paidTyped = false;
+    m_numberNote.clear();
     if (!m_rules.payment.waiverKept)
         CheckBox1->setChecked(false);
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
@@ -563,6 +570,7 @@ void TBillFrame::RzBitBtn7Click()
     }
     m_customerOk = true;
     m_continuedOk = false;
+    m_moneyCustomer = ADOQuery1->isEmpty() ? QString() : ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     LastItemNo = QStringLiteral("00000");
     SetBillMode(NewMode);
     if (m_rules.lines.startAtNew) {

@@ -255,6 +255,9 @@ protected:
     const BillMoneyFigures &money() const { return m_money; }
     // The header field this payment is typed into.
     QString payField() const;
+    // A payment the operator gave (typed, or taken by a key): it is his and
+    // stays through changes of the lines until he or a change of customer moves it.
+    void typePayment(Money paid);
     // Writes one line of the grid under the bill's number.
     void insertLine(Connection &db, const QString &billNo, int row, const QVariant &score = QVariant());
     // Drops lines without goods code or with a code no goods item has.
@@ -350,8 +353,13 @@ private:
     // saveChecks(), a failure of the database told in the error box.
     bool checkedForSave(QObject *sender);
     QString drawNumber(Connection &db);
-    // The credit verdict on the balance stored now: empty when the bill may be saved.
+    // The credit verdict on the balance stored now: empty when the bill may be
+    // saved. A balance that moved since it was shown is shown; when the
+    // payment proposed from it moves too, the bill is refused so that the
+    // clerk sees the new figures before he saves them.
     QString creditRefusal();
+    // The box this payment is typed into.
+    DBEdit *payBox() const;
     // The credit test once more inside the save's transaction; throws
     // SaveRefused, the bill kept in entry, when it fails.
     void creditTestAtSave(Connection &db);
@@ -392,6 +400,12 @@ private:
     // The inputs the payment was last worked out from on this bill; none
     // before its first recompute.
     std::optional<BillMoneyInput> m_paidBasis;
+    // The operator typed this payment: no proposal replaces it.
+    bool m_paidTyped = false;
+    // The customer the bill's money was last worked out for.
+    QString m_moneyCustomer;
+    // Said after a save that stored the bill under another number than the one shown.
+    QString m_numberNote;
     Money m_heldDeposits;   // the deposits the continued customer's balance holds for his open orders
     QString m_cardCustomer;            // the customer whose points card the bill carries
 };

@@ -3,6 +3,7 @@
 #include "BillFrame.h"
 #include "BillFrameParts.h"
 
+#include <QCheckBox>
 #include <QStackedWidget>
 #include <QKeyEvent>
 #include <QMenu>
@@ -147,10 +148,18 @@ void TBillFrame::RzDBButtonEdit1Exit()
             RzEdit2->setText(QStringLiteral("0"));
         }
         customerEntered(custNo);
-        // Another customer pays another way: what was proposed for the one
-        // before is proposed again for him.
+        // Another customer pays another way: a payment typed or a waiver
+        // ticked for the one before is not his, and what the rule proposes
+        // for him is shown.
+        const bool another = custNo != m_moneyCustomer;
+        m_moneyCustomer = custNo;
+        if (another) {
+            m_paidTyped = false;
+            if (!m_rules.payment.waiverKept)
+                CheckBox1->setChecked(false);
+        }
         if (billOpen())
-            sumLines();
+            sumLines(another);
     } catch (const std::exception &e) {
         Dialogs::applicationError(errorText(e));
     }
@@ -190,14 +199,18 @@ void TBillFrame::applyPreset(const PickupPreset &preset)
     try {
         if (m_rules.staff.presetsOnWorkstationDate) {
             setHeader(QStringLiteral("out_s_readytime"), preset.fixedTimeFrom(QDate::currentDate()));
-            return;
+        } else {
+            const QDateTime now = DataModule1->GetServerTime();
+            setHeader(QStringLiteral("out_s_readytime"),
+                      preset.readyTime(now, ADOQuery1->asDateTime(QStringLiteral("out_s_readytime"))));
         }
-        const QDateTime now = DataModule1->GetServerTime();
-        setHeader(QStringLiteral("out_s_readytime"),
-                  preset.readyTime(now, ADOQuery1->asDateTime(QStringLiteral("out_s_readytime"))));
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
+        return;
     }
+    // A time typed that was no time (left as typed for the save to refuse)
+    // gives way to the preset, also when the preset is the time stored.
+    DBEdit3->link().refresh();
 }
 
 void TBillFrame::SpeedButton1MouseUp()

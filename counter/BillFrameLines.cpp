@@ -151,15 +151,24 @@ void TBillFrame::lineColumn(int column)
     } catch (const std::out_of_range &e) {
         // The value just typed gives an amount no bill can hold: the line
         // goes back to what it was at its last Enter, so that no line keeps
-        // a quantity without the price typed with it.
+        // a quantity without the price typed with it, and the bill's figures
+        // with it.
         Dialogs::applicationError(errorText(e));
         if (!restoreLine(m_lineEntered)) {
             const bool factor = field == price || field == QLatin1String("out_s_num") || field == QLatin1String("out_s_discount");
             ADOQuery2->setValue(factor ? field : QStringLiteral("out_s_num"), QVariant());
             lineAmount();
         }
+        sumLines();
         DBGrid1->setSelectedIndex(column);
         return;
+    }
+    // The bill's figures follow the line at once: what F10 would store is on
+    // screen. A line that takes the bill beyond what an amount holds is
+    // refused when it ends, and taken back to what it was before.
+    try {
+        recomputeMoney();
+    } catch (const std::out_of_range &) {
     }
     if (areaShown())
         sizeQuantity(field);

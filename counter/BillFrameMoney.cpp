@@ -46,18 +46,50 @@ BillMoneyInput TBillFrame::moneyInput(bool proposePaid) const
     return in;
 }
 
+namespace {
+// The number typed into a box written into its field; false when it is no number yet.
+bool taken(DBEdit *box)
+{
+    if (!box->link().canWrite())
+        return true;
+    try {
+        box->link().write(box->text());
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+}
+
+DBEdit *TBillFrame::payBox() const
+{
+    for (DBEdit *box : {DBEdit8, DBEdit16})
+        if (box->link().dataset() == ADOQuery1 && box->link().field() == payField())
+            return box;
+    return nullptr;
+}
+
+void TBillFrame::typePayment(Money paid)
+{
+    setHeader(payField(), QVariant::fromValue(paid));
+    m_paidTyped = true;
+}
+
 BillMoneyFigures TBillFrame::recomputeMoney(bool proposePaid)
 {
-    // A number typed but not yet taken counts as the operator sees it; one
-    // that is no amount stays as typed, for the save to refuse.
-    QString error;
-    const bool untaken = billOpen() && DBEdit::firstUntaken(Panel2, &error);
+    // A number typed into the payment but not yet taken counts as the
+    // operator sees it; one that is no amount stays as typed, for the save
+    // to refuse. Other boxes half-typed (a ready time) stop nothing here.
+    DBEdit *box = payBox();
+    const bool untaken = billOpen() && box && !taken(box);
+    // What the operator typed is his: no proposal replaces it.
+    if (m_paidTyped)
+        proposePaid = false;
     BillMoneyInput in = moneyInput(proposePaid);
     // A payment proposed for one customer, balance, set of lines, deposit or
-    // waiver is not the payment for another: the bill saved is what the rule
-    // proposes for what it names, unless the operator types the payment
-    // after the change.
-    if (!proposePaid && billOpen() && m_paidBasis && !m_paidBasis->proposesAsBefore(in)) {
+    // waiver is not the payment for another: a proposal follows what it is
+    // proposed from.
+    if (!proposePaid && !m_paidTyped && billOpen() && m_paidBasis && !m_paidBasis->proposesAsBefore(in)) {
         proposePaid = true;
         in = moneyInput(true);
     }
@@ -142,11 +174,23 @@ QString TBillFrame::creditRefusal()
     // Read again: another counter may have spent or topped up the balance
     // since the customer entry showed it.
     in.balance = customerBalance(custNo);
+    const bool moved = in.balance != shownBalance();
+    // The box shows what the test counted; the figures follow it once the
+    // refusal is told.
+    if (moved)
+        RzEdit2->setText(in.balance.toString());
     const BillMoneyFigures figures = BillMoney::compute(moneyRule(), in);
     if (!figures.refusal.isEmpty())
-        // The test counted the stored balance: the box shows what it counted.
-        RzEdit2->setText(in.balance.toString());
-    return figures.refusal;
+        return figures.refusal;
+    // A payment proposed from the balance shown is not the payment for the
+    // balance stored now: the clerk saves what he sees, once he has seen it.
+    if (moved && m_paidShown && !m_paidTyped && m_rules.payment.money.paidNow != PaidNow::AsTyped) {
+        BillMoneyInput proposed = in;
+        proposed.paid.reset();
+        if (BillMoney::compute(moneyRule(), proposed).paid != figures.paid)
+            return QStringLiteral("该客户的余额已变为 %1，收款已按新余额重算，请核对后再保存！").arg(in.balance.toString());
+    }
+    return {};
 }
 
 void TBillFrame::creditTestAtSave(Connection &db)
@@ -185,11 +229,18 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
     if (m_rules.payment.deposit) {
         if (!sumLines())
             return;
-        setHeader(payField(), QVariant::fromValue(m_money.wholeRest));
+        typePayment(m_money.wholeRest);
         if (!sumLines())
             return;
     }
     if (!(DataModule1->UseCashBox && m_rules.payment.cashDialog)) {
+        // "收款F9" asks for what the rule takes now: a payment typed before
+        // gives way to it, in the field the operator is taken to.
+        if (!m_rules.payment.deposit) {
+            m_paidTyped = false;
+            if (paymentField()->hasFocus())
+                sumLines(true);
+        }
         paymentField()->setFocus();
         return;
     }
@@ -202,7 +253,7 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         Money received;
         if (!CashCollect::confirm(m_money.due, &received))
             return;
-        setHeader(payField(), QVariant::fromValue(received));
+        typePayment(received);
         if (!sumLines())
             return;
     }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "BillReceipt.h"
 #include "core/BillBooking.h"
@@ -103,11 +104,20 @@ bool TBillFrame::saveChecks(QObject *)
         cleanLines();
     if (!sumLines())
         return false;
+    // A walk-in's money above what the bill leaves to pay has no account to go to.
+    if (!m_money.refusal.isEmpty()) {
+        Dialogs::showMessage(m_money.refusal);
+        paymentField()->setFocus();
+        return false;
+    }
     if (const QString refused = refusal(); !refused.isEmpty()) {
         Dialogs::showMessage(refused);
         return false;
     }
     if (const QString refused = creditRefusal(); !refused.isEmpty()) {
+        // The figures follow the balance the test read, before the clerk
+        // reads why: what he saves next is what he then sees.
+        sumLines();
         Dialogs::showMessage(refused);
         return false;
     }
@@ -148,11 +158,16 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
                                                                  : m_rules.number.failureText);
             // A stored bill being changed stays with the changes typed; a new
             // one stays in entry when the database could not take it for the
-            // moment, or the save's own credit test refused it.
+            // moment, or the save's own credit test refused it, and then
+            // shows the figures of the balance that test read.
             if (kind != SaveFailure::Kept)
                 SetBillMode(isNew ? m_rules.number.failureMode : m_mode);
+            else if (billOpen())
+                sumLines();
             return;
         }
+        if (!m_numberNote.isEmpty())
+            Dialogs::showMessage(std::exchange(m_numberNote, QString()));
         if (isNew && m_rules.receipt.askToPrint && sender != RzBitBtn13
             && Dialogs::question(QStringLiteral("该单据保存成功！是否打印帐单？")) == QMessageBox::Yes)
             RzBitBtn13Click(sender);
@@ -260,6 +275,11 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
         else
             writeBody(db, billNo);
         tx.commit();
+        // A number shown since New and taken by another counter meanwhile,
+        // or of the day before: the clerk learns the number his bill has
+        // before he hands it over.
+        if (const QString shown = shownNumber.toString(); !stored && !shown.isEmpty() && shown != billNo)
+            m_numberNote = QStringLiteral("单据号 %1 已不可用，本单已保存为单据号 %2！").arg(shown, billNo);
     } catch (const SaveRefused &e) {
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = QString::fromStdString(e.what());
@@ -304,6 +324,7 @@ void TBillFrame::rehearseSave()
     const auto restore = qScopeGuard([&] {
         Dialogs::setHandler(previous);
         CardType.clear();
+        m_numberNote.clear();
     });
     const auto bill = [&](const QString &member) {
         openEmpty();

@@ -45,7 +45,7 @@ void TPOSFrontForm::RzBitBtn2Click(QObject *sender)
     // The button is never off; with no bill being entered there is nothing to put on account.
     if (!headerIsNew())
         return;
-    setHeader(QStringLiteral("out_s_thispaid"), QVariant::fromValue(Money()));
+    typePayment(Money());
     RzBitBtn12Click(sender);
 }
 

@@ -82,10 +82,12 @@ TEST_P(BillMoneyWindowTest, TheWaiverFollowsALineAddedAfterIt)
     w.CheckBox1->setChecked(true);
     w.CheckBox1Click();
     EXPECT_EQ(money(w, "out_s_freepaid"), QStringLiteral("5.00"));
-    // A line of 10.00 more: the balance-first default asks 40.00, and nothing is left to waive.
+    // A line of 10.00 more: the payment typed stays his, and the waiver is
+    // what it leaves of the new amount.
     line(w, QStringLiteral("F7"), QStringLiteral("4"));
-    EXPECT_EQ(money(w, "out_s_thispaid"), QStringLiteral("40.00"));
-    EXPECT_EQ(money(w, "out_s_freepaid"), QStringLiteral("0.00"));
+    EXPECT_EQ(money(w, "out_s_thispaid"), QStringLiteral("25.00"));
+    EXPECT_EQ(money(w, "out_s_freepaid"), QStringLiteral("15.00"));
+    EXPECT_EQ(w.DBEdit7->text(), QStringLiteral("15.00"));
     EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
     {
         ScriptedDialogs boxes{saved()};
@@ -93,7 +95,8 @@ TEST_P(BillMoneyWindowTest, TheWaiverFollowsALineAddedAfterIt)
     }
     ASSERT_EQ(w.Saved, 1);
     const QString no = header(w, "out_s_no");
-    EXPECT_EQ(Money::fromVariant(stored("out_s_freepaid", no)).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QStringLiteral("25.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_freepaid", no)).toString(), QStringLiteral("15.00"));
     EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QStringLiteral("0.00"));
     EXPECT_EQ(left(), QStringLiteral("0.00"));
 }

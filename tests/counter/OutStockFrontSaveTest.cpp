@@ -23,6 +23,13 @@ namespace {
 // clock and failures half-way: what it keeps and what it refuses.
 class OutStockFrontSaveTest : public OutStockFrontTest
 {
+protected:
+    // The save tells the number it stored when the one shown since New was not free.
+    static ExpectedDialog renumbered(const QString &shown, const QString &stored)
+    {
+        return ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                              QStringLiteral("单据号 %1 已不可用，本单已保存为单据号 %2！").arg(shown, stored));
+    }
 };
 }
 
@@ -34,10 +41,12 @@ TEST_P(OutStockFrontSaveTest, NumberShownAtNewIsDrawnAgainWhenTakenMeanwhile)
     ASSERT_FALSE(shown.isEmpty());
     addBill({.no = shown, .customer = QStringLiteral("999999999")});   // another window of this counter
     line(QStringLiteral("P5"), QStringLiteral("1"));
-    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    const QString next = shown.left(shown.size() - 3) + QStringLiteral("002");
+    ScriptedDialogs boxes{renumbered(shown, next),
+                          ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
     key(Qt::Key_F10);
     EXPECT_EQ(w.Saved, 1);
-    EXPECT_NE(header("out_s_no"), shown);
+    EXPECT_EQ(header("out_s_no"), next);
     EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 15);
 }
 
@@ -72,7 +81,8 @@ TEST_P(OutStockFrontSaveTest, ACounterSharingTheLetterSavingTheShownNumberMeanwh
     while (!drawn)
         std::this_thread::yield();
     {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        ScriptedDialogs boxes{renumbered(shown, shown.left(shown.size() - 3) + QStringLiteral("002")),
+                              ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
         key(Qt::Key_F10);
     }
     other.join();
@@ -121,7 +131,11 @@ TEST_P(OutStockFrontSaveTest, ABillTypedBeforeMidnightAndSavedAfterHasTheNumberA
                                   QStringLiteral("DG") + before.date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001"));
         line(QStringLiteral("P5"), QStringLiteral("1"));
         {
-            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+            const QString today = QStringLiteral("DG") + DataModule1->GetServerTime().date().toString(QStringLiteral("yyyyMMdd"));
+            ScriptedDialogs boxes;
+            if (order)   // the number shown was of the day before; today's first went to the bill before
+                boxes.expect(renumbered(header("out_s_no"), today + QStringLiteral("002")));
+            boxes.expect(ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No));
             key(Qt::Key_F10);
         }
         ASSERT_EQ(w.Saved, 1) << order;

@@ -1,6 +1,8 @@
 #include <QScreen>
+#include <string>
 
 #include "counter/BillReceipt.h"
+#include "counter/OutStockFront.h"
 #include "counter/POSFront.h"
 #include "platform/db/DbError.h"
 #include "tests/counter/BillFrameFixture.h"
@@ -106,6 +108,33 @@ TEST_P(POSFrontTest, AMemberByCardShowsHisBalanceAndPaysHisClassPrice)
     EXPECT_EQ(w.DBGrid1->cellText(1, TBillFrame::ColPrice), QStringLiteral("2.50"));
     EXPECT_EQ(money("out_s_amount"), QStringLiteral("24.50"));
     EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("24.50"));   // the whole amount, whatever the balance
+}
+
+// A card not in use, its state empty or disabled, is refused by the point of
+// sale as by the direct pick-up, by customer code and by card number alike.
+TEST_P(POSFrontTest, ACardNotInUseIsRefusedAsTheDirectPickUpRefusesIt)
+{
+    const ExpectedDialog refused(QMessageBox::NoIcon, AppTitle, "该会员编码不存在或者被禁止，请管理员开通！");
+    TOutStockFront_FM pickUp;
+    for (const char *state : {"", "禁用", "null"}) {
+        db().exec(QStringLiteral("update customer_master set card_state = ? where cust_no = 'M001'"),
+                  {state == std::string("null") ? QVariant() : QVariant(QString::fromUtf8(state))});
+        for (const char *code : {"M001", "C-9001"}) {
+            for (TBillFrame *w : {static_cast<TBillFrame *>(&open()), static_cast<TBillFrame *>(&pickUp)}) {
+                SCOPED_TRACE(testing::Message() << "[" << state << "] " << code << " " << w->windowTitle().toStdString());
+                show(*w);
+                if (w->billMode() != QStringLiteral("新增帐单"))
+                    key(Qt::Key_F8);
+                {
+                    ScriptedDialogs boxes{refused};
+                    BillFrameTest::customer(*w, QLatin1String(code));
+                }
+                EXPECT_EQ(QApplication::focusWidget(), w->RzDBButtonEdit1);
+                EXPECT_TRUE(w->RzEdit1->text().isEmpty());
+                w->close();
+            }
+        }
+    }
 }
 
 TEST_P(POSFrontTest, TheCreditLimitCountsTheEarlierUnpaidBills)
