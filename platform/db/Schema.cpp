@@ -577,7 +577,8 @@ bool Schema::growTo(Connection &db, SchemaProgress *progress, Changes &changes) 
     for (const TableDef &t : m_tables) {
         if (!refilled(t.name))
             continue;
-        work.append({QStringLiteral("计算 %1").arg(t.name), [&db, &dialect, &t] {
+        const QString what = t.caption.isEmpty() ? QStringLiteral("计算 %1").arg(t.name) : QStringLiteral("计算") + t.caption;
+        work.append({what, [&db, &dialect, &t] {
                          // Counters saving meanwhile wait for the commit to
                          // add their bills to the table computed.
                          const QString lock = dialect.lockForWriting({t.name});
