@@ -337,6 +337,9 @@ void Schema::beginGrowing(Connection &db, std::optional<Transaction> &tx, Schema
         return;
     }
     tx.emplace(db);
+    // An upgrade of years waits for the rows the counters' saves hold, and
+    // pauses while its window is drawn: neither refuses it.
+    db.allowLongPauses();
     while (!db.scalar(QStringLiteral("select pg_try_advisory_xact_lock(cast(? as bigint))"), {UpgradeLock}).toBool())
         wait();
 }
