@@ -65,6 +65,7 @@ void addCustomerMonthSums(Schema &schema)
                    moneyCol("Paid")},
                   {QStringLiteral("Cust_no"), QStringLiteral("MonthStart")}};
     sums.clustered = true;
+    sums.caption = QStringLiteral("顾客每月的消费和欠款合计");
     sums.fill = [](const SqlDialect &dialect) {
         const QString month = dialect.monthStart(QStringLiteral("o.out_s_time"));
         return QStringList{QStringLiteral("insert into %1 (Cust_no, MonthStart, Unpaid, Amount, Paid) "
@@ -148,6 +149,7 @@ void addBillStatistics(Schema &schema)
 void addOpenOrders(Schema &schema)
 {
     TableDef open{OpenOrders, {textCol("OrderNo", BillNoWidth)}, {QStringLiteral("OrderNo")}};
+    open.caption = QStringLiteral("未取件的预收单列表");
     open.fill = [](const SqlDialect &) {
         return QStringList{QStringLiteral("insert into %1 (OrderNo) select out_stock.out_s_no from out_stock where %2")
                                .arg(OpenOrders, OutStockSql::openOrderCondition())};

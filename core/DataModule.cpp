@@ -98,11 +98,20 @@ void TDataModule1::DataModuleCreate()
     // Only a missing file means the defaults: a file that cannot be read as
     // settings would start a server shop's counter on a new local database
     // of its own, its bills kept apart from the shop's.
-    if (QFileInfo::exists(bootFile) && !boot.readable())
+    const bool bootThere = QFileInfo::exists(bootFile);
+    if (bootThere && !boot.readable())
         throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 无法读取，其内容不是设置。请检查或恢复该文件（可从其他收银电脑"
                                      "复制一份），然后重新启动。")
                           .arg(QDir::toNativeSeparators(bootFile)));
-    DBType = boot.readString(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QStringLiteral("ACCESS"));
+    DBType = boot.readString(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QString()).trimmed().toUpper();
+    // An emptied or half-written file says as little as an unreadable one:
+    // a server shop's counter must not start on a new local database.
+    if (bootThere && DBType.isEmpty())
+        throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 没有写明使用哪种数据库（[LoginInfo] 中的 DBType，"
+                                     "ACCESS 或 SQLSERVER）。请检查或恢复该文件（可从其他收银电脑复制一份），然后重新启动。")
+                          .arg(QDir::toNativeSeparators(bootFile)));
+    if (DBType.isEmpty())
+        DBType = QStringLiteral("ACCESS");
     const ConnectionParams params = connectionParams(boot);
     // The server is reached at once; the embedded file opens with the first query.
     if (params.engine == Engine::Postgres) {

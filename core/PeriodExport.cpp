@@ -42,6 +42,8 @@ void copyRows(Connection &live, Connection &copy)
         }
     });
     Transaction reading(live);
+    // Each table is written to the file between two reads of the server.
+    live.allowLongPauses();
     Transaction transaction(copy);
     for (const TableDef &table : Schema::instance().tables()) {
         if (!live.hasTable(table.name))

@@ -53,8 +53,10 @@ SystemSettings SystemSettings::read(Connection &db, const QString &computerNo)
                                 .arg(QString::fromUtf8(k.caption), QString::fromLatin1(k.key), stored.toString(),
                                      QString::fromLatin1(k.startDefault));
             // A text the window cannot read either is shown as the start-up
-            // used it, so that the window's save stores what the shop runs on.
-            if (!storedInteger(stored))
+            // used it, so that the window's save stores what the shop runs on;
+            // so is any switch's ("0.0", "0,4"), which no reading of the
+            // window's may turn the other way than the start-up's.
+            if (!storedInteger(stored) || k.kind == SettingKey::Kind::Flag)
                 stored = QString::fromLatin1(k.startDefault);
         }
         std::visit(

@@ -547,6 +547,12 @@ void TBillFrame::RzBitBtn7Click()
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
         staffName(staff)->clear();
     try {
+        // A window shown while the database could not be reached read
+        // nothing: its goods and its empty bill are read now.
+        if (!ADOQuery1->isOpen()) {
+            refreshGoods();
+            openEmpty();
+        }
         if (m_rules.number.headerAtContinuation || m_rules.number.headerLoaded)
             ADOQuery1->open(QStringLiteral("select * from out_stock where 1= 0 "));
         else

@@ -292,11 +292,11 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
         // without a number drawn in the rolled-back transaction.
         ADOQuery1->setValue(QStringLiteral("out_s_no"), shownNumber);
         *failure = errorText(e);
-        // The day's numbers used up, or a booking the books refuse, is said
-        // as it is, and the bill stays to be put right.
+        // The day's numbers used up, a booking the books refuse, or a disk
+        // without room, is said as it is, and the bill stays to be put right.
         if (const auto *error = dynamic_cast<const DbError *>(&e);
             kind && error
-            && (error->passing() || dynamic_cast<const BillNumber::UsedUp *>(&e)
+            && (error->passing() || error->noRoom() || dynamic_cast<const BillNumber::UsedUp *>(&e)
                 || dynamic_cast<const BillBooking::Refused *>(&e)))
             *kind = SaveFailure::Kept;
         showUnsaved();
@@ -311,8 +311,9 @@ void TBillFrame::rehearseSave()
     // which runs every statement of a save but a member's, and the bill of a
     // card no member has, which runs a member's but his totals' update (the
     // booking finds no member to book to). No member's row is held; the
-    // goods item's rows only while it runs; the number drawn goes with the
-    // rollback.
+    // goods item's rows and the number row of the workstation's letter only
+    // while it runs (a save of the same letter at another counter waits
+    // that long); the number drawn goes with the rollback.
     if (m_goods.isEmpty() || !m_rules.lines.grid || m_rules.number.headerAtContinuation || m_rules.number.headerLoaded
         || m_rules.number.timing == NumberTiming::Continuation)
         return;

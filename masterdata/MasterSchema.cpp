@@ -51,10 +51,12 @@ using CustomerRows = std::function<QString(const QString &row, const QString &fr
 // A table kept from the customers' names and codes. A name changes rarely,
 // a code more rarely: its rows go by the code, and are made again when
 // either changes.
-void addCustomerRows(Schema &schema, TableDef table, const QList<Schema::IndexStatistics> &statistics,
-                     const QString &triggers, const CustomerRows &rowsOf)
+void addCustomerRows(Schema &schema, TableDef table, const QString &caption,
+                     const QList<Schema::IndexStatistics> &statistics, const QString &triggers,
+                     const CustomerRows &rowsOf)
 {
     const QString name = table.name;
+    table.caption = caption;
     table.fill = [rowsOf](const SqlDialect &) {
         return QStringList{rowsOf(QStringLiteral("c"), QStringLiteral("customer_master c, "))};
     };
@@ -77,6 +79,7 @@ void addCustomerNamePieces(Schema &schema)
                      {textCol("Piece", 2), textCol("cust_name", longest), textCol("cust_no", 50)},
                      {QStringLiteral("Piece"), QStringLiteral("cust_name"), QStringLiteral("cust_no")},
                      {{QStringLiteral("cust_no")}}},
+                    QStringLiteral("按顾客姓名查找的索引"),
                     {{QStringLiteral("Piece, cust_name, cust_no"), QStringLiteral("175000 346 112 1")},
                      {QStringLiteral("cust_no"), QStringLiteral("175000 4")}},
                     QStringLiteral("tr_customer_master_pieces"),
@@ -108,6 +111,7 @@ void addCustomerCodeEndings(Schema &schema)
                       textCol("cust_name", longestOf(schema, "cust_name")), textCol("cust_no", longest)},
                      {QStringLiteral("Ending"), QStringLiteral("cust_no")},
                      {{QStringLiteral("cust_no")}}},
+                    QStringLiteral("按顾客编号查找的索引"),
                     {{QStringLiteral("Ending, cust_no"), QStringLiteral("400000 2 1")},
                      {QStringLiteral("cust_no"), QStringLiteral("400000 8")}},
                     QStringLiteral("tr_customer_master_endings"),

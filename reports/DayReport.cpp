@@ -69,7 +69,7 @@ TDayReportForm::TDayReportForm(QWidget *parent) : WindowBase(parent)
 void TDayReportForm::FormCreate()
 {
     m_clock.add(RzMaskEdit1, [] { return QDate::currentDate().startOfDay(); });
-    m_clock.add(RzMaskEdit2, [] { return QDateTime::currentDateTime(); });
+    m_clock.add(RzMaskEdit2, [] { return QDateTime::currentDateTime(); }, ReportControls::ClockDefaults::Set::AtEveryUse);
     m_clock.refresh();
 }
 
@@ -80,6 +80,7 @@ void TDayReportForm::FormShow()
 
 void TDayReportForm::SpeedButton1Click()
 {
+    m_clock.beforeUse();
     try {
         Connection &db = DataModule1->db();
         BillReportRows::Filter filter;

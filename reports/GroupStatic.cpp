@@ -132,7 +132,7 @@ TGroupStaticForm::TGroupStaticForm(QWidget *parent) : ListForm(false, parent)
 void TGroupStaticForm::FormCreate()
 {
     m_clock.add(RzMaskEdit1, [] { return QDate::currentDate().startOfDay(); });
-    m_clock.add(RzMaskEdit2, [] { return QDateTime::currentDateTime(); });
+    m_clock.add(RzMaskEdit2, [] { return QDateTime::currentDateTime(); }, ReportControls::ClockDefaults::Set::AtEveryUse);
     m_clock.refresh();
 }
 
@@ -143,6 +143,7 @@ void TGroupStaticForm::FormShow()
 
 void TGroupStaticForm::SpeedButton1Click()
 {
+    m_clock.beforeUse();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     try {

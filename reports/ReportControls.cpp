@@ -41,15 +41,15 @@ QString ReportControls::dateTimeText(const QDateTime &value)
     return value.toString(boxFormat);
 }
 
-void ReportControls::ClockDefaults::add(QLineEdit *box, std::function<QDateTime()> value)
+void ReportControls::ClockDefaults::add(QLineEdit *box, std::function<QDateTime()> value, Set set)
 {
-    m_boxes.append({[box, value] { box->setText(dateTimeText(value())); }});
+    m_boxes.append({[box, value] { box->setText(dateTimeText(value())); }, set});
     QObject::connect(box, &QLineEdit::textChanged, box, [this, index = m_boxes.size() - 1] { hold(index); });
 }
 
-void ReportControls::ClockDefaults::add(QDateEdit *picker, std::function<QDate()> value)
+void ReportControls::ClockDefaults::add(QDateEdit *picker, std::function<QDate()> value, Set set)
 {
-    m_boxes.append({[picker, value] { picker->setDate(value()); }});
+    m_boxes.append({[picker, value] { picker->setDate(value()); }, set});
     QObject::connect(picker, &QDateEdit::dateChanged, picker, [this, index = m_boxes.size() - 1] { hold(index); });
 }
 
@@ -64,6 +64,15 @@ void ReportControls::ClockDefaults::refresh()
     m_setting = true;
     for (const Box &box : std::as_const(m_boxes))
         if (!box.held)
+            box.reset();
+    m_setting = false;
+}
+
+void ReportControls::ClockDefaults::beforeUse()
+{
+    m_setting = true;
+    for (const Box &box : std::as_const(m_boxes))
+        if (!box.held && box.set == Set::AtEveryUse)
             box.reset();
     m_setting = false;
 }

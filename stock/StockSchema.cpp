@@ -134,10 +134,13 @@ struct Level
 {
     QString table, start;   // the table and its column of the first moment
     QString (*of)(const SqlDialect &, const QString &);   // that moment of a time
+    QString caption;   // what the table keeps, in the shop's words
 };
 const Level Months{QStringLiteral("goods_ledger_month"), QStringLiteral("MonthStart"),
-                   [](const SqlDialect &dialect, const QString &e) { return dialect.monthStart(e); }};
-const Level Years{QStringLiteral("goods_ledger_year"), QStringLiteral("YearStart"), &yearStart};
+                   [](const SqlDialect &dialect, const QString &e) { return dialect.monthStart(e); },
+                   QStringLiteral("商品每月的进出合计")};
+const Level Years{QStringLiteral("goods_ledger_year"), QStringLiteral("YearStart"), &yearStart,
+                  QStringLiteral("商品每年的进出合计")};
 
 QString sumColumns(const Level &level)
 {
@@ -166,6 +169,7 @@ TableDef sumsTable(const Level &level, const QList<ColumnDef> &sums)
                {{QStringLiteral("GoodsNo"), level.start, QStringLiteral("Position"), QStringLiteral("InNum"),
                  QStringLiteral("InAmount"), QStringLiteral("OutNum"), QStringLiteral("OutAmount")}}};
     t.clustered = true;
+    t.caption = level.caption;
     t.fill = [level](const SqlDialect &dialect) {
         const QString start = level.of(dialect, QStringLiteral("OccurTime"));
         return QStringList{QStringLiteral("insert into %1 select GoodsNo, min([Position]), %2, sum(InNum), "
@@ -229,6 +233,7 @@ void addGoodsLedger(Schema &schema)
                         + sums,
                     {QStringLiteral("Source"), QStringLiteral("InvoiceNo"), QStringLiteral("GoodsNo")},
                     {{QStringLiteral("GoodsNo"), QStringLiteral("OccurTime")}}};
+    ledger.caption = QStringLiteral("商品进出明细账");
     ledger.fill = [](const SqlDialect &) { return QStringList{ledgerFill(Receipts), ledgerFill(Bills)}; };
     schema.addTable(ledger);
     schema.addTable(sumsTable(Months, sums));

@@ -30,8 +30,16 @@ QString errorText(const std::exception &e)
 
 namespace {
 QAtomicInt connectionCounter;
-// How long a statement waits for another program holding the shop's file.
-constexpr int sqliteBusyTimeoutMs = Connection::BusyWaitMs;
+// How long a statement waits for another program holding the shop's file or
+// the rows a save needs on the server.
+constexpr int busyWait = Connection::BusyWaitMs;
+// The server's checks that the computer at the other end of a session is
+// still there: one after a quiet half minute, then every ten seconds, and
+// after three unanswered the session ends. A counter PC switched off, asleep
+// or cut from the network gives back the rows it held within a minute or so.
+constexpr int KeepaliveIdleS = 30;
+constexpr int KeepaliveIntervalS = 10;
+constexpr int KeepaliveCount = 3;
 Connection::StatementObserver newConnectionObserver;
 
 QString sqlErrorText(const QSqlError &error)
@@ -47,9 +55,9 @@ QString sqlErrorText(const QSqlError &error)
 }
 
 // The staff's words for a cause they can mend, else the engine's own.
-QString reasonText(const ConnectionParams &params, const QSqlError &error)
+QString reasonText(const ConnectionParams &params, const QSqlError &error, int systemError = 0)
 {
-    const QString reason = FailureReason::of(params, error);
+    const QString reason = FailureReason::of(params, error, systemError);
     return reason.isEmpty() ? sqlErrorText(error) : reason;
 }
 }
@@ -74,7 +82,7 @@ Connection::Connection(const ConnectionParams &params)
         PrivateFile::create(params.file);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(params.file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         db.setHostName(params.host);
@@ -82,6 +90,11 @@ Connection::Connection(const ConnectionParams &params)
         db.setDatabaseName(params.database);
         db.setUserName(params.user);
         db.setPassword(params.password);
+        // This end's checks that the server is still there, so a save on a
+        // cut cable ends instead of waiting for an answer that never comes.
+        QStringList options{QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=%1").arg(KeepaliveIdleS),
+                            QStringLiteral("keepalives_interval=%1").arg(KeepaliveIntervalS),
+                            QStringLiteral("keepalives_count=%1").arg(KeepaliveCount)};
         if (!params.applicationName.isEmpty()) {
             // A quoted value, so that a name with blanks is one option. The
             // driver turns every ";" into a blank, so the name keeps none.
@@ -89,8 +102,9 @@ Connection::Connection(const ConnectionParams &params)
             name.replace(QLatin1Char(';'), QLatin1Char(' '));
             name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
             name.replace(QLatin1Char('\''), QStringLiteral("\\'"));
-            db.setConnectOptions(QStringLiteral("application_name='%1'").arg(name));
+            options << QStringLiteral("application_name='%1'").arg(name);
         }
+        db.setConnectOptions(options.join(QLatin1Char(';')));
     }
     if (!db.open()) {
         const QString text = reasonText(params, db.lastError());
@@ -137,7 +151,24 @@ QStringList Connection::sessionStatements(Engine engine)
             // is served from memory or SSD, where reading by index costs about
             // as much as reading in order. Compiling statements pays only for
             // long analytic queries; ours are short, and lose the compile time.
-            QStringLiteral("set random_page_cost = 1.1"), QStringLiteral("set jit = off")};
+            QStringLiteral("set random_page_cost = 1.1"), QStringLiteral("set jit = off"),
+            // A row another program holds (a counter that froze mid-save) is
+            // waited for as long as the embedded file's write lock, then the
+            // save is refused with the same words and kept in its window;
+            // the frozen program's transaction is ended by the server.
+            QStringLiteral("set lock_timeout = %1").arg(busyWait),
+            QStringLiteral("set idle_in_transaction_session_timeout = %1").arg(IdleInSaveMs),
+            QStringLiteral("set tcp_keepalives_idle = %1").arg(KeepaliveIdleS),
+            QStringLiteral("set tcp_keepalives_interval = %1").arg(KeepaliveIntervalS),
+            QStringLiteral("set tcp_keepalives_count = %1").arg(KeepaliveCount)};
+}
+
+void Connection::allowLongPauses()
+{
+    if (m_params.engine != Engine::Postgres || m_depth == 0)
+        return;
+    scalar(QStringLiteral("select set_config('idle_in_transaction_session_timeout', '0', true), "
+                          "set_config('lock_timeout', '0', true)"));
 }
 
 void Connection::setUpSession()
@@ -145,7 +176,7 @@ void Connection::setUpSession()
     // Switching a new file to its journal takes the file alone, and the engine
     // refuses that at once, without its busy wait, while another program
     // starting at the same moment holds it: wait for it here instead.
-    QDeadlineTimer deadline(sqliteBusyTimeoutMs);
+    QDeadlineTimer deadline(busyWait);
     for (const QString &statement : sessionStatements(m_params.engine)) {
         for (;;) {
             try {
@@ -271,12 +302,14 @@ DbError Connection::failure(const QSqlError &error)
     }
     // The file stayed locked by another program past the busy timeout; the
     // engine's own words for it would mean nothing to the staff.
+    // So too a row another counter holds on the server past the same wait.
     const int primary = state.toInt() & 0xff;
-    if (m_params.engine == Engine::Sqlite && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED))
+    const bool server = m_params.engine == Engine::Postgres;
+    if ((!server && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED))
+        || (server && state == QLatin1String("55P03")))
         return DbError(QStringLiteral("数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。"), true);
     // The server gave way to another counter's work on the same rows: nothing
     // was kept, and the same work goes through at once when tried again.
-    const bool server = m_params.engine == Engine::Postgres;
     if (server && (state == QLatin1String("40P01") || state == QLatin1String("40001")))
         return DbError(QStringLiteral("保存失败：其他收银台正在同时保存相同的内容，本次没有保存任何内容，请重新保存。\n")
                            + sqlErrorText(error),
@@ -285,7 +318,11 @@ DbError Connection::failure(const QSqlError &error)
     if ((server && state == QLatin1String("23505"))
         || (!server && (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)))
         return DbError(QStringLiteral("保存失败：编号或代码已被其他记录使用，本次没有保存任何内容。\n") + sqlErrorText(error));
-    return DbError(reasonText(m_params, error));
+    sqlite3 *handle = server ? nullptr : sqliteHandle(database());
+    const int systemError = handle ? sqlite3_system_errno(handle) : 0;
+    if (FailureReason::diskFull(m_params, error, systemError))
+        return DbError::noRoom(reasonText(m_params, error, systemError));
+    return DbError(reasonText(m_params, error, systemError));
 }
 
 Connection::WaitIndicator &Connection::waitIndicator()
@@ -450,8 +487,18 @@ void Connection::commit()
         database().rollback();
         throw DbError(QStringLiteral("事务已回滚"));
     }
-    if (!database().commit()) {
-        const DbError error = failure(database().lastError());
+    // The driver's own commit on the embedded file drops the engine's code
+    // of a failure (a disk without room for the journal), which says its cause.
+    QSqlError refused;
+    if (m_params.engine == Engine::Sqlite) {
+        QSqlQuery commit(database());
+        if (!commit.exec(QStringLiteral("commit")))
+            refused = commit.lastError();
+    } else if (!database().commit()) {
+        refused = database().lastError();
+    }
+    if (refused.isValid()) {
+        const DbError error = failure(refused);
         if (!m_lost)
             database().rollback();
         throw error;
@@ -499,7 +546,7 @@ void Connection::rehearse(const QString &kind, const std::function<void()> &work
             sqlite3_busy_timeout(handle, 0);
             QSqlQuery begin(database());
             const bool begun = begin.exec(QStringLiteral("begin immediate"));
-            sqlite3_busy_timeout(handle, sqliteBusyTimeoutMs);
+            sqlite3_busy_timeout(handle, busyWait);
             if (!begun)
                 return;
         }

@@ -83,7 +83,10 @@ public:
     // runs its deferred checks before the rollback. It waits for a row
     // another program holds no longer than a tenth of a second, not at all
     // for an upgrade under way or for the embedded file's write lock, and
-    // says nothing: what fails is only not rehearsed.
+    // says nothing: what fails is only not rehearsed. The rows it takes it
+    // holds until its rollback, as the save would: another counter's save
+    // that needs one of them (the number row of the same letter) waits
+    // those few milliseconds.
     void rehearse(const QString &kind, const std::function<void()> &work);
 
     QStringList tableNames() const;
@@ -192,8 +195,19 @@ public:
 
     static WaitIndicator &waitIndicator();
     // How long a save waits for another program's hold on the database (the
-    // embedded file's write lock, an upgrade on the server) before it is refused.
+    // embedded file's write lock, a row another counter's save holds on the
+    // server, an upgrade on the server) before it is refused.
     static constexpr int BusyWaitMs = 10000;
+    // How long the server lets a transaction stand without a statement
+    // before it ends the session, its locks with it: a program that stopped
+    // answering mid-save (a counter PC hung or asleep) holds the other
+    // counters no longer. No save pauses so long between its statements;
+    // work that rightly does (a copy of every table into a file) lifts it
+    // for its transaction with allowLongPauses().
+    static constexpr int IdleInSaveMs = 60000;
+    // The transaction under way may pause between statements as long as it
+    // needs, and wait for a lock as long as another program holds it.
+    void allowLongPauses();
     // What every session of the engine runs before its first statement: a
     // bare connection that is to behave as the program's runs the same.
     static QStringList sessionStatements(Engine engine);

@@ -17,10 +17,21 @@ public:
     // shop's file, or the server's connection dropped. Nothing was done, and
     // the same work succeeds once the database is free again.
     bool passing() const { return m_passing; }
+    // The disk of the database had no room: nothing was written, and the
+    // same work goes through once room is made. Not passing: waiting does
+    // not make room.
+    static DbError noRoom(const QString &message)
+    {
+        DbError error(message);
+        error.m_noRoom = true;
+        return error;
+    }
+    bool noRoom() const { return m_noRoom; }
 
 private:
     QString m_message;
     bool m_passing = false;
+    bool m_noRoom = false;
 };
 
 // Text of any exception for a message box.

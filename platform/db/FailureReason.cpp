@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QSqlError>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -32,6 +33,16 @@ QString serverReason(const ConnectionParams &p, const QString &state, const QStr
             .arg(FailureReason::address(p), p.user);
     if (state == QLatin1String("53100"))
         return QStringLiteral("数据库服务器的磁盘已满，数据库无法写入，本次操作没有完成。请清理服务器磁盘的空间后重试。");
+    if (state == QLatin1String("42501") || saysAny(text, {"permission denied for"}))
+        return QStringLiteral("数据库服务器 %1 上的登录用户“%2”没有读写本系统数据表的权限。请在服务器上给该用户授予数据库“%3”"
+                              "中各表的权限，或检查安装设置 ini/install.ini 中的 ServerUser。")
+            .arg(FailureReason::address(p), p.user, p.database);
+    if (saysAny(text, {"is starting up", "not yet accepting connections", "in recovery mode"}))
+        return QStringLiteral("数据库服务器 %1 正在启动，还不能连接。请稍等一两分钟后重试。").arg(FailureReason::address(p));
+    if (state == QLatin1String("57P01") || state == QLatin1String("57P02")
+        || saysAny(text, {"is shutting down", "terminating connection due to administrator command"}))
+        return QStringLiteral("数据库服务器 %1 正在关闭或重新启动，本次操作没有完成，也没有保存任何内容。请等服务器重新启动后重试。")
+            .arg(FailureReason::address(p));
     if (saysAny(text, {"connection refused", "could not connect", "could not translate host name",
                        "name or service not known", "timeout expired", "no route to host", "network is unreachable",
                        "no such file or directory"}))
@@ -41,9 +52,13 @@ QString serverReason(const ConnectionParams &p, const QString &state, const QStr
     return {};
 }
 
-QString fileReason(const ConnectionParams &p, int code)
+QString fileReason(const ConnectionParams &p, int code, int systemError)
 {
     const QString file = QDir::toNativeSeparators(p.file);
+    // The engine says "disk I/O error" of a write the disk had no room for
+    // (its shared-memory file, at the start).
+    if ((code & 0xff) == SQLITE_IOERR && systemError == ENOSPC)
+        code = SQLITE_FULL;
     switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
@@ -70,14 +85,22 @@ QString FailureReason::address(const ConnectionParams &params)
     return params.port > 0 ? QStringLiteral("%1:%2").arg(params.host).arg(params.port) : params.host;
 }
 
-QString FailureReason::of(const ConnectionParams &params, const QSqlError &error)
+bool FailureReason::diskFull(const ConnectionParams &params, const QSqlError &error, int systemError)
+{
+    if (params.engine == Engine::Postgres)
+        return error.nativeErrorCode() == QLatin1String("53100");
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_FULL || (code == SQLITE_IOERR && systemError == ENOSPC);
+}
+
+QString FailureReason::of(const ConnectionParams &params, const QSqlError &error, int systemError)
 {
     QString detail = error.databaseText().trimmed();
     if (detail.isEmpty())
         detail = error.text().trimmed();
     const QString reason = params.engine == Engine::Postgres
         ? serverReason(params, error.nativeErrorCode(), detail)
-        : fileReason(params, error.nativeErrorCode().toInt());
+        : fileReason(params, error.nativeErrorCode().toInt(), systemError);
     if (reason.isEmpty())
         return {};
     return reason + QStringLiteral("\n（数据库的原文：%1）").arg(detail.simplified());

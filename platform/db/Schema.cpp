@@ -337,6 +337,9 @@ void Schema::beginGrowing(Connection &db, std::optional<Transaction> &tx, Schema
         return;
     }
     tx.emplace(db);
+    // An upgrade of years waits for the rows the counters' saves hold, and
+    // pauses while its window is drawn: neither refuses it.
+    db.allowLongPauses();
     while (!db.scalar(QStringLiteral("select pg_try_advisory_xact_lock(cast(? as bigint))"), {UpgradeLock}).toBool())
         wait();
 }
@@ -577,7 +580,8 @@ bool Schema::growTo(Connection &db, SchemaProgress *progress, Changes &changes) 
     for (const TableDef &t : m_tables) {
         if (!refilled(t.name))
             continue;
-        work.append({QStringLiteral("计算 %1").arg(t.name), [&db, &dialect, &t] {
+        const QString what = t.caption.isEmpty() ? QStringLiteral("计算 %1").arg(t.name) : QStringLiteral("计算") + t.caption;
+        work.append({what, [&db, &dialect, &t] {
                          // Counters saving meanwhile wait for the commit to
                          // add their bills to the table computed.
                          const QString lock = dialect.lockForWriting({t.name});

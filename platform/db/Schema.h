@@ -62,6 +62,9 @@ struct TableDef
     // A table kept by triggers from other tables: the statements that compute
     // its rows from theirs, for a database that had rows before the triggers.
     std::function<QStringList(const SqlDialect &)> fill;
+    // What such a table keeps, in the shop's words: the upgrade's window
+    // names its step by it ("计算" and the caption).
+    QString caption;
     // Rows kept in the tree of the primary key where the engine can: a row
     // found and changed by its key then costs one tree, not the key's and the
     // rows' own, and an index that begins with the whole key, which only

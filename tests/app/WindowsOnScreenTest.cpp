@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/SchemaSetup.h"
+#include "platform/db/Schema.h"
 #include "app/WindowTable.h"
 #include "core/WindowDispatch.h"
 #include "platform/ui/DBGrid.h"
@@ -110,3 +111,13 @@ TEST_P(WindowsOnScreenTest, WindowsOfTheDayOpenMaximisedAndShowEverythingWhole)
 }
 
 QUOM_INSTANTIATE_ENGINES(WindowsOnScreenTest);
+
+// Every table an upgrade of the program's database computes has the shop's
+// words for its step in the upgrade's window, not the table's name.
+TEST(UpgradeSteps, EveryComputedTableIsNamedInTheShopsWords)
+{
+    registerProgramSchema();
+    for (const TableDef &t : Schema::instance().tables())
+        if (t.fill)
+            EXPECT_FALSE(t.caption.isEmpty()) << t.name.toStdString();
+}

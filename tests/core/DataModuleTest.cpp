@@ -3,9 +3,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 #include "core/GoodsCheckSql.h"
@@ -343,6 +350,91 @@ void setInstallKey(const TestProgramFolder &folder, const QString &key, const QS
 }
 }
 
+namespace {
+// A server at 127.0.0.1 that answers every connection as a server starting
+// or stopping does: with the error it sends before any session, then gone.
+class RefusingServer
+{
+public:
+    explicit RefusingServer(const char *message) : m_message(message)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        ::bind(m_socket, reinterpret_cast<sockaddr *>(&at), size);
+        ::listen(m_socket, 4);
+        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&at), &size);
+        m_port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~RefusingServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_socket);
+    }
+    int port() const { return m_port; }
+
+private:
+    static bool readAll(int fd, char *into, size_t size)
+    {
+        while (size > 0) {
+            const ssize_t got = ::read(fd, into, size);
+            if (got <= 0)
+                return false;
+            into += got, size -= size_t(got);
+        }
+        return true;
+    }
+    void answer(int fd)
+    {
+        for (;;) {
+            char head[8];
+            if (!readAll(fd, head, sizeof head))
+                return;
+            const quint32 length = qFromBigEndian<quint32>(head), code = qFromBigEndian<quint32>(head + 4);
+            if (code == 80877103u || code == 80877104u) {   // asks for encryption: none here
+                ::write(fd, "N", 1);
+                continue;
+            }
+            QByteArray rest(int(length) - 8, Qt::Uninitialized);
+            if (!readAll(fd, rest.data(), size_t(rest.size())))
+                return;
+            QByteArray fields;
+            for (const QByteArray &f : {QByteArray("SFATAL"), QByteArray("VFATAL"), QByteArray("C57P03"), "M" + m_message})
+                fields += f + '\0';
+            fields += '\0';
+            QByteArray reply("E");
+            char size[4];
+            qToBigEndian<quint32>(quint32(fields.size() + 4), size);
+            reply += QByteArray(size, 4) + fields;
+            ::write(fd, reply.constData(), size_t(reply.size()));
+            return;
+        }
+    }
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept(m_socket, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            answer(fd);
+            ::close(fd);
+        }
+    }
+    QByteArray m_message;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+}
+
 // A start that cannot go on says why in a sentence of its own for each
 // common cause, and what to check; the engine's words follow as detail.
 TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
@@ -354,6 +446,8 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
         std::function<QString(const TestProgramFolder &)> told;
     };
     const auto server = [](const TestProgramFolder &f) { return f.params().host + u':' + QString::number(f.params().port); };
+    const RefusingServer starting("the database system is starting up");
+    const RefusingServer stopping("the database system is shutting down");
     const QList<Case> serverCases = {
         {"no server at the address",
          [](TestProgramFolder &f) { f.setBootKey(QStringLiteral("server"), QStringLiteral("Data_Source"), QStringLiteral("127.0.0.1:1")); },
@@ -379,6 +473,36 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
          [server](const TestProgramFolder &f) {
              return QStringLiteral("无法打开数据库：数据库服务器 %1 上没有名为“quom_no_such_shop”的数据库。请检查 ini/boot.ini 中 Initial_Catalog")
                  .arg(server(f));
+         }},
+        {"a server starting up",
+         [&starting](TestProgramFolder &f) {
+             f.setBootKey(QStringLiteral("server"), QStringLiteral("Data_Source"), QStringLiteral("127.0.0.1:%1").arg(starting.port()));
+         },
+         [&starting](const TestProgramFolder &) {
+             return QStringLiteral("无法打开数据库：数据库服务器 127.0.0.1:%1 正在启动，还不能连接。请稍等一两分钟后重试。").arg(starting.port());
+         }},
+        {"a server shutting down",
+         [&stopping](TestProgramFolder &f) {
+             f.setBootKey(QStringLiteral("server"), QStringLiteral("Data_Source"), QStringLiteral("127.0.0.1:%1").arg(stopping.port()));
+         },
+         [&stopping](const TestProgramFolder &) {
+             return QStringLiteral("无法打开数据库：数据库服务器 127.0.0.1:%1 正在关闭或重新启动，本次操作没有完成，也没有保存任何内容。").arg(stopping.port());
+         }},
+        {"a login without rights on the shop's tables",
+         [](TestProgramFolder &f) {
+             {
+                 TDataModule1::Options options;
+                 options.computerNo = QStringLiteral("TEST-PC");
+                 TDataModule1 first(f.path(), options);   // the shop's tables, made by their owner
+             }
+             Connection shop(f.params());
+             shop.exec(QStringLiteral("drop role if exists quom_no_rights"));
+             shop.exec(QStringLiteral("create role quom_no_rights login password 'no-rights'"));
+             setInstallKey(f, QStringLiteral("ServerUser"), QStringLiteral("quom_no_rights"));
+             setInstallKey(f, QStringLiteral("ServerPassword"), QStringLiteral("no-rights"));
+         },
+         [server](const TestProgramFolder &f) {
+             return QStringLiteral("数据库服务器 %1 上的登录用户“quom_no_rights”没有读写本系统数据表的权限。").arg(server(f));
          }},
     };
     const QList<Case> fileCases = {
@@ -424,6 +548,138 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
     ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "程序没有启动：启动设置文件")};
     TDataModule1 dm(folder.path());
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
+}
+
+// A boot.ini that is there names the engine: one that names none stops the
+// start as an unreadable one does, rather than start a server shop's counter
+// on a new local database. The engine's word is read whatever its case.
+TEST_P(StartFailureTest, AStartUpFileThatNamesNoEngineStopsTheStart)
+{
+    const char *forms[] = {"", "\n\n  \n", "[LoginInfo]\n", "[LoginInfo]\nDBType=\n",
+                           "[server]\nData_Source=127.0.0.1\nInitial_Catalog=QUOM\n"};
+    for (const char *form : forms) {
+        SCOPED_TRACE(form);
+        TestProgramFolder folder(engine());
+        const QString boot = folder.file(QStringLiteral("ini/boot.ini"));
+        {
+            QFile f(boot);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(form);
+        }
+        QFile::remove(folder.file(QStringLiteral("QUOM.mdb")));
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle,
+                                             QStringLiteral("程序没有启动：启动设置文件 %1 没有写明使用哪种数据库（[LoginInfo] 中的 "
+                                                            "DBType，ACCESS 或 SQLSERVER）。请检查或恢复该文件（可从其他收银电脑复制"
+                                                            "一份），然后重新启动。")
+                                                 .arg(QDir::toNativeSeparators(boot)))};
+        TDataModule1::Options options;
+        options.computerNo = QStringLiteral("TEST-PC");
+        TDataModule1 dm(folder.path(), options);
+        EXPECT_FALSE(dm.usable());
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
+    }
+    TestProgramFolder folder(engine());
+    const QString word = engine() == Engine::Postgres ? QStringLiteral("SqlServer") : QStringLiteral("access");
+    folder.setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), word);
+    TDataModule1::Options options;
+    options.computerNo = QStringLiteral("TEST-PC");
+    TDataModule1 dm(folder.path(), options);
+    ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+    EXPECT_EQ(dm.DBType, word.toUpper());
+    EXPECT_EQ(dm.db().engine(), engine());
+}
+
+namespace {
+// A disk of its own under a program's folder, of a few megabytes, that the
+// test fills to the last byte: mounted where the tests may mount one.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &path) : m_path(path)
+    {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=16m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    void fill()
+    {
+        QFile filler(QDir(m_path).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        for (int size = 1 << 20; size >= 1; size /= 2)
+            while (filler.write(block.left(qMin<int>(size, block.size()))) > 0)
+                ;
+    }
+    void makeRoom() { QFile::remove(QDir(m_path).filePath(QStringLiteral("filler"))); }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+}
+
+// A full disk under the embedded file, met at the start or by a save: the
+// staff read that the disk is full and what to do, not the engine's English;
+// a save refused so keeps its bill (its error says no room), and the same
+// save goes through once there is room.
+TEST_P(StartFailureTest, AFullDiskAtTheStartOrAtASaveIsToldInTheShopsWords)
+{
+    if (engine() != Engine::Sqlite)
+        GTEST_SKIP() << "the server's disk is the server's";
+    TestProgramFolder folder(engine());
+    QMap<QString, QByteArray> ini;
+    for (const char *name : {"ini/boot.ini", "ini/install.ini"}) {
+        QFile f(folder.file(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ini.insert(QLatin1String(name), f.readAll());
+    }
+    SmallDisk disk(folder.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk may be mounted here";
+    QDir().mkpath(folder.file(QStringLiteral("ini")));
+    for (auto it = ini.cbegin(); it != ini.cend(); ++it) {
+        QFile f(folder.file(it.key()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(it.value());
+    }
+    TDataModule1::Options options;
+    options.computerNo = QStringLiteral("TEST-PC");
+    {
+        TDataModule1 first(folder.path(), options);
+        ASSERT_TRUE(first.usable()) << first.startupError().toStdString();
+    }
+    const QString full = QStringLiteral("数据库文件 %1 所在的磁盘已满，数据库无法写入，本次操作没有完成。请清理该磁盘的空间后重试。")
+                             .arg(folder.file(QStringLiteral("QUOM.mdb")));
+    disk.fill();
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, QStringLiteral("无法打开数据库：") + full)};
+        TDataModule1 dm(folder.path(), options);
+        EXPECT_FALSE(dm.usable());
+    }
+    disk.makeRoom();
+    TDataModule1 dm(folder.path(), options);
+    ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+    disk.fill();
+    const auto save = [&dm] {
+        Transaction tx(dm.db());
+        dm.db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) "
+                                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                                    "select printf('FULL-PC-%04d-%s', i, hex(randomblob(16))), 'D', '门市1' from n"));
+        tx.commit();
+    };
+    try {
+        save();
+        ADD_FAILURE() << "the full disk took the rows";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(full)) << e.message().toStdString();
+        EXPECT_TRUE(e.noRoom());
+    }
+    disk.makeRoom();
+    EXPECT_NO_THROW(save());
 }
 
 // A disk that fills and a file the program may not write, met by a save on

@@ -171,10 +171,12 @@ TEST_P(SchemaGrowTest, AStartComputesOnlyTheKeptTablesThatAreMissingOrMissedChan
         std::function<void()> lose;
         QString computed;
         QStringList openAfter;
+        QString step;   // as the upgrade's window names it
     } starts[] = {
-        {"a trigger lost", [] {}, QStringLiteral("customer_month_sums"), open + QStringList{QStringLiteral("X9")}},
+        {"a trigger lost", [] {}, QStringLiteral("customer_month_sums"), open + QStringList{QStringLiteral("X9")},
+         QStringLiteral("计算顾客每月的消费和欠款合计")},
         {"a kept table lost", [this] { db().exec(QStringLiteral("drop table open_prepaid_orders")); },
-         QStringLiteral("open_prepaid_orders"), open},
+         QStringLiteral("open_prepaid_orders"), open, QStringLiteral("计算未取件的预收单列表")},
     };
     for (const auto &s : starts) {
         SCOPED_TRACE(s.start);
@@ -183,7 +185,7 @@ TEST_P(SchemaGrowTest, AStartComputesOnlyTheKeptTablesThatAreMissingOrMissedChan
         grow(progress);
         EXPECT_EQ(emptied(ran), QSet<QString>{s.computed}) << ran.join(u'\n').toStdString();
         ASSERT_EQ(progress.steps_.size(), 1) << progress.steps_.join(u'\n').toStdString();
-        EXPECT_TRUE(progress.steps_.front().contains(s.computed)) << progress.steps_.front().toStdString();
+        EXPECT_EQ(progress.steps_.front(), s.step);
         EXPECT_EQ(monthSums(), months);
         EXPECT_EQ(rows(openOrders), s.openAfter);
     }
@@ -252,7 +254,7 @@ TEST_P(SchemaGrowTest, ASecondStartWaitsForTheUpgradeOfTheFirstAndThenRuns)
         release.set_value();
     first.join();
     const QString firstSteps = firstDone.get_future().get();
-    EXPECT_TRUE(firstSteps.contains(QLatin1String("open_prepaid_orders"))) << firstSteps.toStdString();
+    EXPECT_EQ(firstSteps, QStringLiteral("计算未取件的预收单列表"));
     EXPECT_GE(second.waits, 1);
     EXPECT_TRUE(second.steps_.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("select OrderNo from open_prepaid_orders")), QStringList{QStringLiteral("P1")});

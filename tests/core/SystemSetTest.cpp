@@ -212,6 +212,32 @@ TEST_P(SystemSetTest, AValueNothingCanReadIsShownAndStoredAsTheStartUpUsesIt)
     EXPECT_EQ(again.ZLRemind, 30);
 }
 
+// A switch stored in a form the start-up cannot read is on at the start
+// (its default): the window shows it on and its save stores "1".
+TEST_P(SystemSetTest, AnUnreadableNumberingOrderIsShownAndStoredAsTheStartUpUsesIt)
+{
+    for (const char *text : {"0.0", "0.4", "0,0", " 0 0", "1.5"}) {
+        SCOPED_TRACE(text);
+        db().exec(QStringLiteral("delete from SysSet where SysNo = 'NOOrder'"));
+        db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('NOOrder', ?)"), {QString::fromLatin1(text)});
+        const TDataModule1 &dm = startDataModule();
+        ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+        EXPECT_EQ(dm.NOOrder, 1);
+        form = std::make_unique<TSystemSetForm>();
+        {
+            ScriptedDialogs boxes{{QMessageBox::Warning, "警告",
+                                   QStringLiteral("以下设置的值无法读取，程序启动时改用了默认值：\n单号产生次序（NOOrder）：“%1”，按 1 使用\n"
+                                                  "请核对本窗口中的设置后点“保存”。")
+                                       .arg(QString::fromLatin1(text))}};
+            show();
+        }
+        EXPECT_EQ(form->RadioGroup3->ItemIndex(), 0);   // 先
+        save();
+        EXPECT_EQ(stored("NOOrder"), QStringLiteral("1"));
+        form.reset();
+    }
+}
+
 TEST_P(SystemSetTest, ASaveThatFailsLeavesNothingWritten)
 {
     SystemSettings s = SystemSettings::read(db(), DataModule1->ComputerNo);

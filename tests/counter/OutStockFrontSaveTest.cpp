@@ -264,6 +264,95 @@ TEST_P(OutStockFrontSaveTest, AFailedSaveStoresNothingAndLeavesAnUnsavedBill)
     EXPECT_EQ(w.ADOQuery1->recordCount(), 1);
 }
 
+// Another counter froze in the middle of a save of the same letter: this
+// counter's save waits no longer than the bound, is refused with the words
+// the embedded file's busy wait has, keeps its bill, and saves once the other
+// lets go. On the server a frozen program's transaction is ended there.
+TEST_P(OutStockFrontSaveTest, ASaveWaitingForAFrozenCounterEndsAfterTheBoundWithItsBillKept)
+{
+    DataModule1->NOOrder = 1;
+    TOutStockFront_FM &w = open();
+    const QString shown = header("out_s_no");
+    ASSERT_GE(shown.size(), 11);
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    if (engine() == Engine::Postgres) {
+        // What every session of the program keeps, whatever a test shortens below.
+        EXPECT_EQ(db().scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
+        EXPECT_EQ(db().scalar(QStringLiteral("show idle_in_transaction_session_timeout")).toString(),
+                  QStringLiteral("1min"));
+        db().exec(QStringLiteral("set lock_timeout = 300"));
+    } else {
+        db().exec(QStringLiteral("pragma busy_timeout = 300"));
+    }
+    const auto frozen = [this, &shown] {
+        auto other = std::make_unique<Connection>(folder->params());
+        other->begin();   // the embedded file's write lock
+        BillNumber::lockPrefix(*other, shown.left(shown.size() - 11));
+        return other;
+    };
+    const auto saved = [this, &w] {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+        EXPECT_EQ(w.Saved, 1);
+    };
+    {
+        const std::unique_ptr<Connection> other = frozen();
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                                                 "数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。")};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(bills(), 0);
+        EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+        EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+        EXPECT_EQ(w.Saved, 0);
+        if (engine() == Engine::Sqlite) {
+            other->rollback();
+            saved();
+            EXPECT_EQ(bills(), 1);
+            return;
+        }
+        // The server ends the frozen program's transaction once it stands
+        // idle past its limit (shortened here), and the waiting save goes on.
+        other->rollback();
+        other->exec(QStringLiteral("set idle_in_transaction_session_timeout = 200"));
+        other->begin();
+        BillNumber::lockPrefix(*other, shown.left(shown.size() - 11));
+        db().exec(QStringLiteral("set lock_timeout = 30000"));
+        saved();
+    }
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(stored("out_s_amount", header("out_s_no")).toDouble(), 30);
+}
+
+// The server was down when the window was shown (its session ended): the
+// window read nothing, and 新增 reads it once the server answers again.
+TEST_P(OutStockFrontSaveTest, AWindowShownWhileTheServerWasDownOpensItsBillAtNew)
+{
+    if (engine() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded file has no server to lose";
+    window = std::make_unique<TOutStockFront_FM>();
+    {
+        const int pid = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        Connection admin(folder->params());
+        ASSERT_TRUE(admin.scalar(QStringLiteral("select pg_terminate_backend(?, 60000)"), {pid}).toBool());
+    }
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "与数据库服务器的连接已断开")};
+        open();
+    }
+    EXPECT_FALSE(window->ADOQuery1->isOpen());
+    key(Qt::Key_F8);
+    EXPECT_EQ(window->billMode(), QStringLiteral("新增帐单"));
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    key(Qt::Key_F10);
+    EXPECT_EQ(window->Saved, 1);
+    EXPECT_EQ(bills(), 1);
+}
+
 namespace {
 // A direct pick-up whose save runs something of the test's half-way, once.
 class InterruptedSave : public TOutStockFront_FM
@@ -279,6 +368,45 @@ protected:
         TOutStockFront_FM::writeBody(db, billNo);
     }
 };
+}
+
+// The disk of the shop's file is full at the save: the clerk reads so in the
+// shop's words, the bill stays in the window, and F10 saves it once there is room.
+TEST_P(OutStockFrontSaveTest, ASaveOnAFullDiskKeepsItsBillToSaveAgain)
+{
+    if (engine() != Engine::Sqlite)
+        GTEST_SKIP() << "the server's disk is the server's";
+    auto *interrupted = new InterruptedSave;
+    window.reset(interrupted);
+    TOutStockFront_FM &w = open();
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    // Half-way the file may grow no more, as on a disk without room, and the
+    // save's rows need more.
+    interrupted->midway = [this] {
+        const int pages = db().scalar(QStringLiteral("pragma page_count")).toInt();
+        db().exec(QStringLiteral("pragma max_page_count = %1").arg(pages));
+        db().exec(QStringLiteral("insert into Register(ComputerNo, Head, [Position]) "
+                                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                                 "select 'FULL-' || hex(randomblob(16)), 'D', '门市1' from n"));
+    };
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(
+            QMessageBox::NoIcon, AppTitle,
+            QStringLiteral("数据库文件 %1 所在的磁盘已满，数据库无法写入，本次操作没有完成。请清理该磁盘的空间后重试。")
+                .arg(db().params().file))};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Register")), 1);
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    EXPECT_TRUE(header("out_s_no").isEmpty());
+    db().exec(QStringLiteral("pragma max_page_count = 1073741823"));
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    key(Qt::Key_F10);
+    EXPECT_EQ(w.Saved, 1);
+    EXPECT_EQ(bills(), 1);
 }
 
 TEST_P(OutStockFrontSaveTest, ASaveStoppedByALockedFileOrALostServerKeepsTheBillToSaveAgain)

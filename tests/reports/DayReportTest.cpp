@@ -168,6 +168,20 @@ TEST_P(DayReportTest, EachOpeningReachesTheSalesSinceAndThePaperNamesItsPeriod)
     w.hide();
 }
 
+// The window stays open while another counter saves a sale: the end nobody
+// typed is the time of the print, and the sale is on the paper.
+TEST_P(DayReportTest, AnUntouchedEndIsTheTimeOfEachPrint)
+{
+    TDayReportForm w;
+    w.show();
+    const QDateTime sale = ReportControls::readDateTime(w.RzMaskEdit2->text()).addSecs(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTime() >= sale; }, 3000));
+    bill({.no = "G101", .time = sale, .amount = "12", .thisPaid = "12"});
+    EXPECT_EQ(print(w, "日结报表", printer().ADOQuery2, {"out_s_no"}), QStringList{"G101"});
+    EXPECT_GE(ReportControls::readDateTime(w.RzMaskEdit2->text()), sale);
+    w.hide();
+}
+
 TEST_P(DayReportTest, AnOrderSettledLaterCountsItsMoneyOnTheDayItIsTaken)
 {
     customer("M001", "王芳");
