@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "GetHandle.h"
 #include "core/DataModule.h"
@@ -54,6 +56,7 @@ THandleRemindForm::THandleRemindForm(QWidget *parent) : ListForm(false, parent)
 
     connect(SpeedButton1, &QToolButton::clicked, this, &THandleRemindForm::SpeedButton1Click);
     connect(dxDBGrid2, &DataGrid::doubleClicked, this, &THandleRemindForm::dxDBGrid2DblClick);
+    dxDBGrid2->view()->viewport()->installEventFilter(this);
 }
 
 void THandleRemindForm::SpeedButton1Click()
@@ -76,6 +79,18 @@ bool THandleRemindForm::windowKey(QKeyEvent *event)
         return true;
     }
     return ListForm::windowKey(event);
+}
+
+bool THandleRemindForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid tells of a double click on a row only; a list never refreshed,
+    // or with nothing due, still opens the sorting window, its number box empty.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == dxDBGrid2->view()->viewport()
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && dxDBGrid2->shownRows().isEmpty()) {
+        dxDBGrid2DblClick();
+        return true;
+    }
+    return ListForm::eventFilter(watched, event);
 }
 
 void THandleRemindForm::dxDBGrid2DblClick()

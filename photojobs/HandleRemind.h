@@ -29,6 +29,8 @@ public slots:
 protected:
     // Enter on a row sorts its order as the double click does.
     bool windowKey(QKeyEvent *event) override;
+    // A double click on a list without rows opens the sorting window empty.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     GlobalInstance<THandleRemindForm> m_instance{HandleRemindForm, this};

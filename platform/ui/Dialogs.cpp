@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -34,6 +35,26 @@ Handler &currentHandler()
     return handler;
 }
 
+// Hands the activation back to the window a dialog came from. A desktop
+// without a window manager leaves no window active when a dialog closes: the
+// keys still reach the window, but none of its fields holds the focus for
+// real, and a cell editor closed then passes it on to the window's first field.
+class ActivationBack
+{
+public:
+    ActivationBack() : m_window(QApplication::activeWindow()) {}
+    ~ActivationBack()
+    {
+        if (m_window && m_window->isVisible() && !QApplication::activeWindow())
+            m_window->activateWindow();
+    }
+    ActivationBack(const ActivationBack &) = delete;
+    ActivationBack &operator=(const ActivationBack &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 QString title(const QString &caption)
 {
     if (!caption.isEmpty())
@@ -45,6 +66,7 @@ QString title(const QString &caption)
 int ask(Kind kind, const QString &text, const QString &caption, QMessageBox::StandardButtons buttons,
         QMessageBox::Icon icon)
 {
+    const ActivationBack back;
     if (currentHandler())
         return currentHandler()({kind, text, title(caption), nullptr, icon, buttons}).button;
     QMessageBox box(icon, title(caption), text, buttons, QApplication::activeWindow());
@@ -114,6 +136,7 @@ void applicationError(const QString &text)
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &folder)
 {
+    const ActivationBack back;
     if (currentHandler()) {
         Request r{Kind::OpenFile, caption, filter, nullptr};
         r.folder = folder;
@@ -125,6 +148,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter, QString *selectedFilter,
                         const QString &folder)
 {
+    const ActivationBack back;
     if (currentHandler()) {
         Request r{Kind::SaveFile, caption, filter, nullptr};
         r.folder = folder;
@@ -138,6 +162,7 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 
 int execModal(QDialog *dialog)
 {
+    const ActivationBack back;
     if (currentHandler())
         return currentHandler()({Kind::Modal, dialog->windowTitle(), QString(), dialog}).button;
     return dialog->exec();

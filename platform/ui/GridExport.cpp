@@ -119,6 +119,19 @@ void toXlsx(const DataGrid &grid, const QString &path)
         worksheet_write_string(sheet, 0, lxw_col_t(i), c.caption.toUtf8().constData(), bold);
         worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), c.width > 0 ? c.width / 7.0 : 14, nullptr);
     }
+    // Amounts keep the decimals the grid shows them with ("0.00"), as the
+    // footer under them does; a column without a fixed format stays general.
+    QVector<lxw_format *> numberFormat(columns.size(), nullptr);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString shown = grid.column(columns[i]).displayFormat;
+        if (shown.isEmpty() || shown.contains(QLatin1String("yyyy")))
+            continue;
+        const QByteArray format = sheetFormat(shown);
+        if (format == "General")
+            continue;
+        numberFormat[i] = workbook_add_format(book);
+        format_set_num_format(numberFormat[i], format.constData());
+    }
     QHash<QByteArray, lxw_format *> timeFormats;
     lxw_row_t row = 1;
     for (int datasetRow : grid.shownRows()) {
@@ -147,7 +160,7 @@ void toXlsx(const DataGrid &grid, const QString &path)
             // Numbers stay numbers so the sheet can add them up; codes such as
             // "0012" are text columns and keep their leading zeros.
             if (ok && (numberField[i] || Dataset::isNumberType(v.metaType())))
-                worksheet_write_number(sheet, row, lxw_col_t(i), d, nullptr);
+                worksheet_write_number(sheet, row, lxw_col_t(i), d, numberFormat[i]);
             else
                 worksheet_write_string(sheet, row, lxw_col_t(i), shown.toUtf8().constData(), nullptr);
         }

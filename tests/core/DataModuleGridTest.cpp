@@ -95,7 +95,8 @@ TEST_P(DataModuleGridTest, WorkbookHoldsTheShownColumnsEveryRowAndTheFooters)
                {{QStringLiteral("001"), QStringLiteral("相册"), QVariant::fromValue(Money::parse(QStringLiteral("2.25")))}});
     exportAs(QStringLiteral("money"), "Excel(*.xlsx)");
     const QString money = dir.filePath(QStringLiteral("money.xlsx"));
-    EXPECT_TRUE(unzip(money, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<c r=\"C2\"><v>2.25</v>")));
+    EXPECT_TRUE(unzip(money, "xl/worksheets/sheet1.xml")
+                    .contains(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>2.25</v>"))));
 }
 
 // Times go into the sheet as its own dates, which it sorts and filters as

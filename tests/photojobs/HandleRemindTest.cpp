@@ -120,4 +120,23 @@ TEST_P(HandleRemindTest, EnterOnTheRowSortsItsOrderAsTheDoubleClickDoes)
     EXPECT_EQ(numberShown, due);
 }
 
+TEST_P(HandleRemindTest, ADoubleClickOnAListWithoutRowsOpensTheSortingWindowEmpty)
+{
+    order("001", "10", 1);
+    THandleRemindForm w;
+    show(w);
+    ASSERT_TRUE(w.dxDBGrid2->shownRows().isEmpty());   // not refreshed yet
+    int opened = 0;
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("待取整理"), [&](QDialog *d) {
+        auto *sorting = static_cast<TGetHandleForm *>(d);
+        show(*sorting);
+        EXPECT_TRUE(sorting->OrderNoBox->text().isEmpty());
+        ++opened;
+        sorting->close();
+        return 0;
+    })};
+    QTest::mouseDClick(w.dxDBGrid2->view()->viewport(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
 QUOM_INSTANTIATE_ENGINES(HandleRemindTest);

@@ -3,6 +3,7 @@
 
 #include "PhotoJobFixture.h"
 #include "photojobs/Bad.h"
+#include "photojobs/PhotoNum.h"
 #include "photojobs/WorkShop.h"
 
 namespace {
@@ -20,6 +21,33 @@ protected:
         receiptPrinter();
     }
     QWidget *focus() { return QApplication::focusWidget(); }
+};
+
+// The print question as a desktop without a window manager shows it: the
+// box takes the activation from the bill window and, closed, gives it to
+// nobody. Answered No.
+class PrintQuestionBox
+{
+public:
+    PrintQuestionBox()
+    {
+        m_previous = Dialogs::setHandler([this](const Dialogs::Request &r) {
+            EXPECT_EQ(r.text, QStringLiteral("该单据保存成功！是否打印帐单？"));
+            ++asked;
+            QDialog box;
+            box.show();
+            box.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            box.hide();
+            QCoreApplication::processEvents();
+            return Dialogs::Answer{QMessageBox::No};
+        });
+    }
+    ~PrintQuestionBox() { Dialogs::setHandler(m_previous); }
+    int asked = 0;
+
+private:
+    Dialogs::Handler m_previous;
 };
 
 struct Window
@@ -93,6 +121,67 @@ TEST_P(WorkshopKeysTest, ABillFromNewToItsSlipByKeysAlone)
 
         key(Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// After a saved bill and its print question F8 begins the next bill as it
+// began the first: the goods code's Enter goes on to the quantity, the
+// quantity stays on the line, the work time stays the bill's time, and the
+// print counts find the bill on its day. Keys go where the window sends
+// them, to its focused field, whether or not the desktop made it active.
+TEST_P(WorkshopKeysTest, EveryBillOfTheWindowIsKeyedAsItsFirst)
+{
+    db().exec(QStringLiteral("update good_master set good_type = '' where good_no = 'P5'"));
+    for (const Window &c : windows) {
+        SCOPED_TRACE(c.caption);
+        std::unique_ptr<TStockBillForm> w = c.make();
+        show(*w);
+        const auto press = [&w](int k) {
+            QWidget *target = w->focusWidget() ? w->focusWidget() : w.get();
+            QTest::keyClick(target, Qt::Key(k));
+        };
+        const auto typeIn = [&w](const QString &text) {
+            for (const QChar ch : text)
+                QTest::keyClicks(w->focusWidget() ? w->focusWidget() : w.get(), QString(ch));
+        };
+        QStringList numbers;
+        for (const char *quantity : {"2", "5"}) {
+            SCOPED_TRACE(quantity);
+            press(Qt::Key_F8);
+            ASSERT_EQ(w->billMode(), QStringLiteral("新增帐单"));
+            ASSERT_TRUE(w->DBGrid1->owns(w->focusWidget()));
+            typeIn(QStringLiteral("P5"));
+            press(Qt::Key_Return);
+            ASSERT_TRUE(w->DBGrid1->owns(w->focusWidget()))
+                << (w->focusWidget() ? w->focusWidget()->objectName().toStdString() : std::string("no field"));
+            ASSERT_EQ(w->DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+            typeIn(QString::fromLatin1(quantity));
+            press(Qt::Key_Return);
+            ASSERT_EQ(w->ADOQuery2->recordCount(), 2);   // the line, and the next one opened
+            PrintQuestionBox box;
+            press(Qt::Key_F10);
+            ASSERT_EQ(box.asked, 1);
+            ASSERT_EQ(w->billMode(), QStringLiteral("保存"));
+            numbers << header(*w, "out_s_no");
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        for (int i = 0; i < numbers.size(); ++i) {
+            SCOPED_TRACE(numbers[i].toStdString());
+            Dataset bill(&db());
+            bill.open(QStringLiteral("select m.out_s_time, m.HandleTime, i.out_s_num from out_stock m "
+                                     "join out_stock_item i on i.out_s_no = m.out_s_no where m.out_s_no = ?"),
+                      {numbers[i]});
+            ASSERT_EQ(bill.recordCount(), 1);
+            EXPECT_EQ(bill.asFloat(QStringLiteral("out_s_num")), i == 0 ? 2.0 : 5.0);
+            EXPECT_EQ(bill.asDateTime(QStringLiteral("HandleTime")), bill.asDateTime(QStringLiteral("out_s_time")));
+        }
+        const QDate today = DataModule1->GetServerTime().date();
+        Dataset counts(&db());
+        const SqlQuery q = PrintCounts::query(db().dialect(), today, today, {});
+        counts.open(q.sql, q.params);
+        ASSERT_EQ(counts.recordCount(), 1);
+        EXPECT_EQ(counts.asFloat(QString::fromUtf8(QByteArray(c.kind) == "废片" ? "废片数量" : "车间数量")), 7.0);
+        w->close();
     }
 }
 

@@ -1,7 +1,11 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QMap>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -11,6 +15,7 @@
 #include "platform/db/Schema.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GridExport.h"
 #include "tests/support/Engines.h"
 
 namespace {
@@ -260,6 +265,71 @@ TEST_P(DataGridTest, BoundBoxFollowsItsFieldWhenTheDatasetOpensOtherColumns)
     edit.end(false);
     QTest::keyClicks(&edit, QStringLiteral("2"));
     EXPECT_EQ(q.asString(QStringLiteral("kind")), QStringLiteral("纸2"));
+}
+
+namespace {
+QString unzip(const QString &file, const char *member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(member)});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The number format each cell of the sheet is shown in, by cell ("C2"); a
+// cell without a style of its own has none.
+QMap<QString, QString> cellFormats(const QString &file)
+{
+    const QString styles = unzip(file, "xl/styles.xml");
+    QMap<QString, QString> codes{{QStringLiteral("0"), QStringLiteral("General")}};
+    for (auto it = QRegularExpression(QStringLiteral("<numFmt numFmtId=\"(\\d+)\" formatCode=\"([^\"]*)\"")).globalMatch(styles);
+         it.hasNext();) {
+        const auto m = it.next();
+        codes.insert(m.captured(1), m.captured(2));
+    }
+    const QString xfs = styles.section(QStringLiteral("<cellXfs"), 1).section(QStringLiteral("</cellXfs>"), 0, 0);
+    QStringList styleFormats;
+    for (auto it = QRegularExpression(QStringLiteral("<xf numFmtId=\"(\\d+)\"")).globalMatch(xfs); it.hasNext();)
+        styleFormats << codes.value(it.next().captured(1));
+    QMap<QString, QString> cells;
+    const QString sheet = unzip(file, "xl/worksheets/sheet1.xml");
+    for (auto it = QRegularExpression(QStringLiteral("<c r=\"([A-Z]+\\d+)\"( s=\"(\\d+)\")?")).globalMatch(sheet);
+         it.hasNext();) {
+        const auto m = it.next();
+        cells.insert(m.captured(1), m.captured(3).isEmpty() ? QString() : styleFormats.value(m.captured(3).toInt()));
+    }
+    return cells;
+}
+}
+
+// A column the grid shows as money ("0.00") is money in the sheet too, as
+// its footer is; counts and codes keep the sheet's general look.
+TEST_P(DataGridTest, TheWorkbookShowsMoneyCellsInTheGridsMoneyFormat)
+{
+    Dataset q(db.get());
+    DataGrid grid;
+    grid.setDataset(&q);
+    grid.addColumn(QStringLiteral("code"), QStringLiteral("编码"), 80);
+    grid.addColumn(QStringLiteral("price"), QStringLiteral("单价"), 70).displayFormat = QStringLiteral("0.00");
+    grid.addColumn(QStringLiteral("qty"), QStringLiteral("数量"));
+    grid.addColumn(QStringLiteral("qty"), QStringLiteral("数量2")).displayFormat = QStringLiteral("0.###");
+    grid.setFooter(QStringLiteral("price"), Summary::Sum, QStringLiteral("0.00"));
+    q.open(QStringLiteral("select * from Item order by code"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("items.xlsx"));
+    GridExport::toXlsx(grid, file);
+
+    const QString sheet = unzip(file, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B4\" s=\"\\d+\"><v>10</v>")))) << sheet.toStdString();
+    const QMap<QString, QString> formats = cellFormats(file);
+    for (const char *cell : {"B2", "B3", "B4", "B5"}) {
+        SCOPED_TRACE(cell);
+        EXPECT_EQ(formats.value(QString::fromLatin1(cell)), QStringLiteral("0.00"));   // rows and the footer
+    }
+    for (const char *cell : {"A2", "C2", "D2"}) {
+        SCOPED_TRACE(cell);
+        EXPECT_TRUE(formats.value(QString::fromLatin1(cell), QStringLiteral("missing")).isEmpty());
+    }
 }
 
 QUOM_INSTANTIATE_ENGINES(DataGridTest);
