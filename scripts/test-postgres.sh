@@ -39,8 +39,9 @@ start_server() {
         cat "$dir/initdb.log" >&2
         return 1
     fi
-    # Tests need no durability; QUOM_TEST_PGDURABLE=1 keeps the server's own
-    # (every commit synced), as the benchmark's counters want it.
+    # Tests need no durability; QUOM_TEST_PGDURABLE=1 names the server's own
+    # defaults (every commit synced, whole pages logged after a checkpoint),
+    # as the benchmark's counters want it, whatever postgresql.conf says.
     durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
     if [ "${QUOM_TEST_PGDURABLE:-0}" = 1 ]; then
         durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"
