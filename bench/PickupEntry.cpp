@@ -64,21 +64,34 @@ void PickupEntry::enter(const QString &card, const QList<int> &goods)
 void PickupEntry::enterOn(TBillFrame &w, Dataset &goods, const QString &customer, const QList<int> &places,
                           bool paidInFull)
 {
+    QList<Line> lines;
+    for (const int place : places) {
+        goods.setRecNo(place % std::min(goods.recordCount(), Popular));
+        lines << Line{goods.asString(QStringLiteral("good_no")), 2.0, goods.asMoney(QStringLiteral("good_costprice"))};
+    }
+    startOn(w, customer);
+    enterLinesOn(w, lines, paidInFull);
+}
+
+void PickupEntry::startOn(TBillFrame &w, const QString &customer)
+{
     w.RzBitBtn7Click();   // nothing while a new bill is open
     w.RzDBButtonEdit1->setText(customer);
     w.RzDBButtonEdit1Exit();
+}
+
+void PickupEntry::enterLinesOn(TBillFrame &w, const QList<Line> &lines, bool paidInFull)
+{
     Money total;
-    for (const int place : places) {
-        goods.setRecNo(place % std::min(goods.recordCount(), Popular));
-        const Money price = goods.asMoney(QStringLiteral("good_costprice"));
-        const Money amount = Money::fromUnits(price.units() * 2);
-        Dataset *lines = w.ADOQuery2;
-        lines->append();
-        lines->setValue(QStringLiteral("out_s_good_no"), goods.asString(QStringLiteral("good_no")));
-        lines->setValue(QStringLiteral("out_s_num"), 2.0);
-        lines->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(price));
-        lines->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(amount));
-        lines->post();
+    for (const Line &line : lines) {
+        const Money amount = line.price * line.num;
+        Dataset *rows = w.ADOQuery2;
+        rows->append();
+        rows->setValue(QStringLiteral("out_s_good_no"), line.goods);
+        rows->setValue(QStringLiteral("out_s_num"), line.num);
+        rows->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(line.price));
+        rows->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(amount));
+        rows->post();
         total += amount;
     }
     w.ADOQuery1->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(total));

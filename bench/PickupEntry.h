@@ -5,6 +5,7 @@
 
 #include "counter/OutStockFront.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Money.h"
 #include "platform/ui/Dialogs.h"
 
 class Connection;
@@ -46,6 +47,18 @@ public:
     // left owing, as the window's kind has it. A new bill is started first.
     static void enterOn(TBillFrame &w, Dataset &goods, const QString &customer, const QList<int> &places,
                         bool paidInFull);
+    // A bill line as the clerk types it: the goods code, the quantity and
+    // the price, the amount their product.
+    struct Line
+    {
+        QString goods;
+        double num = 0;
+        Money price;
+    };
+    // The two steps of enterOn: a new bill started for the customer, then
+    // these lines entered and the amount paid or left owing.
+    static void startOn(TBillFrame &w, const QString &customer);
+    static void enterLinesOn(TBillFrame &w, const QList<Line> &lines, bool paidInFull);
     // The window's own save step; throws its failure, returns the bill's number.
     static QString storeOn(TBillFrame &w);
     Dataset &goods() { return m_goods; }

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QMap>
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -45,20 +47,77 @@ constexpr Workstation Pair[] = {{"BENCH-Y", "Y"}, {"BENCH-Z", "Z"}};
 constexpr Workstation Third{"BENCH-W", "W"};
 
 // Members with a points card of their own, spread over the customer list.
-QStringList memberCards(Connection &db, int count)
+struct Member
 {
-    Dataset rows(&db);
-    rows.open(QStringLiteral("select c.card_no from customer_master c join ScoreCard s on s.CardStartNo = c.card_no "
-                             "and s.CardEndNo = c.card_no order by c.cust_no"));
-    QStringList all;
-    for (rows.first(); !rows.eof(); rows.next())
-        all << rows.asString(QStringLiteral("card_no"));
-    if (all.isEmpty())
-        throw DbError(QStringLiteral("no member holds a points card"));
-    QStringList out;
+    QString card;
+    QString custNo;
+};
+struct Members
+{
+    // Sold to and paid at once: those who owe no more than their credit
+    // limit, as every bill of the point of sale and the direct pick-up
+    // requires of a member, paid or not.
+    QList<Member> paying;
+    // Left owing, on account and on slips, and settling their slips.
+    QList<Member> owing;
+};
+
+QList<Member> spread(const QList<Member> &all, int count)
+{
+    QList<Member> out;
     for (int i = 0; i < count && i < all.size(); ++i)
         out << all[qsizetype(i) * all.size() / std::min<qsizetype>(count, all.size())];
     return out;
+}
+
+Members members(Connection &db, int count)
+{
+    Dataset rows(&db);
+    rows.open(QStringLiteral("select c.card_no, c.cust_no, coalesce(c.LeftAmount, 0) + coalesce(c.rate, 0) as room "
+                             "from customer_master c join ScoreCard s on s.CardStartNo = c.card_no "
+                             "and s.CardEndNo = c.card_no order by c.cust_no"));
+    QList<Member> all, withRoom;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const Member m{rows.asString(QStringLiteral("card_no")), rows.asString(QStringLiteral("cust_no"))};
+        all << m;
+        if (rows.asMoney(QStringLiteral("room")) >= Money())
+            withRoom << m;
+    }
+    if (withRoom.isEmpty())
+        throw DbError(QStringLiteral("no member with a points card owes less than his credit limit"));
+    Members out;
+    out.paying = spread(withRoom, count / 2);
+    QList<Member> others;
+    for (const Member &m : all)
+        if (std::none_of(out.paying.cbegin(), out.paying.cend(), [&](const Member &p) { return p.custNo == m.custNo; }))
+            others << m;
+    out.owing = spread(others.isEmpty() ? out.paying : others, count - count / 2);
+    return out;
+}
+
+// The owing members who have goods on slips not yet settled.
+QList<Member> withOpenSlips(Connection &db, const QList<Member> &owing)
+{
+    Dataset open(&db);
+    open.open(QStringLiteral("select distinct CustomerNo from CustomerSign where UnCheckSignNum > 0.0005"));
+    QSet<QString> holders;
+    for (open.first(); !open.eof(); open.next())
+        holders.insert(open.asString(QStringLiteral("CustomerNo")));
+    QList<Member> out;
+    for (const Member &m : owing)
+        if (holders.contains(m.custNo))
+            out << m;
+    return out;
+}
+
+// The books' own refusals, said by the window or the booking as a clerk
+// reads them; anything else a save ends with is the engine's.
+bool refusedByRule(const QString &text)
+{
+    for (const char *rule : {"额度不足", "超过未结数量", "不能退单", "不能结帐"})
+        if (text.contains(QString::fromUtf8(rule)))
+            return true;
+    return false;
 }
 
 void say(const QString &line)
@@ -146,6 +205,8 @@ Run runCounters(const QString &program, const QString &folder, const QList<Works
                 c.sent << line.mid(5);
             else if (line.startsWith(QLatin1String("refused ")))
                 c.refused << line.mid(8);
+            else if (line.startsWith(QLatin1String("declined ")))
+                c.declined << line.mid(9);
             else if (line.startsWith(QLatin1String("deadlock ")))
                 ++c.deadlocks;
             else if (line.startsWith(QLatin1String("done ")))
@@ -221,11 +282,11 @@ void checkNumbers(const Counter &c, const QMap<QString, int> &live, const QMap<Q
     }
 }
 
-int refused(const Run &r)
+int refusals(const Run &r, QStringList Counter::*saves)
 {
     int n = 0;
     for (const Counter &c : r.counters)
-        n += int(c.refused.size());
+        n += int((c.*saves).size());
     return n;
 }
 
@@ -303,6 +364,26 @@ QString transferGoods(TDistributeStockForm &w, Dataset &goods, const QList<int> 
     return sent;
 }
 
+// A member's slips settled as the clerk settles them: the member typed, then
+// up to three of the goods the window lists as open, each for at most two
+// of what is open, at the goods' price, paid in full.
+QString settleSlips(TCheckSignForm &w, const QString &card, const QHash<QString, Money> &prices)
+{
+    PickupEntry::startOn(w, card);
+    QList<PickupEntry::Line> lines;
+    Dataset *open = w.ADOQuery3;
+    for (open->first(); !open->eof() && lines.size() < 3; open->next()) {
+        const double left = open->asFloat(QStringLiteral("UnCheckSignNum"));
+        const QString goods = open->asString(QStringLiteral("GoodsNo"));
+        if (left > 0.0005 && prices.contains(goods))
+            lines << PickupEntry::Line{goods, std::min(left, 2.0), prices.value(goods)};
+    }
+    if (lines.isEmpty())
+        return {};
+    PickupEntry::enterLinesOn(w, lines, true);
+    return PickupEntry::storeOn(w);
+}
+
 QString rate(const Run &r)
 {
     return QStringLiteral("%1 saves, %2 saves/s").arg(r.bills()).arg(r.billsPerSecond(), 0, 'f', 1);
@@ -342,18 +423,23 @@ QString Report::text() const
     out += QStringLiteral("  one counter    %1\n").arg(rate(one));
     out += QStringLiteral("  two counters   %1\n").arg(rate(two));
     out += QStringLiteral("  two / one      %1\n").arg(ratio(), 0, 'f', 2);
-    out += QStringLiteral("  refused saves  %1 alone, %2 together (deadlocks: %3, %4)\n")
-               .arg(refused(one))
-               .arg(refused(two))
+    out += QStringLiteral("  refused for load  %1 alone, %2 together (a lock waited out, a deadlock; deadlocks: %3, %4)\n")
+               .arg(refusals(one, &Counter::refused))
+               .arg(refusals(two, &Counter::refused))
                .arg(deadlocks(one))
                .arg(deadlocks(two));
-    QMap<QString, int> reasons;
-    for (const Run *r : {&one, &two})
-        for (const Counter &c : r->counters)
-            for (const QString &why : c.refused)
-                ++reasons[why];
-    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
-        out += QStringLiteral("  refused %1 times: %2\n").arg(it.value()).arg(it.key());
+    out += QStringLiteral("  refused by rule  %1 alone, %2 together (a member past his credit limit, goods settled beyond his open slips)\n")
+               .arg(refusals(one, &Counter::declined))
+               .arg(refusals(two, &Counter::declined));
+    for (const auto &[saves, told] : {std::pair{&Counter::refused, "refused for load"}, std::pair{&Counter::declined, "refused by rule"}}) {
+        QMap<QString, int> reasons;
+        for (const Run *r : {&one, &two})
+            for (const Counter &c : r->counters)
+                for (const QString &why : c.*saves)
+                    ++reasons[why];
+        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+            out += QStringLiteral("  %1 %2 times: %3\n").arg(QLatin1String(told)).arg(it.value()).arg(it.key());
+    }
     out += QStringLiteral("  meanwhile      a third program started and stopped %1 times\n").arg(two.starts);
     for (const Run *r : {&one, &two})
         for (const Counter &c : r->counters)
@@ -376,17 +462,21 @@ int counterMain(const QString &programFolder, const QString &computer, double se
             throw DbError(module.startupError());
         Connection &db = module.db();
         // Bills left owing and bills paid at once for members apart: a member
-        // owing up to his limit is refused a bill that owes more.
-        const QStringList cards = memberCards(db, 50);
-        const QStringList paying = cards.mid(0, cards.size() / 2), owing = cards.mid(cards.size() / 2);
+        // owing past his limit is refused every bill but a settlement.
+        const Members people = members(db, 50);
         Windows w(db);
         Boxes boxes;
+        QHash<QString, Money> prices;
+        Dataset &goods = w.direct.goods();
+        for (goods.first(); !goods.eof(); goods.next())
+            prices.insert(goods.asString(QStringLiteral("good_no")), goods.asMoney(QStringLiteral("good_costprice")));
         std::mt19937_64 random(seed);
         say(QStringLiteral("ready"));
         std::string go;
         std::getline(std::cin, go);
 
-        QStringList numbers, voided, sent, refusals;
+        QStringList numbers, voided, sent, refusals, declines;
+        QSet<QString> slips;   // signed for: their goods may be settled since
         int deadlockCount = 0;
         QString failure;
         bool dayLimit = false;
@@ -405,9 +495,17 @@ int counterMain(const QString &programFolder, const QString &computer, double se
                 }
                 draw -= m.share;
             }
+            // A member's slips are settled when he has goods open on them;
+            // without any, the clerk signs a slip.
+            QList<Member> settling;
+            if (kind->save == Save::SlipSettlement) {
+                settling = withOpenSlips(db, people.owing);
+                if (settling.isEmpty())
+                    kind = std::find_if(std::begin(Mix), std::end(Mix), [](const auto &m) { return m.save == Save::Slip; });
+            }
             const bool owes = kind->save == Save::Account || kind->save == Save::Slip || kind->save == Save::SlipSettlement;
-            const QStringList &members = owes && !owing.isEmpty() ? owing : paying;
-            const QString card = members[qsizetype(random() % quint64(members.size()))];
+            const QList<Member> &from = !settling.isEmpty() ? settling : owes && !people.owing.isEmpty() ? people.owing : people.paying;
+            const QString card = from[qsizetype(random() % quint64(from.size()))].card;
             boxes.texts.clear();
             const QString transferBefore = w.transfer.ADOQuery1->asString(QStringLiteral("in_s_prepaid_no"));
             const qsizetype savedBefore = numbers.size() + sent.size() + voided.size();
@@ -430,17 +528,20 @@ int counterMain(const QString &programFolder, const QString &computer, double se
                 case Save::Slip:
                     PickupEntry::enterOn(w.slip, w.direct.goods(), card, places, false);
                     numbers << PickupEntry::storeOn(w.slip);
+                    slips.insert(numbers.last());
                     break;
                 case Save::SlipSettlement:
-                    // A member who signed for goods pays for them.
-                    PickupEntry::enterOn(w.settlement, w.direct.goods(), card, places, true);
-                    numbers << PickupEntry::storeOn(w.settlement);
+                    // A member who signed for goods pays for them; another
+                    // counter may have settled them all since.
+                    if (const QString no = settleSlips(w.settlement, card, prices); !no.isEmpty())
+                        numbers << no;
                     break;
                 case Save::Void: {
-                    // The newest of its own bills not voided yet, as the void window voids it.
+                    // The newest of its own bills not voided yet, as the void
+                    // window voids it; a slip whose goods are settled stays.
                     QString target;
                     for (qsizetype i = numbers.size() - 1; i >= 0 && target.isEmpty(); --i)
-                        if (!voided.contains(numbers[i]))
+                        if (!voided.contains(numbers[i]) && !slips.contains(numbers[i]))
                             target = numbers[i];
                     if (target.isEmpty())
                         break;
@@ -466,12 +567,13 @@ int counterMain(const QString &programFolder, const QString &computer, double se
                     break;
                 }
                 const QString text = (boxes.texts.isEmpty() ? e.message() : boxes.texts.join(QLatin1Char(' '))).simplified();
-                refusals << QStringLiteral("%1: %2").arg(QLatin1String(kind->name), text);
+                QStringList &told = refusedByRule(text) ? declines : refusals;
+                told << QStringLiteral("%1: %2").arg(QLatin1String(kind->name), text);
                 if (text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) || text.contains(QStringLiteral("死锁")))
                     ++deadlockCount;
                 // A window left half way would refuse every save after: start anew.
-                if (refusals.size() > 50) {
-                    failure = QStringLiteral("more than 50 saves refused, the last: ") + refusals.last();
+                if (refusals.size() + declines.size() > 50) {
+                    failure = QStringLiteral("more than 50 saves refused, the last: ") + told.last();
                     break;
                 }
             }
@@ -486,6 +588,8 @@ int counterMain(const QString &programFolder, const QString &computer, double se
             say(QStringLiteral("sent ") + n);
         for (const QString &r : refusals)
             say(QStringLiteral("refused ") + r);
+        for (const QString &r : declines)
+            say(QStringLiteral("declined ") + r);
         for (int i = 0; i < deadlockCount; ++i)
             say(QStringLiteral("deadlock"));
         if (dayLimit)
@@ -515,9 +619,10 @@ Report run(const QString &benchProgram, const QString &programFolder, double sec
                           .arg(before.size())
                           .arg(before.first()));
     if (db.engine() == Engine::Postgres)
-        report.server = QStringLiteral("PostgreSQL, fsync %1, synchronous_commit %2")
+        report.server = QStringLiteral("PostgreSQL, fsync %1, synchronous_commit %2, full_page_writes %3")
                             .arg(db.scalar(QStringLiteral("show fsync")).toString(),
-                                 db.scalar(QStringLiteral("show synchronous_commit")).toString());
+                                 db.scalar(QStringLiteral("show synchronous_commit")).toString(),
+                                 db.scalar(QStringLiteral("show full_page_writes")).toString());
     else
         report.server = QStringLiteral("SQLite, synchronous = full, write-ahead log");
     registerWorkstation(db, Alone);

@@ -12,7 +12,11 @@
 // Afterwards every stock counter and customer total must still be the sum
 // over the bills, and every number a counter was given must be stored once,
 // live unless the counter voided it. A save the engine refused (a lock
-// waited out, a deadlock) is counted and told, and must leave nothing. While
+// waited out, a deadlock) is counted and told, and must leave nothing; a
+// save the books' rules refused (a member past his credit limit, goods
+// settled beyond what his slips leave open) is counted apart: the counters
+// save only what a clerk could, so it comes of two counters serving one
+// member at the same moment. While
 // the two save, a third program starts and stops again and again, as a
 // workstation opened during the day: its starts must refuse no save.
 namespace TwoCounters {
@@ -25,6 +29,7 @@ struct Counter
     QStringList sent;      // the sending bills of its stock transfers
     QStringList refused;   // "kind: message" of each save the engine refused
     int deadlocks = 0;     // of these, those refused as a deadlock
+    QStringList declined;  // "kind: message" of each save the books' rules refused
     qint64 elapsedMs = 0;
     QString failure;       // the save or start-up that failed, if one did
     bool reachedDayLimit = false;

@@ -10,7 +10,7 @@
 # BENCH_SKIP leaves operations out ("name;name"); BENCH_SHAPES=0 leaves the
 # shapes' shop out; BENCH_COUNTER_SECONDS the length of each run of the two
 # counters (postgres), which run on a server of their own with durable
-# settings (fsync and synchronous commit on).
+# settings (fsync, synchronous commit and full-page writes on).
 set -eu
 engine=$1
 build=$2

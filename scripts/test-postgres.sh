@@ -39,10 +39,13 @@ start_server() {
         cat "$dir/initdb.log" >&2
         return 1
     fi
-    # Tests need no durability; QUOM_TEST_PGDURABLE=1 keeps the server's own
-    # (every commit synced), as the benchmark's counters want it.
+    # Tests need no durability; QUOM_TEST_PGDURABLE=1 names the server's own
+    # defaults (every commit synced, whole pages logged after a checkpoint),
+    # as the benchmark's counters want it, whatever postgresql.conf says.
     durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-    if [ "${QUOM_TEST_PGDURABLE:-0}" = 1 ]; then durability="-c fsync=on -c synchronous_commit=on"; fi
+    if [ "${QUOM_TEST_PGDURABLE:-0}" = 1 ]; then
+        durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"
+    fi
     if ! as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -t 60 \
         -o \"-p $port -k '$dir' -c listen_addresses=127.0.0.1 $durability -c max_connections=200\" start >/dev/null"; then
         echo "PostgreSQL did not start on port $port:" >&2

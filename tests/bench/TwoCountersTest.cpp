@@ -25,6 +25,9 @@ TEST_P(TwoCountersTest, SaveAtOnceAndLoseNothing)
         o.goods = 40;
         o.sites = 2;
         generateShop(db, o);
+        // No member may owe anything: those who do are sold nothing more
+        // until they pay, and the counters must serve the others.
+        db.exec(QStringLiteral("update customer_master set rate = 0"));
     }
     const TwoCounters::Report report = TwoCounters::run(QStringLiteral(QUOM_BENCH_PROGRAM), folder.path(), 1.0);
     EXPECT_EQ(report.problems, QStringList());
@@ -36,7 +39,14 @@ TEST_P(TwoCountersTest, SaveAtOnceAndLoseNothing)
             EXPECT_GT(c.numbers.size(), 0);
             EXPECT_GT(c.elapsedMs, 0);
         }
-    EXPECT_TRUE(report.text().contains(QStringLiteral("two / one")));
+    // Alone, a counter meets no other: whatever it was refused, it tried
+    // what a clerk would not, or the engine failed it.
+    EXPECT_EQ(report.one.counters[0].refused, QStringList());
+    EXPECT_EQ(report.one.counters[0].declined, QStringList());
+    const QString text = report.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("two / one")));
+    EXPECT_TRUE(text.contains(QStringLiteral("refused for load"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("refused by rule"))) << text.toStdString();
 }
 
 }
