@@ -339,6 +339,8 @@ struct Boxes
 // enters them: the receiving site, then each line's code and quantity.
 QString transferGoods(TDistributeStockForm &w, Dataset &goods, const QList<int> &places)
 {
+    // Its Enter prices a line only where the clerk's keys are: in its grid.
+    QApplication::setActiveWindow(&w);
     w.RzBitBtn7Click();
     const QString other = DataModule1->Position == BenchSites::position(1) ? BenchSites::position(0) : BenchSites::position(1);
     w.DBComboBox1->setEditText(other);

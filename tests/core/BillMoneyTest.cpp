@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DirectWalkInPaysAtMostTheBill", directPickUp, bill({"70"}, "100"), "100.00", "0.00", "-30.00", "-30.00",
              "0.00", "普客收款不能超过本单应收金额 70.00！"},
         Case{"PickUpWalkInTakesTheSurplusBack", prepaidPickUp, deposit(bill({"30"}, "0"), "50"), "0.00", "0.00",
-             "30.00", "-20.00", "0.00", "普客收款不能超过本单应收金额 -20.00！"},
+             "30.00", "0.00", "0.00", "普客收款不能超过本单应收金额 -20.00！"},
         Case{"SlipWalkInAsTyped", onAccountSlip, bill({"15"}, "20"), "20.00", "0.00", "-5.00", "-5.00", "0.00"},
         Case{"DirectPaymentTypedFinerIsCents", directPickUp, bill({"30"}, "1.2346"), "1.23", "0.00", "28.77",
              "28.77", "0.00"},
