@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTranslator>
+#include <memory>
 
 #include "core/DataModule.h"
 #include "core/Login.h"
@@ -40,7 +41,11 @@ int main(int argc, char *argv[])
     try {
         registerProgramSchema();
         registerProgramWindows();
-        auto *dataModule = new TDataModule1(Application::applicationDirPath(), &app);
+        // Gone before the application is: a connection closed after it can
+        // no longer find its database, and the embedded file would be left
+        // with its log beside it, which a backup copied in its place would
+        // then be read through.
+        auto dataModule = std::make_unique<TDataModule1>(Application::applicationDirPath());
         // Without its connection, letter or site the program would write bills
         // that belong to no counter: the error box has been shown, so stop.
         if (!dataModule->usable())
