@@ -378,23 +378,7 @@ protected:
     // 预收取件: the order found, its open print line given 10 prints at 1.00.
     QString prepaidPickUp(const char *step, const QString &order)
     {
-        TOutStockFrontCheck_FM w;
-        show(w);
-        EXPECT_EQ(w.OrderNoBox->text(), series());
-        QTest::keyClicks(w.OrderNoBox, tail(order));
-        key(Qt::Key_Return);
-        w.DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        cell(w, TBillFrame::ColNum, QStringLiteral("10"));
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        cell(w, TBillFrame::ColPrice, QStringLiteral("1"));
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        const size_t mark = printed.size();
-        {
-            ScriptedDialogs boxes{printQuestion()};
-            key(Qt::Key_F10);
-        }
-        return recordFrame(step, w, mark).no;
+        return prepaidPickUpPaying(step, order, QStringLiteral("10"), QStringLiteral("1"), std::nullopt);
     }
 
     // 预收业务: one roll with the deposit typed.
@@ -418,10 +402,11 @@ protected:
     // 预收取件: the order's print line given its prints and price, and
     // 追加收款 as typed.
     QString prepaidPickUpPaying(const char *step, const QString &order, const QString &prints, const QString &price,
-                                const QString &payment)
+                                const std::optional<QString> &payment)
     {
         TOutStockFrontCheck_FM w;
         show(w);
+        EXPECT_EQ(w.OrderNoBox->text(), series());
         QTest::keyClicks(w.OrderNoBox, tail(order));
         key(Qt::Key_Return);
         w.DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
@@ -430,8 +415,10 @@ protected:
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
         cell(w, TBillFrame::ColPrice, price);
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        type(w.DBEdit16, payment);
-        key(Qt::Key_Return);
+        if (payment) {
+            type(w.DBEdit16, *payment);
+            key(Qt::Key_Return);
+        }
         const size_t mark = printed.size();
         {
             ScriptedDialogs boxes{printQuestion()};
