@@ -95,13 +95,19 @@ protected:
     QString settlePrepaid(const char *step, const QString &no)
     {
         auto w = settlement<TOrderYSCheckForm>(no);
-        w->CheckBox1->setFocus();
+        return saveSettlement(step, *w);
+    }
+
+    // F10 in 预收结帐: the settlement saved, its pick-up row on view.
+    QString saveSettlement(const char *step, TOrderYSCheckForm &w)
+    {
+        w.CheckBox1->setFocus();
         const size_t mark = printed.size();
-        QTest::keyClick(w.get(), Qt::Key_F10);
-        EXPECT_FALSE(w->settling()) << step;
-        return record(step, w->ADOQuery3->asString(QStringLiteral("out_s_no")),
-                      w->ADOQuery3->asString(QStringLiteral("out_s_cust_no")), shownText(w->DBEdit22),
-                      w->ADOQuery3->asMoney(QStringLiteral("out_s_thispaid")), mark)
+        QTest::keyClick(&w, Qt::Key_F10);
+        EXPECT_FALSE(w.settling()) << step;
+        return record(step, w.ADOQuery3->asString(QStringLiteral("out_s_no")),
+                      w.ADOQuery3->asString(QStringLiteral("out_s_cust_no")), shownText(w.DBEdit22),
+                      w.ADOQuery3->asMoney(QStringLiteral("out_s_thispaid")), mark)
             .no;
     }
 
@@ -123,14 +129,7 @@ protected:
         EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = ?"), {no}), 0)
             << step << ": the refused settlement wrote a pick-up";
         type(w->DBEdit20, rest);
-        w->CheckBox1->setFocus();
-        const size_t mark = printed.size();
-        QTest::keyClick(w.get(), Qt::Key_F10);
-        EXPECT_FALSE(w->settling()) << step;
-        return record(step, w->ADOQuery3->asString(QStringLiteral("out_s_no")),
-                      w->ADOQuery3->asString(QStringLiteral("out_s_cust_no")), shownText(w->DBEdit22),
-                      w->ADOQuery3->asMoney(QStringLiteral("out_s_thispaid")), mark)
-            .no;
+        return saveSettlement(step, *w);
     }
 
     // 签单业务 (the money window): the whole amount on account.

@@ -361,18 +361,7 @@ protected:
     // 预收业务: one roll with the default deposit.
     QString prepaidOrder(const char *step, const QString &cust)
     {
-        TOutStockFrontPrepaid_FM w;
-        show(w);
-        w.RzDBButtonEdit1->setFocus();
-        w.RzDBButtonEdit1->selectAll();
-        QTest::keyClicks(w.RzDBButtonEdit1, cust);
-        key(Qt::Key_Return);
-        const size_t mark = printed.size();
-        {
-            ScriptedDialogs boxes{printQuestion()};
-            key(Qt::Key_F10);
-        }
-        return recordFrame(step, w, mark).no;
+        return prepaidOrderWithDeposit(step, cust, std::nullopt);
     }
 
     // 预收取件: the order found, its open print line given 10 prints at 1.00.
@@ -381,8 +370,8 @@ protected:
         return prepaidPickUpPaying(step, order, QStringLiteral("10"), QStringLiteral("1"), std::nullopt);
     }
 
-    // 预收业务: one roll with the deposit typed.
-    QString prepaidOrderWithDeposit(const char *step, const QString &cust, const QString &deposit)
+    // 预收业务: one roll with the deposit typed, or the default one.
+    QString prepaidOrderWithDeposit(const char *step, const QString &cust, const std::optional<QString> &deposit)
     {
         TOutStockFrontPrepaid_FM w;
         show(w);
@@ -390,7 +379,8 @@ protected:
         w.RzDBButtonEdit1->selectAll();
         QTest::keyClicks(w.RzDBButtonEdit1, cust);
         key(Qt::Key_Return);
-        type(w.DBEdit8, deposit);
+        if (deposit)
+            type(w.DBEdit8, *deposit);
         const size_t mark = printed.size();
         {
             ScriptedDialogs boxes{printQuestion()};

@@ -42,6 +42,17 @@ protected:
         w.DateTimePicker2->setDate(QDate(2005, 11, 2));
     }
     QString copyPath() { return folder->file(QStringLiteral("moved")); }
+    // 数据移出 of the chosen grid rows, the backup declined, into copyPath().
+    void moveOut(TStaticForm &w, const QList<int> &chosen)
+    {
+        QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+        w.dxDBGrid1->selectRows(chosen);
+        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
+                              ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
+                              {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
+        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+        EXPECT_TRUE(boxes.done());
+    }
     QStringList billsIn(Connection &c)
     {
         Dataset d(&c);
@@ -150,26 +161,14 @@ TEST_P(StaticTest, MoveOutTakesExactlyTheChosenCustomersBillsOfThePeriod)
 {
     TStaticForm w;
     period(w);
-    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
-    w.dxDBGrid1->selectRows({0, 1});   // both lines of A1
-    {
-        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
-                              ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
-                              {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
-        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
-    }
+    moveOut(w, {0, 1});   // both lines of A1
     // Void bills and kinds the grid does not show go too; A4 lies after the period.
     EXPECT_EQ(billsIn(*openCopy()), (QStringList{"A1", "A2", "A3"}));
     EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item")), 0);
 
     // Nothing chosen: an empty copy, nothing moved.
-    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
-    w.dxDBGrid1->selectRows({});
-    ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
-                          ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
-                          {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
-    QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    moveOut(w, {});
     EXPECT_TRUE(billsIn(*openCopy()).isEmpty());
     EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
 }
@@ -188,14 +187,7 @@ TEST_P(StaticTest, MovedLiveBillsTakeBackWhatTheyBookedAndTheirNumbersSaveAgain)
 
     TStaticForm w;
     period(w);
-    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
-    w.dxDBGrid1->selectRows({0});
-    {
-        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
-                              ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
-                              {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
-        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
-    }
+    moveOut(w, {0});
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
     EXPECT_EQ(db().scalar(posNum).toDouble(), 0);
     EXPECT_DOUBLE_EQ(db().scalar(consumed).toDouble(), 0);
@@ -228,14 +220,7 @@ TEST_P(StaticTest, MovingOutASlipWithItsSettlementGivesBackItsOpenQuantities)
 
     TStaticForm w;
     period(w);
-    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
-    w.dxDBGrid1->selectRows({0});
-    {
-        ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
-                              ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
-                              {QMessageBox::NoIcon, AppTitle, "数据移出成功！"}};
-        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
-    }
+    moveOut(w, {0});
     EXPECT_EQ(billsIn(*openCopy()), (QStringList{"A1", "A2", "A3", "A5", "A6"}));
     EXPECT_EQ(billsIn(db()), (QStringList{"A4", "B1", "B2"}));
     slips.open(open);
