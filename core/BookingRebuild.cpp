@@ -39,6 +39,17 @@ QString placeholders(qsizetype n)
 
 const QString Live = QStringLiteral("o.") + OutStockSql::liveFilter();
 
+struct PointsSpent
+{
+    QString table;
+    QString select = QStringLiteral("select cust_no as CustomerNo, 0 as PayScore from customer_master where 1 = 0");
+};
+PointsSpent &pointsSpent()
+{
+    static PointsSpent spent;
+    return spent;
+}
+
 // The entries' select, columns no, seq, counter, good, site, ord, qty,
 // amount, cust (a holder other than the bill's customer), with its values.
 struct Entries
@@ -225,4 +236,28 @@ void BookingRebuild::setCustomerTotals(Connection &db, const QString &pointsSpen
             {CustomerCodes::walkIn()});
     db.exec(QStringLiteral("update customer_master set LeftScore = GetScore - PayScore where cust_no <> ?"),
             {CustomerCodes::walkIn()});
+}
+
+void BookingRebuild::setPointsSpent(const QString &table, const QString &select)
+{
+    pointsSpent() = {table, select};
+}
+
+void BookingRebuild::holdSaves(Connection &db)
+{
+    // Every save and void writes the bills or the booking record before it
+    // changes a counter or a total; a points payment writes its own row.
+    QStringList tables{QStringLiteral("out_stock"), QStringLiteral("out_stock_item"),
+                       QStringLiteral("out_stock_booking")};
+    if (!pointsSpent().table.isEmpty())
+        tables << pointsSpent().table;
+    if (const QString lock = db.dialect().lockForWriting(tables); !lock.isEmpty())
+        db.exec(lock);
+}
+
+void BookingRebuild::recount(Connection &db)
+{
+    rebook(db);
+    setStockCounters(db);
+    setCustomerTotals(db, pointsSpent().select);
 }

@@ -55,4 +55,21 @@ void setStockCounters(Connection &db);
 // gives them; LeftScore is what was got less what was spent.
 void setCustomerTotals(Connection &db, const QString &pointsSpent);
 
+// The points the members spent, which recount() sets as their PayScore: a
+// select of CustomerNo and PayScore (one row per payment) over the table
+// named, which holdSaves() holds with the bills. The folder that owns the
+// payments registers them with its schema; without them no points were spent.
+void setPointsSpent(const QString &table, const QString &select);
+
+// Holds off, until the caller's transaction ends, every bill save and void
+// and every points payment of the other counters, and waits for those under
+// way: what the recount counts, or the clearing empties, cannot change
+// between its reads and its writes.
+void holdSaves(Connection &db);
+
+// The totals rebuild in the caller's transaction, once holdSaves() holds:
+// rebook(), setStockCounters() and setCustomerTotals() with the points spent
+// registered.
+void recount(Connection &db);
+
 }

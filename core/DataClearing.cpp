@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "BillBooking.h"
+#include "BookingRebuild.h"
 #include "CustomerCodes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
@@ -31,6 +32,23 @@ QList<std::pair<QString, std::function<void(Connection &)>>> &takeBacks()
 bool sameName(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Whether emptying the table changes what the bookings took or what the
+// totals rebuild counts: the documents and their lines, the rows their
+// bookings change, and the tables that take back something of their own.
+bool touchesBooks(const QString &table)
+{
+    for (const BookedDocuments &docs : bookedDocuments)
+        if (sameName(table, docs.table) || sameName(table, docs.lines))
+            return true;
+    for (const char *booked : {"customer_master", "good_master", "GoodsCheck", "CustomerSign"})
+        if (sameName(table, booked))
+            return true;
+    for (const auto &takeBack : takeBacks())
+        if (table.compare(takeBack.first, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool listed(const QStringList &tables, const char *table)
@@ -99,6 +117,10 @@ void DataClearing::clearTables(Connection &db, const QStringList &tables, const 
             cleared << table;
 
     Transaction transaction(db);
+    // As the totals rebuild does: a bill saved at another counter meanwhile
+    // waits for the clearing, or was saved before it and is cleared with
+    // what it booked; none goes with its money left on the totals.
+    BookingRebuild::holdSaves(db);
     // Before any delete: a counter row or customer cleared with the bills
     // must still be there to take the bills' share back from.
     bool documents = false;
@@ -143,6 +165,15 @@ void DataClearing::clearTables(Connection &db, const QStringList &tables, const 
                         .arg(QLatin1String(docs.lines), QLatin1String(docs.number), QLatin1String(docs.table)));
     for (const auto &[no, profile] : bookAgain)
         BillBooking::book(db, no, BillBooking::profileOf(profile));
+    // What is left is counted as the totals rebuild counts it: the bills
+    // still here go to whoever holds their codes now, a member entered again
+    // since his code was cleared among them, whether they kept lines or had
+    // none (a top-up).
+    bool books = false;
+    for (const QString &table : cleared)
+        books = books || touchesBooks(table);
+    if (books)
+        BookingRebuild::recount(db);
     transaction.commit();
 }
 

@@ -31,7 +31,14 @@ bool clearable(const QString &table);
 //   the documents booked on them (BillBooking::forgetBookedOn), so a code
 //   entered again before the documents are cleared starts clean; a counter
 //   row made again at a start counts the documents still booked on it;
-// - a table registered with addTakeBack() takes back what its rows booked.
+// - a table registered with addTakeBack() takes back what its rows booked;
+// - then, when any of these was cleared, every member's totals and every
+//   counter row's sale-side counters are set to what the rebuild counts from
+//   what is left (BookingRebuild::recount), the bills' booking records with
+//   them, so a void afterwards takes back what was counted.
+// The clearing holds off bill saves and voids at other counters as the
+// rebuild does (BookingRebuild::holdSaves): a save meanwhile waits for it, or
+// went before it and is cleared with its money.
 // Tables that are not clearable() are passed over.
 void clearTables(Connection &db, const QStringList &tables, const QString &loginNo);
 

@@ -1,6 +1,7 @@
 #include "PointsSchema.h"
 
 #include "PayScore.h"
+#include "core/BookingRebuild.h"
 #include "core/DataClearing.h"
 #include "platform/db/Schema.h"
 
@@ -18,6 +19,8 @@ void registerPointsSchema()
                      {{QStringLiteral("CustomerNo"), QStringLiteral("PayTime")}}});
     DataClearing::addTakeBack(QStringLiteral("PayScore"), PointsPayment::takeBackAll);
     DataClearing::addTakeBack(QStringLiteral("customer_master"), PointsPayment::forgetMembersPayments);
+    BookingRebuild::setPointsSpent(QStringLiteral("PayScore"),
+                                   QStringLiteral("select CustomerNo, PayScore from PayScore"));
     // The log keeps both numbers as written: it is the history of the
     // changes, and a later change of the member's number is a row of its own.
     schema.addTable({QStringLiteral("cardChange"),

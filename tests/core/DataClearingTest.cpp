@@ -1,14 +1,19 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "BillFixture.h"
 #include "RebuildBooks.h"
 #include "core/BillBooking.h"
 #include "core/CustomerCodes.h"
+#include "core/DataClearing.h"
 #include "core/SystemSet.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 
 namespace {
 
@@ -62,7 +67,7 @@ protected:
     // A sale of 2 of 0135 at this site for the member, booked as the point
     // of sale books it: the counters and totals, the goods' stock and the
     // member's account.
-    void bookSale(const QString &billNo)
+    void bookSale(const QString &billNo, BookingProfile profile = BookingProfile::PointOfSale)
     {
         addBill(billNo, QStringLiteral("C0001"), {{QStringLiteral("0135"), 5, 3, 2, 1.5, 3.0}});
         db().exec(QStringLiteral("update out_stock set [Position] = ? where out_s_no = ?"), {DataModule1->Position, billNo});
@@ -72,7 +77,33 @@ protected:
         db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
                                  "values ('0135', ?, 10, 0, 0, 0) on conflict (Good_no, [Position]) do nothing"),
                   {DataModule1->Position});
-        BillBooking::book(db(), billNo, BookingProfile::PointOfSale);
+        BillBooking::book(db(), billNo, profile);
+    }
+    // The member's top-up of 100, a bill without lines.
+    void bookTopUp(const QString &billNo)
+    {
+        db().exec(QStringLiteral("insert into out_stock(out_s_no, out_s_time, out_s_cust_no, out_s_type, out_s_amount, "
+                                 "out_s_thispaid, out_s_unpaid, [Position]) values (?, ?, 'C0001', '收款', 0, 100, -100, ?)"),
+                  {billNo, QDateTime(QDate(2026, 12, 14), QTime(10, 0)), DataModule1->Position});
+        BillBooking::book(db(), billNo, BookingProfile::MoneyIn);
+    }
+    // C0001's pick-up and point-of-sale bill (66.50 each, 16.50 owed on
+    // each) and his top-up: 133.00 consumed, 200.00 paid, a balance of 67.00.
+    void shop()
+    {
+        for (const char *table : {"out_stock_booking", "out_stock_item", "out_stock", "GoodsCheck", "good_master"})
+            db().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        db().exec(QStringLiteral("delete from customer_master where cust_no <> ?"), {CustomerCodes::walkIn()});
+        bookSale(QStringLiteral("DG201"), BookingProfile::Sale);
+        bookSale(QStringLiteral("DG202"));
+        bookTopUp(QStringLiteral("DG203"));
+    }
+    // The member entered again under his old code, as a new customer.
+    void enterMember()
+    {
+        db().exec(QStringLiteral("insert into customer_master(cust_no, cust_name, ConsumeAmount, PaidAmount, FreeAmount, "
+                                 "LeftAmount, GetScore, PayScore, LeftScore, cust_accounts) "
+                                 "values ('C0001', '新会员', 0, 0, 0, 0, 0, 0, 0, 0)"));
     }
     // Every counter and total the rebuild writes, row by row.
     QStringList books()
@@ -102,9 +133,9 @@ protected:
     // The books as they stand, and as a rebuild would leave them.
     void expectRebuildChangesNothing()
     {
-        const QStringList left = books();
+        const QString left = books().join(u'\n');
         rebuildBooks(db());
-        EXPECT_EQ(books(), left);
+        EXPECT_EQ(books().join(u'\n').toStdString(), left.toStdString());
     }
     QString member(const char *column)
     {
@@ -340,6 +371,144 @@ TEST_P(DataClearingTest, TheLinesOrTheBillsClearedAloneLeaveWhatTheRebuildCounts
             EXPECT_TRUE(BillBooking::unbook(db(), QStringLiteral("DG101")));
             EXPECT_EQ(member("ConsumeAmount"), QStringLiteral("66.50"));
         }
+    }
+}
+
+TEST_P(DataClearingTest, EveryStepInAnyOrderLeavesWhatTheRebuildCounts)
+{
+    // Between the steps "member" enters C0001 again and "goods" the item 0135,
+    // as new rows: what the bills left count for them shows at the next step.
+    const struct { const char *what; std::vector<const char *> steps; } cases[] = {
+        {"members, then lines", {"CUSTOMER_MASTER", "member", "OUT_STOCK_ITEM", "OUT_STOCK"}},
+        {"lines, then members", {"OUT_STOCK_ITEM", "CUSTOMER_MASTER", "member", "OUT_STOCK"}},
+        {"members and goods, then lines",
+         {"CUSTOMER_MASTER,GOOD_MASTER", "goods", "member", "OUT_STOCK_ITEM", "GOODSCHECK", "OUT_STOCK"}},
+        {"counters, lines, goods", {"GOODSCHECK", "OUT_STOCK_ITEM", "GOOD_MASTER", "OUT_STOCK"}},
+        {"goods, then lines", {"GOOD_MASTER", "goods", "OUT_STOCK_ITEM", "OUT_STOCK"}},
+        {"bills, then members", {"OUT_STOCK", "CUSTOMER_MASTER"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        shop();
+        for (const char *step : c.steps) {
+            SCOPED_TRACE(step);
+            const QString s = QString::fromLatin1(step);
+            if (s == QLatin1String("member")) {
+                enterMember();
+            } else if (s == QLatin1String("goods")) {
+                db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_stock) values ('0135', '新品', 100)"));
+            } else {
+                clearThrough(s.split(u','));
+                expectRebuildChangesNothing();
+            }
+        }
+    }
+}
+
+TEST_P(DataClearingTest, LinesClearedAfterTheMembersCountEveryBillOfTheMemberEnteredAgain)
+{
+    shop();
+    clearThrough({QStringLiteral("CUSTOMER_MASTER")});
+    enterMember();
+    clearThrough({QStringLiteral("OUT_STOCK_ITEM")});
+    // The top-up, which had no lines, counts as the pick-ups do.
+    EXPECT_EQ(member("ConsumeAmount"), QStringLiteral("133.00"));
+    EXPECT_EQ(member("PaidAmount"), QStringLiteral("200.00"));
+    EXPECT_EQ(member("LeftAmount"), QStringLiteral("67.00"));
+    // What was counted is what a void takes back.
+    EXPECT_TRUE(BillBooking::unbook(db(), QStringLiteral("DG203")));
+    EXPECT_EQ(member("PaidAmount"), QStringLiteral("100.00"));
+    EXPECT_EQ(member("LeftAmount"), QStringLiteral("-33.00"));
+}
+
+// Another counter saves a point-of-sale bill for a member and goods the
+// cleared bills never named (C0002 owing 10.00 for 1 of 0201), so no row the
+// clearing changes holds it up: it went first and is cleared with what it
+// booked, or it waits for the clearing and is kept with it. Its money and
+// stock are never left behind without it.
+TEST_P(DataClearingTest, ASaveAtAnotherCounterDuringTheClearingGoesWithItsMoneyOrWaits)
+{
+    if (engine() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded file writes one program at a time";
+    const auto waitsForALock = [params = folder->params()](int pid, const std::atomic<bool> &done) {
+        Connection watch(params);
+        for (int i = 0; i < 500 && !done; ++i) {
+            if (watch.scalar(QStringLiteral("select coalesce(wait_event_type, '') from pg_stat_activity where pid = ?"),
+                             {pid})
+                    .toString()
+                == QLatin1String("Lock"))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    const struct { const char *what; bool underWay; int billsLeft; const char *owed; double goodStock; } cases[] = {
+        {"under way when the clearing begins", true, 0, "0.00", 100},
+        {"begun while the clearing deletes", false, 1, "-10.00", 99},
+    };
+    const QString site = DataModule1->Position;
+    const int clearingPid = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        shop();
+        db().exec(QStringLiteral("insert into customer_master(cust_no, cust_name) values ('C0002', '李四')"));
+        db().exec(QStringLiteral("insert into good_master(good_no, good_name, good_stock) values ('0201', '证件照', 100)"));
+        db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                                 "values ('0201', ?, 10, 0, 0, 0)"),
+                  {site});
+        std::atomic<bool> booked = false, done = false, clearingWaited = false;
+        std::atomic<int> savingPid = 0;
+        const auto save = [&, params = folder->params()] {
+            try {
+                Connection other(params);
+                savingPid = other.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+                Transaction tx(other);
+                other.exec(QStringLiteral("insert into out_stock(out_s_no, out_s_time, out_s_cust_no, out_s_type, "
+                                          "out_s_amount, out_s_unpaid, [Position]) values ('DG301', ?, 'C0002', '正常', "
+                                          "10, 10, ?)"),
+                           {QDateTime(QDate(2026, 12, 14), QTime(11, 0)), site});
+                other.exec(QStringLiteral("insert into out_stock_item(out_s_no, out_s_item_no, out_s_good_no, out_s_num, "
+                                          "out_s_price, out_s_amount) values ('DG301', '1', '0201', 1, 10, 10)"));
+                BillBooking::book(other, QStringLiteral("DG301"), BookingProfile::PointOfSale);
+                booked = true;
+                if (c.underWay)
+                    clearingWaited = waitsForALock(clearingPid, done);
+                tx.commit();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << errorText(e).toStdString();
+            }
+            done = true;
+        };
+        std::thread counter;
+        if (c.underWay) {
+            counter = std::thread(save);
+            while (!booked && !done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else {
+            db().setStatementObserver([&](const QString &sql, const QVariantList &) {
+                if (counter.joinable() || !sql.startsWith(QLatin1String("delete from \"out_stock")))
+                    return;
+                counter = std::thread(save);
+                while (savingPid == 0 && !done)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                clearingWaited = waitsForALock(savingPid, done);
+            });
+        }
+        DataClearing::clearTables(db(), {QStringLiteral("out_stock"), QStringLiteral("out_stock_item")},
+                                  QStringLiteral("admin"));
+        db().setStatementObserver({});
+        counter.join();
+        EXPECT_TRUE(clearingWaited);
+        EXPECT_EQ(rows("out_stock"), c.billsLeft);
+        EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select LeftAmount from customer_master "
+                                                                "where cust_no = 'C0002'")))
+                      .toString(),
+                  QString::fromLatin1(c.owed));
+        EXPECT_EQ(db().scalar(QStringLiteral("select good_stock from good_master where good_no = '0201'")).toDouble(),
+                  c.goodStock);
+        EXPECT_EQ(db().scalar(QStringLiteral("select PosNum from GoodsCheck where Good_no = '0201'")).toDouble(),
+                  c.billsLeft);
+        expectRebuildChangesNothing();
     }
 }
 

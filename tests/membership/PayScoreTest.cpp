@@ -5,6 +5,7 @@
 #include "PointsFixture.h"
 #include "core/DataClearing.h"
 #include "membership/PayScore.h"
+#include "membership/ResetTotals.h"
 
 namespace {
 class PayScoreTest : public PointsTest
@@ -56,8 +57,14 @@ TEST_P(PayScoreTest, SaveEditAndDeleteMoveTheMembersTotals)
 
 TEST_P(PayScoreTest, ClearedPaymentsGiveTheirPointsBack)
 {
-    // Two payments of M1 saved through the window, then the payments cleared
-    // as test data: his points stand as before them.
+    // M1 earned 100 points on a bill and spent 10, as the rebuild counts
+    // them; two more payments are saved through the window, then the
+    // payments are cleared as test data: his points stand as the bill gave them.
+    addCardBill(QStringLiteral("B1"), QStringLiteral("M1"), QStringLiteral("C1"),
+                QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 110);
+    addPayment(QStringLiteral("M1"), 10, QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    ResetTotals::run(db());
+    ASSERT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
     TPayScoreForm w;
     w.show();
     for (const char *points : {"3", "2"}) {
@@ -68,15 +75,17 @@ TEST_P(PayScoreTest, ClearedPaymentsGiveTheirPointsBack)
     ASSERT_EQ(totals(QStringLiteral("M1")), QStringLiteral("15/95"));
     DataClearing::clearTables(db(), {QStringLiteral("PayScore")}, QStringLiteral("E01"));
     EXPECT_EQ(payments(), 0);
-    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("10/100"));
+    EXPECT_EQ(totals(QStringLiteral("M1")), QStringLiteral("0/110"));
     EXPECT_EQ(totals(QStringLiteral("M2")), QStringLiteral("0/0"));
 
-    // The members cleared first take their payments along: a member entered
-    // again under M1 is never charged with them, whenever the payments go.
+    // The members cleared first (with the bills) take their payments along:
+    // a member entered again under M1 is never charged with them, whenever
+    // the payments go.
     click(w.SpeedButton1);
     enter(w, QStringLiteral("M1"), QStringLiteral("4"));
     save(w);
-    DataClearing::clearTables(db(), {QStringLiteral("customer_master")}, QStringLiteral("E01"));
+    DataClearing::clearTables(db(), {QStringLiteral("customer_master"), QStringLiteral("out_stock")},
+                              QStringLiteral("E01"));
     EXPECT_EQ(payments(), 0);
     addMember(QStringLiteral("M1"), QStringLiteral("C1"), 0, 0, 0);
     DataClearing::clearTables(db(), {QStringLiteral("PayScore")}, QStringLiteral("E01"));
