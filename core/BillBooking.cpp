@@ -175,9 +175,8 @@ void refuseBeyondOpen(Connection &db, const QString &billNo, bool settlement)
     if (settlement)
         throw BillBooking::Refused(
             QStringLiteral("商品 %1 的结帐数量 %2 超过未结数量 %3，不能结帐！").arg(good, taken, open));
-    throw BillBooking::Refused(QStringLiteral("签单 %1 的商品 %2 已经结帐，未结数量 %3 少于签单数量 %4，不能退单！\n"
-                                              "请先退掉该商品的签单结帐单据。")
-                                   .arg(billNo, good, open, taken));
+    throw BillBooking::SlipSettled(billNo, good, over.asFloat(QStringLiteral("leftopen")),
+                                   over.asFloat(QStringLiteral("taken")));
 }
 
 Change negated(Change c)
@@ -417,6 +416,14 @@ void applyRecord(Connection &db, const QString &billNo, double sign)
     flush();
 }
 
+}
+
+BillBooking::SlipSettled::SlipSettled(const QString &slip, const QString &good, double open, double taken)
+    : Refused(QStringLiteral("签单 %1 的商品 %2 已经结帐，未结数量 %3 少于签单数量 %4，不能退单！\n"
+                             "请先退掉该商品的签单结帐单据。")
+                  .arg(slip, good, QString::number(open), QString::number(taken))),
+      slip(slip), good(good), open(open), taken(taken)
+{
 }
 
 QString BillBooking::profileName(BookingProfile profile)

@@ -44,6 +44,19 @@ public:
     using DbError::DbError;
 };
 
+// The refusal to take back a slip whose goods were settled since: the open
+// quantity left is less than the slip's. Its message is the void's; another
+// caller (a move-out) words its own from the facts.
+class SlipSettled : public Refused
+{
+public:
+    SlipSettled(const QString &slip, const QString &good, double open, double taken);
+    QString slip;
+    QString good;
+    double open = 0;
+    double taken = 0;
+};
+
 QString profileName(BookingProfile profile);
 BookingProfile profileOf(const QString &name);
 

@@ -100,8 +100,16 @@ void DataProcessing::removeMoved(Connection &live, const QDate &first, const QDa
         while (q.next())
             booked << q.value(0).toString();
     }
-    for (const QString &no : booked)
-        BillBooking::unbook(live, no);
+    try {
+        for (const QString &no : booked)
+            BillBooking::unbook(live, no);
+    } catch (const BillBooking::SlipSettled &e) {
+        // Every settlement that leaves was taken back first: the one that
+        // settled the slip's goods stays.
+        throw BillBooking::Refused(QStringLiteral("签单 %1 的商品 %2 已经结帐，其签单结帐单据不在移出的单据之中，不能移出！\n"
+                                                  "请选择包括该结帐单据的时段，把它们一并移出。")
+                                       .arg(e.slip, e.good));
+    }
     live.exec(QStringLiteral("delete from Out_Stock_item where Out_s_no in (%1)").arg(moved.select), moved.params);
     live.exec(QStringLiteral("delete from Out_Stock where Out_s_no in (%1)").arg(moved.select), moved.params);
     transaction.commit();

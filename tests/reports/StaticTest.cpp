@@ -229,6 +229,39 @@ TEST_P(StaticTest, MovingOutASlipWithItsSettlementGivesBackItsOpenQuantities)
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_booking")), 0);
 }
 
+TEST_P(StaticTest, ASlipWhoseSettlementStaysIsNotMovedOutAndSaysSoInItsOwnWords)
+{
+    // A's slip of 3 of G1 in the period, settled for 2 after it.
+    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                             "values ('G1', ?, 10, 0, 0, 0)"),
+              {site()});
+    bill({.no = "A5", .kind = "签单", .customer = "A", .time = at(11, 1)});
+    line("A5", "1", "G1", 3, "0");
+    BillBooking::book(db(), QStringLiteral("A5"), BookingProfile::Slip);
+    bill({.no = "A6", .kind = "签单结帐", .customer = "A", .time = at(11, 3), .amount = "6", .thisPaid = "6"});
+    line("A6", "1", "G1", 2, "6");
+    BillBooking::book(db(), QStringLiteral("A6"), BookingProfile::SlipSettlement);
+    const QStringList live = billsIn(db());
+    const QString open = QStringLiteral("select SignNum, UnCheckSignNum, CheckSignNum from CustomerSign "
+                                        "where CustomerNo = 'A' and GoodsNo = 'G1'");
+
+    TStaticForm w;
+    period(w);
+    QTest::mouseClick(w.SpeedButton6, Qt::LeftButton);
+    w.dxDBGrid1->selectRows({0});
+    ScriptedDialogs boxes{{QMessageBox::Warning, "警告", "建议进行数据库备份，是否备份？", QMessageBox::No},
+                          ExpectedDialog::saveFile(QStringLiteral(" 数据移出数据库... "), copyPath()),
+                          {QMessageBox::NoIcon, AppTitle,
+                           "签单 A5 的商品 G1 已经结帐，其签单结帐单据不在移出的单据之中，不能移出！\n"
+                           "请选择包括该结帐单据的时段，把它们一并移出。"}};
+    QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    EXPECT_TRUE(boxes.done());
+    EXPECT_EQ(billsIn(db()), live);
+    Dataset slips(&db());
+    slips.open(open);
+    EXPECT_EQ(rows(slips, {"SignNum", "UnCheckSignNum", "CheckSignNum"}), QStringList{"3.00 1.00 2.00"});
+}
+
 TEST_P(StaticTest, AFailedTrimOrRemovalLosesNothing)
 {
     // A statement that fails the way a full disk or a dropped file would,
