@@ -115,12 +115,8 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
             m_pending = staff;
         });
     }
-    // The memo list and the presets are read once, when the window is made.
     try {
-        if (m_rules.receipt.memoList)
-            DBEdit4->setOfferedItems(OutStockSql::memos(db(), m_rules.kind, m_rules.receipt.blankMemos));
-        if (m_rules.staff.readyTime)
-            loadPresets();
+        readLists();
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
     }
@@ -141,6 +137,15 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
 TBillFrame::~TBillFrame()
 {
     delete m_presets;
+}
+
+void TBillFrame::readLists()
+{
+    if (m_rules.receipt.memoList)
+        DBEdit4->setOfferedItems(OutStockSql::memos(db(), m_rules.kind, m_rules.receipt.blankMemos));
+    if (m_rules.staff.readyTime)
+        loadPresets();
+    m_listsRead = true;
 }
 
 Connection &TBillFrame::db() const
@@ -547,8 +552,11 @@ void TBillFrame::RzBitBtn7Click()
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5})
         staffName(staff)->clear();
     try {
-        // A window shown while the database could not be reached read
-        // nothing: its goods and its empty bill are read now.
+        // A window made or shown while the database could not be reached
+        // read nothing: what it could not read is read now, before the new
+        // bill takes its ready time from the presets.
+        if (!m_listsRead)
+            readLists();
         if (!ADOQuery1->isOpen()) {
             refreshGoods();
             openEmpty();

@@ -342,6 +342,9 @@ private:
     QString scoreCardType(const QString &code, bool range);
     void applyPreset(const PickupPreset &preset);
     void loadPresets();
+    // The memo list and the ready-time presets, read once: at the window's
+    // making, or at the first 新增 after a making that could not read them.
+    void readLists();
     // Runs the check of the field left unchecked; false when it refused.
     bool runPendingCheck();
     // A field Tab can reach now; the line grid's own widgets are not among them.
@@ -380,6 +383,7 @@ private:
     QString m_mode;
     QHash<QString, Goods> m_goods;
     QList<PickupPreset> *m_presets;
+    bool m_listsRead = false;
     QStackedWidget *m_customerInfo = nullptr;
     QGridLayout *m_headerGrid = nullptr;
     QHash<QWidget *, QLabel *> m_captions;   // header fields and their captions

@@ -353,6 +353,40 @@ TEST_P(OutStockFrontSaveTest, AWindowShownWhileTheServerWasDownOpensItsBillAtNew
     EXPECT_EQ(bills(), 1);
 }
 
+// The server was down when the window was made: it read neither its memo
+// list nor its ready-time presets. Once the server answers, 新增 reads them,
+// and the bill takes and stores the preset ready time (row 2, "明天18点").
+TEST_P(OutStockFrontSaveTest, AWindowMadeWhileTheServerWasDownGivesItsBillsThePresetReadyTime)
+{
+    if (engine() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded file has no server to lose";
+    addBill({.no = QStringLiteral("OLD1"), .customer = CustomerCodes::walkIn()});
+    db().exec(QStringLiteral("update out_stock set out_s_memo = '加急' where out_s_no = 'OLD1'"));
+    {
+        const int pid = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        Connection admin(folder->params());
+        ASSERT_TRUE(admin.scalar(QStringLiteral("select pg_terminate_backend(?, 60000)"), {pid}).toBool());
+    }
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "与数据库服务器的连接已断开")};
+        window = std::make_unique<TOutStockFront_FM>();
+    }
+    TOutStockFront_FM &w = open();
+    key(Qt::Key_F8);
+    ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    const QDateTime ready(DataModule1->GetServerTime().date().addDays(1), QTime(18, 0));
+    EXPECT_EQ(w.ADOQuery1->asDateTime(QStringLiteral("out_s_readytime")), ready);
+    EXPECT_GE(w.DBEdit4->findText(QStringLiteral("加急")), 0);
+    customer(QStringLiteral("C-9001"));
+    line(QStringLiteral("P5"), QStringLiteral("2"));
+    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+    key(Qt::Key_F10);
+    ASSERT_EQ(w.Saved, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select out_s_readytime from out_stock where out_s_no = ?"), {header("out_s_no")})
+                  .toDateTime(),
+              ready);
+}
+
 namespace {
 // A direct pick-up whose save runs something of the test's half-way, once.
 class InterruptedSave : public TOutStockFront_FM

@@ -377,6 +377,39 @@ TEST_P(OutStockFrontPrepaidTest, AFailedSaveStoresNothingAndTheNextSaveStoresThe
     EXPECT_EQ(amount("PaidAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
 }
 
+// Made while the server was down, the window could not read its ready-time
+// presets: its orders still take the first one ("今天18点") once the server
+// answers, and store it.
+TEST_P(OutStockFrontPrepaidTest, AWindowMadeWhileTheServerWasDownGivesItsOrdersThePresetReadyTime)
+{
+    if (engine() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded file has no server to lose";
+    {
+        const int pid = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        Connection admin(folder->params());
+        ASSERT_TRUE(admin.scalar(QStringLiteral("select pg_terminate_backend(?, 60000)"), {pid}).toBool());
+    }
+    {
+        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "与数据库服务器的连接已断开")};
+        window = std::make_unique<TOutStockFrontPrepaid_FM>();
+    }
+    TOutStockFrontPrepaid_FM &w = open();
+    const QDateTime ready(DataModule1->GetServerTime().date(), QTime(18, 0));
+    for (int order = 1; order <= 2; ++order) {
+        SCOPED_TRACE(order);
+        if (order > 1)
+            fresh();
+        ASSERT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+        EXPECT_EQ(w.ADOQuery1->asDateTime(QStringLiteral("out_s_readytime")), ready);
+        save();
+        ASSERT_EQ(w.Saved, 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("select out_s_readytime from out_stock where out_s_no = ?"),
+                              {header("out_s_no")})
+                      .toDateTime(),
+                  ready);
+    }
+}
+
 TEST_P(OutStockFrontPrepaidTest, TheReceiptNamesTheCustomerOrTheWalkIn)
 {
     receiptPrinter();
