@@ -65,6 +65,13 @@ Money BillMoney::owed(Money amount, Money deposit, Money paid, Money waiver)
     return owedOf(amount - paid - waiver, deposit);
 }
 
+QString BillMoney::finerThanCents(Money typed)
+{
+    if (typed == typed.rounded(2))
+        return {};
+    return QStringLiteral("收款金额最多两位小数：") + typed.toString(4);
+}
+
 BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyInput &in)
 {
     BillMoneyFigures f;

@@ -85,6 +85,10 @@ Money sum(const QList<Money> &amounts);
 // 本单欠收 from the stored or shown header values; receipts compute the same
 // in SQL (ReceiptQuery).
 Money owed(Money amount, Money deposit, Money paid, Money waiver);
+// A payment is taken to the cent: one typed finer (money keeps four
+// decimals) is refused with what was typed, never rounded unseen. Empty:
+// the payment may be saved.
+QString finerThanCents(Money typed);
 // Of a deposit carried in, what a bill that puts `onAccount` on the account
 // uses: at most that. The rest stays credit where the deposit's own bill put
 // it, counted once, on its day. OutStockSql::owedExpression is the same in SQL.

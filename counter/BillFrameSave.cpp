@@ -91,10 +91,8 @@ bool TBillFrame::saveChecks(QObject *)
         bad->setFocus();
         return false;
     }
-    // Money keeps four decimals and a bill two: a payment typed finer is
-    // not rounded unseen.
-    if (const Money typed = headerMoney(payField()); typed != typed.rounded(2)) {
-        Dialogs::showMessage(QStringLiteral("收款金额最多两位小数：") + typed.toString(4));
+    if (const QString finer = BillMoney::finerThanCents(headerMoney(payField())); !finer.isEmpty()) {
+        Dialogs::showMessage(finer);
         paymentField()->setFocus();
         return false;
     }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/BillBooking.h"
+#include "core/BillMoney.h"
 #include "core/CustomerClass.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
@@ -55,6 +56,18 @@ TOrderSettleForm::TOrderSettleForm(const Declared &declared, QWidget *parent)
     connect(RzBitBtn13, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn13Click);
     connect(RzBitBtn14, &QToolButton::clicked, this, &TOrderSettleForm::RzBitBtn14Click);
     connect(dxDBGrid1, &DataGrid::doubleClicked, this, &TOrderSettleForm::dxDBGrid1DblClick);
+}
+
+TOrderSettleForm::~TOrderSettleForm()
+{
+    // The window hides as it goes, and the payment box loses the focus: by
+    // then the member's panels are gone, and nothing is left to take the
+    // payment into. A settlement begun and not stored goes unstored.
+    m_settling = false;
+    if (m_paymentBox)
+        disconnect(m_paymentBox, nullptr, this, nullptr);
+    if (m_waiver)
+        disconnect(m_waiver, nullptr, this, nullptr);
 }
 
 OrderSql::ListFilter TOrderSettleForm::listFilter() const
@@ -176,6 +189,13 @@ void TOrderSettleForm::RzBitBtn12Click()
         bad->setFocus();
         return;
     }
+    // Taken to the cent, as every bill window takes it: typed finer, it is
+    // refused rather than rounded where the cashier does not see it.
+    if (const QString finer = BillMoney::finerThanCents(typedPayment()); !finer.isEmpty()) {
+        Dialogs::showMessage(finer);
+        m_paymentBox->setFocus();
+        return;
+    }
     paymentTaken();
     const SettlementMoney m = money();
     OrderSql::Settlement s{.billNo = ADOQuery1->asString(QStringLiteral("out_s_no")),
@@ -197,7 +217,11 @@ void TOrderSettleForm::RzBitBtn12Click()
         Dialogs::showMessage(errorText(e));
         return;
     } catch (const std::exception &e) {
-        if (m_declared.failureText.isEmpty())
+        // Another counter holding a row past the wait, a server gone or a
+        // full disk is said as it is: the same save goes through once that
+        // has passed. Any other failure says what the window declares.
+        const auto *error = dynamic_cast<const DbError *>(&e);
+        if (m_declared.failureText.isEmpty() || (error && (error->passing() || error->noRoom())))
             Dialogs::applicationError(errorText(e));
         else
             Dialogs::showMessage(m_declared.failureText);

@@ -35,6 +35,8 @@ public:
     DBEdit *DBEdit5;            // 取送日期
     DBEdit *DBEdit6;            // 单据总额
 
+    ~TOrderSettleForm() override;
+
     bool settling() const { return m_settling; }
 
 public slots:

@@ -193,6 +193,11 @@ private:
     // Tells when the line's quantity is refused (row -1: the first such
     // line) and puts the cursor on it.
     bool refuseQuantity(int row);
+    // A line to be priced from the list whose discount is empty.
+    bool discountMissing(int row) const;
+    // Tells when such a line's discount is refused (row -1: the first such
+    // line) and puts the cursor on it.
+    bool refuseEmptyDiscount(int row);
     // Prices the lines whose goods or discount changed since their price was
     // set, and works out each amount from its price and quantity; false when
     // a figure on screen changed. Throws DbError (the goods looked up).

@@ -141,10 +141,13 @@ void TStockBillFrame::lineColumn(int column)
         DBGrid1->setSelectedIndex(column);
         return;
     }
+    const bool pricing = found && m_unpriced.contains(currentItemNo()) && column != ColPrice && column != ColAmount;
+    if (pricing && refuseEmptyDiscount(ADOQuery2->recNo()))
+        return;
     try {
         // Goods the shop does not have give no price: the line waits for its
         // code to be put right, and is priced then.
-        if (found && m_unpriced.contains(currentItemNo()) && column != ColPrice && column != ColAmount)
+        if (pricing)
             priceLine(Money::fromVariant(found->listPrice));
         lineAmount();
     } catch (const std::out_of_range &e) {
@@ -276,6 +279,32 @@ bool TStockBillFrame::refuseQuantity(int row)
     Dialogs::showMessage(m_rules.quantityRefusal);
     ADOQuery2->setRecNo(row);
     DBGrid1->setSelectedIndex(ColNum);
+    return true;
+}
+
+bool TStockBillFrame::discountMissing(int row) const
+{
+    if (row < 0)
+        return false;
+    const auto at = [&](const char *field) { return ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QLatin1String(field))); };
+    return !at("in_s_good_no").toString().isEmpty() && m_unpriced.contains(at("in_s_item_no").toString())
+        && at("in_s_discount").isNull();
+}
+
+bool TStockBillFrame::refuseEmptyDiscount(int row)
+{
+    if (row < 0) {
+        for (int r = 0; r < ADOQuery2->recordCount() && row < 0; ++r)
+            if (discountMissing(r))
+                row = r;
+    }
+    if (!discountMissing(row))
+        return false;
+    // Empty is no discount, as "0.x" is none: read as 0 it would give the
+    // goods away at a price of nothing.
+    Dialogs::applicationError(EmptyDiscount);
+    ADOQuery2->setRecNo(row);
+    DBGrid1->setSelectedIndex(ColDiscount);
     return true;
 }
 

@@ -36,7 +36,10 @@ void TStockBillFrame::RzBitBtn12Click()
         return;
     if (!headerIsNew() && refuseOtherKind(ModifyMode))
         return;
-    DBGrid1->commitEditor();
+    // Text the cell refused (a discount that is no number) was told: the
+    // cursor stays on it, and nothing is saved.
+    if (!DBGrid1->commitEditor())
+        return;
     m_loadingSuspended = true;
     const auto resume = qScopeGuard([this] { m_loadingSuspended = false; });
     if (ADOQuery2->isEditing())
@@ -64,6 +67,8 @@ void TStockBillFrame::RzBitBtn12Click()
             return;
         }
         if (refuseQuantity(-1))
+            return;
+        if (refuseEmptyDiscount(-1))
             return;
         // A line is stored at the price its goods and discount give and at
         // that price times its quantity. Where Enter did not work them out,

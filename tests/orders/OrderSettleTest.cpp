@@ -2,12 +2,20 @@
 #include "membership/ResetTotals.h"
 #include "orders/OrderCheck.h"
 #include "orders/OrderYSCheck.h"
+#include "orders/OrdersSchema.h"
+#include "orders/Sign.h"
+#include "orders/Checksign.h"
 #include "tests/orders/OrderFixture.h"
 
 namespace {
 class OrderSettleTest : public OrderTest
 {
 protected:
+    void SetUp() override
+    {
+        registerOrdersSchema();   // the slips, for the credit windows beside these
+        OrderTest::SetUp();
+    }
     template <class S>
     std::unique_ptr<S> settlement()
     {
@@ -45,6 +53,40 @@ protected:
             EXPECT_EQ(before.asMoney(QLatin1String(column)).toString(), after.asMoney(QLatin1String(column)).toString())
                 << column;
     }
+    // The settlement windows, each with the box its payment is typed in.
+    struct Settling
+    {
+        const char *caption, *orderNo;
+        std::function<std::pair<std::unique_ptr<TOrderSettleForm>, DBEdit *>()> open;
+    };
+    QList<Settling> settlingWindows()
+    {
+        return {{"订单结帐", "N1",
+                 [this] {
+                     auto w = settlement<TOrderCheckForm>();
+                     DBEdit *box = w->DBEdit8;
+                     return std::pair{std::unique_ptr<TOrderSettleForm>(std::move(w)), box};
+                 }},
+                {"预收结帐", "P1", [this] {
+                     auto w = settlement<TOrderYSCheckForm>();
+                     DBEdit *box = w->DBEdit20;
+                     return std::pair{std::unique_ptr<TOrderSettleForm>(std::move(w)), box};
+                 }}};
+    }
+    // An open order of each kind for M001, enlarged, of 100.00 and nothing paid.
+    void addOrdersToSettle()
+    {
+        addOrder(QStringLiteral("N1"), QStringLiteral("正常"), 3);
+        addOrder(QStringLiteral("P1"), QStringLiteral("预收"), 3);
+        for (const char *no : {"N1", "P1"})
+            BillBooking::book(db(), QLatin1String(no), BookingProfile::Sale);
+    }
+    int pickUps(const char *orderNo)
+    {
+        return count(QStringLiteral("select count(*) from out_stock where out_s_no = ?"),
+                     {QLatin1String(orderNo) + QLatin1Char('A')});
+    }
+
     void markAll(const QString &no)
     {
         for (OrderSql::Step s : {OrderSql::Step::Retouch, OrderSql::Step::Colour, OrderSql::Step::Enlarge})
@@ -478,6 +520,144 @@ TEST_P(OrderSettleTest, TheReceiptShowsWhatIsPaidWaivedAndLeftOwed)
     QTest::keyClick(w.get(), Qt::Key_F10);
     EXPECT_EQ(storedMoney("out_s_thispaid", QStringLiteral("N1A")), QStringLiteral("100.00"));
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("25.00"));
+}
+
+// A payment is taken to the cent, as the bill windows take it: saved from
+// its box typed finer, it is refused with what was typed; leaving the box
+// shows it rounded, and F10 then stores what is shown.
+TEST_P(OrderSettleTest, APaymentTypedFinerThanCentsIsRefusedUntilShownRounded)
+{
+    addOrdersToSettle();
+    for (const Settling &c : settlingWindows()) {
+        SCOPED_TRACE(c.caption);
+        auto [w, box] = c.open();
+        QTest::keyClick(w.get(), Qt::Key_F5);
+        QTest::keyClick(w.get(), Qt::Key_F9);
+        type(box, QStringLiteral("100.005"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "收款金额最多两位小数：100.0050")};
+            QTest::keyClick(w.get(), Qt::Key_F10);
+            EXPECT_TRUE(boxes.done());
+        }
+        EXPECT_TRUE(w->settling());
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(pickUps(c.orderNo), 0);
+        box->clearFocus();
+        EXPECT_EQ(box->text(), QStringLiteral("100.01"));
+        QTest::keyClick(w.get(), Qt::Key_F10);
+        EXPECT_FALSE(w->settling());
+        EXPECT_EQ(storedMoney("out_s_thispaid", QLatin1String(c.orderNo) + QLatin1Char('A')), QStringLiteral("100.01"));
+    }
+}
+
+// Another counter holds the member's row past the wait: every settling
+// window says so in the wait's own sentence and keeps the settlement on
+// screen; the next F10, once the row is free, stores it. It is no database
+// error to be typed again.
+TEST_P(OrderSettleTest, ASettlementWaitingPastTheBoundForTheMembersRowSaysSo)
+{
+    addOrdersToSettle();
+    db().exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) "
+                             "values ('M001', 'P5', 5, 5)"));
+    const auto settling = [this](int which) {
+        return [this, which] {
+            auto [w, box] = settlingWindows()[which].open();
+            QTest::keyClick(w.get(), Qt::Key_F5);
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            type(box, QStringLiteral("60"));
+            return std::unique_ptr<QWidget>(std::move(w));
+        };
+    };
+    const auto slips = [](auto make) {
+        return [make] {
+            auto w = make();
+            show(*w);
+            key(Qt::Key_F8);
+            customer(*w, QStringLiteral("M001"));
+            w->DBGrid1->setFocus();
+            if (static_cast<const TBillFrame &>(*w).rules().lines.firstByTyping) {   // opened by typing
+                QTest::keyClick(w->DBGrid1, 'P');
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+            } else {
+                QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
+                cell(*w, TBillFrame::ColGoodsNo, QStringLiteral("P5"));
+            }
+            key(Qt::Key_Return);
+            cell(*w, TBillFrame::ColNum, QStringLiteral("2"));
+            key(Qt::Key_Return);
+            if (w->DBGrid1->SelectedIndex() == TBillFrame::ColAmount)
+                key(Qt::Key_Return);
+            return std::unique_ptr<QWidget>(std::move(w));
+        };
+    };
+    const struct {
+        const char *caption;
+        std::function<std::unique_ptr<QWidget>()> begin;
+        QMessageBox::Icon kind;
+        const char *stored;   // counts what the save stores
+        bool asksToPrint;
+    } cases[] = {
+        {"订单结帐", settling(0), QMessageBox::Critical, "out_s_no = 'N1A'", false},
+        {"预收结帐", settling(1), QMessageBox::Critical, "out_s_no = 'P1A'", false},
+        {"签单结帐", slips([] { return std::make_unique<TCheckSignForm>(); }), QMessageBox::NoIcon,
+         "out_s_type = '签单结帐'", true},
+        {"签单", slips([] { return std::make_unique<TSIGNForm>(); }), QMessageBox::NoIcon, "out_s_type = '签单'", true},
+    };
+    if (engine() == Engine::Postgres)
+        db().exec(QStringLiteral("set lock_timeout = 300"));
+    else
+        db().exec(QStringLiteral("pragma busy_timeout = 300"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QString stored = QStringLiteral("select count(*) from out_stock where ") + QString::fromUtf8(c.stored);
+        std::unique_ptr<QWidget> w = c.begin();
+        {
+            Connection other(folder->params());
+            other.begin();   // the embedded file's write lock; on the server the row's
+            other.exec(QStringLiteral("update customer_master set cust_name = cust_name where cust_no = 'M001'"));
+            ScriptedDialogs boxes{ExpectedDialog(c.kind, AppTitle,
+                                                 "数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。")};
+            key(Qt::Key_F10);
+            EXPECT_TRUE(boxes.done());
+            EXPECT_EQ(count(stored), 0);
+            other.rollback();
+        }
+        {
+            ScriptedDialogs boxes = c.asksToPrint ? ScriptedDialogs{ExpectedDialog(QMessageBox::Question, "确认",
+                                                                                   "该单据保存成功！是否打印帐单？",
+                                                                                   QMessageBox::No)}
+                                                  : ScriptedDialogs{};
+            key(Qt::Key_F10);
+            EXPECT_TRUE(boxes.done());
+        }
+        EXPECT_EQ(count(stored), 1);
+    }
+    expectTotalsAsRebuilt();
+}
+
+// Refused over the limit, a settlement stays on screen with the focus in
+// its payment box; the window destroyed then goes quietly, storing nothing.
+TEST_P(OrderSettleTest, AWindowDestroyedWithARefusedSettlementOnScreenGoesQuietly)
+{
+    addOrdersToSettle();
+    db().exec(QStringLiteral("update customer_master set rate = 30 where cust_no = 'M001'"));
+    for (const Settling &c : settlingWindows()) {
+        SCOPED_TRACE(c.caption);
+        auto [w, box] = c.open();
+        QTest::keyClick(w.get(), Qt::Key_F5);
+        QTest::keyClick(w.get(), Qt::Key_F9);
+        type(box, QStringLiteral("0"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
+            QTest::keyClick(w.get(), Qt::Key_F10);
+            EXPECT_TRUE(boxes.done());
+        }
+        ASSERT_TRUE(w->settling());
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        w.reset();
+        EXPECT_EQ(pickUps(c.orderNo), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where DJState = '结帐'")), 0);
 }
 
 QUOM_INSTANTIATE_ENGINES(OrderSettleTest);

@@ -8,6 +8,15 @@
 
 namespace {
 
+struct Window
+{
+    const char *caption;
+    std::function<std::unique_ptr<TStockBillFrame>()> make;
+    std::function<void()> header;   // from New to the lines
+    QString receivedAt;             // the site InNum rises at
+    const char *thisPaid;           // typed in 本单付款; none: the window has no such field
+};
+
 // A clerk at the keyboard, without the mouse: every key goes to the widget
 // that has the focus, as the keyboard sends it.
 class StockKeysTest : public StockTest
@@ -33,15 +42,26 @@ protected:
     }
     static bool inGrid(TStockBillFrame &w) { return w.DBGrid1->owns(focus()); }
     static bool inMemo(TStockBillFrame &w) { return focus() == w.DBEdit4 || w.DBEdit4->isAncestorOf(focus()); }
-};
 
-struct Window
-{
-    const char *caption;
-    std::function<std::unique_ptr<TStockBillFrame>()> make;
-    std::function<void()> header;   // from New to the lines
-    QString receivedAt;             // the site InNum rises at
-    const char *thisPaid;           // typed in 本单付款; none: the window has no such field
+    // The receipt and the transfer, each with the keys from New to its lines.
+    static QList<Window> windows()
+    {
+        return {
+            {"入库管理", [] { return std::make_unique<TInStock_FM>(); },
+             [] {
+                 type(QStringLiteral("S01"));   // over the placeholder, which New selects
+                 key(Qt::Key_Return);
+             },
+             QStringLiteral("门市1"), "5"},
+            {"调拨管理", [] { return std::make_unique<TDistributeStockForm>(); },
+             [] {
+                 key(Qt::Key_Down);   // 门市2, the one other workstation's site
+                 key(Qt::Key_Return);   // on to 调出位置, this workstation's site
+                 key(Qt::Key_Return);
+             },
+             QStringLiteral("门市2"), nullptr},
+        };
+    }
 };
 
 }
@@ -54,22 +74,7 @@ struct Window
 // on 新增帐单 for the next. Esc closes.
 TEST_P(StockKeysTest, ADocumentFromNewToItsSaveByKeysAlone)
 {
-    const Window windows[] = {
-        {"入库管理", [] { return std::make_unique<TInStock_FM>(); },
-         [] {
-             type(QStringLiteral("S01"));   // over the placeholder, which New selects
-             key(Qt::Key_Return);
-         },
-         QStringLiteral("门市1"), "5"},
-        {"调拨管理", [] { return std::make_unique<TDistributeStockForm>(); },
-         [] {
-             key(Qt::Key_Down);   // 门市2, the one other workstation's site
-             key(Qt::Key_Return);   // on to 调出位置, this workstation's site
-             key(Qt::Key_Return);
-         },
-         QStringLiteral("门市2"), nullptr},
-    };
-    for (const Window &c : windows) {
+    for (const Window &c : windows()) {
         SCOPED_TRACE(c.caption);
         const double received = counter("InNum", QStringLiteral("G1"), c.receivedAt);
         const double sent = counter("PosNum", QStringLiteral("G1"), QStringLiteral("门市1"));
@@ -169,6 +174,67 @@ TEST_P(StockKeysTest, ALineByKeysIsPricedOnceItsCodeIsRightAndRefusesADiscountTh
     EXPECT_EQ(w.DBGrid1->SelectedIndex(), TStockBillFrame::ColPrice);
     EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("in_s_price")).toString(), QStringLiteral("5.00"));
     EXPECT_EQ(w.ADOQuery2->asMoney(QStringLiteral("in_s_amount")).toString(), QStringLiteral("10.00"));
+}
+
+// An emptied discount is no discount, as "0.x" is none: refused at its
+// Enter and at the save alike, the cursor left on it, and never taken as 0
+// to price the goods at nothing. Text the cell refuses at the save stops
+// the save too.
+TEST_P(StockKeysTest, AnEmptiedDiscountIsRefusedAsTextTheCellDoesNotTake)
+{
+    const auto retype = [](const QString &text) {
+        key(Qt::Key_F2);   // the cell's editor, over what the cell holds
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Delete);
+        type(text);
+    };
+    for (const Window &c : windows()) {
+        SCOPED_TRACE(c.caption);
+        std::unique_ptr<TStockBillFrame> w = c.make();
+        show(*w);
+        key(Qt::Key_Return);
+        c.header();
+        type(QStringLiteral("G2"));   // 10.00 on the list
+        key(Qt::Key_Return);
+        type(QStringLiteral("2"));
+        key(Qt::Key_Return);
+        ASSERT_EQ(w->DBGrid1->SelectedIndex(), TStockBillFrame::ColDiscount);
+        const auto line = [&w](const char *field) { return w->ADOQuery2->asMoney(QLatin1String(field)).toString(); };
+
+        retype(QString());
+        {
+            ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, "'' 不是有效的数值"}};
+            key(Qt::Key_Return);
+            EXPECT_TRUE(boxes.done());
+        }
+        EXPECT_EQ(w->DBGrid1->SelectedIndex(), TStockBillFrame::ColDiscount);
+        EXPECT_EQ(line("in_s_price"), QStringLiteral("10.00"));
+        EXPECT_EQ(line("in_s_amount"), QStringLiteral("20.00"));
+        // Saved regardless, and with "0.x" typed over it and no Enter.
+        for (const char *typed : {"", "0.x"}) {
+            SCOPED_TRACE(typed);
+            if (*typed)
+                retype(QLatin1String(typed));
+            ScriptedDialogs boxes{{QMessageBox::Critical, AppTitle, QStringLiteral("'%1' 不是有效的数值").arg(QLatin1String(typed))}};
+            w->RzBitBtn12->click();
+            EXPECT_TRUE(boxes.done());
+            EXPECT_EQ(w->billMode(), QStringLiteral("新增帐单"));
+            EXPECT_EQ(w->DBGrid1->SelectedIndex(), TStockBillFrame::ColDiscount);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock")), 0);
+        }
+
+        retype(QStringLiteral("0.5"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(line("in_s_price"), QStringLiteral("5.00"));
+        w->RzBitBtn12->click();
+        ASSERT_EQ(w->billMode(), QStringLiteral("保存"));
+        const QString no = w->ADOQuery1->asString(QStringLiteral("in_s_no"));
+        EXPECT_EQ(money("in_stock_item", "in_s_price", "in_s_no", no), QStringLiteral("5.00"));
+        EXPECT_EQ(money("in_stock_item", "in_s_discount", "in_s_no", no), QStringLiteral("0.50"));
+        EXPECT_EQ(money("in_stock", "in_s_amount", "in_s_no", no), QStringLiteral("10.00"));
+        db().exec(QStringLiteral("delete from in_stock_item"));
+        db().exec(QStringLiteral("delete from in_stock"));
+    }
 }
 
 QUOM_INSTANTIATE_ENGINES(StockKeysTest);
