@@ -104,12 +104,9 @@ void THandleCheckForm::continuedFound(const Dataset &)
     // Only a bill taken up closes the number: one refused leaves it open for the next.
     OrderNoBox->setEnabled(false);
     // After the look-up the whole rest is proposed, whatever the balance
-    // holds: the rest a customer without a balance would pay.
-    BillMoneyInput rest;
-    rest.amount = headerMoney(QStringLiteral("out_s_amount"));
-    rest.deposit = headerMoney(QStringLiteral("out_s_paid"));
-    setHeader(QStringLiteral("out_s_addpaid"),
-              QVariant::fromValue(BillMoney::compute({.paidNow = PaidNow::RestAfterDeposit}, rest).defaultPaid));
+    // holds: what 追收款 asks for, the rest a customer without a balance
+    // would pay, and more where his limit needs it.
+    setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(recomputeMoney().wholeRest));
     sumLines();
     DBEdit16->setFocus();
 }
@@ -128,7 +125,6 @@ void THandleCheckForm::priceLines()
                             QVariant::fromValue(price.times(quantity).rounded(2)));
         ADOQuery2->post();
     }
-    sumLines();
 }
 
 void THandleCheckForm::beforeWrite()
