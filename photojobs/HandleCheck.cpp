@@ -127,6 +127,22 @@ void THandleCheckForm::priceLines()
     }
 }
 
+QString THandleCheckForm::refusal()
+{
+    // Picked up at another counter since it was found: said before anything
+    // of its money is, and the bill, which no save can take any more, is
+    // given up. The save's own turn of the bill refuses one picked up after
+    // this look.
+    const QVariant live = db().scalar(QStringLiteral(" select count(*) from out_stock where out_s_no = ? "
+                                                     " and out_s_type = ? and %1 ")
+                                          .arg(OutStockSql::liveFilter()),
+                                      {ADOQuery1->asString(QStringLiteral("out_s_no")), Sorted});
+    if (live.toInt() == 1)
+        return {};
+    SetBillMode(QStringLiteral("保存"));
+    return QStringLiteral("该待取整理单已经取件！");
+}
+
 void THandleCheckForm::beforeWrite()
 {
     // Turned only while it is the live sorting bill loaded: a pick-up saved

@@ -385,6 +385,25 @@ TEST_P(HandleCheckTest, APickUpOfADepositSpentElsewhereProposesWhatItsSaveTakes)
         }
 }
 
+// A sorted bill picked up at another counter is said so first, though its
+// payment would also be refused for the limit.
+TEST_P(HandleCheckTest, ABillPickedUpElsewhereIsSaidSoBeforeItsMoney)
+{
+    setBalance("0");
+    const QString no = addSorted(QStringLiteral("001"), QStringLiteral("M001"), "0", {{QStringLiteral("B"), 5}});
+    THandleCheckForm &w = open();
+    find(QStringLiteral("001"));
+    addPaid(QStringLiteral("10"));   // 30.00 left on an account without credit
+    db().exec(QStringLiteral("update out_stock set out_s_type = '取件' where out_s_no = ?"), {no});
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该待取整理单已经取件！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(w.Saved, 0);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(BillBooking::bookedProfile(db(), no), QStringLiteral("Nothing"));
+}
+
 // A balance stored finer than a cent (old data) shows to the cent; the
 // payment proposed from it is saved, not refused for the part of a cent.
 TEST_P(HandleCheckTest, ABalanceFinerThanACentRefusesNoPaymentProposed)
