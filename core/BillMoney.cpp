@@ -4,12 +4,23 @@
 
 namespace {
 
+// The least payment that leaves the member owing within his limit, where
+// the rule tests it and the limit is known.
+std::optional<Money> leastWithinLimit(const BillMoneyRule &rule, const BillMoneyInput &in, Money amount)
+{
+    if (!rule.creditTest || in.walkIn || !in.limit)
+        return std::nullopt;
+    return amount - in.balance - *in.limit;
+}
+
 Money defaultPaid(const BillMoneyRule &rule, const BillMoneyInput &in, Money amount)
 {
-    const Money balance = in.walkIn ? Money() : in.balance;
     switch (rule.paidNow) {
     case PaidNow::BalanceFirst:
-        return amount > balance ? amount - balance : Money();
+        // The walk-in has no balance: he pays the bill, and a return is paid out to him.
+        if (in.walkIn)
+            return amount;
+        return amount > in.balance ? amount - in.balance : Money();
     case PaidNow::WholeAmount:
         return amount;
     case PaidNow::AsTyped:
@@ -21,10 +32,13 @@ Money defaultPaid(const BillMoneyRule &rule, const BillMoneyInput &in, Money amo
             return rest;
         // A member's deposits went onto his stored balance when he left them,
         // each for its own order: only what he holds beyond them pays here.
-        const Money spare = balance - in.heldDeposits;
-        if (in.walkIn || spare <= Money())
-            return rest;
-        return rest > spare ? rest - spare : Money();
+        const Money spare = in.walkIn ? Money() : in.balance - in.heldDeposits;
+        Money paid = spare <= Money() ? rest : rest > spare ? rest - spare : Money();
+        // Another bill may have spent of the deposit since: what the balance
+        // no longer holds is paid now, as far as his limit does not cover it.
+        if (const std::optional<Money> least = leastWithinLimit(rule, in, amount); least && *least > paid)
+            paid = *least;
+        return paid;
     }
     }
     return {};
@@ -45,7 +59,7 @@ bool BillMoneyInput::proposesAsBefore(const BillMoneyInput &o) const
 {
     const auto total = [](const BillMoneyInput &in) { return in.amount ? *in.amount : BillMoney::sum(in.lines); };
     return total(*this) == total(o) && deposit == o.deposit && walkIn == o.walkIn && balance == o.balance
-        && heldDeposits == o.heldDeposits;
+        && heldDeposits == o.heldDeposits && limit == o.limit;
 }
 
 Money BillMoney::depositUsed(Money onAccount, Money deposit)
@@ -58,6 +72,11 @@ Money BillMoney::depositUsed(Money onAccount, Money deposit)
 Money BillMoney::owedOf(Money onAccount, Money deposit)
 {
     return onAccount - depositUsed(onAccount, deposit);
+}
+
+bool BillMoney::beyondLimit(Money onAccount, Money balance, Money limit)
+{
+    return onAccount - balance - limit >= Money::fromUnits(Money::Scale / 100);
 }
 
 Money BillMoney::owed(Money amount, Money deposit, Money paid, Money waiver)
@@ -91,21 +110,28 @@ BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyIn
     f.owed = rule.owed == Owed::MinusDeposit ? f.onAccount : owed(f.amount, deposit, f.paid, f.waiver);
     f.balanceAfter = in.walkIn ? Money() : in.balance - f.onAccount;
     f.due = f.paid;
-    f.wholeRest = (f.amount - in.deposit).rounded(2);
+    f.wholeRest = f.amount - in.deposit;
+    // 追收款 asks for the whole rest, and more where the balance no longer
+    // holds the deposit and the limit does not cover it: never a payment
+    // the save would refuse.
+    if (const std::optional<Money> least = leastWithinLimit(rule, in, f.amount); least && *least > f.wholeRest)
+        f.wholeRest = *least;
+    f.wholeRest = f.wholeRest.rounded(2);
     // A figure no bill or balance can hold is refused here, where every
     // window's money is worked out, before the save proposes or books it.
     for (const Money *figure : {&f.amount, &f.paid, &f.waiver, &f.onAccount, &f.owed, &f.balanceAfter, &f.wholeRest})
         figure->checked();
     // The walk-in has no account to keep money on: he pays at most what the
-    // bill leaves to pay (the cash dialog hands back the change). An order
-    // takes its deposit whatever it comes to, and a payment the rule leaves
-    // to the operator is no sale's.
+    // bill leaves to pay (the cash dialog hands back the change), and nothing
+    // on a return, which pays him out. An order takes its deposit whatever it
+    // comes to, and a payment the rule leaves to the operator is no sale's.
     const Money leftToPay = f.amount - in.deposit;
-    if (in.walkIn && rule.owed == Owed::AmountLessPaid && rule.paidNow != PaidNow::AsTyped && f.paid > leftToPay)
-        f.refusal = QStringLiteral("普客收款不能超过本单应收金额 %1！").arg(leftToPay.rounded(2).toString());
+    const Money most = leftToPay > Money() ? leftToPay : Money();
+    if (in.walkIn && rule.owed == Owed::AmountLessPaid && rule.paidNow != PaidNow::AsTyped && f.paid > most)
+        f.refusal = QStringLiteral("普客收款不能超过本单应收金额 %1！").arg(most.rounded(2).toString());
     // What the member owes once the bill is booked, against his limit.
-    if (rule.creditTest && !in.walkIn && in.limit && !(rule.paidInFullPasses && f.onAccount <= Money())
-        && f.onAccount - in.balance > *in.limit)
+    if (rule.creditTest && in.verdict && !in.walkIn && in.limit && !(rule.paidInFullPasses && f.onAccount <= Money())
+        && beyondLimit(f.onAccount, in.balance, *in.limit))
         f.refusal = QStringLiteral("该客户额度不足，不容许欠款！");
     return f;
 }

@@ -14,7 +14,9 @@ enum class PaidNow {
     AsTyped,        // left to the operator
     RestAfterDeposit,   // 追加收款: the rest after the deposit carried in, less the credit the
                         // balance holds beyond the deposits of the member's open orders, or the
-                        // part of the deposit handed back; it is this payment
+                        // part of the deposit handed back; it is this payment. Where the balance
+                        // holds less than the deposit (another bill spent it), at least what
+                        // the member's limit lets him owe
 };
 // What the bill books on the customer's account (out_s_unpaid).
 enum class Owed {
@@ -50,8 +52,10 @@ struct BillMoneyInput
     // What the balance holds for the member's orders not yet picked up (their
     // deposits, this bill's own among them): not his to spend on this one.
     Money heldDeposits;
-    // The member's credit limit; none: no verdict is asked for.
+    // The member's credit limit; none: not known, and no proposal reads it.
     std::optional<Money> limit;
+    // The credit verdict (refusal) is asked for, on the limit and balance given.
+    bool verdict = false;
 
     // Whether the rule would propose the same payment from both: the same
     // amount (however the lines make it up), deposit, customer and balance.
@@ -71,7 +75,7 @@ struct BillMoneyFigures
     Money owed;          // 本单欠收: what this bill leaves owed once the deposit, this payment and the waiver count
     Money balanceAfter;  // the member's balance once the bill is booked
     Money due;           // what the cash dialog asks for
-    Money wholeRest;     // the amount less the deposit carried in: what 追收款F9 asks for
+    Money wholeRest;     // the amount less the deposit carried in, or what the limit needs beyond it: what 追收款F9 asks for
     QString refusal;     // the credit verdict; empty: the bill may be saved
 };
 
@@ -95,4 +99,10 @@ QString finerThanCents(Money typed);
 Money depositUsed(Money onAccount, Money deposit);
 // 欠收: what the bill puts on the account less the deposit it uses.
 Money owedOf(Money onAccount, Money deposit);
+// Whether a bill that puts `onAccount` on the account takes a member with
+// `balance` beyond his credit `limit`. A bill moves whole cents: what is
+// beyond by less than a cent (a balance finer than a cent from old data) is
+// within, so a payment the balance shown proposes passes and no refusal asks
+// for a part of a cent.
+bool beyondLimit(Money onAccount, Money balance, Money limit);
 }

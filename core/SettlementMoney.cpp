@@ -23,7 +23,7 @@ QString SettlementMoney::creditRefusal(Money balance, Money limit) const
 {
     // As an order's save: what the member owes once the settlement is booked,
     // against his limit; a settlement that leaves nothing owing is not tested.
-    if (owed > Money() && onAccount - balance > limit)
+    if (owed > Money() && BillMoney::beyondLimit(onAccount, balance, limit))
         return QStringLiteral("该客户额度不足，不容许欠款！");
     return {};
 }

@@ -411,5 +411,6 @@ private:
     // Said after a save that stored the bill under another number than the one shown.
     QString m_numberNote;
     Money m_heldDeposits;   // the deposits the continued customer's balance holds for his open orders
+    std::optional<Money> m_limit;   // the continued customer's credit limit, as his bill was found
     QString m_cardCustomer;            // the customer whose points card the bill carries
 };

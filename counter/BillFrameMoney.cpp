@@ -43,6 +43,8 @@ BillMoneyInput TBillFrame::moneyInput(bool proposePaid) const
     in.walkIn = !CustomerCodes::collectsTotals(custNo);
     in.balance = in.walkIn ? Money() : shownBalance();
     in.heldDeposits = in.walkIn ? Money() : m_heldDeposits;
+    if (!in.walkIn)
+        in.limit = m_limit;
     return in;
 }
 
@@ -171,10 +173,12 @@ QString TBillFrame::creditRefusal()
     BillMoneyInput in = moneyInput(false);
     in.limit = Money::fromVariant(
         db().scalar(QStringLiteral(" Select rate From  customer_master where cust_no = ? "), {custNo}));
+    in.verdict = true;
     // Read again: another counter may have spent or topped up the balance
-    // since the customer entry showed it.
+    // since the customer entry showed it. The box shows it to the cent; a
+    // balance finer than that (old data) has not moved for being so.
     in.balance = customerBalance(custNo);
-    const bool moved = in.balance != shownBalance();
+    const bool moved = in.balance.rounded(2) != shownBalance();
     // The box shows what the test counted; the figures follow it once the
     // refusal is told.
     if (moved)

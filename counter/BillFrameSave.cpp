@@ -102,14 +102,19 @@ bool TBillFrame::saveChecks(QObject *)
         cleanLines();
     if (!sumLines())
         return false;
-    // A walk-in's money above what the bill leaves to pay has no account to go to.
+    // The window's own reason comes before the money's: a bill no longer
+    // to be saved is said so before the clerk is sent to mend its payment.
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        Dialogs::showMessage(refused);
+        return false;
+    }
+    // A walk-in's money above what the bill leaves to pay has no account to
+    // go to: the clerk types over what was refused.
     if (!m_money.refusal.isEmpty()) {
         Dialogs::showMessage(m_money.refusal);
         paymentField()->setFocus();
-        return false;
-    }
-    if (const QString refused = refusal(); !refused.isEmpty()) {
-        Dialogs::showMessage(refused);
+        if (auto *box = qobject_cast<QLineEdit *>(paymentField()))
+            box->selectAll();
         return false;
     }
     if (const QString refused = creditRefusal(); !refused.isEmpty()) {
@@ -600,6 +605,8 @@ void TBillFrame::showContinuedCustomer(const QString &custNo, QLabel *classLabel
     RzEdit1->setText(customer.isEmpty() ? QString() : customer.asString(QStringLiteral("cust_name")));
     RzEdit2->setText(DataModule1->GetUnpaidAmount(custNo).toString());
     m_heldDeposits = OutStockSql::heldDeposits(db(), custNo);
+    m_limit = Money::fromVariant(
+        db().scalar(QStringLiteral(" Select rate From  customer_master where cust_no = ? "), {custNo}));
 }
 
 void TBillFrame::receiptContact()

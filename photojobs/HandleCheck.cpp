@@ -104,12 +104,9 @@ void THandleCheckForm::continuedFound(const Dataset &)
     // Only a bill taken up closes the number: one refused leaves it open for the next.
     OrderNoBox->setEnabled(false);
     // After the look-up the whole rest is proposed, whatever the balance
-    // holds: the rest a customer without a balance would pay.
-    BillMoneyInput rest;
-    rest.amount = headerMoney(QStringLiteral("out_s_amount"));
-    rest.deposit = headerMoney(QStringLiteral("out_s_paid"));
-    setHeader(QStringLiteral("out_s_addpaid"),
-              QVariant::fromValue(BillMoney::compute({.paidNow = PaidNow::RestAfterDeposit}, rest).defaultPaid));
+    // holds: what 追收款 asks for, the rest a customer without a balance
+    // would pay, and more where his limit needs it.
+    setHeader(QStringLiteral("out_s_addpaid"), QVariant::fromValue(recomputeMoney().wholeRest));
     sumLines();
     DBEdit16->setFocus();
 }
@@ -128,7 +125,22 @@ void THandleCheckForm::priceLines()
                             QVariant::fromValue(price.times(quantity).rounded(2)));
         ADOQuery2->post();
     }
-    sumLines();
+}
+
+QString THandleCheckForm::refusal()
+{
+    // Picked up at another counter since it was found: said before anything
+    // of its money is, and the bill, which no save can take any more, is
+    // given up. The save's own turn of the bill refuses one picked up after
+    // this look.
+    const QVariant live = db().scalar(QStringLiteral(" select count(*) from out_stock where out_s_no = ? "
+                                                     " and out_s_type = ? and %1 ")
+                                          .arg(OutStockSql::liveFilter()),
+                                      {ADOQuery1->asString(QStringLiteral("out_s_no")), Sorted});
+    if (live.toInt() == 1)
+        return {};
+    SetBillMode(QStringLiteral("保存"));
+    return QStringLiteral("该待取整理单已经取件！");
 }
 
 void THandleCheckForm::beforeWrite()

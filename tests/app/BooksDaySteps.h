@@ -11,6 +11,7 @@
 #include "core/BillMoney.h"
 #include "core/GoodsCheckSql.h"
 #include "core/OrderSql.h"
+#include "counter/CashForm.h"
 #include "counter/OutStockFront.h"
 #include "counter/OutStockFrontGet.h"
 #include "counter/POSFront.h"
@@ -224,6 +225,42 @@ protected:
             w.RzBitBtn12Click(w.RzBitBtn12);
         }
         EXPECT_EQ(w.Saved, 1) << step;
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 直接取件 of a walk-in bringing goods back: the refund proposed is paid
+    // out through the cash drawer (收款F9), as the dialog asks it.
+    QString walkInReturnThroughTheDrawer(const char *step, const QList<std::pair<QString, QString>> &lines,
+                                         const char *refund)
+    {
+        DataModule1->UseCashBox = true;
+        const auto drawer = TCashForm::startDrawer;
+        int opened = 0;
+        TCashForm::startDrawer = [&opened](const QString &) { ++opened; };
+        TOutStockFront_FM w;
+        show(w);
+        customer(w, QStringLiteral("999999999"));
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        EXPECT_EQ(w.DBEdit8->text(), QLatin1String(refund)) << step << ": the refund proposed";
+        // The dialog asks the refund, and the clerk hands it over.
+        const auto paidOut = [&](QDialog *d) {
+            auto *cash = static_cast<TCashForm *>(d);
+            cash->show();
+            EXPECT_EQ(cash->Edit2->text(), QLatin1String(refund)) << step << ": what the drawer asks";
+            cash->Edit1->setText(QLatin1String(refund));
+            cash->Button1->click();
+            return 0;
+        };
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("收款"), paidOut), printQuestion()};
+            key(Qt::Key_F9);
+        }
+        TCashForm::startDrawer = drawer;
+        DataModule1->UseCashBox = false;
+        EXPECT_EQ(w.Saved, 1) << step;
+        EXPECT_EQ(opened, 1) << step << ": the drawer opened";
         return recordFrame(step, w, mark).no;
     }
 

@@ -408,6 +408,12 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
              EXPECT_EQ(asMoney(stored("out_s_unpaid", no)), QStringLiteral("0.00"));
              EXPECT_EQ(find(no)->taken.toString(), asMoney(stored("out_s_amount", no)));
          }},
+        {"直接取件 walk-in return through the drawer", [&] {
+             const QString no = walkInReturnThroughTheDrawer("直接取件 walk-in return through the drawer",
+                                                            {{"F7", "-2"}}, "-5.00");
+             EXPECT_EQ(asMoney(stored("out_s_thispaid", no)), QStringLiteral("-5.00"));
+             EXPECT_EQ(asMoney(stored("out_s_unpaid", no)), QStringLiteral("0.00"));
+         }},
         {"前台销售 on account", [&] {
              pointOfSaleOnAccount("前台销售 on account", QStringLiteral("M002"), {{"F7", "2"}});
          }},

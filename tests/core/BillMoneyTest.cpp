@@ -38,6 +38,7 @@ BillMoneyInput member(BillMoneyInput in, const char *balance, const char *limit 
     in.walkIn = false;
     in.balance = m(balance);
     in.limit = m(limit);
+    in.verdict = true;
     return in;
 }
 // The bill's order's deposit, which its balance holds for it.
@@ -111,8 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The walk-in has no account to keep a surplus on: it is change.
         Case{"DirectWalkInPaysAtMostTheBill", directPickUp, bill({"70"}, "100"), "100.00", "0.00", "-30.00", "-30.00",
              "0.00", "普客收款不能超过本单应收金额 70.00！"},
-        Case{"PickUpWalkInTakesTheSurplusBack", prepaidPickUp, deposit(bill({"30"}, "0"), "50"), "0.00", "0.00",
-             "30.00", "0.00", "0.00", "普客收款不能超过本单应收金额 -20.00！"},
+        // A walk-in's return is paid out to him; nothing is taken on it.
+        Case{"DirectWalkInReturnIsPaidOut", directPickUp, bill({"-8"}), "-8.00", "0.00", "0.00", "0.00", "0.00"},
+        Case{"DirectWalkInReturnTakesNothing", directPickUp, bill({"-8"}, "5"), "5.00", "0.00", "-13.00", "-13.00",
+             "0.00", "普客收款不能超过本单应收金额 0.00！"},
+        Case{"PosWalkInReturnOnAccount", pointOfSale, bill({"-8"}, "0"), "0.00", "0.00", "-8.00", "-8.00", "0.00"},
+        Case{"PickUpWalkInIsHandedTheSurplusBack", prepaidPickUp, deposit(bill({"30"}), "50"), "-20.00", "0.00",
+             "50.00", "0.00", "0.00"},
+        Case{"PickUpWalkInPaysNothingOnASurplus", prepaidPickUp, deposit(bill({"30"}, "5"), "50"), "5.00", "0.00",
+             "25.00", "0.00", "0.00", "普客收款不能超过本单应收金额 0.00！"},
         Case{"SlipWalkInAsTyped", onAccountSlip, bill({"15"}, "20"), "20.00", "0.00", "-5.00", "-5.00", "0.00"},
         Case{"DirectPaymentTypedFinerIsCents", directPickUp, bill({"30"}, "1.2346"), "1.23", "0.00", "28.77",
              "28.77", "0.00"},
@@ -150,6 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
              member(otherOrders(deposit(bill({"40"}), "30"), "20"), "56"), "4.00", "0.00", "36.00", "6.00", "20.00"},
         Case{"PickUpInDebtElsewherePaysItsOwnRest", prepaidPickUp, member(deposit(bill({"100"}), "50"), "10", "100"),
              "50.00", "0.00", "50.00", "0.00", "-40.00"},
+        // Another bill spent of the deposit the balance held: what the limit
+        // does not cover is proposed on top of the rest, and passes.
+        Case{"PickUpDepositSpentElsewhereWithoutCredit", prepaidPickUp, member(deposit(bill({"62"}), "20"), "5"),
+             "57.00", "0.00", "5.00", "0.00", "0.00"},
+        Case{"PickUpDepositSpentElsewhereWithinTheLimit", prepaidPickUp,
+             member(deposit(bill({"62"}), "20"), "5", "10"), "47.00", "0.00", "15.00", "0.00", "-10.00"},
+        Case{"PickUpDepositSpentElsewhereWaivedStillPasses", prepaidPickUp,
+             member(waived(deposit(bill({"62"}), "20")), "5"), "57.00", "0.00", "5.00", "0.00", "0.00"},
         Case{"PickUpOverLimit", prepaidPickUp, member(deposit(bill({"100"}, "10"), "20"), "20", "50"), "10.00",
              "0.00", "90.00", "70.00", "-70.00", Refused},
         // An order: its deposit goes on the account, the rest is owed until it is settled.
@@ -162,6 +178,47 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OrderInDebtWithinTheLimit", order, member(bill({"10"}, "0"), "-500", "500"), "0.00", "0.00", "0.00",
              "0.00", "-500.00"}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// 追收款 asks for the whole rest after the deposit, and what the limit needs
+// beyond it where the balance no longer holds the deposit.
+TEST(BillMoney, CollectAsksForAtLeastWhatTheLimitNeeds)
+{
+    const struct { const char *balance, *limit, *asked; } cases[] = {
+        {"5", "0", "57.00"}, {"5", "10", "47.00"}, {"5", "100", "42.00"}, {"80", "0", "42.00"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        EXPECT_EQ(BillMoney::compute(prepaidPickUp, member(deposit(bill({"62"}, "0"), "20"), c.balance, c.limit))
+                      .wholeRest.toString(),
+                  QLatin1String(c.asked));
+    }
+    // The walk-in, and a limit not known: the whole rest.
+    EXPECT_EQ(BillMoney::compute(prepaidPickUp, deposit(bill({"62"}), "20")).wholeRest.toString(), QStringLiteral("42.00"));
+    BillMoneyInput unknown = member(deposit(bill({"62"}), "20"), "5");
+    unknown.limit.reset();
+    EXPECT_EQ(BillMoney::compute(prepaidPickUp, unknown).wholeRest.toString(), QStringLiteral("42.00"));
+}
+
+// A bill moves whole cents: a member is beyond his limit by a cent or more,
+// never by what a balance finer than a cent leaves over.
+TEST(BillMoney, TheLimitIsComparedToTheCent)
+{
+    const struct { const char *onAccount, *balance, *limit; bool beyond; } cases[] = {
+        {"10.01", "10.005", "0", false},   // proposed from the balance shown, 10.01
+        {"10.02", "10.005", "0", true},
+        {"0", "-0.005", "0", false},       // paid in full on a debt of half a cent
+        {"25", "0", "24.99", true},
+        {"25", "0", "24.995", false},
+        {"60", "10", "50", false},
+        {"60", "10", "49.99", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.onAccount) + " on " + c.balance + " within " + c.limit);
+        EXPECT_EQ(BillMoney::beyondLimit(m(c.onAccount), m(c.balance), m(c.limit)), c.beyond);
+    }
+    // The payment the balance shown proposes passes the verdict on the balance stored.
+    BillMoneyInput in = member(bill({"30"}, "19.99"), "10.005");
+    EXPECT_EQ(BillMoney::compute(directPickUp, in).refusal, QString());
+}
 
 TEST(BillMoney, HeaderOnlyBillsTakeTheirAmountAndPayment)
 {

@@ -209,6 +209,114 @@ TEST_P(BillMoneyWindowTest, TheCreditTestComesBeforeTheCashIsTaken)
     EXPECT_EQ(left(), QStringLiteral("0.00"));
 }
 
+// A walk-in's return is paid out: the refund is proposed, the drawer asks
+// for it, and the bill is stored as the window shows it. F12 leaves it on
+// account, as it leaves any walk-in's bill.
+TEST_P(BillMoneyWindowTest, AWalkInsReturnIsPaidOutAsShown)
+{
+    const struct
+    {
+        const char *name;
+        bool pointOfSale;
+        int key;
+        bool drawer;
+        const char *paid, *owed;
+    } cases[] = {
+        {"直接取件 F10", false, Qt::Key_F10, false, "-15.00", "0.00"},
+        {"直接取件 F9 with the drawer", false, Qt::Key_F9, true, "-15.00", "0.00"},
+        {"POS销售 F10", true, Qt::Key_F10, false, "-15.00", "0.00"},
+        {"POS销售 F9 with the drawer", true, Qt::Key_F9, true, "-15.00", "0.00"},
+        {"POS销售 F12", true, Qt::Key_F12, false, "0.00", "-15.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataModule1->UseCashBox = c.drawer;
+        drawers.clear();
+        TBillFrame *w = nullptr;
+        if (c.pointOfSale) {
+            pos = std::make_unique<TPOSFrontForm>();
+            show(*pos);
+            key(Qt::Key_F8);
+            w = pos.get();
+        } else {
+            w = &openPickUp();
+        }
+        line(*w, QStringLiteral("P5"), QStringLiteral("-1"));   // one print brought back
+        EXPECT_EQ(w->DBEdit9->text(), QStringLiteral("-15.00"));
+        EXPECT_EQ(w->DBEdit8->text(), QStringLiteral("-15.00"));   // the refund proposed
+        {
+            ScriptedDialogs boxes;
+            if (c.drawer)
+                boxes.expect(cash("-15.00", "-15"));
+            boxes.expect(saved());
+            key(c.key);
+        }
+        ASSERT_EQ(w->Saved, 1);
+        EXPECT_EQ(drawers.size(), c.drawer ? 1 : 0);
+        const QString no = header(*w, "out_s_no");
+        EXPECT_EQ(w->DBEdit8->text(), QLatin1String(c.paid));
+        EXPECT_EQ(w->DBEdit6->text(), QLatin1String(c.owed));
+        EXPECT_EQ(Money::fromVariant(stored("out_s_amount", no)).toString(), QStringLiteral("-15.00"));
+        EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QLatin1String(c.paid));
+        EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QLatin1String(c.owed));
+        db().exec(QStringLiteral("delete from out_stock_item"));
+        db().exec(QStringLiteral("delete from out_stock_booking"));
+        db().exec(QStringLiteral("delete from out_stock"));
+    }
+}
+
+// On a bill to pay, a walk-in's payment above it is refused, and what was
+// refused is selected: the clerk types over it. The window gets its focus
+// back only once the message is gone, as on a desktop: the payment is
+// selected though no focus change selects it.
+TEST_P(BillMoneyWindowTest, AWalkInsPaymentAboveTheBillIsRefusedAndSelected)
+{
+    TOutStockFront_FM &w = openPickUp();
+    line(w, QStringLiteral("P5"), QStringLiteral("1"));
+    typePaid(w, QStringLiteral("20"));
+    QWidget message;
+    show(message);
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "普客收款不能超过本单应收金额 15.00！")};
+        QTest::keyClick(w.DBEdit8, Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 0);
+    ASSERT_EQ(w.focusWidget(), w.DBEdit8);
+    EXPECT_EQ(w.DBEdit8->selectedText(), w.DBEdit8->text());
+    message.hide();
+    show(w);
+    ASSERT_EQ(QApplication::focusWidget(), w.DBEdit8);
+    EXPECT_EQ(w.DBEdit8->selectedText(), w.DBEdit8->text());
+    QTest::keyClicks(w.DBEdit8, QStringLiteral("15"));
+    EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("15"));
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(bills(), 1);
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", header(w, "out_s_no"))).toString(), QStringLiteral("15.00"));
+}
+
+// A balance stored finer than a cent (old data) shows to the cent; the
+// payment proposed from it is saved, where every F10 once refused it.
+TEST_P(BillMoneyWindowTest, ABalanceFinerThanACentRefusesNoPaymentProposed)
+{
+    setBalance("10.005");
+    TOutStockFront_FM &w = openPickUp();
+    customer(w, QStringLiteral("M001"));
+    EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("10.01"));
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));   // 30.00
+    EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("19.99"));
+    {
+        ScriptedDialogs boxes{saved()};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header(w, "out_s_no");
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QStringLiteral("19.99"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QStringLiteral("10.01"));
+}
+
 TEST_P(BillMoneyWindowTest, ACardFollowsItsCustomer)
 {
     db().exec(QStringLiteral("insert into ScoreCard(CardStartNo, CardEndNo, CardType, StartTime, EndTime) "

@@ -1,10 +1,12 @@
 #include <QCheckBox>
+#include <QScopeGuard>
 
 #include "core/BillBooking.h"
 #include "core/OutStockSql.h"
 #include "counter/CashForm.h"
 #include "photojobs/GetHandle.h"
 #include "photojobs/HandleCheck.h"
+#include "photojobs/OutStockFrontCheck.h"
 #include "tests/photojobs/PrepaidFixture.h"
 
 namespace {
@@ -138,7 +140,7 @@ TEST_P(HandleCheckTest, TheExtraPaymentFollowsTheBalanceAndTheWaiverWritesOffThe
     const struct { const char *balance, *deposit, *otherOrder, *addPaid; } cases[] = {
         {"0", "50", nullptr, "-34.00"},   // the bill smaller than the deposit: handed back
         {"100", "10", nullptr, "0.00"},   // the balance holds the rest
-        {"3", "10", nullptr, "6.00"},     // the deposit spent elsewhere since: its own rest
+        {"3", "10", nullptr, "13.00"},    // the deposit spent elsewhere since: what no limit covers too
         {"30", "10", "20", "6.00"},       // the other order's deposit is not spent here
         {"34", "10", "20", "2.00"},
     };
@@ -321,6 +323,126 @@ TEST_P(HandleCheckTest, PayTakesTheRestThroughTheCashDialog)
     EXPECT_EQ(storedMoney("out_s_unpaid", header("out_s_no")), QStringLiteral("10.00"));
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));
+}
+
+// Both prepaid pick-ups, where the member's balance no longer holds the
+// deposit of the order (a film pick-up paid from it since) and his limit is
+// 0: the payment proposed, and the one 追收款 asks with the drawer, is one
+// the save takes, and the bill is stored as shown.
+TEST_P(HandleCheckTest, APickUpOfADepositSpentElsewhereProposesWhatItsSaveTakes)
+{
+    const auto previousDrawer = TCashForm::startDrawer;
+    TCashForm::startDrawer = [](const QString &) {};
+    const auto restore = qScopeGuard([&] { TCashForm::startDrawer = previousDrawer; });
+    int n = 0;
+    for (const bool sorted : {false, true})
+        for (const bool drawer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (sorted ? "整理取件" : "预收取件") << (drawer ? " F9 with the drawer" : " F10"));
+            DataModule1->UseCashBox = drawer;
+            setBalance("5");   // 20.00 left with the order, 15.00 of it spent since
+            const QString end = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
+            std::unique_ptr<TOutStockFrontCheck_FM> prepaid;
+            TBillFrame *w = nullptr;
+            if (sorted) {
+                // 24 + 32 + 6 = 62.00
+                addSorted(end, QStringLiteral("M001"), "20",
+                          {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 4}, {QStringLiteral("P"), 4}});
+                w = &open();
+                find(end);
+            } else {
+                addOrder(end, QStringLiteral("M001"), "20", {});
+                prepaid = std::make_unique<TOutStockFrontCheck_FM>();
+                w = prepaid.get();
+                show(*w);
+                QTest::keyClicks(prepaid->OrderNoBox, end);
+                key(Qt::Key_Return);
+                // The print line: 1 at 62.00.
+                w->DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
+                QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+                BillFrameTest::cell(*w, TBillFrame::ColNum, QStringLiteral("1"));
+                QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+                BillFrameTest::cell(*w, TBillFrame::ColPrice, QStringLiteral("62"));
+                QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+            }
+            ASSERT_EQ(BillFrameTest::money(*w, "out_s_amount"), QStringLiteral("62.00"));
+            // The rest after the deposit is 42.00; the 15.00 spent of it is paid again.
+            EXPECT_EQ(BillFrameTest::money(*w, "out_s_addpaid"), QStringLiteral("57.00"));
+            {
+                ScriptedDialogs boxes;
+                if (drawer)
+                    boxes.expect(cashDialog("57.00", "57"));
+                boxes.expect(printQuestion());
+                key(drawer ? Qt::Key_F9 : Qt::Key_F10);
+            }
+            ASSERT_EQ(w->Saved, 1);
+            const QString no = BillFrameTest::header(*w, "out_s_no");
+            EXPECT_EQ(storedMoney("out_s_thispaid", no), QStringLiteral("57.00"));
+            EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("5.00"));
+            EXPECT_EQ(w->DBEdit6->text(), QStringLiteral("0.00"));
+            EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+            if (sorted)
+                w->close();
+        }
+}
+
+// A sorted bill picked up at another counter is said so first, though its
+// payment would also be refused for the limit.
+TEST_P(HandleCheckTest, ABillPickedUpElsewhereIsSaidSoBeforeItsMoney)
+{
+    setBalance("0");
+    const QString no = addSorted(QStringLiteral("001"), QStringLiteral("M001"), "0", {{QStringLiteral("B"), 5}});
+    THandleCheckForm &w = open();
+    find(QStringLiteral("001"));
+    addPaid(QStringLiteral("10"));   // 30.00 left on an account without credit
+    db().exec(QStringLiteral("update out_stock set out_s_type = '取件' where out_s_no = ?"), {no});
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该待取整理单已经取件！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(w.Saved, 0);
+    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(BillBooking::bookedProfile(db(), no), QStringLiteral("Nothing"));
+}
+
+// A balance stored finer than a cent (old data) shows to the cent; the
+// payment proposed from it is saved, not refused for the part of a cent.
+TEST_P(HandleCheckTest, ABalanceFinerThanACentRefusesNoPaymentProposed)
+{
+    setBalance("10.005");
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "整理取件" : "预收取件");
+        const QString end = sorted ? QStringLiteral("002") : QStringLiteral("001");
+        std::unique_ptr<TOutStockFrontCheck_FM> prepaid;
+        TBillFrame *w = nullptr;
+        if (sorted) {
+            addSorted(end, QStringLiteral("M001"), "0", {{QStringLiteral("B"), 5}});
+            w = &open();
+            find(end);
+            addLineOf(QStringLiteral("B"), QStringLiteral("1"));   // 48.00
+        } else {
+            addOrder(end, QStringLiteral("M001"), "0", {{QStringLiteral("B"), 6}});
+            prepaid = std::make_unique<TOutStockFrontCheck_FM>();
+            w = prepaid.get();
+            show(*w);
+            QTest::keyClicks(prepaid->OrderNoBox, end);
+            key(Qt::Key_Return);
+            BillFrameTest::line(*w, QStringLiteral("P"), QStringLiteral("0"));   // the print line ends: 48.00
+        }
+        ASSERT_EQ(BillFrameTest::money(*w, "out_s_amount"), QStringLiteral("48.00"));
+        EXPECT_EQ(w->RzEdit2->text(), QStringLiteral("10.01"));
+        EXPECT_EQ(BillFrameTest::money(*w, "out_s_addpaid"), QStringLiteral("37.99"));
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        ASSERT_EQ(w->Saved, 1);
+        const QString no = BillFrameTest::header(*w, "out_s_no");
+        EXPECT_EQ(storedMoney("out_s_thispaid", no), QStringLiteral("37.99"));
+        EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("10.01"));
+        if (sorted)
+            w->close();
+        setBalance("10.005");
+    }
 }
 
 TEST_P(HandleCheckTest, AClassPriceTimesAQuantityBeyondWhatABillHoldsIsRefusedNotWrappedRound)

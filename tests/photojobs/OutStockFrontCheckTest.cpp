@@ -176,7 +176,8 @@ TEST_P(OutStockFrontCheckTest, TheDefaultAddedPaymentSetsTheRestAgainstTheBalanc
         // beyond them pays, once.
         {"M001", "120", "50", nullptr, "100", "0.00"},
         {"M001", "80", "50", nullptr, "100", "20.00"},
-        {"M001", "10", "50", nullptr, "100", "50.00"},    // he spent the deposit since: its own rest
+        // He spent 40.00 of the deposit since, and has no credit: those too.
+        {"M001", "10", "50", nullptr, "100", "90.00"},
         {"M001", "50", "30", "20", "40", "10.00"},        // another order's deposit is not spent here
     };
     int n = 0;
