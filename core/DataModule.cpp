@@ -335,22 +335,21 @@ void TDataModule1::LoadSettings()
             continue;
         const QString name = QString::fromLatin1(k.key);
         OpenQuery(QStringLiteral(" Select * From SysSet Where SysNo = ? "), ADOQFree, {name});
-        QString value =
+        const QString stored =
             ADOQFree->isEmpty() ? QString::fromLatin1(k.startDefault) : ADOQFree->asString(QStringLiteral("Value"));
         // The settings window names the value and stores it readable again.
-        if (!readsAtStart(k, value)) {
-            qWarning("setting %s: '%s' is unreadable, %s used", k.key, qPrintable(value), k.startDefault);
-            value = QString::fromLatin1(k.startDefault);
-        }
+        const QString value = usedAtStart(k, stored);
+        if (value != stored)
+            qWarning("setting %s: '%s' is unreadable, %s used", k.key, qPrintable(stored), k.startDefault);
         std::visit(
             [&](auto field) {
                 using F = decltype(field);
                 if constexpr (std::is_same_v<F, bool TDataModule1::*>)
-                    this->*field = value.toInt() != 0;
+                    this->*field = settingFlag(value);
                 else if constexpr (std::is_same_v<F, int TDataModule1::*>)
-                    this->*field = value.toInt();
+                    this->*field = settingInteger(value);
                 else if constexpr (std::is_same_v<F, Money TDataModule1::*>)
-                    Money::tryParse(value, &(this->*field));
+                    this->*field = settingMoney(value);
                 else if constexpr (std::is_same_v<F, QString TDataModule1::*>)
                     this->*field = value;
             },
