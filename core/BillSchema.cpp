@@ -205,7 +205,8 @@ void registerBillSchema()
                       {QStringLiteral("out_s_type"), QStringLiteral("out_s_memo")},
                       // The orders not collected yet, live or void: the void
                       // ones of the years are passed over inside the index.
-                      {QStringLiteral("Sended"), QStringLiteral("Delete")}}});
+                      {QStringLiteral("Sended"), QStringLiteral("Delete")}},
+                     QStringLiteral("业务单据")});
     // Lines keep the goods code they were sold under: a changed goods code
     // does not rewrite history.
     schema.addTable({QStringLiteral("out_stock_item"),
@@ -214,7 +215,8 @@ void registerBillSchema()
                       moneyCol("out_s_price", 3), moneyCol("out_s_amount", 2), intCol("Score"),
                       since(VS3, textCol("Unit", 50))},
                      {QStringLiteral("out_s_no"), QStringLiteral("out_s_item_no")},
-                     {{QStringLiteral("out_s_good_no")}}});
+                     {{QStringLiteral("out_s_good_no")}},
+                     QStringLiteral("业务单据明细")});
     // What each bill's save booked on the stock counters and the customer's
     // totals, one row per change, so that a void takes back exactly that and
     // nothing the save did not book. Entry 0 names the profile the save applied.
@@ -230,7 +232,8 @@ void registerBillSchema()
                      {QStringLiteral("out_s_no"), QStringLiteral("BookNo")},
                      // A counter row made again starts from what the record
                      // booked on it: its entries are found by goods and site.
-                     {{QStringLiteral("Good_no"), QStringLiteral("Position")}}});
+                     {{QStringLiteral("Good_no"), QStringLiteral("Position")}},
+                     QStringLiteral("单据记帐记录")});
     retireCustomerSums(schema);
     addCustomerMonthSums(schema);
     addOpenOrders(schema);

@@ -68,7 +68,8 @@ void registerCoreSchema()
                       floatCol("good_stock"), textCol("good_type", 50)},
                      {QStringLiteral("good_no")},
                      // the goods look-up reads its list a page at a time in this order
-                     {{QStringLiteral("good_type"), QStringLiteral("good_no")}}});
+                     {{QStringLiteral("good_type"), QStringLiteral("good_no")}},
+                     QStringLiteral("商品资料")});
     // The operators are employees: login, rights and every document's operator
     // code rest on this table. "code" holds a salted hash, hence its width.
     schema.addTable({QStringLiteral("employee_master"),
@@ -102,7 +103,8 @@ void registerCoreSchema()
                      {{QStringLiteral("card_no")},
                       {QStringLiteral("cust_name"), QStringLiteral("cust_no")},
                       {QStringLiteral("cust_club_name")},
-                      {QStringLiteral("cust_no"), QStringLiteral("cust_name")}}});
+                      {QStringLiteral("cust_no"), QStringLiteral("cust_name")}},
+                     QStringLiteral("客户资料")});
     schema.addTable({QStringLiteral("Club_master"),
                      {textCol("club_name", 10), withDefault(boolCol("PrintPrice"), true)},
                      {QStringLiteral("club_name")}});

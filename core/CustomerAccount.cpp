@@ -15,7 +15,8 @@ void registerSchema()
                       textCol("OperatorNo", 50), textCol("CheckType", 50), textCol("UseTo", 50), dateCol("CheckTime"),
                       textCol("Memo", 100), withDefault(textCol("State", 50), QStringLiteral("Online"))},
                      {},
-                     {{QStringLiteral("GetAccountNo")}, {QStringLiteral("CustomerNo"), QStringLiteral("CheckTime")}}});
+                     {{QStringLiteral("GetAccountNo")}, {QStringLiteral("CustomerNo"), QStringLiteral("CheckTime")}},
+                     QStringLiteral("客户结帐记录")});
 }
 
 QString dataQuery()

@@ -14,6 +14,12 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/base/PrivateFile.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -94,24 +100,26 @@ void TDataModule1::DataModuleCreate()
     TableNames.clear();
 
     const QString bootFile = m_folder.path(QStringLiteral("ini/boot.ini"));
-    const IniFile boot(bootFile);
-    // Only a missing file means the defaults: a file that cannot be read as
-    // settings would start a server shop's counter on a new local database
+    const IniFile boot = readBootFile(bootFile);
+    // No file at all is a new installation, on the embedded file; a file that
+    // is there names the engine. Without a word, or with one that names no
+    // engine the program knows (a typo, another product's name, the word in
+    // quotes), a server shop's counter would start on a new local database
     // of its own, its bills kept apart from the shop's.
-    const bool bootThere = QFileInfo::exists(bootFile);
-    if (bootThere && !boot.readable())
-        throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 无法读取，其内容不是设置。请检查或恢复该文件（可从其他收银电脑"
-                                     "复制一份），然后重新启动。")
-                          .arg(QDir::toNativeSeparators(bootFile)));
-    DBType = boot.readString(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QString()).trimmed().toUpper();
-    // An emptied or half-written file says as little as an unreadable one:
-    // a server shop's counter must not start on a new local database.
-    if (bootThere && DBType.isEmpty())
+    DBType = boot.readString(QStringLiteral("LoginInfo"), QStringLiteral("DBType"),
+                             boot.loaded() ? QString() : QStringLiteral("ACCESS"));
+    const QString word = DBType.trimmed().toUpper();
+    if (word.isEmpty())
         throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 没有写明使用哪种数据库（[LoginInfo] 中的 DBType，"
-                                     "ACCESS 或 SQLSERVER）。请检查或恢复该文件（可从其他收银电脑复制一份），然后重新启动。")
+                                     "ACCESS、SQLSERVER 或 ORACLE）。请检查或恢复该文件（可从其他收银电脑复制一份），"
+                                     "然后重新启动。")
                           .arg(QDir::toNativeSeparators(bootFile)));
-    if (DBType.isEmpty())
-        DBType = QStringLiteral("ACCESS");
+    if (!knownDBTypes().contains(word))
+        throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 中的 DBType=%2 不是本程序认识的数据库类型"
+                                     "（[LoginInfo] 中的 DBType 应为 ACCESS、SQLSERVER 或 ORACLE）。请改正或恢复该文件"
+                                     "（可从其他收银电脑复制一份），然后重新启动。")
+                          .arg(QDir::toNativeSeparators(bootFile), DBType));
+    DBType = word;
     const ConnectionParams params = connectionParams(boot);
     // The server is reached at once; the embedded file opens with the first query.
     if (params.engine == Engine::Postgres) {
@@ -128,6 +136,55 @@ void TDataModule1::DataModuleCreate()
     LoginNo = m_install.ServiceCode;
     UseHead = true;
     m_started = true;
+}
+
+const QStringList &TDataModule1::knownDBTypes()
+{
+    static const QStringList words{QStringLiteral("ACCESS"), QStringLiteral("SQLSERVER"), QStringLiteral("ORACLE")};
+    return words;
+}
+
+IniFile TDataModule1::readBootFile(const QString &bootFile)
+{
+    const QString shown = QDir::toNativeSeparators(bootFile);
+    const QByteArray name = QFile::encodeName(bootFile);
+    // Only a file that is not there means the defaults (a new installation).
+    // One the program may not see or read, or something else of that name,
+    // says nothing of the engine, and a guess would start a server shop's
+    // counter on a new local database.
+    const auto refused = [&shown](int error) {
+        if (error == EACCES || error == EPERM)
+            return DbError(QStringLiteral("程序没有启动：本程序没有读取启动设置文件 %1 的权限。请让电脑的管理员允许本程序"
+                                          "所用的帐户读取该文件及其所在的文件夹，然后重新启动。")
+                               .arg(shown));
+        return DbError(QStringLiteral("程序没有启动：启动设置文件 %1 无法读取（%2）。请检查或恢复该文件（可从其他收银电脑"
+                                      "复制一份），然后重新启动。")
+                           .arg(shown, QString::fromLocal8Bit(std::strerror(error))));
+    };
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return IniFile();
+        throw refused(errno);
+    }
+    if (!S_ISREG(status.st_mode))
+        throw DbError((S_ISDIR(status.st_mode)
+                           ? QStringLiteral("程序没有启动：启动设置文件 %1 是一个文件夹，不是文件。")
+                           : QStringLiteral("程序没有启动：启动设置文件 %1 不是普通文件。"))
+                              .arg(shown)
+                      + QStringLiteral("请把它移走，放回启动设置文件（可从其他收银电脑复制一份），然后重新启动。"));
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw refused(errno);
+    ::close(fd);
+    IniFile boot(bootFile);
+    if (!boot.loaded())
+        throw refused(EIO);
+    if (!boot.readable())
+        throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 无法读取，其内容不是设置。请检查或恢复该文件（可从其他收银电脑"
+                                     "复制一份），然后重新启动。")
+                          .arg(shown));
+    return boot;
 }
 
 void TDataModule1::LoadDatabase()
@@ -221,7 +278,7 @@ ConnectionParams TDataModule1::connectionParams(const IniFile &boot) const
         params.user = m_install.ServerUser;
         params.password = m_install.ServerPassword;
     } else {
-        // "ACCESS", "ORACLE" and any other word: the embedded database file.
+        // "ACCESS" and "ORACLE": the embedded database file.
         params.engine = Engine::Sqlite;
         params.file = m_folder.path(QStringLiteral("QUOM.mdb"));
     }
@@ -278,22 +335,21 @@ void TDataModule1::LoadSettings()
             continue;
         const QString name = QString::fromLatin1(k.key);
         OpenQuery(QStringLiteral(" Select * From SysSet Where SysNo = ? "), ADOQFree, {name});
-        QString value =
+        const QString stored =
             ADOQFree->isEmpty() ? QString::fromLatin1(k.startDefault) : ADOQFree->asString(QStringLiteral("Value"));
         // The settings window names the value and stores it readable again.
-        if (!readsAtStart(k, value)) {
-            qWarning("setting %s: '%s' is unreadable, %s used", k.key, qPrintable(value), k.startDefault);
-            value = QString::fromLatin1(k.startDefault);
-        }
+        const QString value = usedAtStart(k, stored);
+        if (value != stored)
+            qWarning("setting %s: '%s' is unreadable, %s used", k.key, qPrintable(stored), k.startDefault);
         std::visit(
             [&](auto field) {
                 using F = decltype(field);
                 if constexpr (std::is_same_v<F, bool TDataModule1::*>)
-                    this->*field = value.toInt() != 0;
+                    this->*field = settingFlag(value);
                 else if constexpr (std::is_same_v<F, int TDataModule1::*>)
-                    this->*field = value.toInt();
+                    this->*field = settingInteger(value);
                 else if constexpr (std::is_same_v<F, Money TDataModule1::*>)
-                    Money::tryParse(value, &(this->*field));
+                    this->*field = settingMoney(value);
                 else if constexpr (std::is_same_v<F, QString TDataModule1::*>)
                     this->*field = value;
             },

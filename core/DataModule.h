@@ -185,6 +185,9 @@ public:
     const QString &startupError() const { return m_startupError; }
 
     static QString defaultCopyright();
+    // The words of DBType in "ini/boot.ini" the program starts on; any other
+    // stops the start.
+    static const QStringList &knownDBTypes();
 
     // A workstation's letter and site, from its Register row; its first start
     // adds the row with "D" and "门市1".
@@ -197,6 +200,9 @@ public:
 
 private:
     void DataModuleCreate();
+    // "ini/boot.ini" read; empty when there is no such file. Throws DbError,
+    // naming the file, when it is there but cannot be read as settings.
+    static IniFile readBootFile(const QString &bootFile);
     ConnectionParams connectionParams(const IniFile &boot) const;
     void openConnection(const ConnectionParams &params);
     // The numbering table, the settings and this workstation's row, read at

@@ -124,7 +124,8 @@ void registerMenuSchema()
                      {textCol("ObjNo", 50), textCol("ObjParentNo", 50), textCol("ObjCaption", 50),
                       textCol("ObjShortCut", 50), intCol("ObjOrder"), textCol("ObjType", 50)},
                      {QStringLiteral("ObjNo")},
-                     {{QStringLiteral("ObjParentNo")}}});
+                     {{QStringLiteral("ObjParentNo")}},
+                     QStringLiteral("菜单")});
     schema.addTable({QStringLiteral("UserObject"),
                      {follows(QStringLiteral("employee_master"), textCol("LoginNo", 10)), textCol("ObjNo", 50)},
                      {QStringLiteral("LoginNo"), QStringLiteral("ObjNo")}});

@@ -9,7 +9,7 @@ using D = TDataModule1;
 using S = SystemSettings;
 
 const SettingKey keys[] = {
-    {"DefaultJE", K::Money, "20", &D::DefaultJE, "20", &S::DefaultJE, "冲卷每个预收金额"},
+    {"DefaultJE", K::Money, "20.00", &D::DefaultJE, "20.00", &S::DefaultJE, "冲卷每个预收金额"},
     {"DefaultJJ", K::Text, "135", &D::DefaultJJ, "135", &S::DefaultJJ, "冲卷默认编号"},
     {"DefaultCXGG", K::Text, "0135", &D::DefaultCXGG, "0135", &S::DefaultCXGG, "冲洗规格默认编号"},
     {"JF", K::Integer, "100", &D::JF, "100", &S::JF, "1积分消费额"},
@@ -46,10 +46,45 @@ bool readsAtStart(const SettingKey &key, const QString &text)
     }
     case SettingKey::Kind::Money: {
         Money m;
-        return Money::tryParse(text, &m);
+        return Money::tryParse(text, &m) && m.inRange();
     }
     case SettingKey::Kind::Text:
         return true;
     }
     return true;
+}
+
+QString usedAtStart(const SettingKey &key, const QString &stored)
+{
+    return readsAtStart(key, stored) ? stored : QString::fromLatin1(key.startDefault);
+}
+
+bool settingFlag(const QString &text)
+{
+    return settingInteger(text) != 0;
+}
+
+int settingInteger(const QString &text)
+{
+    return text.toInt();
+}
+
+Money settingMoney(const QString &text)
+{
+    Money m;
+    Money::tryParse(text, &m);
+    return m;
+}
+
+QString settingText(int value)
+{
+    return QString::number(value);
+}
+
+QString settingText(Money value)
+{
+    QString text = value.toString(4);
+    while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) > 3)
+        text.chop(1);
+    return text;
 }

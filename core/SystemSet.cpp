@@ -10,11 +10,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "DataClearing.h"
 #include "DataModule.h"
@@ -30,17 +32,48 @@ TSystemSetForm *SystemSetForm = nullptr;
 
 namespace {
 
-// A whole number shown with thousands separators, as the shop's staff read money.
+// A whole number shown with thousands separators, as the shop's staff read
+// money. It takes whatever number the start-up reads, so a stored value is
+// shown, and saved again, as the program runs on it.
 QSpinBox *numericEdit(QWidget *parent, int value)
 {
     auto *e = new QSpinBox(parent);
-    e->setRange(0, 99999999);
+    e->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     e->setGroupSeparatorShown(true);
     e->setValue(value);
     e->setAlignment(Qt::AlignRight);
     e->setMinimumWidth(110);
     return e;
 }
+
+// An amount with its cents ("20.50"), and the third and fourth decimal
+// money keeps where a value has them.
+class MoneyEdit : public QDoubleSpinBox
+{
+public:
+    explicit MoneyEdit(QWidget *parent) : QDoubleSpinBox(parent)
+    {
+        setDecimals(4);
+        const double most = double(Money::Limit / Money::Scale);
+        setRange(-most, most);
+        setGroupSeparatorShown(true);
+        setAlignment(Qt::AlignRight);
+        setMinimumWidth(110);
+    }
+    Money money() const { return Money::fromDouble(value()); }
+    void setMoney(Money m) { setValue(m.toDouble()); }
+
+protected:
+    QString textFromValue(double value) const override
+    {
+        QString text = QDoubleSpinBox::textFromValue(value);
+        const QString point = locale().decimalPoint();
+        const qsizetype at = text.lastIndexOf(point);
+        while (at >= 0 && text.size() - at - point.size() > 2 && text.endsWith(locale().zeroDigit()))
+            text.chop(locale().zeroDigit().size());
+        return text;
+    }
+};
 
 QStringList yesNo()
 {
@@ -280,7 +313,9 @@ void TSystemSetForm::buildTabSheet6(QWidget *page)
     auto *box = new QGroupBox(QStringLiteral("预收默认值"), page);
     auto *form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    RzNumericEdit6 = numericEdit(box, 20);
+    auto *money = new MoneyEdit(box);
+    money->setMoney(Money::fromUnits(20 * Money::Scale));
+    RzNumericEdit6 = money;
     Edit3 = new QLineEdit(QStringLiteral("135"), box);
     Edit3->setMaxLength(10);
     Edit4 = new QLineEdit(QStringLiteral("0135"), box);
@@ -381,7 +416,7 @@ void TSystemSetForm::showSettings()
     RzNumericEdit2->setValue(s.RemindFrequency);
     RadioGroup5->setItemIndex(indexOf(s.Remind));
     RadioGroup7->setItemIndex(indexOf(s.Refresh));
-    RzNumericEdit6->setValue(s.DefaultJE);
+    static_cast<MoneyEdit *>(RzNumericEdit6)->setMoney(s.DefaultJE);
     Edit3->setText(s.DefaultJJ);
     Edit4->setText(s.DefaultCXGG);
     if (!s.unreadable.isEmpty())
@@ -421,7 +456,7 @@ void TSystemSetForm::SpeedButton1Click()
     s.RemindFrequency = RzNumericEdit2->value();
     s.Remind = isFirst(RadioGroup5);
     s.Refresh = isFirst(RadioGroup7);
-    s.DefaultJE = RzNumericEdit6->value();
+    s.DefaultJE = static_cast<MoneyEdit *>(RzNumericEdit6)->money();
     s.DefaultJJ = Edit3->text();
     s.DefaultCXGG = Edit4->text();
     try {

@@ -13,6 +13,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QLineEdit;
 class QPushButton;
+class QDoubleSpinBox;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
@@ -68,7 +69,7 @@ public:
     QTableView *DBGrid2;
     Dataset *ADOQRequire;
     // TabSheet6 "默认设置"
-    QSpinBox *RzNumericEdit6;           // 冲卷每个预收金额
+    QDoubleSpinBox *RzNumericEdit6;     // 冲卷每个预收金额, money with its cents
     QLineEdit *Edit3;                   // 冲卷默认编号
     QLineEdit *Edit4;                   // 冲洗规格默认编号
     // TabSheet7 "数据清理"

@@ -4,29 +4,11 @@
 
 #include "platform/base/ProgramFolder.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Money.h"
 #include "platform/db/SqlConditions.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <optional>
-
-namespace {
-
-// A stored number as the window shows it; rows written by older versions may
-// carry thousands separators.
-std::optional<int> storedInteger(const QVariant &value)
-{
-    QString text = value.toString().trimmed();
-    text.remove(QLatin1Char(','));
-    Money m;
-    if (!value.isValid() || !Money::tryParse(text, &m))
-        return std::nullopt;
-    return int(m.rounded(0).units() / Money::Scale);
-}
-
-}
 
 SystemSettings SystemSettings::read(Connection &db, const QString &computerNo)
 {
@@ -44,30 +26,30 @@ SystemSettings SystemSettings::read(Connection &db, const QString &computerNo)
     for (const SettingKey &k : settingKeys()) {
         if (std::holds_alternative<std::monostate>(k.window))
             continue;
-        QVariant stored =
+        const QVariant found =
             db.scalar(QStringLiteral(" Select [Value] From SysSet Where SysNo = ? "), {QString::fromLatin1(k.key)});
-        const QString missing = QString::fromLatin1(k.windowDefault);
-        if (stored.isValid() && !std::holds_alternative<std::monostate>(k.start)
-            && !readsAtStart(k, stored.toString())) {
-            s.unreadable << QStringLiteral("%1（%2）：“%3”，按 %4 使用")
-                                .arg(QString::fromUtf8(k.caption), QString::fromLatin1(k.key), stored.toString(),
-                                     QString::fromLatin1(k.startDefault));
-            // A text the window cannot read either is shown as the start-up
-            // used it, so that the window's save stores what the shop runs on;
-            // so is any switch's ("0.0", "0,4"), which no reading of the
-            // window's may turn the other way than the start-up's.
-            if (!storedInteger(stored) || k.kind == SettingKey::Kind::Flag)
-                stored = QString::fromLatin1(k.startDefault);
+        // A missing row shows the window's own default; a stored value shows
+        // as the start-up used it, so that saving the window unchanged
+        // stores what the program runs on.
+        QString value = QString::fromLatin1(k.windowDefault);
+        if (found.isValid()) {
+            const QString stored = found.toString();
+            value = std::holds_alternative<std::monostate>(k.start) ? stored : usedAtStart(k, stored);
+            if (value != stored)
+                s.unreadable << QStringLiteral("%1（%2）：“%3”，按 %4 使用")
+                                    .arg(QString::fromUtf8(k.caption), QString::fromLatin1(k.key), stored, value);
         }
         std::visit(
             [&](auto field) {
                 using F = decltype(field);
                 if constexpr (std::is_same_v<F, bool SystemSettings::*>)
-                    s.*field = stored.isValid() ? storedInteger(stored).value_or(0) != 0 : missing.toInt() != 0;
+                    s.*field = settingFlag(value);
                 else if constexpr (std::is_same_v<F, int SystemSettings::*>)
-                    s.*field = storedInteger(stored).value_or(missing.toInt());
+                    s.*field = settingInteger(value);
+                else if constexpr (std::is_same_v<F, Money SystemSettings::*>)
+                    s.*field = settingMoney(value);
                 else if constexpr (std::is_same_v<F, QString SystemSettings::*>)
-                    s.*field = stored.isValid() ? stored.toString() : missing;
+                    s.*field = value;
             },
             k.window);
     }
@@ -86,8 +68,8 @@ void SystemSettings::save(Connection &db, const QString &computerNo, const Syste
                 using F = decltype(field);
                 if constexpr (std::is_same_v<F, bool SystemSettings::*>)
                     return (s.*field) ? QStringLiteral("1") : QStringLiteral("0");
-                else if constexpr (std::is_same_v<F, int SystemSettings::*>)
-                    return QString::number(s.*field);
+                else if constexpr (std::is_same_v<F, int SystemSettings::*> || std::is_same_v<F, Money SystemSettings::*>)
+                    return settingText(s.*field);
                 else if constexpr (std::is_same_v<F, QString SystemSettings::*>)
                     return (s.*field).trimmed();
                 else

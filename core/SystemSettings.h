@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/Money.h"
+
 class Connection;
 class ProgramFolder;
 
@@ -13,7 +15,8 @@ struct SystemSettings
 {
     QString Head;
     QString Position;
-    // The SysSet keys; read() fills each, a missing row with the window's default.
+    // The SysSet keys; read() fills each as the start-up uses it, a missing
+    // row with the window's default.
     bool UseCashBox = false;
     bool ConfirmCode = false;
     bool NOOrder = false;       // true, 先: the number is drawn at New
@@ -28,7 +31,7 @@ struct SystemSettings
     int RemindFrequency = 0;
     bool Remind = false;
     bool Refresh = false;
-    int DefaultJE = 0;
+    Money DefaultJE;
     QString DefaultJJ;
     QString DefaultCXGG;
     // The stored values the start-up could not read and replaced by their

@@ -18,5 +18,6 @@ void registerCounterSchema()
     schema.addTable({QStringLiteral("temp_out_stock_item"),
                      {textCol("out_s_no", 40), follows(QStringLiteral("employee_master"), textCol("capture_empl_no", 10))},
                      {},
-                     {{QStringLiteral("out_s_no")}}});
+                     {{QStringLiteral("out_s_no")}},
+                     QStringLiteral("正在修改的赠送单")});
 }

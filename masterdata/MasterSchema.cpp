@@ -138,15 +138,19 @@ void registerMasterdataSchema()
                       follows(QStringLiteral("AccountItem"), textCol("AccountItemParentNo", 50)),
                       textCol("Name", 100), textCol("Memo", 200)},
                      {QStringLiteral("AccountItemNo")},
-                     {{QStringLiteral("AccountItemParentNo")}}});
+                     {{QStringLiteral("AccountItemParentNo")}},
+                     QStringLiteral("收支项目")});
     // Receipt lines, issue lines and cost records by account item. The program
     // writes none of them; the account-item window reads them to keep an item
     // that business was booked on.
-    for (const char *table : {"InstockItem", "OutStockItem", "CostItem"})
-        schema.addTable({QLatin1String(table),
+    const struct { const char *table, *caption; } booked[] = {
+        {"InstockItem", "入库的收支项目明细"}, {"OutStockItem", "出库的收支项目明细"}, {"CostItem", "费用的收支项目明细"}};
+    for (const auto &t : booked)
+        schema.addTable({QLatin1String(t.table),
                          {follows(QStringLiteral("AccountItem"), textCol("AccountItemNo", 50))},
                          {},
-                         {{QStringLiteral("AccountItemNo")}}});
+                         {{QStringLiteral("AccountItemNo")}},
+                         QString::fromUtf8(t.caption)});
     addCustomerNamePieces(schema);
     addCustomerCodeEndings(schema);
 }

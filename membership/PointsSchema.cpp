@@ -16,7 +16,8 @@ void registerPointsSchema()
                      {autoCol("ID"), follows(QStringLiteral("customer_master"), textCol("CustomerNo", 50)),
                       intCol("PayScore"), textCol("Memo", 50), textCol("Operator", 50), dateCol("PayTime")},
                      {},
-                     {{QStringLiteral("CustomerNo"), QStringLiteral("PayTime")}}});
+                     {{QStringLiteral("CustomerNo"), QStringLiteral("PayTime")}},
+                     QStringLiteral("积分支付记录")});
     DataClearing::addTakeBack(QStringLiteral("PayScore"), PointsPayment::takeBackAll);
     DataClearing::addTakeBack(QStringLiteral("customer_master"), PointsPayment::forgetMembersPayments);
     BookingRebuild::setPointsSpent(QStringLiteral("PayScore"),

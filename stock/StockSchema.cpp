@@ -292,7 +292,8 @@ void registerStockSchema()
                       dateCol("DeleteTime"), textCol("Position", 50)},
                      {QStringLiteral("in_s_no")},
                      // The searches and the statistics read receipts by period.
-                     {{QStringLiteral("in_s_time")}}});
+                     {{QStringLiteral("in_s_time")}},
+                     QStringLiteral("入库单")});
     // Lines keep the goods code they were received under, as bill lines do.
     schema.addTable({QStringLiteral("in_stock_item"),
                      {textCol("in_s_no", DocumentNoWidth), textCol("in_s_item_no", 5), textCol("in_s_good_no", 10),
@@ -300,6 +301,7 @@ void registerStockSchema()
                       moneyCol("in_s_price", 3), moneyCol("in_s_amount", 2)},
                      {QStringLiteral("in_s_no"), QStringLiteral("in_s_item_no")},
                      // The ledger and the period sums read one goods item's lines.
-                     {{QStringLiteral("in_s_good_no")}}});
+                     {{QStringLiteral("in_s_good_no")}},
+                     QStringLiteral("入库单明细")});
     addGoodsLedger(schema);
 }

@@ -451,7 +451,8 @@ bool Schema::growTo(Connection &db, SchemaProgress *progress, Changes &changes) 
         }
         const QHash<QString, QString> columns = db.columnTypes(t.name);
         if (isClustered(dialect, t) && !containsName(clustered, t.name)) {
-            work.append({QStringLiteral("整理 %1").arg(t.name), [this, &db, &t, columns] { recluster(db, t, columns); }});
+            work.append({QStringLiteral("整理") + (t.caption.isEmpty() ? QStringLiteral("数据表") : t.caption),
+                         [this, &db, &t, columns] { recluster(db, t, columns); }});
             continue;
         }
         // A kept column added empty is computed with its table.
@@ -465,7 +466,8 @@ bool Schema::growTo(Connection &db, SchemaProgress *progress, Changes &changes) 
             });
             const QString name = indexName(t.name, index);
             if (complete && makesIndex(dialect, t, index) && !containsName(indexes, name))
-                work.append({QStringLiteral("建立索引 %1").arg(name), [this, &db, &dialect, &t, index] {
+                work.append({QStringLiteral("建立%1的查询索引").arg(t.caption.isEmpty() ? QStringLiteral("数据表") : t.caption),
+                             [this, &db, &dialect, &t, index] {
                                  db.exec(createIndexStatement(dialect, t, index));
                              }});
         }
@@ -580,7 +582,7 @@ bool Schema::growTo(Connection &db, SchemaProgress *progress, Changes &changes) 
     for (const TableDef &t : m_tables) {
         if (!refilled(t.name))
             continue;
-        const QString what = t.caption.isEmpty() ? QStringLiteral("计算 %1").arg(t.name) : QStringLiteral("计算") + t.caption;
+        const QString what = QStringLiteral("计算") + (t.caption.isEmpty() ? QStringLiteral("统计数据") : t.caption);
         work.append({what, [&db, &dialect, &t] {
                          // Counters saving meanwhile wait for the commit to
                          // add their bills to the table computed.

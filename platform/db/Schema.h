@@ -59,12 +59,13 @@ struct TableDef
     QList<ColumnDef> columns;
     QStringList primaryKey;
     QList<QStringList> indexes;
+    // What the table holds, in the shop's words: the upgrade's window names
+    // its steps on the table by it ("计算", "整理" or "建立…的查询索引"), so a
+    // table with indexes, kept rows or rows in its key's tree has one.
+    QString caption;
     // A table kept by triggers from other tables: the statements that compute
     // its rows from theirs, for a database that had rows before the triggers.
     std::function<QStringList(const SqlDialect &)> fill;
-    // What such a table keeps, in the shop's words: the upgrade's window
-    // names its step by it ("计算" and the caption).
-    QString caption;
     // Rows kept in the tree of the primary key where the engine can: a row
     // found and changed by its key then costs one tree, not the key's and the
     // rows' own, and an index that begins with the whole key, which only

@@ -5,9 +5,14 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QThread>
+
+#include <cerrno>
+#include <signal.h>
 
 namespace {
 // The connection this thread grows the database through, if any.
@@ -80,15 +85,28 @@ bool underway(const Connection &db)
 {
     if (db.engine() != Engine::Sqlite || growing == &db)
         return false;
-    QLockFile probe(markPath(db));
-    // An upgrade takes as long as the shop's years: only a mark whose
-    // program is gone is stale, never one that is merely old.
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
+    // Only an upgrade makes the mark. Asked by taking the mark for a moment,
+    // as a lock is asked, every counter whose wait for a frozen one ended
+    // would make one, and two asking together would each take the other's
+    // for an upgrade: the mark is read instead, and counts while the program
+    // that made it runs.
+    const QString path = markPath(db);
+    for (int tries = 0; tries < 5; ++tries) {
+        if (!QFileInfo::exists(path))
+            return false;
+        qint64 pid = 0;
+        QString host, application;
+        if (QLockFile(path).getLockInfo(&pid, &host, &application)) {
+            // Another computer's program cannot be asked: its mark counts
+            // until an upgrade taking the file removes it (markUnderway).
+            if (!host.isEmpty() && host != QSysInfo::machineHostName())
+                return true;
+            return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+        }
+        // Made this very moment, its owner not yet written in it.
+        QThread::msleep(10);
     }
-    return probe.error() == QLockFile::LockFailedError;
+    return false;
 }
 
 Growing::Growing(Connection &db) : m_db(db), m_outer(growing)

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -112,12 +113,16 @@ TEST_P(WindowsOnScreenTest, WindowsOfTheDayOpenMaximisedAndShowEverythingWhole)
 
 QUOM_INSTANTIATE_ENGINES(WindowsOnScreenTest);
 
-// Every table an upgrade of the program's database computes has the shop's
-// words for its step in the upgrade's window, not the table's name.
-TEST(UpgradeSteps, EveryComputedTableIsNamedInTheShopsWords)
+// Every table an upgrade of the program's database may take a step on (one
+// it computes, an index it builds, rows it moves into the key's tree) has
+// the shop's words for the step in the upgrade's window, not the table's name.
+TEST(UpgradeSteps, EveryTableAnUpgradeWorksOnIsNamedInTheShopsWords)
 {
     registerProgramSchema();
+    const QRegularExpression latin(QStringLiteral("[A-Za-z_]"));
     for (const TableDef &t : Schema::instance().tables())
-        if (t.fill)
+        if (t.fill || !t.indexes.isEmpty() || t.clustered) {
             EXPECT_FALSE(t.caption.isEmpty()) << t.name.toStdString();
+            EXPECT_FALSE(t.caption.contains(latin)) << t.name.toStdString();
+        }
 }

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -276,32 +277,6 @@ TEST_P(DataModuleTest, WorkstationNameWithBlanksNamesTheServerSession)
               QStringLiteral("counter 2's"));
 }
 
-// The engine word of "ini/boot.ini": every word but SQLSERVER runs on the
-// embedded file, without a day offset.
-TEST(DataModuleStart, EveryWordButServerRunsOnTheEmbeddedFile)
-{
-    const struct { const char *dbType; const char *expected; } cases[] = {
-        {nullptr, "ACCESS"}, {"ACCESS", "ACCESS"}, {"ORACLE", "ORACLE"}, {"INFORMIX", "INFORMIX"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.expected);
-        TestProgramFolder folder(Engine::Sqlite);
-        if (c.dbType)
-            folder.setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QString::fromLatin1(c.dbType));
-        else
-            QFile::remove(folder.file(QStringLiteral("ini/boot.ini")));
-        TDataModule1::Options options;
-        options.computerNo = QStringLiteral("TEST-PC");
-        TDataModule1 dm(folder.path(), options);
-        ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
-        EXPECT_EQ(dm.DBType, QString::fromLatin1(c.expected));
-        EXPECT_EQ(dm.db().engine(), Engine::Sqlite);
-        EXPECT_EQ(dm.DateOffset, 0);
-        EXPECT_EQ(dm.COPYRIGHT, TDataModule1::defaultCopyright());
-        EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
-    }
-}
-
 TEST(DataModuleStart, AnUnopenableFileStopsAtTheFirstQuery)
 {
     TestProgramFolder folder(Engine::Sqlite);
@@ -518,13 +493,25 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
          }},
     };
     // Whatever the engine: the start-up file itself.
-    const Case unreadableBoot{"a start-up file that is no settings",
-                              [](TestProgramFolder &f) { writeBytes(f.file(QStringLiteral("ini/boot.ini")), 4096); },
-                              [](const TestProgramFolder &f) {
-                                  return QStringLiteral("程序没有启动：启动设置文件 %1 无法读取，其内容不是设置。").arg(f.file(QStringLiteral("ini/boot.ini")));
-                              }};
+    const QList<Case> bootCases = {
+        {"a start-up file that is no settings",
+         [](TestProgramFolder &f) { writeBytes(f.file(QStringLiteral("ini/boot.ini")), 4096); },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("程序没有启动：启动设置文件 %1 无法读取，其内容不是设置。").arg(f.file(QStringLiteral("ini/boot.ini")));
+         }},
+        {"a folder where the start-up file belongs",
+         [](TestProgramFolder &f) {
+             QFile::remove(f.file(QStringLiteral("ini/boot.ini")));
+             QDir().mkpath(f.file(QStringLiteral("ini/boot.ini")));
+         },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("程序没有启动：启动设置文件 %1 是一个文件夹，不是文件。请把它移走，放回启动设置文件（可从其他收银电脑"
+                                   "复制一份），然后重新启动。")
+                 .arg(f.file(QStringLiteral("ini/boot.ini")));
+         }},
+    };
     QList<Case> cases = engine() == Engine::Postgres ? serverCases : fileCases;
-    cases << unreadableBoot;
+    cases << bootCases;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cause);
         TestProgramFolder folder(engine());
@@ -550,6 +537,65 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
 }
 
+namespace {
+// This thread's files opened as an ordinary account opens them, for the
+// time of a scope, when the tests run as the administrator, who may read
+// any file.
+class AsOrdinaryAccount
+{
+public:
+    AsOrdinaryAccount() : m_administrator(::geteuid() == 0)
+    {
+        if (m_administrator)
+            ::setfsuid(65534);
+    }
+    ~AsOrdinaryAccount()
+    {
+        if (m_administrator)
+            ::setfsuid(0);
+    }
+
+private:
+    bool m_administrator;
+};
+}
+
+// A start-up file the program's account may not read, or in a folder it
+// may not enter, is said to be so: neither taken for a missing file, which
+// would start a new local database, nor for one of other contents.
+TEST_P(StartFailureTest, AStartUpFileThatMayNotBeReadIsSaidSo)
+{
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+        | QFile::ExeOther;
+    const struct { const char *cause, *shut; QFile::Permissions rights; } cases[] = {
+        {"the file", "ini/boot.ini", QFile::WriteOwner},
+        {"its folder", "ini", QFile::ReadOwner | QFile::WriteOwner},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cause);
+        TestProgramFolder folder(engine());
+        QFile::remove(folder.file(QStringLiteral("QUOM.mdb")));
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), open));
+        ASSERT_TRUE(QFile::setPermissions(folder.file(QStringLiteral("ini")), open));
+        ASSERT_TRUE(QFile::setPermissions(folder.file(QString::fromLatin1(c.shut)), c.rights));
+        ScriptedDialogs boxes{ExpectedDialog(
+            QMessageBox::Critical, AppTitle,
+            QStringLiteral("程序没有启动：本程序没有读取启动设置文件 %1 的权限。请让电脑的管理员允许本程序所用的帐户读取该文件及其"
+                           "所在的文件夹，然后重新启动。")
+                .arg(folder.file(QStringLiteral("ini/boot.ini"))))};
+        {
+            AsOrdinaryAccount account;
+            TDataModule1::Options options;
+            options.computerNo = QStringLiteral("TEST-PC");
+            TDataModule1 dm(folder.path(), options);
+            EXPECT_FALSE(dm.usable());
+        }
+        EXPECT_EQ(boxes.seenKinds(), QList<Dialogs::Kind>{Dialogs::Kind::ApplicationError});
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
+        QFile::setPermissions(folder.file(QString::fromLatin1(c.shut)), open);
+    }
+}
+
 // A boot.ini that is there names the engine: one that names none stops the
 // start as an unreadable one does, rather than start a server shop's counter
 // on a new local database. The engine's word is read whatever its case.
@@ -569,8 +615,8 @@ TEST_P(StartFailureTest, AStartUpFileThatNamesNoEngineStopsTheStart)
         QFile::remove(folder.file(QStringLiteral("QUOM.mdb")));
         ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Critical, AppTitle,
                                              QStringLiteral("程序没有启动：启动设置文件 %1 没有写明使用哪种数据库（[LoginInfo] 中的 "
-                                                            "DBType，ACCESS 或 SQLSERVER）。请检查或恢复该文件（可从其他收银电脑复制"
-                                                            "一份），然后重新启动。")
+                                                            "DBType，ACCESS、SQLSERVER 或 ORACLE）。请检查或恢复该文件（可从其他收银电脑"
+                                                            "复制一份），然后重新启动。")
                                                  .arg(QDir::toNativeSeparators(boot)))};
         TDataModule1::Options options;
         options.computerNo = QStringLiteral("TEST-PC");
@@ -578,15 +624,70 @@ TEST_P(StartFailureTest, AStartUpFileThatNamesNoEngineStopsTheStart)
         EXPECT_FALSE(dm.usable());
         EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
     }
-    TestProgramFolder folder(engine());
-    const QString word = engine() == Engine::Postgres ? QStringLiteral("SqlServer") : QStringLiteral("access");
-    folder.setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), word);
-    TDataModule1::Options options;
-    options.computerNo = QStringLiteral("TEST-PC");
-    TDataModule1 dm(folder.path(), options);
-    ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
-    EXPECT_EQ(dm.DBType, word.toUpper());
-    EXPECT_EQ(dm.db().engine(), engine());
+}
+
+// The engine word of "ini/boot.ini", whatever its case: each word the
+// program knows starts the engine it names, and every other word stops the
+// start naming the file and the words it takes, as an empty one does,
+// rather than start a server shop's counter on a new local database. Only
+// a missing file starts on the embedded file.
+TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
+{
+    const bool server = engine() == Engine::Postgres;
+    const struct
+    {
+        const char *word;   // nullptr: no start-up file at all
+        const char *dbType;   // what the start runs on; nullptr: it stops
+        Engine runsOn;
+    } cases[] = {
+        {nullptr, "ACCESS", Engine::Sqlite},
+        {"ACCESS", "ACCESS", Engine::Sqlite},
+        {"access", "ACCESS", Engine::Sqlite},
+        {"ORACLE", "ORACLE", Engine::Sqlite},
+        {" Oracle ", "ORACLE", Engine::Sqlite},
+        {"SQLSERVER", server ? "SQLSERVER" : nullptr, Engine::Postgres},
+        {"SqlServer", server ? "SQLSERVER" : nullptr, Engine::Postgres},
+        {"PostgreSQL", nullptr, {}},
+        {"POSTGRES", nullptr, {}},
+        {"MYSQL", nullptr, {}},
+        {"SQLSEVER", nullptr, {}},
+        {"\"SQLSERVER\"", nullptr, {}},
+        {"INFORMIX", nullptr, {}},
+    };
+    for (const auto &c : cases) {
+        // The embedded engine's folder names no server to start on.
+        if (c.word && !c.dbType && QString::fromLatin1(c.word).compare(QLatin1String("SQLSERVER"), Qt::CaseInsensitive) == 0)
+            continue;
+        SCOPED_TRACE(c.word ? c.word : "no start-up file");
+        TestProgramFolder folder(engine());
+        const QString boot = folder.file(QStringLiteral("ini/boot.ini"));
+        if (c.word)
+            folder.setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QString::fromLatin1(c.word));
+        else
+            QFile::remove(boot);
+        ScriptedDialogs boxes;   // a start that goes on shows nothing
+        if (!c.dbType)
+            boxes.expect(ExpectedDialog(
+                QMessageBox::Critical, AppTitle,
+                QStringLiteral("程序没有启动：启动设置文件 %1 中的 DBType=%2 不是本程序认识的数据库类型（[LoginInfo] 中的 DBType "
+                               "应为 ACCESS、SQLSERVER 或 ORACLE）。请改正或恢复该文件（可从其他收银电脑复制一份），然后重新启动。")
+                    .arg(QDir::toNativeSeparators(boot), QString::fromLatin1(c.word))));
+        TDataModule1::Options options;
+        options.computerNo = QStringLiteral("TEST-PC");
+        TDataModule1 dm(folder.path(), options);
+        if (!c.dbType) {
+            EXPECT_FALSE(dm.usable());
+            EXPECT_EQ(boxes.seenKinds(), QList<Dialogs::Kind>{Dialogs::Kind::ApplicationError});
+            EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
+            continue;
+        }
+        ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+        EXPECT_EQ(dm.DBType, QString::fromLatin1(c.dbType));
+        EXPECT_EQ(dm.db().engine(), c.runsOn);
+        EXPECT_EQ(dm.DateOffset, c.runsOn == Engine::Postgres ? -2 : 0);
+        EXPECT_EQ(dm.COPYRIGHT, TDataModule1::defaultCopyright());
+        EXPECT_EQ(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))), c.runsOn == Engine::Sqlite);
+    }
 }
 
 namespace {

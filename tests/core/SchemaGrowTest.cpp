@@ -177,13 +177,20 @@ TEST_P(SchemaGrowTest, AStartComputesOnlyTheKeptTablesThatAreMissingOrMissedChan
          QStringLiteral("计算顾客每月的消费和欠款合计")},
         {"a kept table lost", [this] { db().exec(QStringLiteral("drop table open_prepaid_orders")); },
          QStringLiteral("open_prepaid_orders"), open, QStringLiteral("计算未取件的预收单列表")},
+        {"an index lost",
+         [this] {
+             db().exec(QStringLiteral("drop index %1")
+                           .arg(Schema::indexName(QStringLiteral("out_stock"), {QStringLiteral("out_s_time")})));
+         },
+         QString(), open, QStringLiteral("建立业务单据的查询索引")},
     };
     for (const auto &s : starts) {
         SCOPED_TRACE(s.start);
         s.lose();
         Recorded progress;
         grow(progress);
-        EXPECT_EQ(emptied(ran), QSet<QString>{s.computed}) << ran.join(u'\n').toStdString();
+        EXPECT_EQ(emptied(ran), s.computed.isEmpty() ? QSet<QString>() : QSet<QString>{s.computed})
+            << ran.join(u'\n').toStdString();
         ASSERT_EQ(progress.steps_.size(), 1) << progress.steps_.join(u'\n').toStdString();
         EXPECT_EQ(progress.steps_.front(), s.step);
         EXPECT_EQ(monthSums(), months);

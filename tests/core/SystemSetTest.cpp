@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "BillFixture.h"
 #include "platform/ui/TableEditModel.h"
 #include "core/SystemSet.h"
+#include "core/SettingsKeys.h"
 #include "core/SystemSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/report/ReportEditor.h"
@@ -85,7 +87,7 @@ TEST_P(SystemSetTest, WithoutRowsTheWindowShowsItsDefaultsAndSavesThemAll)
     EXPECT_EQ(stored("UsePF"), QStringLiteral("1"));
     EXPECT_EQ(stored("ZLRemind"), QStringLiteral("20"));
     EXPECT_EQ(stored("NOOrder"), QStringLiteral("1"));
-    EXPECT_EQ(stored("DefaultJE"), QStringLiteral("20"));
+    EXPECT_EQ(stored("DefaultJE"), QStringLiteral("20.00"));
     EXPECT_EQ(stored("PJHead"), QString());
 }
 
@@ -128,7 +130,7 @@ TEST_P(SystemSetTest, SavedSettingsActFromTheNextStart)
     save();
     EXPECT_FALSE(DataModule1->Preview);   // nothing changes before the next start
     EXPECT_EQ(stored("JF"), QStringLiteral("1500"));   // plain numbers, no separators
-    EXPECT_EQ(stored("DefaultJE"), QStringLiteral("2500"));
+    EXPECT_EQ(stored("DefaultJE"), QStringLiteral("2500.00"));
 
     form.reset();
     const TDataModule1 &dm = startDataModule();
@@ -161,55 +163,106 @@ TEST_P(SystemSetTest, SavedSettingsActFromTheNextStart)
     EXPECT_EQ(stored("Copy"), QStringLiteral("2"));
 }
 
-TEST_P(SystemSetTest, TheWindowNamesAnUnreadableValueAndItsSaveRepairsIt)
+// Every setting is shown as the start-up uses it, and a save of the window
+// unchanged stores it so: money with its cents (and a third decimal where
+// it has one), a number the start-up reads as it is (a negative one too),
+// and a text it cannot read as its kind as the default it runs on instead,
+// which the window names. The program then runs on the same after the save.
+TEST_P(SystemSetTest, EverySettingIsShownAndStoredAsTheStartUpUsesIt)
 {
-    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('Copy', '1,000'), ('JF', '50')"));
-    const TDataModule1 &dm = startDataModule();
-    ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
-    EXPECT_EQ(dm.PrintCopies, 1);
-    form = std::make_unique<TSystemSetForm>();
+    struct Case
     {
-        ScriptedDialogs boxes{{QMessageBox::Warning, "警告",
-                               "以下设置的值无法读取，程序启动时改用了默认值：\n打印份数（Copy）：“1,000”，按 1 使用\n"
-                               "请核对本窗口中的设置后点“保存”。"}};
-        show();
+        const char *key, *stored, *shown, *saved;
+        bool unreadable = false;
+    };
+    // One key once in each pass, as SysSet holds it.
+    const QList<QList<Case>> passes = {
+        {{"DefaultJE", "20.50", "20.50", "20.50"},
+         {"JF", "-5", "-5", "-5"},
+         {"Copy", "0.0", "1", "1", true},
+         {"UsePF", "2", "是", "1"},
+         {"NOOrder", "0.0", "先", "1", true},
+         {"ZLRemind", "20.50", "30", "30", true},
+         {"RemindFrequency", "", "30", "30", true},
+         {"Refresh", "x", "否", "0", true}},
+        {{"DefaultJE", "二十", "20.00", "20.00", true},
+         {"Copy", "1,000", "1", "1", true},
+         {"BirthdayRemind", "7", "7", "7"}},
+        {{"DefaultJE", "1234.567", "1,234.567", "1234.567"}},
+        {{"DefaultJE", "20.5", "20.50", "20.50"}},
+    };
+    const auto shown = [this](const QString &key) -> QString {
+        const QHash<QString, QAbstractSpinBox *> edits{
+            {QStringLiteral("DefaultJE"), form->RzNumericEdit6}, {QStringLiteral("JF"), form->RzNumericEdit5},
+            {QStringLiteral("Copy"), form->RzNumericEdit1},      {QStringLiteral("BirthdayRemind"), form->RzNumericEdit3},
+            {QStringLiteral("ZLRemind"), form->RzNumericEdit4},  {QStringLiteral("RemindFrequency"), form->RzNumericEdit2}};
+        const QHash<QString, RadioGroup *> groups{{QStringLiteral("UsePF"), form->RadioGroup4},
+                                                  {QStringLiteral("NOOrder"), form->RadioGroup3},
+                                                  {QStringLiteral("Refresh"), form->RadioGroup7}};
+        if (edits.contains(key))
+            return edits[key]->text();
+        RadioGroup *group = groups.value(key);
+        return group ? group->itemText(group->ItemIndex()) : QString();
+    };
+    // What the program runs on for a key, as text; a switch is on or off.
+    const auto used = [](const TDataModule1 &dm, const QString &key) {
+        for (const SettingKey &k : settingKeys())
+            if (key == QLatin1String(k.key))
+                return std::visit(
+                    [&dm, &k](auto field) -> QString {
+                        using F = decltype(field);
+                        if constexpr (std::is_same_v<F, std::monostate>)
+                            return QString();
+                        else if constexpr (std::is_same_v<F, Money TDataModule1::*>)
+                            return (dm.*field).toString(4);
+                        else if (k.kind == SettingKey::Kind::Flag)
+                            return QVariant(dm.*field).toInt() != 0 ? QStringLiteral("on") : QStringLiteral("off");
+                        else
+                            return QVariant(dm.*field).toString();
+                    },
+                    k.start);
+        return QString();
+    };
+    for (const QList<Case> &pass : passes) {
+        SCOPED_TRACE(pass.front().stored);
+        form.reset();
+        db().exec(QStringLiteral("delete from SysSet where SysNo not like 'PIAOJU%' and SysNo <> 'Version'"));
+        QStringList unreadable;
+        for (const SettingKey &k : settingKeys())
+            for (const Case &c : pass)
+                if (c.key == std::string_view(k.key) && c.unreadable)
+                    unreadable << QStringLiteral("%1（%2）：“%3”，按 %4 使用")
+                                      .arg(QString::fromUtf8(k.caption), QString::fromLatin1(k.key),
+                                           QString::fromUtf8(c.stored), QString::fromLatin1(k.startDefault));
+        for (const Case &c : pass)
+            db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values (?, ?)"),
+                      {QString::fromLatin1(c.key), QString::fromUtf8(c.stored)});
+        QHash<QString, QString> before;
+        {
+            const TDataModule1 &dm = startDataModule();
+            ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+            for (const Case &c : pass)
+                before[QString::fromLatin1(c.key)] = used(dm, QString::fromLatin1(c.key));
+        }
+        form = std::make_unique<TSystemSetForm>();
+        {
+            ScriptedDialogs boxes;
+            if (!unreadable.isEmpty())
+                boxes.expect(ExpectedDialog(QMessageBox::Warning, QStringLiteral("警告"),
+                              QStringLiteral("以下设置的值无法读取，程序启动时改用了默认值：\n%1\n请核对本窗口中的设置后点“保存”。")
+                                  .arg(unreadable.join(u'\n'))));
+            show();
+        }
+        for (const Case &c : pass)
+            EXPECT_EQ(shown(QString::fromLatin1(c.key)), QString::fromUtf8(c.shown)) << c.key;
+        save();
+        for (const Case &c : pass)
+            EXPECT_EQ(stored(c.key), QString::fromUtf8(c.saved)) << c.key;
+        form.reset();
+        const TDataModule1 &after = startDataModule();
+        for (const Case &c : pass)
+            EXPECT_EQ(used(after, QString::fromLatin1(c.key)), before[QString::fromLatin1(c.key)]) << c.key;
     }
-    EXPECT_EQ(form->RzNumericEdit1->value(), 1000);
-    save();
-    EXPECT_EQ(stored("Copy"), QStringLiteral("1000"));
-    form.reset();
-    EXPECT_EQ(startDataModule().PrintCopies, 1000);
-}
-
-TEST_P(SystemSetTest, AValueNothingCanReadIsShownAndStoredAsTheStartUpUsesIt)
-{
-    // ZLRemind: the window's own default for a missing row (20) is not the start-up's (30).
-    db().exec(QStringLiteral("insert into SysSet(SysNo, [Value]) values ('NOOrder', 'abc'), ('ZLRemind', 'x'), "
-                             "('DefaultJE', '二十')"));
-    const TDataModule1 &dm = startDataModule();
-    ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
-    ASSERT_EQ(dm.NOOrder, 1);
-    form = std::make_unique<TSystemSetForm>();
-    {
-        ScriptedDialogs boxes{{QMessageBox::Warning, "警告",
-                               "以下设置的值无法读取，程序启动时改用了默认值：\n"
-                               "冲卷每个预收金额（DefaultJE）：“二十”，按 20 使用\n"
-                               "单号产生次序（NOOrder）：“abc”，按 1 使用\n"
-                               "预收未整理提醒（ZLRemind）：“x”，按 30 使用\n"
-                               "请核对本窗口中的设置后点“保存”。"}};
-        show();
-    }
-    EXPECT_EQ(form->RadioGroup3->ItemIndex(), 0);   // 先, as the start-up numbers
-    EXPECT_EQ(form->RzNumericEdit4->value(), 30);
-    EXPECT_EQ(form->RzNumericEdit6->value(), 20);
-    save();
-    EXPECT_EQ(stored("NOOrder"), QStringLiteral("1"));
-    EXPECT_EQ(stored("ZLRemind"), QStringLiteral("30"));
-    EXPECT_EQ(stored("DefaultJE"), QStringLiteral("20"));
-    form.reset();
-    const TDataModule1 &again = startDataModule();
-    EXPECT_EQ(again.NOOrder, 1);
-    EXPECT_EQ(again.ZLRemind, 30);
 }
 
 // A switch stored in a form the start-up cannot read is on at the start

@@ -1,5 +1,6 @@
 #include <QRegularExpression>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -163,6 +164,52 @@ TEST_P(UpgradeWaitTest, ASaveDuringAnotherProgramsUpgradeIsToldSoAndGoesThroughA
     HeldUpgrade again(folder->params());
     EXPECT_EQ(again.finish(), QString());
     EXPECT_TRUE(again.steps.isEmpty()) << again.steps.join(u',').toStdString();
+}
+
+// Counters whose saves meet a frozen counter together each wait their bound
+// and are told that the database is busy, never that another computer
+// upgrades it: none does. Asked at the same moment, their questions about an
+// upgrade must not take each other for one.
+TEST_P(UpgradeWaitTest, CountersMeetingAFrozenOneTogetherAreToldItIsBusy)
+{
+    Connection frozen(folder->params());
+    frozen.begin();   // the embedded file's write lock
+    frozen.exec(QStringLiteral("update Register set Head = Head"));
+    constexpr int Counters = 8, Rounds = 10;
+    std::barrier meet(Counters);
+    QStringList told[Counters];
+    std::thread counters[Counters];
+    for (int i = 0; i < Counters; ++i)
+        counters[i] = std::thread([&, i, params = folder->params()] {
+            try {
+                Connection c(params);
+                c.exec(c.engine() == Engine::Sqlite ? QStringLiteral("pragma busy_timeout = 30")
+                                                    : QStringLiteral("set lock_timeout = 30"));
+                for (int round = 0; round < Rounds; ++round) {
+                    meet.arrive_and_wait();
+                    try {
+                        Transaction save(c);
+                        c.exec(QStringLiteral("update Register set Head = Head"));
+                        save.commit();
+                        told[i] << QStringLiteral("saved");
+                    } catch (const std::exception &e) {
+                        told[i] << errorText(e);
+                    }
+                }
+            } catch (const std::exception &e) {
+                told[i] << errorText(e);
+                meet.arrive_and_drop();   // the others go on without this one
+            }
+        });
+    for (auto &t : counters)
+        t.join();
+    frozen.rollback();
+    for (const QStringList &answers : told) {
+        ASSERT_EQ(answers.size(), Rounds) << answers.join(u'\n').toStdString();
+        for (const QString &answer : answers)
+            EXPECT_EQ(answer, QStringLiteral("数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。"))
+                << answer.toStdString();
+    }
 }
 
 // Programs started again and again on a database they find as declared

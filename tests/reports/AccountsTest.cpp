@@ -342,6 +342,29 @@ TEST_P(CustomerHistoryTest, EachRowShowsTheDepositItUsedAndTheRowsAddUp)
     EXPECT_EQ(used.toString(2), memos[3]);
 }
 
+// The statement prints each line's unit price as stored, to its third
+// decimal, as the receipts do: 1.235 beside 100 x 1.235 = 123.50.
+TEST_P(CustomerHistoryTest, TheStatementPrintsTheUnitPriceAsStored)
+{
+    line("B1", "2", "G1", 100, "123.50");
+    db().exec(QStringLiteral("update out_stock_item set out_s_price = ? where out_s_no = 'B1' and out_s_item_no = '2'"),
+              {money("1.235")});
+    TCustomerHistoryForm w;
+    w.Edit1->setText(QStringLiteral("M001"));
+    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
+    PageModel model;
+    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
+        model = freeReport().prepare();
+        return 0;
+    })};
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    const QStringList texts = model.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1.235"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("123.50")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1.00")));   // the other line's price, with its cents
+    EXPECT_FALSE(texts.contains(QStringLiteral("1.24")));
+}
+
 TEST_P(CustomerHistoryTest, AStatementOfSeveralSheetsHeadsItsColumnsOnEach)
 {
     for (int i = 2; i <= 80; ++i)
