@@ -169,7 +169,15 @@ void TGroupStaticForm::SpeedButton1Click()
     try {
         const QDateTime from = ReportControls::readDateTime(RzMaskEdit1->text());
         const QDateTime to = ReportControls::readDateTime(RzMaskEdit2->text());
-        // The rows are replaced only once the new ones are complete.
+        // The rows are replaced only once the new ones are complete. The grid
+        // lets go of them meanwhile: it would sum the new rows under the old
+        // columns, then again under theirs. A failed query gives it back the
+        // rows it showed.
+        dxDBGrid1->setDataset(nullptr);
+        const auto showAgain = qScopeGuard([this] {
+            if (!dxDBGrid1->dataset())
+                dxDBGrid1->setDataset(ADOQuery1);
+        });
         GoodsTypeStatistics::open(*ADOQuery1, from, to);
         DataModule1->SetupGridSummary(dxDBGrid1, ADOQuery1);
     } catch (const std::exception &e) {

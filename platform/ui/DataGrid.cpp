@@ -614,6 +614,10 @@ bool DataGrid::passes(int datasetRow) const
 
 void DataGrid::setRowFilter(RowFilter filter)
 {
+    // "All rows" again after every query of a list: the rows shown and
+    // their footers are what they were.
+    if (!filter && !m_filter)
+        return;
     m_filter = std::move(filter);
     m_proxy->refilter();
     if (!m_groupField.isEmpty())
