@@ -340,19 +340,19 @@ TEST_P(DataGridTest, TheWorkbookShowsMoneyCellsInTheGridsMoneyFormat)
 TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
 {
     const TableDef t{QStringLiteral("Coded"),
-                     {intCol("id"), textCol("code", 12), textCol("digits", 12), moneyCol("amount")},
+                     {intCol("id"), textCol("code", 12), textCol("digits", 12), moneyCol("amount"), textCol("name", 12)},
                      {QStringLiteral("id")}};
     for (const QString &s : Schema().createStatements(db->dialect(), t))
         db->exec(s);
-    const struct { int id; const char *code, *digits, *amount; } rows[] = {
-        {1, "M0000123", "10", "10"},   {2, "0049", "9", "9"},       {3, "", "", nullptr},
-        {4, "123", "2.5", "2.5"},      {5, nullptr, nullptr, "-1"}, {6, "M0000012", "-1", "0"},
-        {7, "49", "0049", nullptr},    {8, "张三", "张三", "100"},   {9, "m0000124", "123", "20"},
-        {10, "K0000001", "7", "49"}};
+    const struct { int id; const char *code, *digits, *amount, *name; } rows[] = {
+        {1, "M0000123", "10", "10", "王五"},  {2, "0049", "9", "9", "李四"},         {3, "", "", nullptr, "张三"},
+        {4, "123", "2.5", "2.5", ""},        {5, nullptr, nullptr, "-1", "陈明"},  {6, "M0000012", "-1", "0", "Li"},
+        {7, "49", "0049", nullptr, "张三"},   {8, "z0000001", "x", "100", nullptr}, {9, "m0000124", "123", "20", "李明"},
+        {10, "K0000001", "7", "49", "Wang"}};
     const auto text = [](const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
     for (const auto &r : rows)
-        db->exec(QStringLiteral("insert into Coded(id, code, digits, amount) values (?, ?, ?, ?)"),
-                 {r.id, text(r.code), text(r.digits), text(r.amount)});
+        db->exec(QStringLiteral("insert into Coded(id, code, digits, amount, name) values (?, ?, ?, ?, ?)"),
+                 {r.id, text(r.code), text(r.digits), text(r.amount), text(r.name)});
 
     Dataset q(db.get());
     // As a list shows an amount it leaves empty for some rows (a transfer's half).
@@ -364,7 +364,7 @@ TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
     });
     DataGrid grid;
     grid.setDataset(&q);
-    for (const char *field : {"id", "code", "digits", "amount", "listed"})
+    for (const char *field : {"id", "code", "digits", "amount", "listed", "name"})
         grid.addColumn(QString::fromLatin1(field), QString::fromLatin1(field));
     q.open(QStringLiteral("select * from Coded order by id"));
     const auto ids = [&grid] {
@@ -387,6 +387,16 @@ TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
         grid.sortBy(QString::fromLatin1(c.field), c.order);
         EXPECT_EQ(ids(), c.ids);
     }
+    // Names follow the system's language as QString::localeAwareCompare
+    // orders them (Chinese by pinyin in a Chinese locale), empty ones first.
+    QList<int> byName{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    std::stable_sort(byName.begin(), byName.end(), [&rows](int a, int b) {
+        const QString x = QString::fromUtf8(rows[a - 1].name), y = QString::fromUtf8(rows[b - 1].name);
+        return x.localeAwareCompare(y) < 0;
+    });
+    grid.sortBy(QStringLiteral("id"));
+    grid.sortBy(QStringLiteral("name"));
+    EXPECT_EQ(ids(), byName);
 
     // A value changed in memory moves its row at once; rows read again are
     // sorted again.
