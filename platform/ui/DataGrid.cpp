@@ -15,7 +15,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "GridSortKeys.h"
+#include "DataGridProxy.h"
 #include "platform/base/NumberFormat.h"
 
 namespace {
@@ -245,63 +245,6 @@ protected:
 private:
     DataGrid *m_grid;
     QTreeView *m_view;
-};
-
-// Sorts by keys made once for the column sorted (GridSortKeys) and hides
-// the rows the grid's filter turns away.
-class DataGridProxy : public QSortFilterProxyModel
-{
-public:
-    explicit DataGridProxy(DatasetModel *rows, QObject *parent) : QSortFilterProxyModel(parent), m_rows(rows)
-    {
-        // Connected before the proxy's own handlers, which sort again
-        // what changed: the keys are made again first.
-        connect(rows, &QAbstractItemModel::modelReset, this, &DataGridProxy::forgetKeys);
-        connect(rows, &QAbstractItemModel::rowsInserted, this, &DataGridProxy::forgetKeys);
-        connect(rows, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
-                    if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                        forgetKeys();
-                });
-        setSourceModel(rows);
-    }
-    std::function<bool(int)> accepts;
-    // The column's field holds numbers: a text in it that reads as a number
-    // sorts as that number.
-    std::function<bool(int column)> holdsNumbers;
-    void refilter() { invalidateFilter(); }
-    void sort(int column, Qt::SortOrder order) override
-    {
-        // A calculated field may read what no signal announces.
-        forgetKeys();
-        QSortFilterProxyModel::sort(column, order);
-    }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
-    {
-        return !accepts || accepts(sourceRow);
-    }
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
-    {
-        const int column = left.column();
-        if (column != m_keysColumn || m_keys.rows() != m_rows->rowCount()) {
-            m_keys.build(m_rows->rowCount(), holdsNumbers && holdsNumbers(column),
-                         [&](int row) { return m_rows->cellValue(row, column); });
-            m_keysColumn = column;
-        }
-        return m_keys.less(left.row(), right.row());
-    }
-
-private:
-    void forgetKeys()
-    {
-        m_keys.clear();
-        m_keysColumn = -1;
-    }
-    DatasetModel *m_rows;
-    mutable GridSortKeys m_keys;
-    mutable int m_keysColumn = -1;
 };
 
 DataGrid::DataGrid(QWidget *parent)
