@@ -220,6 +220,7 @@ ShopTimings ShopBench::run(const QString &label)
         Dataset rows(&DataModule1->db());
         CustomerAccounts::openPeriod(rows, monthAgo.date(), newest.date());
     });
+    out.operations << windowQueries(newest);
     // Each run voids another bill; the bare engine replays it on a second one.
     // A void's work grows with the bill's lines (their goods' kept sums):
     // bills of as many lines on every shop, as the saves' bills are.

@@ -68,6 +68,9 @@ private:
     static QString pointsCard(Connection &db, const QList<Sample> &samples);
     QList<OperationTimings> lookup(const QList<Sample> &samples);
 
+    // ShopBenchQueries.cpp
+    QList<OperationTimings> windowQueries(const QDateTime &newest);
+
     // ShopBenchSaves.cpp
     QList<OperationTimings> pickupSave(const QString &card);
     OperationTimings firstSaveOfASession(const QString &card);

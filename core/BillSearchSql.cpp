@@ -6,11 +6,29 @@
 #include "platform/db/LikePattern.h"
 
 namespace {
+// The money the list shows of a bill, and sums under it. A transfer's half
+// is listed with its goods, but it took no money and sold nothing: what it
+// carries is the goods' value moved between the shop's own sites, and its
+// money columns read empty. The engine tells the kind once per row; worked
+// out in the list, each cell looked it up again.
+QString listedMoney()
+{
+    const struct { const char *stored, *listed; } columns[] = {
+        {"out_s_amount", "ListAmount"}, {"out_s_prepaid", "ListPrepaid"}, {"out_s_paid", "ListPaid"},
+        {"out_s_addpaid", "ListAddPaid"}, {"out_s_thispaid", "ListThisPaid"},
+    };
+    QString sql;
+    for (const auto &c : columns)
+        sql += QStringLiteral(", case when trim(o.out_s_type) = '调出' then null else o.%1 end as %2")
+                   .arg(QLatin1String(c.stored), QLatin1String(c.listed));
+    return sql;
+}
+
 // 本单欠收 listed is what the bill leaves owed, as its window and receipt show it.
 const QString ListSelect =
-    QStringLiteral(" select o.*, %1 as BillOwed, c.cust_name from out_stock o "
+    QStringLiteral(" select o.*, %1 as BillOwed%2, c.cust_name from out_stock o "
                    " left join customer_master c on c.cust_no = o.out_s_cust_no where 1 = 1 ")
-        .arg(OutStockSql::owedExpression(QStringLiteral("o.")));
+        .arg(OutStockSql::owedExpression(QStringLiteral("o.")), listedMoney());
 
 QString contains(const char *column)
 {

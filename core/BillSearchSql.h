@@ -33,7 +33,9 @@ QDateTime newestBillTime(Connection &db);
 // from the start of the first day); further back it starts 3 days before it.
 QDate limitedStart(const QDate &from, const QDateTime &newest);
 
-// The bills found, each with its customer's name.
+// The bills found, each with its customer's name, what it leaves owed
+// (BillOwed) and the money the list shows of it (ListAmount, ListPrepaid,
+// ListPaid, ListAddPaid, ListThisPaid: empty for a transfer's half).
 SqlQuery search(const Filter &filter);
 SqlQuery oneBill(const QString &billNo);
 // The lines of a bill with their goods' brand, name, model and list price.

@@ -1,5 +1,8 @@
 #include "DataModule.h"
 
+#include <QHeaderView>
+#include <QTreeView>
+
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridExport.h"
@@ -41,6 +44,11 @@ void TDataModule1::SetupGridSummary(DataGrid *grid, Dataset *dataSource)
 {
     grid->setUpdatesEnabled(false);
     grid->setDataset(nullptr);
+    // A shown header measures every caption again at each column added: a
+    // report of ninety columns shaped its captions thousands of times.
+    QHeaderView *header = grid->view()->header();
+    const bool headerShown = !header->isHidden();
+    header->hide();
     grid->clearColumns();
     for (int i = 0; i < dataSource->fieldCount(); ++i) {
         const QString field = dataSource->fieldName(i);
@@ -58,6 +66,7 @@ void TDataModule1::SetupGridSummary(DataGrid *grid, Dataset *dataSource)
         }
     }
     grid->columnsChanged();
+    header->setVisible(headerShown);
     grid->setFooterVisible(grid->hasFooters());
     grid->setDataset(dataSource);
     grid->setUpdatesEnabled(true);

@@ -29,29 +29,6 @@ void previewReceipt(const QString &billNo, const ReceiptQuery &query, const Rece
     printer.PreviewReceipt(setup.templateNo);
 }
 
-// The money the list shows of a bill, and sums under it. A transfer's half
-// is listed with its goods, but it took no money and sold nothing: what it
-// carries is the goods' value moved between the shop's own sites.
-void listMoney(Dataset *bills)
-{
-    const struct { const char *listed, *stored; } columns[] = {
-        {"ListAmount", "out_s_amount"}, {"ListPrepaid", "out_s_prepaid"}, {"ListPaid", "out_s_paid"},
-        {"ListAddPaid", "out_s_addpaid"}, {"ListThisPaid", "out_s_thispaid"},
-    };
-    for (const auto &c : columns) {
-        const QString stored = QLatin1String(c.stored);
-        bills->addCalculatedField(
-            QLatin1String(c.listed), QMetaType::fromType<Money>(),
-            [stored](const Dataset &d, int row) {
-                const QVariant kind = d.valueAt(row, d.fieldIndex(QStringLiteral("out_s_type")));
-                if (kind.toString().trimmed() == QStringLiteral("调出"))
-                    return QVariant();
-                return d.valueAt(row, d.fieldIndex(stored));
-            },
-            {stored, QStringLiteral("out_s_type")});
-    }
-}
-
 }
 
 BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListForm(true, parent), m_rules(rules)
@@ -59,7 +36,11 @@ BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListFo
     setWindowTitle(rules.caption);
     resize(1000, 640);
     ADOQuery1 = listQuery();
-    listMoney(ADOQuery1);
+    // Amounts whatever the first row holds: on the embedded engine a column
+    // worked out in the select takes the type of its first value, and a
+    // transfer's is empty.
+    for (const char *listed : {"ListAmount", "ListPrepaid", "ListPaid", "ListAddPaid", "ListThisPaid"})
+        ADOQuery1->setFieldType(QLatin1String(listed), QMetaType::fromType<Money>());
     DBGrid1 = listGrid();
     ADOQuery2 = detailQuery();
     DBGrid2 = detailGrid();

@@ -15,6 +15,7 @@
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FieldColumn.h"
 
 TCustomerAnylysisForm *CustomerAnylysisForm = nullptr;
 
@@ -95,10 +96,11 @@ TCustomerAnylysisForm::TCustomerAnylysisForm(QWidget *parent) : ListForm(true, p
                                     {"LeftAmount", "客户余额", 100, "0.00", Summary::Sum},
                                     {"JF", "积分", 80, "0", Summary::Sum}};
     for (Dataset *rows : {ADOQuery1, ADOQuery2})
-        rows->addCalculatedField(QStringLiteral("JF"), QMetaType::fromType<int>(), [](const Dataset &d, int row) {
-            const QVariant consumed = d.valueAt(row, d.fieldIndex(QStringLiteral("ConsumeAmount")));
-            return QVariant(CustomerAccounts::points(Money::fromVariant(consumed), DataModule1->JF));
-        });
+        rows->addCalculatedField(QStringLiteral("JF"), QMetaType::fromType<int>(),
+                                 [consumed = FieldColumn(QStringLiteral("ConsumeAmount"))](const Dataset &d, int row) {
+                                     const QVariant amount = d.valueAt(row, consumed.in(d));
+                                     return QVariant(CustomerAccounts::points(Money::fromVariant(amount), DataModule1->JF));
+                                 });
     for (DataGrid *grid : {dxDBGrid1, dxDBGrid2}) {
         setColumns(grid, columns);
         grid->column(QStringLiteral("cust_no"))->footerFormat = QStringLiteral("0");
@@ -154,8 +156,8 @@ void TCustomerAnylysisForm::applyBalanceFilter(DataGrid *grid, Dataset *rows, in
         grid->setRowFilter({});
         return;
     }
-    grid->setRowFilter([choice](const Dataset &d, int row) {
-        const Money left = Money::fromVariant(d.valueAt(row, d.fieldIndex(QStringLiteral("LeftAmount"))));
+    grid->setRowFilter([choice, balance = FieldColumn(QStringLiteral("LeftAmount"))](const Dataset &d, int row) {
+        const Money left = Money::fromVariant(d.valueAt(row, balance.in(d)));
         return choice == 0 ? left > Money() : choice == 1 ? left == Money() : left < Money();
     });
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHash>
-#include <QSet>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -14,6 +13,21 @@
 #include "platform/db/DbError.h"
 
 TGroupStaticForm *GroupStaticForm = nullptr;
+
+namespace {
+// A summed quantity as Dataset::asFloat reads it: null is 0, and what is no
+// number is refused.
+double quantity(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("'%1' 不是有效的浮点数").arg(v.toString()));
+    return d;
+}
+}
 
 QStringList GoodsTypeStatistics::types(Connection &db)
 {
@@ -36,21 +50,6 @@ void GoodsTypeStatistics::open(Dataset &rows, const QDateTime &from, const QDate
         typeColumn.insert(types[t].toLower(), t);
     const QString range = QStringLiteral("o.%1 and o.out_s_time >= ? and o.out_s_time <= ?").arg(OutStockSql::liveFilter());
 
-    Dataset bills(&db);
-    bills.open(QStringLiteral("select o.out_s_no, o.out_s_prepaid_no, o.out_s_cust_no, c.cust_name, o.out_s_type, "
-                              "o.out_s_amount, o.out_s_thispaid, %2 as BillOwed, o.out_s_time, o.out_s_empl_no "
-                              "from out_stock o left join customer_master c on c.cust_no = o.out_s_cust_no "
-                              "where %1 order by o.out_s_no")
-                   .arg(range, OutStockSql::owedExpression(QStringLiteral("o."))),
-               {from, to});
-    Dataset sums(&db);
-    sums.open(QStringLiteral("select i.out_s_no, gm.good_type, sum(i.out_s_num) as num, sum(i.out_s_amount) as amount "
-                             "from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
-                             "left join good_master gm on gm.good_no = i.out_s_good_no "
-                             "where %1 group by i.out_s_no, gm.good_type")
-                  .arg(range),
-              {from, to});
-
     const int first = 5, totalColumn = first + 2 * int(types.size());
     QStringList fields{QStringLiteral("单号"), QStringLiteral("预收单号"), QStringLiteral("客户卡号"),
                        QStringLiteral("姓名"), QStringLiteral("单据类型")};
@@ -64,47 +63,68 @@ void GoodsTypeStatistics::open(Dataset &rows, const QDateTime &from, const QDate
     metaTypes << QMetaType::fromType<double>() << QMetaType::fromType<Money>() << QMetaType::fromType<Money>()
               << QMetaType::fromType<Money>() << QMetaType::fromType<QDateTime>() << QMetaType::fromType<QString>();
 
-    QVector<QVector<QVariant>> out;
+    // The bills' rows become the report's rows where they lie, each widened
+    // to the report's columns once: the bill's five columns first, its
+    // money, time and operator moved behind the types' columns.
+    enum { Amount = 5, ThisPaid, Owed, Time, Clerk, Read };
+    RowTable out = Dataset::rowsOf(
+        db,
+        QStringLiteral("select o.out_s_no, o.out_s_prepaid_no, o.out_s_cust_no, c.cust_name, o.out_s_type, "
+                       "o.out_s_amount, o.out_s_thispaid, %2 as BillOwed, o.out_s_time, o.out_s_empl_no "
+                       "from out_stock o left join customer_master c on c.cust_no = o.out_s_cust_no "
+                       "where %1 order by o.out_s_no")
+            .arg(range, OutStockSql::owedExpression(QStringLiteral("o."))),
+        {from, to}, int(fields.size()) - Read);
     QHash<QString, int> rowOf;
+    rowOf.reserve(out.size());
     // A transfer's half is listed with the goods it sent, but it sold
     // nothing and took no money: the amount it carries is the goods' value
     // moved between the shop's own sites.
-    QSet<int> transfers;
-    for (bills.first(); !bills.eof(); bills.next()) {
-        QVector<QVariant> r(fields.size());
-        for (int c = 0; c < 5; ++c)
-            r[c] = bills.value(bills.fieldName(c));
-        if (bills.asString(QStringLiteral("out_s_type")).trimmed() == QStringLiteral("调出")) {
-            transfers.insert(int(out.size()));
-        } else {
-            r[totalColumn + 1] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_amount")));
-            r[totalColumn + 2] = QVariant::fromValue(bills.asMoney(QStringLiteral("out_s_thispaid")));
-            r[totalColumn + 3] = QVariant::fromValue(bills.asMoney(QStringLiteral("BillOwed")));
-        }
-        r[totalColumn + 4] = bills.value(QStringLiteral("out_s_time"));
-        r[totalColumn + 5] = bills.value(QStringLiteral("out_s_empl_no"));
-        rowOf.insert(bills.asString(QStringLiteral("out_s_no")).toLower(), int(out.size()));
-        out << r;
+    QVector<bool> transfer(out.size());
+    for (qsizetype r = 0; r < out.size(); ++r) {
+        const RowTable::Row row = out[r];
+        transfer[r] = Dataset::toText(row[4]).trimmed() == QStringLiteral("调出");
+        QVariant money[3];
+        if (!transfer[r])
+            for (int m = 0; m < 3; ++m)
+                money[m] = QVariant::fromValue(Dataset::toMoney(row[Amount + m]));
+        row[totalColumn + 5] = std::move(row[Clerk]);
+        row[totalColumn + 4] = std::move(row[Time]);
+        for (int c = first; c < Time; ++c)
+            row[c] = QVariant();
+        for (int m = 0; m < 3; ++m)
+            row[totalColumn + 1 + m] = std::move(money[m]);
+        rowOf.insert(Dataset::toText(row[0]).toLower(), int(r));
     }
-    for (sums.first(); !sums.eof(); sums.next()) {
-        const auto row = rowOf.constFind(sums.asString(QStringLiteral("out_s_no")).toLower());
-        if (row == rowOf.constEnd())
+
+    const RowTable sums = Dataset::rowsOf(
+        db,
+        QStringLiteral("select i.out_s_no, gm.good_type, sum(i.out_s_num) as num, sum(i.out_s_amount) as amount "
+                       "from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
+                       "left join good_master gm on gm.good_no = i.out_s_good_no "
+                       "where %1 group by i.out_s_no, gm.good_type")
+            .arg(range),
+        {from, to});
+    for (qsizetype s = 0; s < sums.size(); ++s) {
+        const RowTable::ConstRow sum = sums[s];
+        const auto found = rowOf.constFind(Dataset::toText(sum[0]).toLower());
+        if (found == rowOf.constEnd())
             continue;
-        QVector<QVariant> &r = out[*row];
-        const double num = sums.asFloat(QStringLiteral("num"));
-        const Money amount = sums.asMoney(QStringLiteral("amount"));
+        const RowTable::Row r = out[*found];
+        const double num = quantity(sum[2]);
+        const Money amount = Dataset::toMoney(sum[3]);
         r[totalColumn] = r[totalColumn].toDouble() + num;
-        if (sums.isNull(QStringLiteral("good_type")))
+        if (sum[1].isNull())
             continue;
-        const auto t = typeColumn.constFind(sums.asString(QStringLiteral("good_type")).toLower());
+        const auto t = typeColumn.constFind(Dataset::toText(sum[1]).toLower());
         if (t == typeColumn.constEnd())
             continue;
         const int c = first + 2 * *t;
         r[c] = r[c].toDouble() + num;
-        if (!transfers.contains(*row))
+        if (!transfer[*found])
             r[c + 1] = QVariant::fromValue((r[c + 1].isNull() ? Money() : r[c + 1].value<Money>()) + amount);
     }
-    rows.load(fields, metaTypes, out);
+    rows.load(fields, metaTypes, std::move(out));
 }
 
 TGroupStaticForm::TGroupStaticForm(QWidget *parent) : ListForm(false, parent)
@@ -149,7 +169,15 @@ void TGroupStaticForm::SpeedButton1Click()
     try {
         const QDateTime from = ReportControls::readDateTime(RzMaskEdit1->text());
         const QDateTime to = ReportControls::readDateTime(RzMaskEdit2->text());
-        // The rows are replaced only once the new ones are complete.
+        // The rows are replaced only once the new ones are complete. The grid
+        // lets go of them meanwhile: it would sum the new rows under the old
+        // columns, then again under theirs. A failed query gives it back the
+        // rows it showed.
+        dxDBGrid1->setDataset(nullptr);
+        const auto showAgain = qScopeGuard([this] {
+            if (!dxDBGrid1->dataset())
+                dxDBGrid1->setDataset(ADOQuery1);
+        });
         GoodsTypeStatistics::open(*ADOQuery1, from, to);
         DataModule1->SetupGridSummary(dxDBGrid1, ADOQuery1);
     } catch (const std::exception &e) {

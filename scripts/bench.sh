@@ -3,8 +3,9 @@
 #   bench.sh sqlite   BUILD DATA          shops cached in DATA, reused after
 #   bench.sh postgres BUILD DATA [PORT]   shops on a throwaway server (made anew)
 # Three shops: 1 month, BENCH_YEARS (10) years, and the same years in the
-# shapes of a real shop (a company account of 100,000 bills, a goods item on
-# 1,000,000 lines, 20,000 open prepaid orders, a newest day of 4,000 bills).
+# shapes of a real shop (200,000 members, a company account of 100,000 bills,
+# a goods item on 1,000,000 lines, 20,000 open prepaid orders, a newest day of
+# 4,000 bills).
 # BENCH_YEARS, BENCH_BILLS, BENCH_RUNS, BENCH_ROUNDS change the large shops,
 # the runs of each operation and the rounds of the whole benchmark;
 # BENCH_SKIP leaves operations out ("name;name"); BENCH_SHAPES=0 leaves the
@@ -27,7 +28,8 @@ counterSeconds=${BENCH_COUNTER_SECONDS:-3}
 gen="$build/bench/quom_shopgen"
 bench="$build/bench/quom_bench"
 label="$years years"
-shapeOptions="--company-bills 100000 --busy-item-lines 1000000 --open-prepaids 20000 --busy-day 4000"
+shapeMembers=200000
+shapeOptions="--customers $shapeMembers --company-bills 100000 --busy-item-lines 1000000 --open-prepaids 20000 --busy-day 4000"
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "$engine" = postgres ]; then
@@ -64,7 +66,8 @@ if [ ! -f "$large/QUOM.mdb" ]; then
 fi
 other=""
 if [ "$shapes" = 1 ]; then
-    other="$data/sqlite-shapes-${years}y-$bills"
+    # Named after its members too: a shapes' shop of an older build had 50,000.
+    other="$data/sqlite-shapes-${years}y-$bills-${shapeMembers}m"
     if [ ! -f "$other/QUOM.mdb" ]; then
         # shellcheck disable=SC2086
         "$gen" --folder "$other" --years "$years" --bills "$bills" $shapeOptions --replace

@@ -15,11 +15,16 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "DataGridProxy.h"
 #include "platform/base/NumberFormat.h"
 
 namespace {
 constexpr int DatasetRowRole = Qt::UserRole + 1;
-constexpr int SortRole = Qt::UserRole + 2;
+
+QString sumShown(const Money &sum, const QString &format)
+{
+    return formatNumber(sum.toDouble(), format.isEmpty() ? QStringLiteral("0.##") : format);
+}
 }
 
 DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -63,6 +68,10 @@ void DatasetModel::rowChanged(int row)
 
 void DatasetModel::setTextColor(const QColor &color)
 {
+    // Every search sets it again: told for every row of the list it
+    // replaces, the view measured each row's place.
+    if (color == m_textColor)
+        return;
     m_textColor = color;
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
@@ -148,17 +157,6 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         const QString text = v.toString().trimmed().toLower();
         const bool on = !v.isNull() && text != QStringLiteral("0") && text != QStringLiteral("false") && !text.isEmpty();
         return on ? Qt::Checked : Qt::Unchecked;
-    }
-    case SortRole: {
-        const QVariant v = cellValue(index.row(), index.column());
-        if (v.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const double d = v.toString().toDouble(&ok);
-            const QMetaType type = m_dataset->fieldType(fieldOf(index.column()));
-            if (ok && Dataset::isNumberType(type))
-                return d;
-        }
-        return v;
     }
     case DatasetRowRole:
         return index.row();
@@ -249,29 +247,15 @@ private:
     QTreeView *m_view;
 };
 
-// Sorts by the sort role and hides the rows the grid's filter turns away.
-class DataGridProxy : public QSortFilterProxyModel
-{
-public:
-    explicit DataGridProxy(QObject *parent) : QSortFilterProxyModel(parent) {}
-    std::function<bool(int)> accepts;
-    void refilter() { invalidateFilter(); }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
-    {
-        return !accepts || accepts(sourceRow);
-    }
-};
-
 DataGrid::DataGrid(QWidget *parent)
-    : QWidget(parent), m_model(new DatasetModel(this)), m_proxy(new DataGridProxy(this)),
+    : QWidget(parent), m_model(new DatasetModel(this)), m_proxy(new DataGridProxy(m_model, this)),
       m_groups(new QStandardItemModel(this)), m_view(new QTreeView(this))
 {
-    m_proxy->setSourceModel(m_model);
     m_proxy->accepts = [this](int row) { return passes(row); };
-    m_proxy->setSortRole(SortRole);
-    m_proxy->setSortLocaleAware(true);
+    m_proxy->holdsNumbers = [this](int c) {
+        const Dataset *d = dataset();
+        return d && Dataset::isNumberType(d->fieldType(d->fieldIndex(column(c).field)));
+    };
     m_model->setColumns(&m_auto);
 
     m_groupPanel = new QWidget(this);
@@ -573,6 +557,10 @@ bool DataGrid::passes(int datasetRow) const
 
 void DataGrid::setRowFilter(RowFilter filter)
 {
+    // "All rows" again after every query of a list: the rows shown and
+    // their footers are what they were.
+    if (!filter && !m_filter)
+        return;
     m_filter = std::move(filter);
     m_proxy->refilter();
     if (!m_groupField.isEmpty())
@@ -711,11 +699,32 @@ void DataGrid::refreshFooters()
     m_footerTexts.clear();
     Dataset *d = dataset();
     const int total = d && d->isOpen() ? d->recordCount() : 0;
-    QList<int> all;
-    for (int r = 0; r < total; ++r)
-        if (passes(r))
-            all << r;
-    const int rows = int(all.size());
+    // Every column summed in one pass over the rows, each field looked up
+    // once: a report of 86 number columns went over its rows 86 times.
+    struct Summed
+    {
+        int field;
+        Money sum;
+    };
+    QVector<Summed> sums(columnCount(), Summed{-1, {}});
+    QVector<int> summed;
+    for (int c = 0; c < columnCount(); ++c)
+        if (d && column(c).footer == Summary::Sum)
+            if ((sums[c].field = d->fieldIndex(column(c).field)) >= 0)
+                summed << c;
+    int rows = 0;
+    for (int r = 0; r < total; ++r) {
+        if (!passes(r))
+            continue;
+        ++rows;
+        for (int c : summed) {
+            // Money adds exactly; a double sum of many amounts would drift.
+            try {
+                sums[c].sum += Money::fromVariant(d->valueAt(r, sums[c].field));
+            } catch (...) {
+            }
+        }
+    }
     for (int c = 0; c < columnCount(); ++c) {
         const DataGridColumn &col = column(c);
         if (col.footer == Summary::None || !d)
@@ -723,7 +732,7 @@ void DataGrid::refreshFooters()
         else if (col.footer == Summary::Count)
             m_footerTexts << formatNumber(rows, col.footerFormat.isEmpty() ? QStringLiteral("0") : col.footerFormat);
         else
-            m_footerTexts << sumText(col, all);
+            m_footerTexts << sumShown(sums[c].sum, col.footerFormat);
     }
     m_footer->update();
 }
@@ -747,7 +756,7 @@ QString DataGrid::sumText(const QString &fieldName, const QString &format, const
         } catch (...) {
         }
     }
-    return formatNumber(sum.toDouble(), format.isEmpty() ? QStringLiteral("0.##") : format);
+    return sumShown(sum, format);
 }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)

@@ -194,6 +194,15 @@ TEST_P(BillSearchTest, TheSearchListsTheOperatorsOwnBillsAndTheVoidWindowEveryon
     EXPECT_EQ(r.DBGrid1->cellText(transfer, column("本次实际收款")), QString());
     EXPECT_EQ(r.DBGrid1->cellText(transfer, column("业务金额")), QString());
     EXPECT_FALSE(r.DBGrid1->textColor().isValid());
+    // Sorted by an amount, the transfer's empty half comes first, as every
+    // empty cell does, and the footers keep their figures.
+    r.DBGrid1->sortBy(QStringLiteral("ListAmount"));
+    QStringList sorted;
+    for (int row : r.DBGrid1->shownRows())
+        sorted << r.ADOQuery1->valueAt(row, r.ADOQuery1->fieldIndex(QStringLiteral("out_s_no"))).toString();
+    EXPECT_EQ(sorted, list({"T1", "A2", "A1"}));
+    EXPECT_EQ(footer("业务金额"), QStringLiteral("62.50"));
+    EXPECT_EQ(footer("本次实际收款"), QStringLiteral("42.50"));
 
     // Unchecking "有效" lists the voided bills only, in red, and nothing can be voided.
     QTest::mouseClick(r.CheckBox1, Qt::LeftButton);

@@ -332,4 +332,84 @@ TEST_P(DataGridTest, TheWorkbookShowsMoneyCellsInTheGridsMoneyFormat)
     }
 }
 
+// A sort compares keys made once for the column, never a cell converted at
+// each comparison; the order is the one the grid has always shown. Codes
+// and numbers kept as text sort as text, an amount column and an amount
+// worked out in code as numbers; empty cells (empty text, a null of either
+// engine) come first, a calculated cell without a value last.
+TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
+{
+    const TableDef t{QStringLiteral("Coded"),
+                     {intCol("id"), textCol("code", 12), textCol("digits", 12), moneyCol("amount"), textCol("name", 12)},
+                     {QStringLiteral("id")}};
+    for (const QString &s : Schema().createStatements(db->dialect(), t))
+        db->exec(s);
+    const struct { int id; const char *code, *digits, *amount, *name; } rows[] = {
+        {1, "M0000123", "10", "10", "王五"},  {2, "0049", "9", "9", "李四"},         {3, "", "", nullptr, "张三"},
+        {4, "123", "2.5", "2.5", ""},        {5, nullptr, nullptr, "-1", "陈明"},  {6, "M0000012", "-1", "0", "Li"},
+        {7, "49", "0049", nullptr, "张三"},   {8, "z0000001", "x", "100", nullptr}, {9, "m0000124", "123", "20", "李明"},
+        {10, "K0000001", "7", "49", "Wang"}};
+    const auto text = [](const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
+    for (const auto &r : rows)
+        db->exec(QStringLiteral("insert into Coded(id, code, digits, amount, name) values (?, ?, ?, ?, ?)"),
+                 {r.id, text(r.code), text(r.digits), text(r.amount), text(r.name)});
+
+    Dataset q(db.get());
+    // As a list shows an amount it leaves empty for some rows (a transfer's half).
+    q.addCalculatedField(QStringLiteral("listed"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
+        if (d.valueAt(row, d.fieldIndex(QStringLiteral("code"))).toString() == QStringLiteral("0049"))
+            return QVariant();
+        const QVariant amount = d.valueAt(row, d.fieldIndex(QStringLiteral("amount")));
+        return amount.isNull() ? amount : QVariant::fromValue(Money::fromVariant(amount));
+    });
+    DataGrid grid;
+    grid.setDataset(&q);
+    for (const char *field : {"id", "code", "digits", "amount", "listed", "name"})
+        grid.addColumn(QString::fromLatin1(field), QString::fromLatin1(field));
+    q.open(QStringLiteral("select * from Coded order by id"));
+    const auto ids = [&grid] {
+        QList<int> out;
+        for (int row : grid.shownRows())
+            out << grid.cellValue(row, 0).toInt();
+        return out;
+    };
+    const struct { const char *field; Qt::SortOrder order; QList<int> ids; } cases[] = {
+        {"code", Qt::AscendingOrder, {3, 5, 2, 4, 7, 10, 6, 1, 9, 8}},
+        {"code", Qt::DescendingOrder, {8, 9, 1, 6, 10, 7, 4, 2, 3, 5}},
+        {"digits", Qt::AscendingOrder, {3, 5, 6, 7, 1, 9, 4, 10, 2, 8}},
+        {"amount", Qt::AscendingOrder, {3, 7, 5, 6, 4, 2, 1, 9, 10, 8}},
+        {"amount", Qt::DescendingOrder, {8, 10, 9, 1, 2, 4, 6, 5, 3, 7}},
+        {"listed", Qt::AscendingOrder, {3, 7, 5, 6, 4, 1, 9, 10, 8, 2}},
+        {"listed", Qt::DescendingOrder, {2, 8, 10, 9, 1, 4, 6, 5, 3, 7}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << (c.order == Qt::AscendingOrder ? " ascending" : " descending"));
+        grid.sortBy(QString::fromLatin1(c.field), c.order);
+        EXPECT_EQ(ids(), c.ids);
+    }
+    // Names follow the system's language as QString::localeAwareCompare
+    // orders them (Chinese by pinyin in a Chinese locale), empty ones first.
+    QList<int> byName{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    std::stable_sort(byName.begin(), byName.end(), [&rows](int a, int b) {
+        const QString x = QString::fromUtf8(rows[a - 1].name), y = QString::fromUtf8(rows[b - 1].name);
+        return x.localeAwareCompare(y) < 0;
+    });
+    grid.sortBy(QStringLiteral("id"));
+    grid.sortBy(QStringLiteral("name"));
+    EXPECT_EQ(ids(), byName);
+
+    // A value changed in memory moves its row at once; rows read again are
+    // sorted again.
+    grid.sortBy(QStringLiteral("amount"), Qt::AscendingOrder);
+    q.setCachedUpdates(true);
+    q.setRecNo(7);   // 100 becomes the smallest amount
+    q.edit();
+    q.setValue(QStringLiteral("amount"), QStringLiteral("-5"));
+    q.post();
+    EXPECT_EQ(ids().mid(0, 3), (QList<int>{3, 7, 8}));
+    db->exec(QStringLiteral("update Coded set amount = ? where id = ?"), {QStringLiteral("-9"), 2});
+    q.refresh();
+    EXPECT_EQ(ids().mid(0, 4), (QList<int>{3, 7, 2, 5}));
+}
+
 QUOM_INSTANTIATE_ENGINES(DataGridTest);

@@ -69,6 +69,29 @@ TEST_P(AccountsTest, GoodsTypeStatisticsListATransferWithItsGoodsAndNoMoney)
     EXPECT_EQ(w.dxDBGrid1->footerText(9), QStringLiteral("12"));
 }
 
+// A bill's money, time and operator stand after the types' columns,
+// however many types the goods table holds, none included.
+TEST_P(AccountsTest, GoodsTypeStatisticsKeepEachBillsColumnsWithOrWithoutTypes)
+{
+    goods("G1", QVariant());
+    bill({.no = "B1", .amount = "12", .thisPaid = "10", .unpaid = "2", .clerk = "E02"});
+    line("B1", "1", "G1", 2, "12");
+    TGroupStaticForm w;
+    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(w.ADOQuery1->fieldNames(), (QStringList{"单号", "预收单号", "客户卡号", "姓名", "单据类型", "总数", "总额",
+                                                      "本单收款", "欠收", "业务时间", "操作员"}));
+    EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "单据类型", "总数", "总额", "本单收款", "欠收", "业务时间", "操作员"}),
+              (QStringList{"B1 正常 2.00 12.00 10.00 2.00 2005-11-29 10:00:00 E02"}));
+
+    db().exec(QStringLiteral("update good_master set good_type = ? where good_no = ?"), {QStringLiteral("器材"), QStringLiteral("G1")});
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "器材数量", "器材金额", "总数", "总额", "本单收款", "欠收", "业务时间", "操作员"}),
+              (QStringList{"B1 2.00 12.00 2.00 12.00 10.00 2.00 2005-11-29 10:00:00 E02"}));
+    EXPECT_EQ(w.dxDBGrid1->footerText(6), QStringLiteral("12"));
+}
+
 // A sorting bill carries its order's deposit and books nothing: it owes
 // nothing, wherever it is listed.
 TEST_P(AccountsTest, ASortingBillOwesNothing)

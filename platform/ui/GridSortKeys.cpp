@@ -1,0 +1,127 @@
+#include "GridSortKeys.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QLocale>
+#include <cmath>
+
+#include "platform/db/Money.h"
+
+namespace {
+// QString::localeAwareCompare orders texts by the collation of the system's
+// language. Without one (the C locale, or a language the collation library
+// cannot open) it compares the characters' codes, and its keys would tell
+// no two texts apart.
+bool systemCollates()
+{
+    static const bool collates = [] {
+        if (QLocale::system().collation().language() == QLocale::C)
+            return false;
+        return QCollator::defaultSortKey(u"a").compare(QCollator::defaultSortKey(u"b")) < 0;
+    }();
+    return collates;
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return v.metaType() == QMetaType::fromType<Money>();
+    }
+}
+}
+
+void GridSortKeys::clear()
+{
+    m_keys.clear();
+    m_collationKeys.clear();
+    m_texts.clear();
+}
+
+void GridSortKeys::build(int rows, bool numberColumn, const std::function<QVariant(int row)> &cell)
+{
+    clear();
+    m_collated = systemCollates();
+    m_keys.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        m_keys.push_back(keyOf(cell(r), numberColumn));
+}
+
+GridSortKeys::Key GridSortKeys::textKey(const QString &text)
+{
+    if (text.isEmpty())
+        return {Blank, -1, 0};
+    if (m_collated) {
+        m_collationKeys.push_back(QCollator::defaultSortKey(text));
+        return {Text, int(m_collationKeys.size() - 1), 0};
+    }
+    m_texts << text;
+    return {Text, int(m_texts.size() - 1), 0};
+}
+
+GridSortKeys::Key GridSortKeys::keyOf(const QVariant &v, bool numberColumn)
+{
+    if (!v.isValid())
+        return {Nothing, -1, 0};
+    // A null of either engine, whatever its type, shows an empty cell.
+    if (v.isNull())
+        return {Blank, -1, 0};
+    if (isNumber(v)) {
+        const double d = v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>().toDouble() : v.toDouble();
+        if (!std::isnan(d))
+            return {Number, -1, d};
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        if (numberColumn) {
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            if (ok && !std::isnan(d))
+                return {Number, -1, d};
+        }
+        return textKey(text);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        return t.isValid() ? Key{Number, -1, double(t.toMSecsSinceEpoch())} : Key{Blank, -1, 0};
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? Key{Number, -1, double(d.toJulianDay())} : Key{Blank, -1, 0};
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return t.isValid() ? Key{Number, -1, double(t.msecsSinceStartOfDay())} : Key{Blank, -1, 0};
+    }
+    default:
+        return textKey(v.toString());
+    }
+}
+
+bool GridSortKeys::less(int a, int b) const
+{
+    const Key &x = m_keys[size_t(a)];
+    const Key &y = m_keys[size_t(b)];
+    if (x.rank != y.rank)
+        return x.rank < y.rank;
+    switch (x.rank) {
+    case Number:
+        return x.number < y.number;
+    case Text:
+        if (m_collated)
+            return m_collationKeys[size_t(x.text)].compare(m_collationKeys[size_t(y.text)]) < 0;
+        return m_texts[x.text].compare(m_texts[y.text]) < 0;
+    default:
+        return false;
+    }
+}
