@@ -101,10 +101,16 @@ TBillFrame::TBillFrame(const BillRules &rules, QWidget *parent)
     connect(DBGrid1, &DBGrid::editButtonClick, this, &TBillFrame::DBGrid1EditButtonClick);
     connect(ADOQuery2, &Dataset::newRecord, this, &TBillFrame::ADOQuery2NewRecord);
     connect(ADOQuery2, &Dataset::currentChanged, this, [this] { m_lineStart = m_lineEntered = lineState(); });
-    connect(ADOQuery2, &Dataset::valueChanged, this, [this] {
+    connect(ADOQuery2, &Dataset::valueChanged, this, [this](int row, int column) {
         if (ADOQuery2->state() == Dataset::State::Insert)
             m_lineTouched = true;
+        // A price set for the line is its goods' price from then on, typed
+        // or worked out.
+        if (column >= 0 && column == ADOQuery2->fieldIndex(QStringLiteral("out_s_price")))
+            codeEntered(row);
     });
+    // The lines of a bill loaded are entered as they were stored.
+    connect(ADOQuery2, &Dataset::opened, this, [this] { m_enteredCodes.clear(); });
     for (DBButtonEdit *staff : {RzDBButtonEdit2, RzDBButtonEdit3, RzDBButtonEdit4, RzDBButtonEdit5}) {
         connect(staff, &QLineEdit::textEdited, this, [this, staff] { m_pending = staff; });
         connect(staff, &DBButtonEdit::buttonClicked, this, [this, staff] {

@@ -213,6 +213,13 @@ protected:
     virtual void deleteLineOfSaved() {}
     // The line number new lines count on from.
     virtual QString lastLineNo();
+    // An entry of the member's own left unfinished when a key saves or takes
+    // the payment, finished as Enter would finish it; false when that
+    // refused (told). What it shows goes into shownOwn(), and a change there
+    // is told with ownChangeTold().
+    virtual bool finishOwnEntry() { return true; }
+    virtual QStringList shownOwn() const { return {}; }
+    virtual QString ownChangeTold() const { return {}; }
 
     // --- steps members call ---
     // The box the continued bill's number is typed into (Continuation).
@@ -260,8 +267,13 @@ protected:
     void typePayment(Money paid);
     // Writes one line of the grid under the bill's number.
     void insertLine(Connection &db, const QString &billNo, int row, const QVariant &score = QVariant());
-    // Drops lines without goods code or with a code no goods item has.
-    void cleanLines();
+    // What the clerk left unfinished when F10, F9 or F12 was pressed (a cell
+    // in its editor, a goods or customer code or a bill's number typed
+    // without Enter) finished as Enter would finish it. False when that
+    // refused (told at its field), or changed anything the window shows:
+    // then shown, told once why, and the key stores nothing; the next one
+    // takes what is shown.
+    bool finishEntry();
     void setHeader(const QString &field, const QVariant &value);
     // The unit price of a goods item for the customer's class (ClubName): the
     // member price, else the list price, 0 for a code no goods item has.
@@ -377,6 +389,36 @@ private:
     // leaves the header and lines to be opened again.
     void rehearseSave();
     void dropLinesWithoutGoods();
+    // Enter's work on the current line in a column, without moving on:
+    // prices, sizes, the amount, a goods code looked up. False when it
+    // refused (told, the cell selected).
+    bool workLine(int column);
+    // The price Enter in the goods code gives a line of these goods: the
+    // class's member price where the window prices so, else the list price.
+    Money enteredPrice(const QString &goodsNo);
+    // Whether the line's goods code was typed or chosen and not yet taken up
+    // by Enter (or priced since).
+    bool codeUnentered(int row) const;
+    void codeEntered(int row);
+    // The lines finished at a save's start: the current one as Enter in its
+    // cell, codes not entered looked up and priced, every amount its price
+    // times its quantity. An unknown code or a missing one or quantity on a
+    // line that holds something is refused at its cell; a line that holds
+    // nothing goes.
+    bool finishLines();
+    void refuseAtCell(int row, const QString &field, const QString &text);
+    // What the window shows of the bill: the bill continued and the amount,
+    // its lines, its customer, and what the member shows of its own.
+    struct Shown
+    {
+        QStringList header;
+        QList<QStringList> lines;
+        QStringList customer;
+        QStringList own;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown shownEntry() const;
+    QString changeTold(const Shown &before, const Shown &after, bool continued) const;
 
     const BillRules &m_rules;
     QList<LineColumn> m_columns;
@@ -413,4 +455,8 @@ private:
     Money m_heldDeposits;   // the deposits the continued customer's balance holds for his open orders
     std::optional<Money> m_limit;   // the continued customer's credit limit, as his bill was found
     QString m_cardCustomer;            // the customer whose points card the bill carries
+    // Each line's goods code as Enter took it up or a price was set for it,
+    // by line number; a line loaded with the bill is taken as entered.
+    QHash<QString, QString> m_enteredCodes;
+    QString m_continuedNo;             // the bill the continuation found
 };

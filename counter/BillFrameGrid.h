@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPushButton>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/Dataset.h"
@@ -11,6 +13,35 @@
 // Steps of a bill's line grid that the counter frame and the stock frame
 // share: both hold their lines in memory until the save.
 namespace BillFrameGrid {
+
+inline const QString UnknownGoods = QStringLiteral("没有此编码的商品，请重新输入编码！");
+// Told when a save found lines priced or summed other than the screen showed:
+// they are worked out, shown, and saved as seen by the next save.
+inline const QString Repriced = QStringLiteral("明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！");
+
+// What a grid shows of its lines, row by row and shown column by column, the
+// text typed into an open cell editor standing in its cell. A row is left
+// out where `holds` finds nothing in it, given the text shown in a column.
+inline QList<QStringList> shownLines(const DBGrid &grid, int rows,
+                                     const std::function<bool(const std::function<QString(int)> &)> &holds)
+{
+    const std::optional<DBGrid::OpenEditor> editor = grid.openEditor();
+    QList<QStringList> out;
+    for (int row = 0; row < rows; ++row) {
+        const auto shown = [&](int column) {
+            return editor && editor->row == row && editor->column == column ? editor->text
+                                                                           : grid.cellText(row, column);
+        };
+        if (!holds(shown))
+            continue;
+        QStringList texts;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (!grid.isColumnHidden(c))
+                texts << shown(c);
+        out << texts;
+    }
+    return out;
+}
 
 // The current line taken out: a new one nobody posted is cancelled, a
 // posted one deleted. The caller sums the lines again.

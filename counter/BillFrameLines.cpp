@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -42,6 +43,7 @@ void TBillFrame::ADOQuery2NewRecord()
     if (!m_rules.lines.prices)
         ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money()));
     m_lineTouched = false;
+    codeEntered(ADOQuery2->recNo());   // no code yet
     m_lineStart = m_lineEntered = lineState();
     DBGrid1->setFocus();
     toLineColumn(QStringLiteral("out_s_good_no"));
@@ -81,6 +83,8 @@ void TBillFrame::startLine()
     if (!m_rules.lines.grid || !billOpen())
         return;
     postPendingLine();
+    // The line left for the next one is on the bill's figures at once.
+    sumLines();
     LastItemNo = lastLineNo();
     DBGrid1->setEnabled(true);
     ADOQuery2->append();
@@ -131,6 +135,19 @@ void TBillFrame::DBGrid1KeyPress()
 
 void TBillFrame::lineColumn(int column)
 {
+    if (!workLine(column))
+        return;
+    const int next = enterTarget(column);
+    if (next == column) {
+        endLine();
+        return;
+    }
+    m_lineEntered = lineState();
+    DBGrid1->setSelectedIndex(next);
+}
+
+bool TBillFrame::workLine(int column)
+{
     const QString field = m_columns[column].field;
     const QString price = QStringLiteral("out_s_price");
     ADOQuery2->edit();
@@ -161,7 +178,7 @@ void TBillFrame::lineColumn(int column)
         }
         sumLines();
         DBGrid1->setSelectedIndex(column);
-        return;
+        return false;
     }
     // The bill's figures follow the line at once: what F10 would store is on
     // screen. A line that takes the bill beyond what an amount holds is
@@ -179,31 +196,50 @@ void TBillFrame::lineColumn(int column)
             DataModule1->OpenQuery(QStringLiteral(" select good_no,good_costprice from good_master where good_no = ? "),
                                    Publicquery, {code});
             if (Publicquery->isEmpty()) {
-                Dialogs::showMessage(QStringLiteral("没有此编码的商品，请重新输入编码！"));
+                Dialogs::showMessage(BillFrameGrid::UnknownGoods);
                 DBGrid1->setSelectedIndex(column);
-                return;
+                return false;
             }
             if (!m_goods.contains(code))
                 refreshGoods();
-            if (m_rules.lines.prices) {
-                Money listPrice = Money::fromVariant(Publicquery->value(QStringLiteral("good_costprice")));
-                if (m_rules.lines.memberPrices)
-                    if (const std::optional<Money> member = MemberPrice::of(db(), code, ClubName))
-                        listPrice = *member;
-                ADOQuery2->setValue(price, QVariant::fromValue(listPrice.rounded(3)));
-            }
+            if (m_rules.lines.prices)
+                ADOQuery2->setValue(price, QVariant::fromValue(enteredPrice(code)));
+            codeEntered(ADOQuery2->recNo());
         } catch (const DbError &e) {
             Dialogs::applicationError(e.message());
-            return;
+            return false;
         }
     }
-    const int next = enterTarget(column);
-    if (next == column) {
-        endLine();
+    return true;
+}
+
+Money TBillFrame::enteredPrice(const QString &goodsNo)
+{
+    if (m_rules.lines.memberPrices)
+        return classPrice(goodsNo);
+    return Money::fromVariant(
+               db().scalar(QStringLiteral(" select good_costprice from good_master where good_no = ? "), {goodsNo}))
+        .rounded(3);
+}
+
+bool TBillFrame::codeUnentered(int row) const
+{
+    const int itemNo = ADOQuery2->fieldIndex(QStringLiteral("out_s_item_no"));
+    if (row < 0 || itemNo < 0)
+        return false;
+    const QString item = ADOQuery2->valueAt(row, itemNo).toString();
+    const auto it = m_enteredCodes.constFind(item);
+    return it != m_enteredCodes.constEnd()
+        && *it != ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QStringLiteral("out_s_good_no"))).toString();
+}
+
+void TBillFrame::codeEntered(int row)
+{
+    const int itemNo = ADOQuery2->fieldIndex(QStringLiteral("out_s_item_no"));
+    if (row < 0 || itemNo < 0)
         return;
-    }
-    m_lineEntered = lineState();
-    DBGrid1->setSelectedIndex(next);
+    m_enteredCodes.insert(ADOQuery2->valueAt(row, itemNo).toString(),
+                          ADOQuery2->valueAt(row, ADOQuery2->fieldIndex(QStringLiteral("out_s_good_no"))).toString());
 }
 
 TBillFrame::LineState TBillFrame::lineState() const
@@ -316,22 +352,96 @@ void TBillFrame::endLine()
     ADOQuery2->append();
 }
 
-void TBillFrame::cleanLines()
+void TBillFrame::refuseAtCell(int row, const QString &field, const QString &text)
 {
-    finishPendingLine();
-    if (ADOQuery2->isEditing())
+    Dialogs::showMessage(text);
+    ADOQuery2->setRecNo(row);
+    DBGrid1->setFocus();
+    toLineColumn(field);
+}
+
+bool TBillFrame::finishLines()
+{
+    if (!m_rules.lines.grid || !billOpen())
+        return true;
+    // Text the cell refused (no number) was told; the cursor stays on it.
+    if (!DBGrid1->commitEditor())
+        return false;
+    // The line being typed is worked out as Enter in its cell would, where
+    // anything was typed in it since its last Enter.
+    if (ADOQuery2->state() == Dataset::State::Insert && !m_lineTouched) {
+        ADOQuery2->cancel();
+    } else if (ADOQuery2->isEditing()) {
+        const LineState now = lineState();
+        if ((now.row != m_lineEntered.row || now.values != m_lineEntered.values) && DBGrid1->SelectedIndex() >= 0
+            && !workLine(DBGrid1->SelectedIndex()))
+            return false;
         ADOQuery2->post();
+    }
+    const QString code = QStringLiteral("out_s_good_no");
+    const QString quantity = QStringLiteral("out_s_num");
+    const int current = ADOQuery2->recNo();
+    // A line with nothing in it goes.
     for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
         ADOQuery2->setRecNo(row);
-        const QString code = ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed();
-        const bool known = !code.isEmpty()
-            && db().scalar(QStringLiteral(" Select count(*) as CNT From good_master Where Good_no = ? "),
-                           {ADOQuery2->asString(QStringLiteral("out_s_good_no"))})
-                       .toInt()
-                > 0;
-        if (!known)
+        if (ADOQuery2->asString(code).trimmed().isEmpty() && ADOQuery2->asMoney(QStringLiteral("out_s_amount")).isZero())
             ADOQuery2->deleteRecord();
     }
+    // The first line Enter would refuse is refused at its cell: an amount
+    // without goods, goods the shop does not have (also those taken off the
+    // goods since they were typed), goods without a quantity.
+    QHash<QString, bool> known;
+    for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+        ADOQuery2->setRecNo(row);
+        const QString goodsNo = ADOQuery2->asString(code);
+        if (goodsNo.trimmed().isEmpty()) {
+            refuseAtCell(row, code, QStringLiteral("请输入商品编码！"));
+            return false;
+        }
+        if (!known.contains(goodsNo))
+            known.insert(goodsNo, db().scalar(QStringLiteral(" Select count(*) as CNT From good_master Where Good_no = ? "),
+                                              {goodsNo})
+                                          .toInt()
+                                      > 0);
+        if (!known.value(goodsNo)) {
+            refuseAtCell(row, code, BillFrameGrid::UnknownGoods);
+            return false;
+        }
+        if (ADOQuery2->isNull(quantity)
+            || (m_rules.lines.positiveQuantity && std::lround(ADOQuery2->asFloat(quantity)) <= 0)) {
+            refuseAtCell(row, quantity, QStringLiteral("请输入商品数量！"));
+            return false;
+        }
+    }
+    for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+        ADOQuery2->setRecNo(row);
+        const QString goodsNo = ADOQuery2->asString(code);
+        if (!m_goods.contains(goodsNo))
+            refreshGoods();   // goods added since the window was shown
+        ADOQuery2->edit();
+        try {
+            // A code typed over the line is priced as Enter in it prices it.
+            if (codeUnentered(row)) {
+                if (m_rules.lines.prices)
+                    ADOQuery2->setValue(QStringLiteral("out_s_price"), QVariant::fromValue(enteredPrice(goodsNo)));
+                codeEntered(row);
+            }
+            if (m_rules.lines.prices)
+                lineAmount();
+        } catch (const std::out_of_range &e) {
+            // Priced so, the line comes to more than an amount holds.
+            ADOQuery2->cancel();
+            Dialogs::applicationError(errorText(e));
+            DBGrid1->setFocus();
+            toLineColumn(quantity);
+            return false;
+        }
+        ADOQuery2->post();
+    }
+    if (!ADOQuery2->isEmpty())
+        ADOQuery2->setRecNo(std::min(current < 0 ? 0 : current, ADOQuery2->recordCount() - 1));
+    m_lineStart = m_lineEntered = lineState();
+    return true;
 }
 
 void TBillFrame::DBGrid1EditButtonClick()

@@ -229,22 +229,24 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
     // Without its field the bill takes no money here: it is paid when it is settled.
     if (!m_paidShown)
         return;
-    // 追收款 asks for the whole rest after the deposit, whatever the balance holds.
+    // What it asks for is the bill's figure once the entry is finished, and
+    // shown before it is asked.
+    if (!finishEntry())
+        return;
+    // 追收款 asks for the whole rest after the deposit, whatever the balance
+    // holds; "收款F9" for what the rule takes now. A payment typed before
+    // gives way to it, with the cash dialog or in the field the operator is
+    // taken to.
     if (m_rules.payment.deposit) {
-        if (!sumLines())
-            return;
         typePayment(m_money.wholeRest);
-        if (!sumLines())
+    } else {
+        m_paidTyped = false;
+        if (!sumLines(true))
             return;
     }
+    if (!sumLines())
+        return;
     if (!(DataModule1->UseCashBox && m_rules.payment.cashDialog)) {
-        // "收款F9" asks for what the rule takes now: a payment typed before
-        // gives way to it, in the field the operator is taken to.
-        if (!m_rules.payment.deposit) {
-            m_paidTyped = false;
-            if (paymentField()->hasFocus())
-                sumLines(true);
-        }
         paymentField()->setFocus();
         return;
     }

@@ -60,6 +60,7 @@ struct Continuation
     bool openOnly = false; // a "预收" order that is live and that no live bill continues yet
     QString letter;        // NumberTiming::Continuation: appended to the continued number
     QString notFound;      // the question when no such bill: "…,是否继续？"
+    QString name;          // what the continued bill is called when a save finds it: "预收款单"
     QString sought;        // appended to the typed number before it is looked up
     bool liveOnly = false; // a voided bill is not found
     // Save first looks up a number typed into the box and not looked up yet,

@@ -1,6 +1,7 @@
 // The bill frame's save (number, header, lines, bookings in one
 // transaction), its print and the continued bill's look-up.
 #include "BillFrame.h"
+#include "BillFrameGrid.h"
 #include "BillFrameParts.h"
 
 #include <QGridLayout>
@@ -68,23 +69,7 @@ bool TBillFrame::saveChecks(QObject *)
     };
     if (noCustomer())
         return false;
-    // The field that has the focus is checked first, as leaving it would.
-    QWidget *pending = m_pending;
-    const bool passed = runPendingCheck();
-    // A check that refused (a card password not given) told the operator itself.
-    if (!passed || noCustomer())
-        return false;
-    if (m_continuedBox && !m_continuedOk && (!findContinued() || noCustomer()))
-        return false;
-    if (m_rules.customer.box && !m_customerOk) {
-        if (pending != RzDBButtonEdit1)
-            RzDBButtonEdit1Exit();
-        if (noCustomer() || !m_customerOk)
-            return false;
-    }
-    for (DBButtonEdit *staff : staffFields())
-        if (!staffCodeCheck(staff))
-            return false;
+    // A number or a date half typed is refused before anything is worked out from it.
     QString error;
     if (DBEdit *bad = DBEdit::firstUntaken(Panel2, &error)) {
         Dialogs::showMessage(error);
@@ -96,10 +81,14 @@ bool TBillFrame::saveChecks(QObject *)
         paymentField()->setFocus();
         return false;
     }
+    // A check that refused (a card password not given) told the operator itself.
+    if (!finishEntry() || noCustomer())
+        return false;
+    for (DBButtonEdit *staff : staffFields())
+        if (!staffCodeCheck(staff))
+            return false;
     m_pending = nullptr;
     DBEdit4->setFocus();
-    if (m_rules.lines.grid)
-        cleanLines();
     if (!sumLines())
         return false;
     // The window's own reason comes before the money's: a bill no longer
@@ -127,6 +116,88 @@ bool TBillFrame::saveChecks(QObject *)
     return true;
 }
 
+bool TBillFrame::finishEntry()
+{
+    const Shown before = shownEntry();
+    const bool continuedBefore = m_continuedOk;
+    // The field that has the focus is checked first, as leaving it would.
+    QWidget *pending = m_pending;
+    if (!runPendingCheck())
+        return false;
+    if (m_continuedBox && !m_continuedOk && !findContinued())
+        return false;
+    const bool continued = m_continuedBox && !continuedBefore && m_continuedOk;
+    if (m_rules.customer.box && !m_customerOk && billEntered()) {
+        if (pending != RzDBButtonEdit1)
+            RzDBButtonEdit1Exit();
+        if (!m_customerOk)
+            return false;
+    }
+    try {
+        if (!finishLines() || !finishOwnEntry())
+            return false;
+    } catch (const std::exception &e) {
+        Dialogs::applicationError(errorText(e));
+        return false;
+    }
+    if (billOpen() && !sumLines())
+        return false;
+    const Shown after = shownEntry();
+    if (after == before)
+        return true;
+    Dialogs::showMessage(changeTold(before, after, continued));
+    return false;
+}
+
+TBillFrame::Shown TBillFrame::shownEntry() const
+{
+    Shown shown;
+    // The figures the entry makes: a payment typed is the clerk's own, and
+    // what follows from it alone (a waiver, 实际收款 beside 追加收款) is no
+    // entry left unfinished.
+    if (ADOQuery1->isOpen() && ADOQuery1->recNo() >= 0)
+        shown.header = {ADOQuery1->asString(QStringLiteral("out_s_prepaid_no")),
+                        headerMoney(QStringLiteral("out_s_amount")).toString(4)};
+    if (m_rules.lines.grid) {
+        // A line shows something with its goods code or an amount; the
+        // empty line Enter opens shows nothing.
+        const int code = lineColumnOf(QStringLiteral("out_s_good_no"));
+        const int amount = lineColumnOf(QStringLiteral("out_s_amount"));
+        shown.lines = BillFrameGrid::shownLines(*DBGrid1, ADOQuery2->recordCount(), [&](const auto &text) {
+            Money sum;
+            return !text(code).trimmed().isEmpty()
+                || (amount >= 0 && Money::tryParse(text(amount).trimmed(), &sum) && !sum.isZero());
+        });
+    }
+    // A customer is shown with his name and balance, where the walk-in's
+    // name typed for the receipt does not lie over them.
+    const QString custNo = shown.header.isEmpty() ? QString() : ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    shown.customer = {custNo};
+    if (!CustomerCodes::isWalkIn(custNo) || !m_rules.customer.walkInName)
+        shown.customer << Label6->text() << RzEdit1->text() << RzEdit2->text();
+    shown.own = shownOwn();
+    return shown;
+}
+
+QString TBillFrame::changeTold(const Shown &before, const Shown &after, bool continued) const
+{
+    const QString check = QStringLiteral("请核对后再保存！");
+    if (continued)
+        return QStringLiteral("已找到%1 %2，本单已按该单重新计算，").arg(m_rules.number.continues.name, m_continuedNo)
+            + check;
+    if (before.customer != after.customer) {
+        const QString custNo = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+        if (CustomerCodes::isWalkIn(custNo))
+            return QStringLiteral("已按客户编码找到普客，本单已按普客重新计算，") + check;
+        return QStringLiteral("已按客户编码找到客户 %1 %2，余额 %3，本单已按该客户重新计算，")
+                   .arg(custNo, RzEdit1->text(), RzEdit2->text())
+            + check;
+    }
+    if (before.own != after.own && !ownChangeTold().isEmpty())
+        return ownChangeTold();
+    return m_rules.lines.prices ? BillFrameGrid::Repriced : QStringLiteral("明细的商品已按商品编码重新查出，") + check;
+}
+
 void TBillFrame::RzBitBtn12Click(QObject *sender)
 {
     if (!RzBitBtn12->isEnabled())
@@ -134,9 +205,11 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
     Saved = 0;
     if ((m_rules.number.headerAtContinuation || m_rules.number.headerLoaded) && !billEntered()) {
         if (m_rules.number.continues.foundAtSave && m_continuedBox && m_pending == m_continuedBox) {
-            runPendingCheck();
-            if (Closing)
-                return;   // Cancel on the question closed the window
+            // The number typed is looked up as Enter would; the bill found is
+            // shown and told, and the next save takes it as shown.
+            finishEntry();
+            if (Closing || billEntered())
+                return;   // Cancel on the question closed the window, or the bill is shown
         }
         // No continued bill found since New: nothing to write, and the window
         // rests until New readies the number box again.
@@ -537,6 +610,7 @@ bool TBillFrame::findContinued()
         return false;
     }
     const QString customer = ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    m_continuedNo = found.asString(QStringLiteral("out_s_no"));
     try {
         continuedFound(found);
     } catch (const std::exception &e) {

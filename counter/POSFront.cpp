@@ -45,6 +45,9 @@ void TPOSFrontForm::RzBitBtn2Click(QObject *sender)
     // The button is never off; with no bill being entered there is nothing to put on account.
     if (!headerIsNew())
         return;
+    // What goes on account is the bill once its entry is finished and shown.
+    if (!finishEntry())
+        return;
     typePayment(Money());
     RzBitBtn12Click(sender);
 }

@@ -21,6 +21,7 @@ const BillRules THandleCheckForm::rules{
     .profile = BookingProfile::Sale,
     .number = {.continues = {.kind = Sorted,
                              .notFound = QStringLiteral("查无此待取整理单,是否继续？"),
+                             .name = QStringLiteral("待取整理单"),
                              .sought = QStringLiteral("H"),
                              .liveOnly = true,
                              .foundAtSave = true},

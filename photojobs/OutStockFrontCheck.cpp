@@ -21,6 +21,7 @@ const BillRules TOutStockFrontCheck_FM::rules{
                              .openOnly = true,
                              .letter = QStringLiteral("A"),
                              .notFound = QStringLiteral("查无此预收款单,是否继续？"),
+                             .name = QStringLiteral("预收款单"),
                              .foundAtSave = true},
                .headerAtContinuation = true,
                .failureMode = QStringLiteral("新增帐单"),

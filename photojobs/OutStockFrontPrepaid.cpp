@@ -12,6 +12,7 @@
 #include "PrepaidItemSql.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
+#include "counter/BillFrameGrid.h"
 #include "masterdata/LookupDialogs.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -212,7 +213,7 @@ void TOutStockFrontPrepaid_FM::DBGrid1KeyPress()
         const QString code = RollItems->asString(QStringLiteral("GoodsNo"));
         try {
             if (db().scalar(QStringLiteral(" select count(*) from good_master where good_no = ? "), {code}).toInt() == 0) {
-                Dialogs::showMessage(QStringLiteral("没有此编码的商品，请重新输入编码！"));
+                Dialogs::showMessage(BillFrameGrid::UnknownGoods);
                 RollGrid->setSelectedIndex(RollGoodsNo);
                 return;
             }
@@ -254,6 +255,14 @@ void TOutStockFrontPrepaid_FM::DBGrid1Exit()
     depositOrTakeBack();
 }
 
+void TOutStockFrontPrepaid_FM::settleRolls()
+{
+    if (RollItems->state() == Dataset::State::Insert && !m_rollTouched)
+        RollItems->cancel();
+    else if (RollItems->isEditing())
+        RollItems->post();
+}
+
 bool TOutStockFrontPrepaid_FM::depositOrTakeBack()
 {
     try {
@@ -273,10 +282,7 @@ void TOutStockFrontPrepaid_FM::deposit()
 {
     if (!headerIsNew())
         return;
-    if (RollItems->state() == Dataset::State::Insert && !m_rollTouched)
-        RollItems->cancel();
-    else if (RollItems->isEditing())
-        RollItems->post();
+    settleRolls();
     const int num = RollItems->fieldIndex(QStringLiteral("Num"));
     double rolls = 0;
     for (int row = 0; row < RollItems->recordCount(); ++row) {
@@ -355,20 +361,87 @@ QString TOutStockFrontPrepaid_FM::refusal()
     return QStringLiteral("冲洗编号错误！");
 }
 
+// --- the rolls finished at the save's start ---
+
+void TOutStockFrontPrepaid_FM::refuseRoll(int row, int column, const QString &text)
+{
+    Dialogs::showMessage(text);
+    RollItems->setRecNo(row);
+    RollGrid->setFocus();
+    RollGrid->setSelectedIndex(column);
+}
+
+bool TOutStockFrontPrepaid_FM::finishOwnEntry()
+{
+    if (!headerIsNew())
+        return true;
+    // The rolls as the save's leaving of the grid would take them: the cell
+    // typed in written, the deposit worked out again.
+    const bool inRolls = RollGrid->owns(QApplication::focusWidget());
+    if (!RollGrid->commitEditor())
+        return false;
+    settleRolls();
+    const int goods = RollItems->fieldIndex(QStringLiteral("GoodsNo"));
+    const int num = RollItems->fieldIndex(QStringLiteral("Num"));
+    // A line of no rolls and no film goes.
+    for (int row = RollItems->recordCount() - 1; row >= 0; --row) {
+        const QVariant rolls = RollItems->valueAt(row, num);
+        if (RollItems->valueAt(row, goods).toString().trimmed().isEmpty()
+            && (rolls.isNull() || wholeRolls(rolls.toDouble()) == 0)) {
+            RollItems->setRecNo(row);
+            RollItems->deleteRecord();
+        }
+    }
+    // The first line Enter would refuse is refused at its cell, never dropped unseen.
+    for (int row = 0; row < RollItems->recordCount(); ++row) {
+        const QString code = RollItems->valueAt(row, goods).toString();
+        if (code.trimmed().isEmpty()) {
+            refuseRoll(row, RollGoodsNo, QStringLiteral("请输入商品编码！"));
+            return false;
+        }
+        if (db().scalar(QStringLiteral(" select count(*) from good_master where good_no = ? "), {code}).toInt() == 0) {
+            refuseRoll(row, RollGoodsNo, BillFrameGrid::UnknownGoods);
+            return false;
+        }
+        if (!goodsOf(code))
+            refreshGoods();
+        if (RollItems->valueAt(row, num).isNull()) {
+            refuseRoll(row, RollNum, QStringLiteral("请输入商品数量！"));
+            return false;
+        }
+    }
+    return !inRolls || depositOrTakeBack();
+}
+
+QStringList TOutStockFrontPrepaid_FM::shownOwn() const
+{
+    QStringList shown;
+    const auto rows = BillFrameGrid::shownLines(*RollGrid, RollItems->recordCount(), [](const auto &text) {
+        return !text(RollGoodsNo).trimmed().isEmpty() || !text(RollNum).trimmed().isEmpty();
+    });
+    for (const QStringList &row : rows)
+        shown << row.join(QLatin1Char('\t'));
+    // The deposit the rolls ask for.
+    shown << headerMoney(QStringLiteral("out_s_prepaid")).toString();
+    return shown;
+}
+
+QString TOutStockFrontPrepaid_FM::ownChangeTold() const
+{
+    return QStringLiteral("收卷信息和本单预收金额已按商品编码和数量重新计算，请核对后再保存！");
+}
+
 void TOutStockFrontPrepaid_FM::writeBody(Connection &db, const QString &billNo)
 {
-    if (RollItems->isEditing())
-        RollItems->post();
+    settleRolls();
     QList<PrepaidItemSql::Roll> rolls;
     for (int row = RollItems->recordCount() - 1; row >= 0; --row) {
         RollItems->setRecNo(row);
         const QString code = RollItems->asString(QStringLiteral("GoodsNo"));
-        if (code.trimmed().isEmpty()
-            || db.scalar(QStringLiteral(" Select count(*) as CNT From good_master Where Good_no = ? "), {code}).toInt()
-                == 0) {
-            RollItems->deleteRecord();
-            continue;
-        }
+        // Goods taken off the master since the rolls were checked: the order
+        // is kept to have its film put right.
+        if (db.scalar(QStringLiteral(" Select count(*) as CNT From good_master Where Good_no = ? "), {code}).toInt() == 0)
+            throw SaveRefused(BillFrameGrid::UnknownGoods, true);
         const double num = RollItems->isNull(QStringLiteral("Num")) ? 0 : RollItems->asFloat(QStringLiteral("Num"));
         rolls.prepend({code, wholeRolls(num)});
     }

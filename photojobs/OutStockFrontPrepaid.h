@@ -58,6 +58,9 @@ protected:
     QWidget *paymentField() const override { return DBEdit9; }
     void receiptObjects() override;
     bool memberKey(QKeyEvent *event) override;
+    bool finishOwnEntry() override;
+    QStringList shownOwn() const override;
+    QString ownChangeTold() const override;
 
 private:
     void buildOrderGroups();
@@ -71,6 +74,9 @@ private:
     void memo();
     void rollQuantityEntered();
     bool printGoods(const QString &code, QString *nameAndSpecial);
+    // The roll line being typed in posted, or dropped when nothing was typed in it.
+    void settleRolls();
+    void refuseRoll(int row, int column, const QString &text);
     bool m_rollTouched = false;   // the appended roll line was typed in
 
     GlobalInstance<TOutStockFrontPrepaid_FM> m_instance{OutStockFrontPrepaid_FM, this};

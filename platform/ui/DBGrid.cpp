@@ -262,16 +262,35 @@ bool DBGrid::isEditorOpen() const
     return state() == QAbstractItemView::EditingState;
 }
 
-bool DBGrid::commitEditor()
+QWidget *DBGrid::editorWidget() const
 {
     if (!isEditorOpen())
-        return true;
+        return nullptr;
     QWidget *editor = indexWidget(currentIndex());
     if (!editor) {
         for (QWidget *w : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
                 editor = w;
     }
+    return editor;
+}
+
+std::optional<DBGrid::OpenEditor> DBGrid::openEditor() const
+{
+    QWidget *editor = editorWidget();
+    if (!editor)
+        return std::nullopt;
+    OpenEditor open{currentIndex().row(), currentIndex().column(), {}};
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        open.text = box->currentText();
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        open.text = edit->text();
+    return open;
+}
+
+bool DBGrid::commitEditor()
+{
+    QWidget *editor = editorWidget();
     if (!editor)
         return true;
     m_refused = false;

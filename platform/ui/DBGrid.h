@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTableView>
+#include <optional>
 
 #include "DataGrid.h"
 
@@ -36,6 +37,15 @@ public:
     // false when the row refused the text (it was told, the cell is as it was).
     bool commitEditor();
     bool isEditorOpen() const;
+    // The text typed into the open cell editor, in the cell it stands in;
+    // none when no editor is open.
+    struct OpenEditor
+    {
+        int row = -1;
+        int column = -1;
+        QString text;
+    };
+    std::optional<OpenEditor> openEditor() const;
     // Whether the widget is the grid, its viewport or a cell editor of it.
     bool owns(const QWidget *widget) const;
 
@@ -51,6 +61,7 @@ private:
     void syncFromDataset();
     void reload();
     void applyColumnLayout();
+    QWidget *editorWidget() const;
 
     class Model;
     class Delegate;

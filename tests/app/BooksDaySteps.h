@@ -264,6 +264,47 @@ protected:
         return recordFrame(step, w, mark).no;
     }
 
+    // 直接取件 whose last quantity is still in its cell's editor at F10: the
+    // first F10 works the line out, shows it and stores nothing; the next
+    // stores the bill as then shown.
+    QString pickUpLastQuantityTyped(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
+    {
+        TOutStockFront_FM w;
+        show(w);
+        customer(w, cust);
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            line(w, lines[i].first, lines[i].second);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        cell(w, TBillFrame::ColGoodsNo, lines.last().first);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        QTest::keyClicks(w.DBGrid1, lines.last().second);   // opens the cell's editor
+        EXPECT_TRUE(w.DBGrid1->isEditorOpen()) << step;
+        const int before = count(QStringLiteral("select count(*) from out_stock"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                                                 "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！")};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), before) << step << ": the first F10 stored";
+        const QString amount = money(w, "out_s_amount"), paid = money(w, "out_s_thispaid");
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        const QString no = header(w, "out_s_no");
+        EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select out_s_amount from out_stock where out_s_no = ?"), {no}))
+                      .toString(),
+                  amount)
+            << step << ": the amount stored (left) against the one shown (right)";
+        EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("select out_s_thispaid from out_stock where out_s_no = ?"), {no}))
+                      .toString(),
+                  paid)
+            << step << ": the payment stored (left) against the one shown (right)";
+        return recordFrame(step, w, mark).no;
+    }
+
     // 前台销售 on account (F12).
     QString pointOfSaleOnAccount(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
     {

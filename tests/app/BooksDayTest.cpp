@@ -414,6 +414,12 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
              EXPECT_EQ(asMoney(stored("out_s_thispaid", no)), QStringLiteral("-5.00"));
              EXPECT_EQ(asMoney(stored("out_s_unpaid", no)), QStringLiteral("0.00"));
          }},
+        {"直接取件 last quantity in its cell", [&] {
+             // 2 at 15.00 shown once worked out, never the 15.00 of one.
+             const QString no = pickUpLastQuantityTyped("直接取件 last quantity in its cell", QStringLiteral("M002"),
+                                                        {{"F7", "2"}, {"P5", "2"}});
+             EXPECT_EQ(asMoney(stored("out_s_amount", no)), QStringLiteral("35.00"));
+         }},
         {"前台销售 on account", [&] {
              pointOfSaleOnAccount("前台销售 on account", QStringLiteral("M002"), {{"F7", "2"}});
          }},

@@ -101,6 +101,15 @@ TEST_P(BillContinuationTest, TheFoundBillGivesTheNumberAndASecondContinuationFai
     typeJob(w, QStringLiteral("001"));
     EXPECT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
     EXPECT_EQ(w.ADOQuery1->asString(QStringLiteral("out_s_cust_no")), QStringLiteral("M001"));
+    // The job's customer, not looked up yet, is shown before anything is saved for him.
+    const ExpectedDialog customerShown(QMessageBox::NoIcon, AppTitle,
+                                       "已按客户编码找到客户 M001 M001，余额 50.00，本单已按该客户重新计算，请核对后再保存！");
+    {
+        ScriptedDialogs boxes{customerShown};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 2);
+    EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("M001"));
     {
         ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
         key(Qt::Key_F10);
@@ -114,7 +123,8 @@ TEST_P(BillContinuationTest, TheFoundBillGivesTheNumberAndASecondContinuationFai
     key(Qt::Key_F8);
     typeJob(w, QStringLiteral("001"));
     {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "数据库发生错误，请重新输入")};
+        ScriptedDialogs boxes{customerShown, ExpectedDialog(QMessageBox::NoIcon, AppTitle, "数据库发生错误，请重新输入")};
+        key(Qt::Key_F10);
         key(Qt::Key_F10);
     }
     EXPECT_EQ(w.Saved, 0);

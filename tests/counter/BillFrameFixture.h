@@ -205,10 +205,9 @@ protected:
         EXPECT_EQ(money(w, "out_s_amount"), how.amount);
 
         // Shift+Tab leaves the grid for the header field before the money.
-        type(QStringLiteral("9"));   // typed into the new line's goods code, then left
         key(Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_FALSE(inGrid(w));
-        EXPECT_EQ(w.ADOQuery2->recordCount(), 2);   // a typed line stays; the save drops its unknown code
+        EXPECT_EQ(w.ADOQuery2->recordCount(), 1);   // the new line nobody typed in goes
         w.ADOQuery2->first();
         EXPECT_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 2);
 

@@ -155,8 +155,8 @@ TEST_P(BillMoneyWindowTest, TheCashDialogAsksWhatTheWindowShowsAndTheWaiverFollo
     EXPECT_EQ(left(), QStringLiteral("0.00"));
     EXPECT_EQ(drawers.size(), 1);
 
-    // 40.00, 35.00 paid and the rest waived: the cash dialog takes the 35.00
-    // and the waiver stays what the payment leaves.
+    // 40.00, 35.00 typed and the rest waived: 收款F9 asks the bill's figure,
+    // as it does without the drawer, and takes it; nothing is left to waive.
     key(Qt::Key_F8);
     customer(w, QStringLiteral("M001"));
     line(w, QStringLiteral("P5"), QStringLiteral("2"));
@@ -166,13 +166,13 @@ TEST_P(BillMoneyWindowTest, TheCashDialogAsksWhatTheWindowShowsAndTheWaiverFollo
     w.CheckBox1Click();
     EXPECT_EQ(money(w, "out_s_freepaid"), QStringLiteral("5.00"));
     {
-        ScriptedDialogs boxes{cash("35.00", "50"), saved()};
+        ScriptedDialogs boxes{cash("40.00", "50"), saved()};
         key(Qt::Key_F9);
     }
     ASSERT_EQ(bills(), 2);
     no = header(w, "out_s_no");
-    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QStringLiteral("35.00"));
-    EXPECT_EQ(Money::fromVariant(stored("out_s_freepaid", no)).toString(), QStringLiteral("5.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_thispaid", no)).toString(), QStringLiteral("40.00"));
+    EXPECT_EQ(Money::fromVariant(stored("out_s_freepaid", no)).toString(), QStringLiteral("0.00"));
     EXPECT_EQ(Money::fromVariant(stored("out_s_unpaid", no)).toString(), QStringLiteral("0.00"));
     EXPECT_EQ(left(), QStringLiteral("0.00"));
 }

@@ -375,6 +375,7 @@ TEST_P(OutStockFrontTest, ALineLeftInItsSizeIsPricedByItsAreaWhenStored)
         if (w.billMode() != QStringLiteral("新增帐单"))
             w.RzBitBtn7Click();
         customer(QStringLiteral("999999999"));
+        const int before = bills();
         QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
         cell(TBillFrame::ColGoodsNo, QStringLiteral("P5"));
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
@@ -388,13 +389,29 @@ TEST_P(OutStockFrontTest, ALineLeftInItsSizeIsPricedByItsAreaWhenStored)
             cell(TBillFrame::ColWidth, QStringLiteral("3"));
             QTest::keyClick(w.DBGrid1, Qt::Key_Return);
         }
+        // Left without the Enter that prices it, the line is worked out by
+        // the first key and shown: 6 at 15.00, 90.00; the next key takes it.
+        const ExpectedDialog repriced(QMessageBox::NoIcon, AppTitle,
+                                      "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！");
         if (c.leave == PaidNowThenSave) {
+            {
+                ScriptedDialogs boxes{repriced};
+                key(Qt::Key_F9);
+            }
+            EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColAmount), QStringLiteral("90.00"));
             key(Qt::Key_F9);
             ASSERT_EQ(QApplication::focusWidget(), w.DBEdit8);
             EXPECT_EQ(money("out_s_thispaid"), QStringLiteral("90.00"));
         }
         if (c.leave == InsertThenSave)
             QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        if (c.leave == EnterInWidth || c.leave == WidthStillTyped) {
+            ScriptedDialogs boxes{repriced};
+            key(Qt::Key_F10);
+            EXPECT_EQ(bills(), before);
+            EXPECT_FALSE(w.DBGrid1->isEditorOpen());
+            EXPECT_EQ(money("out_s_amount"), QStringLiteral("90.00"));
+        }
         {
             ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
             key(Qt::Key_F10);
@@ -415,8 +432,17 @@ TEST_P(OutStockFrontTest, AWalkInBillCountsStockOnly)
     const double walkInBefore = number(QStringLiteral("select ConsumeAmount from customer_master where cust_no = '999999999'"));
     TOutStockFront_FM &w = open();
     line(QStringLiteral("F7"), QStringLiteral("3"));
-    cell(TBillFrame::ColGoodsNo, QStringLiteral("ZZ"));   // no such goods: dropped at the save
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("ZZ"));   // no such goods
     w.RzBitBtn5Click();                                    // with the empty line after it
+    {
+        // Refused at its cell, as Enter refuses it, never dropped unseen.
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_good_no")), QStringLiteral("ZZ"));
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+    w.RzBitBtn6Click();   // the clerk takes it off
     ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
     w.RzBitBtn12Click(w.RzBitBtn12);
     ASSERT_EQ(w.Saved, 1);

@@ -263,10 +263,7 @@ TEST_P(POSFrontTest, AFailedSaveKeepsTheBillAndTheNextSaveStoresItOnce)
     window = std::move(failing);
     TPOSFrontForm &w = open();
     w.RzBitBtn7Click();
-    w.ADOQuery2->append();
-    w.ADOQuery2->setValue(QStringLiteral("out_s_good_no"), QStringLiteral("F7"));
-    w.ADOQuery2->setValue(QStringLiteral("out_s_amount"), QVariant::fromValue(Money::parse(QStringLiteral("2.5"))));
-    w.ADOQuery2->post();
+    line(QStringLiteral("F7"), QStringLiteral("1"));
     {
         ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "数据库发生错误，请重新输入")};
         w.RzBitBtn12Click(w.RzBitBtn12);

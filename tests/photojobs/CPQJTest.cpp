@@ -119,7 +119,12 @@ TEST_P(CPQJTest, APickUpAtTheClassPriceIsNumberedAfterTheJobAndOnlyOnce)
     QTest::keyClicks(w.DBEdit3, job(QStringLiteral("002")));
     key(Qt::Key_Return);
     {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        // Its customer, not looked up yet, is shown first.
+        ScriptedDialogs boxes{
+            ExpectedDialog(QMessageBox::NoIcon, AppTitle, "已按客户编码找到普客，本单已按普客重新计算，请核对后再保存！"),
+            ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        key(Qt::Key_F10);
+        EXPECT_EQ(bills(), 3);
         key(Qt::Key_F10);
     }
     EXPECT_EQ(header(w, "out_s_no"), job(QStringLiteral("002B")));
@@ -185,7 +190,9 @@ TEST_P(CPQJTest, TheCreditLimitBoundsWhatTheCustomerOwesUpToThisBill)
     }
 }
 
-TEST_P(CPQJTest, LinesOfGoodsNoLongerKnownAreDropped)
+// Goods taken off the goods master while their lines were typed are
+// refused at the first such line, as Enter refuses them, never dropped unseen.
+TEST_P(CPQJTest, LinesOfGoodsNoLongerKnownAreRefusedAtTheirCell)
 {
     TCPQJForm &w = open();
     pickUp(QStringLiteral("001"));
@@ -194,6 +201,21 @@ TEST_P(CPQJTest, LinesOfGoodsNoLongerKnownAreDropped)
     line(w, QStringLiteral("F7"), QStringLiteral("2"));
     line(w, QStringLiteral("F7"), QStringLiteral("3"));
     db().exec(QStringLiteral("delete from good_master where good_no = 'F7'"));
+    const ExpectedDialog unknown(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！");
+    {
+        ScriptedDialogs boxes{unknown};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 2);
+    EXPECT_EQ(w.ADOQuery2->recNo(), 0);
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 4);
+    // The clerk takes them off.
+    for (int row = w.ADOQuery2->recordCount() - 1; row >= 0; --row) {
+        w.ADOQuery2->setRecNo(row);
+        if (w.ADOQuery2->asString(QStringLiteral("out_s_good_no")) == QStringLiteral("F7"))
+            w.RzBitBtn6Click();
+    }
     {
         ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
         key(Qt::Key_F10);
@@ -201,20 +223,6 @@ TEST_P(CPQJTest, LinesOfGoodsNoLongerKnownAreDropped)
     const QString no = job(QStringLiteral("001B"));
     EXPECT_EQ(stored("out_s_amount", no).toDouble(), 12);
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {no}), 1);
-
-    // A bill whose every line is dropped is saved empty.
-    key(Qt::Key_F8);
-    pickUp(QStringLiteral("002"));
-    db().exec(QStringLiteral("insert into good_master(good_no, good_name) values ('F7', 'F7')"));
-    line(w, QStringLiteral("F7"), QStringLiteral("1"));
-    db().exec(QStringLiteral("delete from good_master where good_no = 'F7'"));
-    {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
-        key(Qt::Key_F10);
-    }
-    EXPECT_EQ(stored("out_s_amount", job(QStringLiteral("002B"))).toDouble(), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {job(QStringLiteral("002B"))}),
-              0);
 }
 
 QUOM_INSTANTIATE_ENGINES(CPQJTest);

@@ -171,16 +171,24 @@ TEST_P(GetHandleTest, NothingIsWrittenWithoutAnOrderOrOnceAnotherCounterContinue
     EXPECT_TRUE(orderTime(order).isNull());
 }
 
-TEST_P(GetHandleTest, UnknownGoodsAreDroppedAtTheSaveAndTheNumbersKeepTheirGaps)
+TEST_P(GetHandleTest, UnknownGoodsAreRefusedAtTheirCellAndTheNumbersKeepTheirGaps)
 {
     const QString order = addOrder(QStringLiteral("001"), QStringLiteral("999999999"), "0", {{QStringLiteral("A"), 1}});
     TGetHandleForm &w = open();
     find(QStringLiteral("001"));
     EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0.00"));
     prints(QStringLiteral("4"));                          // 00002
-    cell(TBillFrame::ColGoodsNo, QStringLiteral("NOPE"));   // 00003, dropped
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("NOPE"));   // 00003
     w.RzBitBtn5Click();
     cell(TBillFrame::ColGoodsNo, QStringLiteral("B"));      // 00004
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_type = '待取'")), 0);
+    ASSERT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_good_no")), QStringLiteral("NOPE"));
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+    w.RzBitBtn6Click();   // the clerk takes it off
     {
         ScriptedDialogs boxes{printQuestion()};
         key(Qt::Key_F10);

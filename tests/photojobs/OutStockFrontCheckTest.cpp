@@ -308,13 +308,20 @@ TEST_P(OutStockFrontCheckTest, SaveStoresTheLinesByPositionClosesTheOrderAndBook
     TOutStockFrontCheck_FM &w = open();
     find(QStringLiteral("001"));
     prints(QStringLiteral("10"), QStringLiteral("1.5"));   // P: 15.00
-    cell(TBillFrame::ColGoodsNo, QStringLiteral("NOPE"));   // a line the save drops
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("NOPE"));   // a line the save refuses
     w.RzBitBtn5Click();
-    cell(TBillFrame::ColGoodsNo, QString());              // and an empty one
+    cell(TBillFrame::ColGoodsNo, QString());              // and an empty one, which goes
     w.RzBitBtn5Click();
     cell(TBillFrame::ColGoodsNo, QStringLiteral("B"));
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);   // its list price
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);   // its amount
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(bills(), 1);   // the order
+    ASSERT_EQ(w.ADOQuery2->asString(QStringLiteral("out_s_good_no")), QStringLiteral("NOPE"));
+    w.RzBitBtn6Click();   // the clerk takes it off
     {
         ScriptedDialogs boxes{printQuestion()};
         key(Qt::Key_F10);
@@ -510,7 +517,10 @@ TEST_P(OutStockFrontCheckTest, AMembersStoredBalanceFollowsHisBillsThroughOrderA
         show(order);
         order.RzDBButtonEdit1->setFocus();
         QTest::keyClicks(order.RzDBButtonEdit1, QStringLiteral("M009"));
-        ScriptedDialogs boxes{printQuestion()};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                                             "已按客户编码找到客户 M009 M009，余额 0.00，本单已按该客户重新计算，请核对后再保存！"),
+                              printQuestion()};
+        key(Qt::Key_F10);   // the customer shown
         key(Qt::Key_F10);   // one roll, 20.00
         ASSERT_EQ(order.Saved, 1);
         db().exec(QStringLiteral("update out_stock set out_s_no = ? where out_s_no = ?"),

@@ -190,7 +190,7 @@ TEST_P(OutStockFrontPrepaidTest, ElevenRequirementTypesGiveElevenTabsAndTheMemoI
     EXPECT_EQ(w.RequireGroups[10]->itemText(0), QStringLiteral("要求000000000000000011"));
 }
 
-TEST_P(OutStockFrontPrepaidTest, SaveWritesTheCleanedRollsThePrintRowAndTheMembersDeposit)
+TEST_P(OutStockFrontPrepaidTest, SaveWritesTheRollsThePrintRowAndTheMembersDeposit)
 {
     TOutStockFrontPrepaid_FM &w = open();
     customer(QStringLiteral("M001"));   // balance 50: two rolls ask for nothing, four for 30
@@ -212,9 +212,26 @@ TEST_P(OutStockFrontPrepaidTest, SaveWritesTheCleanedRollsThePrintRowAndTheMembe
     EXPECT_EQ(money("out_s_prepaid"), QStringLiteral("110.00"));
     w.DBEdit9->selectAll();
     QTest::keyClicks(w.DBEdit9, QStringLiteral("30"));   // typed by hand: saved as typed
+    // A line the save cannot take is refused at its cell, never dropped
+    // unseen: the clerk takes each off, and the rolls then ask for what was typed.
+    const struct { const char *told; int row; } refused[] = {{"没有此编码的商品，请重新输入编码！", 1},
+                                                            {"请输入商品编码！", 1}};
+    for (const auto &r : refused) {
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, QString::fromUtf8(r.told))};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(bills(), 0);
+        ASSERT_TRUE(w.RollGrid->owns(QApplication::focusWidget()));
+        EXPECT_EQ(w.RollItems->recNo(), r.row);
+        EXPECT_EQ(w.RollGrid->SelectedIndex(), TOutStockFrontPrepaid_FM::RollGoodsNo);
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "删除记录吗？", QMessageBox::Yes)};
+        key(Qt::Key_Delete, Qt::ControlModifier);
+    }
+    EXPECT_EQ(w.RollItems->recordCount(), 2);
     {
         ScriptedDialogs boxes{printQuestion()};
-        key(Qt::Key_Return);   // Enter in the deposit box saves
+        key(Qt::Key_F10);   // the rolls left ask 80.00 less the balance: the 30.00 typed
     }
     ASSERT_EQ(w.Saved, 1);
     EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
@@ -358,7 +375,12 @@ TEST_P(OutStockFrontPrepaidTest, AFailedSaveStoresNothingAndTheNextSaveStoresThe
     w.RzDBButtonEdit1->setFocus();
     QTest::keyClicks(w.RzDBButtonEdit1, QStringLiteral("M001"));
     {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "数据库发生错误，请重新输入")};
+        // The customer typed is shown before anything is saved for him.
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                                             "已按客户编码找到客户 M001 王芳，余额 50.00，本单已按该客户重新计算，请核对后再保存！"),
+                              ExpectedDialog(QMessageBox::NoIcon, AppTitle, "数据库发生错误，请重新输入")};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+        EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
         w.RzBitBtn12Click(w.RzBitBtn12);
     }
     EXPECT_EQ(bills(), 0);

@@ -199,8 +199,9 @@ TEST_P(PickupKeysTest, EachPickupAndSortingFromNewToItsReceipt)
 }
 
 // F10 with a number typed and not yet looked up: the pick-ups look it up as
-// leaving the box would and save what they find; the sorting looks nothing
-// up. Without a bill the window rests with its number box closed.
+// leaving the box would and show what they find, saying so, and the next F10
+// saves it; the sorting looks nothing up. Without a bill the window rests
+// with its number box closed.
 TEST_P(PickupKeysTest, SaveFirstLooksUpTheNumberTyped)
 {
     const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20");
@@ -212,17 +213,21 @@ TEST_P(PickupKeysTest, SaveFirstLooksUpTheNumberTyped)
         const char *window;
         std::function<std::unique_ptr<TBillFrame>()> make;
         const char *typed;
+        QString found;   // told by the first F10, which stores nothing
         QList<ExpectedDialog> dialogs;
         QString saved;   // the bill stored; empty: nothing
         bool closed;
     } cases[] = {
-        {"预收取件", [] { return std::make_unique<TOutStockFrontCheck_FM>(); }, "001", {printQuestion()},
+        {"预收取件", [] { return std::make_unique<TOutStockFrontCheck_FM>(); }, "001",
+         QStringLiteral("已找到预收款单 %1，本单已按该单重新计算，请核对后再保存！").arg(order), {printQuestion()},
          order + QStringLiteral("A"), false},
-        {"整理取件", [] { return std::make_unique<THandleCheckForm>(); }, "002", {printQuestion()}, sorted, false},
-        {"待取整理", [] { return std::make_unique<TGetHandleForm>(); }, "001", {}, QString(), false},
-        {"预收取件", [] { return std::make_unique<TOutStockFrontCheck_FM>(); }, "009",
+        {"整理取件", [] { return std::make_unique<THandleCheckForm>(); }, "002",
+         QStringLiteral("已找到待取整理单 %1，本单已按该单重新计算，请核对后再保存！").arg(sorted), {printQuestion()}, sorted,
+         false},
+        {"待取整理", [] { return std::make_unique<TGetHandleForm>(); }, "001", QString(), {}, QString(), false},
+        {"预收取件", [] { return std::make_unique<TOutStockFrontCheck_FM>(); }, "009", QString(),
          {ExpectedDialog(QMessageBox::Critical, "错误", "查无此预收款单,是否继续？", QMessageBox::Ok)}, QString(), false},
-        {"整理取件", [] { return std::make_unique<THandleCheckForm>(); }, "009",
+        {"整理取件", [] { return std::make_unique<THandleCheckForm>(); }, "009", QString(),
          {ExpectedDialog(QMessageBox::Critical, "错误", "查无此待取整理单,是否继续？", QMessageBox::Cancel)}, QString(),
          true},
     };
@@ -234,6 +239,15 @@ TEST_P(PickupKeysTest, SaveFirstLooksUpTheNumberTyped)
         show(*w);
         QWidget *numberBox = QApplication::focusWidget();
         type(QLatin1String(c.typed));
+        if (!c.found.isEmpty()) {
+            {
+                ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, c.found)};
+                key(Qt::Key_F10);
+            }
+            EXPECT_EQ(bills(), before);
+            EXPECT_EQ(w->billMode(), QStringLiteral("新增帐单"));
+            EXPECT_FALSE(numberBox->isEnabled());
+        }
         {
             ScriptedDialogs boxes;
             for (const ExpectedDialog &d : c.dialogs)

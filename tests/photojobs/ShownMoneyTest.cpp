@@ -258,6 +258,7 @@ TEST_P(ShownMoneyTest, AnAddedPaymentTypedStaysThroughALineDeleted)
     key(Qt::Key_Return);
     ASSERT_EQ(w.ADOQuery2->recordCount(), 3);   // A x2 at 12.00, B at 8.00, the prints
     EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("32.00"));
+    w.RzBitBtn6Click();   // no prints wanted
     typeInto(w.DBEdit16, QStringLiteral("10"));
     key(Qt::Key_Return);
     w.ADOQuery2->setRecNo(1);

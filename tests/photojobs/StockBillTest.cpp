@@ -70,6 +70,20 @@ TEST_P(StockBillTest, TheSaveRaisesTheWindowsCounterByEveryLineOfKnownGoods)
         line(*w, QStringLiteral("G9"), QStringLiteral("3"));
         line(*w, QStringLiteral("G9"), QStringLiteral("4"));
         db().exec(QStringLiteral("delete from good_master where good_no = 'G9'"));
+        {
+            // Goods taken off since they were typed are refused at their
+            // first line, never dropped unseen; the clerk takes them off.
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！")};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w->Saved, 0);
+        EXPECT_EQ(w->ADOQuery2->recNo(), 4);
+        EXPECT_EQ(w->DBGrid1->SelectedIndex(), TBillFrame::ColGoodsNo);
+        for (int row = w->ADOQuery2->recordCount() - 1; row >= 0; --row) {
+            w->ADOQuery2->setRecNo(row);
+            if (w->ADOQuery2->asString(QStringLiteral("out_s_good_no")) == QStringLiteral("G9"))
+                w->RzBitBtn6Click();
+        }
         save();
         ASSERT_EQ(w->Saved, 1);
         EXPECT_EQ(w->billMode(), QStringLiteral("保存"));

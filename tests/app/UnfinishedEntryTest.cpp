@@ -1,0 +1,554 @@
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "app/SchemaSetup.h"
+#include "core/BillBooking.h"
+#include "counter/BillFrameParts.h"
+#include "counter/OutStockFront.h"
+#include "counter/OutStockFrontGet.h"
+#include "counter/POSFront.h"
+#include "counter/SendForm.h"
+#include "orders/Checksign.h"
+#include "orders/OrderForm.h"
+#include "orders/Sign.h"
+#include "orders/Signmoney.h"
+#include "photojobs/Bad.h"
+#include "photojobs/CPQJ.h"
+#include "photojobs/CPYW.h"
+#include "photojobs/GetHandle.h"
+#include "photojobs/HandleCheck.h"
+#include "photojobs/OutStockFrontCheck.h"
+#include "photojobs/OutStockFrontPrepaid.h"
+#include "photojobs/WorkShop.h"
+#include "tests/photojobs/PrepaidFixture.h"
+
+// F10, F9 and F12 store only what the window showed. An entry the clerk left
+// unfinished when he pressed the key (a cell in its editor, a goods code typed
+// over a line, a customer code or a bill's number typed without Enter) is
+// finished by that key as Enter would finish it: where that changes anything
+// on screen the key stores nothing, shows the finished entry and says why,
+// and the next key stores what is then shown. An unknown code is refused at
+// its cell. One table over every window of the bill frame and the rolls of
+// 预收业务, each row left unfinished its own way.
+namespace {
+
+const char *const Repriced = "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！";
+const char *const GoodsShown = "明细的商品已按商品编码重新查出，请核对后再保存！";
+const char *const RollsShown = "收卷信息和本单预收金额已按商品编码和数量重新计算，请核对后再保存！";
+const char *const Unknown = "没有此编码的商品，请重新输入编码！";
+
+class UnfinishedEntryTest : public PrepaidTest
+{
+protected:
+    void SetUp() override
+    {
+        registerProgramSchema();
+        PrepaidTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addPickupGoods();   // A 15.00 (金卡 12.00), B 8.00, P 1.50
+        addGoods(QStringLiteral("C"));
+        db().exec(QStringLiteral("update good_master set good_costprice = 20 where good_no = 'C'"));
+        db().exec(QStringLiteral("insert into PriceSet(GoodsNo, CustomerClass, Price) values ('C', '金卡', 18)"));
+        addMember(QStringLiteral("M002"));
+        db().exec(QStringLiteral("update customer_master set cust_name = '李强' where cust_no = 'M002'"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PrepaidTest::TearDown();
+    }
+
+    // Each case starts from a day without bills but the film job, the two
+    // prepaid orders and the sorted order the pick-ups find, all of 王芳
+    // (M001), who like 李强 (M002) has nothing in his balance and room on account.
+    void newDay()
+    {
+        for (const char *table : {"out_stock_item", "out_stock_booking", "out_stock", "PrepaidItem"})
+            db().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        db().exec(QStringLiteral("update customer_master set LeftAmount = 0, rate = 1000 where cust_no in ('M001', 'M002')"));
+        addBill({.no = series() + QStringLiteral("201"), .kind = QStringLiteral("冲片"), .amount = "30", .thisPaid = "30",
+                 .time = QDateTime::currentDateTime().addDays(-1)});
+        order = addOrder(QStringLiteral("101"), QStringLiteral("M001"), "20", {{QStringLiteral("B"), 2}});
+        addOrder(QStringLiteral("102"), QStringLiteral("M001"), "0", {{QStringLiteral("B"), 2}});
+        const QString sortedOrder = addOrder(QStringLiteral("103"), QStringLiteral("M001"), "0", {});
+        sorted = sortedOrder + QStringLiteral("H");
+        addBill({.no = sorted, .kind = QStringLiteral("待取"), .time = QDateTime::currentDateTime().addSecs(-600)});
+        db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = ?, out_s_paid = 0, out_s_prepaid = 0 "
+                                 "where out_s_no = ?"),
+                  {sortedOrder, sorted});
+        addLine(sorted, QStringLiteral("00001"), QStringLiteral("B"), 2);
+        BillBooking::book(db(), sorted, BookingProfile::Nothing);
+        // Slips open for 签单结帐 to settle.
+        db().exec(QStringLiteral("delete from CustomerSign"));
+        for (const char *member : {"M001", "M002"})
+            for (const char *goods : {"B", "C"})
+                db().exec(QStringLiteral("insert into CustomerSign(CustomerNo, GoodsNo, SignNum, UnCheckSignNum) "
+                                         "values (?, ?, 100, 100)"),
+                          {QLatin1String(member), QLatin1String(goods)});
+    }
+
+    // ---- the windows ------------------------------------------------------
+
+    struct Window
+    {
+        const char *name;
+        std::function<TBillFrame *()> make;
+        // From the window shown to a bill of B × 2 (8.00 each where the
+        // window prices) for 王芳; 预收业务 to its default roll.
+        std::function<void(UnfinishedEntryTest &, TBillFrame &)> begin;
+        bool rolls = false;   // 预收业务: the rolls are its own grid
+    };
+
+    static void toNew(TBillFrame &w)
+    {
+        if (w.billMode() == QStringLiteral("新增帐单"))
+            return;
+        if (w.rules().keys.set == BillKeys::Full)
+            key(Qt::Key_F8);
+        else
+            w.RzBitBtn7Click();
+    }
+    // The customer entered, then one line of B × 2.
+    static void forMember(UnfinishedEntryTest &t, TBillFrame &w)
+    {
+        toNew(w);
+        customer(w, QStringLiteral("M001"));
+        if (t.HasFatalFailure())
+            return;
+        if (w.rules().lines.grid)
+            enterLine(w, QStringLiteral("B"), QStringLiteral("2"));
+    }
+    static void foundBy(TBillFrame &w, QLineEdit *box, const QString &end)
+    {
+        toNew(w);
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, end);
+        key(Qt::Key_Return);
+    }
+    static const QList<Window> &windows()
+    {
+        static const QList<Window> all{
+            {"直接取件", [] { return new TOutStockFront_FM; }, forMember},
+            {"POS销售", [] { return new TPOSFrontForm; }, forMember},
+            {"充值业务", [] { return new TOutStockFrontGet_FM; },
+             [](UnfinishedEntryTest &t, TBillFrame &w) {
+                 forMember(t, w);
+                 typeInto(static_cast<TMoneyInFront &>(w).DBEdit9, QStringLiteral("100"));
+             }},
+            {"赠送金额", [] { return new TOutStockFrontGetSendForm; },
+             [](UnfinishedEntryTest &t, TBillFrame &w) {
+                 forMember(t, w);
+                 typeInto(static_cast<TMoneyInFront &>(w).DBEdit9, QStringLiteral("30"));
+             }},
+            {"赠送业务", [] { return new TSendForm; }, forMember},
+            {"冲片业务", [] { return new TCPYWForm; }, forMember},
+            {"冲片取件", [] { return new TCPQJForm; },
+             [](UnfinishedEntryTest &, TBillFrame &w) {
+                 foundBy(w, static_cast<TCPQJForm &>(w).DBEdit3, QStringLiteral("201"));
+                 key(Qt::Key_Return);   // the job's customer, on to the lines
+                 enterLine(w, QStringLiteral("B"), QStringLiteral("2"));
+             }},
+            {"预收业务", [] { return new TOutStockFrontPrepaid_FM; },
+             [](UnfinishedEntryTest &t, TBillFrame &w) { forMember(t, w); }, true},
+            {"预收取件", [] { return new TOutStockFrontCheck_FM; },
+             [](UnfinishedEntryTest &, TBillFrame &w) {
+                 foundBy(w, static_cast<TOutStockFrontCheck_FM &>(w).OrderNoBox, QStringLiteral("101"));
+                 w.RzBitBtn6Click();   // no prints wanted
+             }},
+            {"待取整理", [] { return new TGetHandleForm; },
+             [](UnfinishedEntryTest &, TBillFrame &w) {
+                 foundBy(w, static_cast<TGetHandleForm &>(w).OrderNoBox, QStringLiteral("102"));
+                 w.RzBitBtn6Click();
+             }},
+            {"整理取件", [] { return new THandleCheckForm; },
+             [](UnfinishedEntryTest &, TBillFrame &w) {
+                 foundBy(w, static_cast<THandleCheckForm &>(w).OrderNoBox, QStringLiteral("103"));
+             }},
+            {"废片登记", [] { return new TBadForm; },
+             [](UnfinishedEntryTest &, TBillFrame &w) {
+                 toNew(w);
+                 enterLine(w, QStringLiteral("B"), QStringLiteral("2"));
+             }},
+            {"车间出量", [] { return new TWorkShopForm; },
+             [](UnfinishedEntryTest &, TBillFrame &w) {
+                 toNew(w);
+                 enterLine(w, QStringLiteral("B"), QStringLiteral("2"));
+             }},
+            {"订单", [] {
+                 auto *w = new TOrderForm;
+                 w->setBillType(QStringLiteral("预收"));
+                 return w;
+             }, forMember},
+            {"金额签单", [] { return new TSignMoneyForm; }, forMember},
+            {"签单数量", [] { return new TSIGNForm; }, forMember},
+            {"签单结帐", [] { return new TCheckSignForm; }, forMember},
+        };
+        return all;
+    }
+
+    // ---- working a window ---------------------------------------------------
+
+    static int columnOf(const TBillFrame &w, const char *field)
+    {
+        const QList<LineColumn> columns = BillFrameParts::lineColumnsOf(w.rules());
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].field == QLatin1String(field))
+                return c;
+        return -1;
+    }
+    static bool editable(TBillFrame &w, const char *field)
+    {
+        const int c = columnOf(w, field);
+        return c >= 0 && !w.DBGrid1->isColumnHidden(c) && !w.DBGrid1->column(c).readOnly;
+    }
+    static void setCell(TBillFrame &w, const char *field, const QString &text)
+    {
+        QAbstractItemModel *m = w.DBGrid1->model();
+        ASSERT_TRUE(m->setData(m->index(w.ADOQuery2->recNo(), columnOf(w, field)), text));
+    }
+    // A line through the grid, each cell left with Enter, to the next line.
+    static void enterLine(TBillFrame &w, const QString &code, const QString &quantity)
+    {
+        if (w.ADOQuery2->state() != Dataset::State::Insert) {
+            if (w.rules().lines.buttons) {
+                QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+            } else {
+                // Typing into the empty grid opens its first line.
+                w.DBGrid1->setFocus();
+                QTest::keyClick(w.DBGrid1, code.at(0).toLatin1());
+                QTest::keyClicks(QApplication::focusWidget(), code.mid(1));
+            }
+        }
+        ASSERT_EQ(w.ADOQuery2->state(), Dataset::State::Insert);
+        const int lines = w.ADOQuery2->recordCount();
+        setCell(w, "out_s_good_no", code);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        ASSERT_EQ(w.DBGrid1->SelectedIndex(), columnOf(w, "out_s_num"));
+        setCell(w, "out_s_num", quantity);
+        for (int i = 0; i < 3 && w.ADOQuery2->recordCount() == lines; ++i)
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        ASSERT_EQ(w.ADOQuery2->recordCount(), lines + 1);   // the next line opened
+    }
+    // Text typed into a cell of a line, its editor left open.
+    static void typeInCell(DBGrid &grid, int row, int column, const QString &text)
+    {
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(row, column));
+        QTest::keyClicks(&grid, text.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        ASSERT_TRUE(grid.openEditor().has_value());
+        ASSERT_EQ(grid.openEditor()->text, text);
+    }
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    // F10, or the save button of a window worked with its buttons.
+    static void saveKey(TBillFrame &w)
+    {
+        if (w.rules().keys.set == BillKeys::Full)
+            key(Qt::Key_F10);
+        else
+            QTest::mouseClick(w.RzBitBtn12, Qt::LeftButton);
+    }
+    static ExpectedDialog told(const QString &text) { return ExpectedDialog(QMessageBox::NoIcon, AppTitle, text); }
+
+    // ---- what the window shows and what is stored -------------------------
+
+    static QString payFieldOf(const TBillFrame &w)
+    {
+        return w.rules().payment.deposit ? QStringLiteral("out_s_addpaid") : w.rules().payment.field;
+    }
+    static QString lineText(const QString &goods, double num, const Money &price, const Money &amount)
+    {
+        return QStringLiteral("%1 × %2 at %3 = %4").arg(goods, QString::number(num), price.toString(3), amount.toString());
+    }
+    // The bill as the window shows it: customer, amount, payment and lines,
+    // or the rolls and the deposit of 预收业务.
+    static QStringList shown(const TBillFrame &w)
+    {
+        const Dataset &h = *w.ADOQuery1;
+        QStringList out{h.asString(QStringLiteral("out_s_cust_no")), h.asMoney(QStringLiteral("out_s_amount")).toString(),
+                        h.asMoney(payFieldOf(w)).toString(), h.asMoney(QStringLiteral("out_s_freepaid")).toString()};
+        if (const auto *prepaid = dynamic_cast<const TOutStockFrontPrepaid_FM *>(&w)) {
+            const Dataset &r = *prepaid->RollItems;
+            for (int row = 0; row < r.recordCount(); ++row)
+                if (const QString goods = r.valueAt(row, r.fieldIndex(QStringLiteral("GoodsNo"))).toString();
+                    !goods.isEmpty())
+                    out << QStringLiteral("%1 × %2").arg(goods, QString::number(std::nearbyint(
+                                                                    r.valueAt(row, r.fieldIndex(QStringLiteral("Num"))).toDouble())));
+            return out;
+        }
+        QStringList lines;
+        const Dataset &l = *w.ADOQuery2;
+        const auto at = [&](int row, const char *f) { return l.valueAt(row, l.fieldIndex(QLatin1String(f))); };
+        for (int row = 0; row < l.recordCount(); ++row)
+            if (!at(row, "out_s_good_no").toString().isEmpty())
+                lines << lineText(at(row, "out_s_good_no").toString(), at(row, "out_s_num").toDouble(),
+                                  Money::fromVariant(at(row, "out_s_price")).rounded(3),
+                                  Money::fromVariant(at(row, "out_s_amount")).rounded(2));
+        std::sort(lines.begin(), lines.end());
+        return out + lines;
+    }
+    QStringList storedBill(const TBillFrame &w, const QString &no)
+    {
+        Dataset h(&db());
+        h.open(QStringLiteral("select * from out_stock where out_s_no = ?"), {no});
+        if (h.isEmpty())
+            return {QStringLiteral("no bill ") + no};
+        const auto money = [&](const QString &f) { return Money::fromVariant(h.value(f)).toString(); };
+        QStringList out{h.asString(QStringLiteral("out_s_cust_no")), money(QStringLiteral("out_s_amount")),
+                        money(payFieldOf(w)), money(QStringLiteral("out_s_freepaid"))};
+        Dataset l(&db());
+        if (dynamic_cast<const TOutStockFrontPrepaid_FM *>(&w)) {
+            l.open(QStringLiteral("select GoodsNo, Num from PrepaidItem where Out_s_no = ? and ItemNo <> 'X' "
+                                  "order by ItemNo"),
+                   {no});
+            for (l.first(); !l.eof(); l.next())
+                out << QStringLiteral("%1 × %2").arg(l.asString(QStringLiteral("GoodsNo")),
+                                                     QString::number(l.asFloat(QStringLiteral("Num"))));
+            return out;
+        }
+        l.open(QStringLiteral("select out_s_good_no, out_s_num, out_s_price, out_s_amount from out_stock_item "
+                              "where out_s_no = ?"),
+               {no});
+        QStringList lines;
+        for (l.first(); !l.eof(); l.next())
+            lines << lineText(l.asString(QStringLiteral("out_s_good_no")), l.asFloat(QStringLiteral("out_s_num")),
+                              l.asMoney(QStringLiteral("out_s_price")), l.asMoney(QStringLiteral("out_s_amount")));
+        std::sort(lines.begin(), lines.end());
+        return out + lines;
+    }
+    // Bills stored, the sorted order's turned into its pick-up among them.
+    int billsNow()
+    {
+        return count(QStringLiteral("select count(*) from out_stock"))
+            + count(QStringLiteral("select count(*) from out_stock where out_s_no = ? and out_s_type = '取件'"), {sorted});
+    }
+
+    std::unique_ptr<TBillFrame> window;
+    QString order, sorted;
+};
+
+}
+
+TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhatIsShown)
+{
+    using Test = UnfinishedEntryTest;
+    struct Row
+    {
+        const char *name;
+        // Whether the row is one of the window's: it has that field.
+        std::function<bool(const Window &, TBillFrame &)> applies;
+        // Leaves the entry unfinished; returns what the first key tells
+        // (empty: nothing changes on screen, and the key stores at once).
+        std::function<QString(Test &, const Window &, TBillFrame &)> leave;
+        // What the window shows after the first key.
+        std::function<void(Test &, const Window &, TBillFrame &)> shows;
+        bool f9 = false;   // the keys are 收款F9 with the cash drawer
+    };
+    const auto lines = [](const Window &win, TBillFrame &w) { return win.rolls || w.rules().lines.grid; };
+    const auto goodsColumn = [](const Window &win, TBillFrame &w) {
+        return win.rolls ? int(TOutStockFrontPrepaid_FM::RollGoodsNo) : columnOf(w, "out_s_good_no");
+    };
+    const auto grid = [](const Window &win, TBillFrame &w) -> DBGrid & {
+        return win.rolls ? *static_cast<TOutStockFrontPrepaid_FM &>(w).RollGrid : *w.DBGrid1;
+    };
+    const QList<Row> rows{
+        {"a quantity in the cell's editor", lines,
+         [grid](Test &, const Window &win, TBillFrame &w) {
+             typeInCell(grid(win, w), 0, win.rolls ? int(TOutStockFrontPrepaid_FM::RollNum) : columnOf(w, "out_s_num"),
+                        QStringLiteral("3"));
+             // Without prices nothing but the quantity typed changes.
+             return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : "");
+         },
+         [](Test &, const Window &win, TBillFrame &w) {
+             if (win.rolls) {
+                 EXPECT_EQ(money(w, "out_s_prepaid"), QStringLiteral("60.00"));
+             } else if (w.rules().lines.prices) {
+                 EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("24.00"));
+                 EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("24.00"));
+             }
+         }},
+        {"a price in the cell's editor",
+         [](const Window &win, TBillFrame &w) { return !win.rolls && w.rules().lines.grid && editable(w, "out_s_price"); },
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_price"), QStringLiteral("20"));
+             return QString::fromUtf8(Repriced);
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("40.00"));
+             EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("40.00"));
+         }},
+        {"a goods code typed over a line", lines,
+         [grid, goodsColumn](Test &, const Window &win, TBillFrame &w) {
+             typeInCell(grid(win, w), 0, goodsColumn(win, w), QStringLiteral("C"));
+             return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : GoodsShown);
+         },
+         [](Test &, const Window &win, TBillFrame &w) {
+             if (win.rolls)
+                 return;
+             EXPECT_EQ(w.ADOQuery2->valueAt(0, w.ADOQuery2->fieldIndex(QStringLiteral("out_s_good_no"))).toString(),
+                       QStringLiteral("C"));
+             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "good_name")), QStringLiteral("C"));
+             if (w.rules().lines.prices) {
+                 // As Enter prices it: the class's price where the window gives it.
+                 const bool member = w.rules().lines.memberPrices;
+                 EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")),
+                           member ? QStringLiteral("36.00") : QStringLiteral("40.00"));
+             }
+         }},
+        {"an unknown goods code", lines,
+         [grid, goodsColumn](Test &t, const Window &win, TBillFrame &w) {
+             typeInCell(grid(win, w), 0, goodsColumn(win, w), QStringLiteral("NOPE"));
+             Q_UNUSED(t);
+             return QString::fromUtf8(Unknown);
+         },
+         [grid, goodsColumn](Test &, const Window &win, TBillFrame &w) {
+             // Refused at its cell as Enter refuses it; the line stays for
+             // the clerk, who puts the code right with Enter.
+             DBGrid &g = grid(win, w);
+             EXPECT_TRUE(g.owns(QApplication::focusWidget()));
+             EXPECT_EQ(g.currentIndex().row(), 0);
+             EXPECT_EQ(g.SelectedIndex(), goodsColumn(win, w));
+             EXPECT_EQ(g.cellText(0, goodsColumn(win, w)), QStringLiteral("NOPE"));
+             QAbstractItemModel *m = g.model();
+             ASSERT_TRUE(m->setData(m->index(0, goodsColumn(win, w)), QStringLiteral("C")));
+             // Enter through the line to the next one it opens.
+             const int lines = g.dataset()->recordCount();
+             for (int i = 0; i < 4 && g.dataset()->recordCount() == lines; ++i)
+                 QTest::keyClick(&g, Qt::Key_Return);
+             ASSERT_EQ(g.dataset()->recordCount(), lines + 1);
+         }},
+        {"a customer code typed without Enter",
+         [](const Window &, TBillFrame &w) { return w.rules().customer.box && w.RzDBButtonEdit1->isVisible(); },
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInto(w.RzDBButtonEdit1, QStringLiteral("M002"));
+             return QStringLiteral("已按客户编码找到客户 M002 李强，余额 0.00，本单已按该客户重新计算，请核对后再保存！");
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(header(w, "out_s_cust_no"), QStringLiteral("M002"));
+             EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("李强"));
+             EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0.00"));
+         }},
+        {"an order's number typed without Enter",
+         [](const Window &, TBillFrame &w) { return w.rules().number.continues.foundAtSave; },
+         // In place of the window's beginning: a new bill, the number typed (below).
+         [](Test &, const Window &, TBillFrame &) { return QString(); }, {}},
+        {"收款F9 with the drawer after a payment typed and a line added",
+         [](const Window &, TBillFrame &w) {
+             return w.rules().lines.grid && w.rules().lines.prices && w.rules().payment.collect
+                 && w.rules().payment.cashDialog && w.paidShown();
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             DataModule1->UseCashBox = true;
+             DBEdit *paid = w.rules().payment.deposit ? w.DBEdit16 : w.DBEdit8;
+             typeInto(paid, paid->text());   // he takes what is asked
+             key(Qt::Key_Return);
+             if (w.rules().lines.buttons)
+                 w.RzBitBtn5Click();
+             setCell(w, "out_s_good_no", QStringLiteral("C"));
+             QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+             typeInCell(*w.DBGrid1, w.ADOQuery2->recNo(), columnOf(w, "out_s_num"), QStringLiteral("2"));
+             return QString::fromUtf8(Repriced);
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             const bool member = w.rules().lines.memberPrices;
+             EXPECT_EQ(w.DBEdit9->text(), member ? QStringLiteral("52.00") : QStringLiteral("56.00"));
+         },
+         true},
+    };
+
+    for (const Row &row : rows) {
+        for (const Window &win : windows()) {
+            SCOPED_TRACE(std::string(win.name) + ": " + row.name);
+            newDay();
+            DataModule1->UseCashBox = false;
+            window.reset(win.make());
+            TBillFrame &w = *window;
+            show(w);
+            if (!row.applies(win, w))
+                continue;
+            const bool byNumber = QByteArray(row.name).startsWith("an order");
+            QString first;
+            if (byNumber) {
+                toNew(w);
+                auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                ASSERT_TRUE(box);
+                QTest::keyClicks(box, QString::fromLatin1(w.rules().number.continues.letter.isEmpty() ? "103" : "101"));
+                first = QStringLiteral("已找到%1 %2，本单已按该单重新计算，请核对后再保存！")
+                            .arg(w.rules().number.continues.name,
+                                 w.rules().number.continues.letter.isEmpty() ? sorted : order);
+            } else {
+                win.begin(*this, w);
+                if (HasFatalFailure())
+                    return;
+                first = row.leave(*this, win, w);
+            }
+            if (HasFatalFailure())
+                return;
+            const int before = billsNow();
+            const bool asked = w.rules().receipt.askToPrint;
+            if (first.isEmpty()) {
+                // Nothing changes on screen: the key stores at once what it shows.
+                {
+                    ScriptedDialogs boxes;
+                    if (asked)
+                        boxes.expect(printQuestion());
+                    saveKey(w);
+                }
+                ASSERT_EQ(billsNow(), before + 1) << "nothing stored";
+                EXPECT_EQ(storedBill(w, header(w, "out_s_no")).join(" | ").toStdString(), shown(w).join(" | ").toStdString());
+                EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("3"));
+                continue;
+            }
+            {
+                {
+                    ScriptedDialogs boxes{told(first)};
+                    if (row.f9)
+                        key(Qt::Key_F9);
+                    else
+                        saveKey(w);
+                }
+                EXPECT_EQ(billsNow(), before) << "the first key stored";
+                EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+                EXPECT_FALSE(w.DBGrid1->isEditorOpen());
+                if (row.shows)
+                    row.shows(*this, win, w);
+                if (HasFatalFailure())
+                    return;
+            }
+            // The next key stores what is shown.
+            QStringList seen = shown(w);
+            // 收款F9 asks exactly the bill's figure: the whole rest after a deposit.
+            const QByteArray due = (w.ADOQuery1->asMoney(QStringLiteral("out_s_amount"))
+                                    - w.ADOQuery1->asMoney(QStringLiteral("out_s_paid")))
+                                       .toString()
+                                       .toLatin1();
+            if (row.f9)
+                seen[2] = QString::fromLatin1(due);
+            {
+                ScriptedDialogs boxes;
+                if (row.f9)
+                    boxes.expect(cashDialog(due.constData(), due.constData()));
+                if (asked)
+                    boxes.expect(printQuestion());
+                if (row.f9)
+                    key(Qt::Key_F9);
+                else
+                    saveKey(w);
+            }
+            ASSERT_EQ(billsNow(), before + 1) << "nothing stored by the next key";
+            EXPECT_EQ(storedBill(w, header(w, "out_s_no")).join(" | ").toStdString(), seen.join(" | ").toStdString());
+        }
+    }
+}
+
+QUOM_INSTANTIATE_ENGINES(UnfinishedEntryTest);
