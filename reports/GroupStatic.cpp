@@ -14,21 +14,6 @@
 
 TGroupStaticForm *GroupStaticForm = nullptr;
 
-namespace {
-// A summed quantity as Dataset::asFloat reads it: null is 0, and what is no
-// number is refused.
-double quantity(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("'%1' 不是有效的浮点数").arg(v.toString()));
-    return d;
-}
-}
-
 QStringList GoodsTypeStatistics::types(Connection &db)
 {
     Dataset found(&db);
@@ -111,7 +96,7 @@ void GoodsTypeStatistics::open(Dataset &rows, const QDateTime &from, const QDate
         if (found == rowOf.constEnd())
             continue;
         const RowTable::Row r = out[*found];
-        const double num = quantity(sum[2]);
+        const double num = Dataset::floatOf(sum[2]);
         const Money amount = Dataset::toMoney(sum[3]);
         r[totalColumn] = r[totalColumn].toDouble() + num;
         if (sum[1].isNull())

@@ -102,6 +102,8 @@ public:
     // Integer and float reads are strict: text that is not a number throws.
     int asInteger(const QString &field) const;
     double asFloat(const QString &field) const;
+    // A value as asFloat reads it: null is 0, and what is no number is refused.
+    static double floatOf(const QVariant &value);
     Money asMoney(const QString &field) const;
     QDateTime asDateTime(const QString &field) const;
     bool asBool(const QString &field) const;

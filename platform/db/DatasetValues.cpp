@@ -130,7 +130,11 @@ int Dataset::asInteger(const QString &field) const
 
 double Dataset::asFloat(const QString &field) const
 {
-    const QVariant v = value(field);
+    return floatOf(value(field));
+}
+
+double Dataset::floatOf(const QVariant &v)
+{
     if (!v.isValid() || v.isNull())
         return 0;
     bool ok = false;

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "platform/db/Dataset.h"
 #include "platform/db/Money.h"
 
 namespace {
@@ -24,19 +25,7 @@ bool systemCollates()
 
 bool isNumber(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return v.metaType() == QMetaType::fromType<Money>();
-    }
+    return Dataset::isNumberType(v.metaType());
 }
 }
 
