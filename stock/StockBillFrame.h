@@ -198,6 +198,9 @@ private:
     // Tells when such a line's discount is refused (row -1: the first such
     // line) and puts the cursor on it.
     bool refuseEmptyDiscount(int row);
+    // The row to refuse by the test: the row given, or with -1 the first
+    // line the test refuses; -1 when none is.
+    int refusedLine(int row, bool (TStockBillFrame::*refused)(int) const) const;
     // Prices the lines whose goods or discount changed since their price was
     // set, and works out each amount from its price and quantity; false when
     // a figure on screen changed. Throws DbError (the goods looked up).

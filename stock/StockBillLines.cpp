@@ -267,14 +267,18 @@ bool TStockBillFrame::quantityRefused(int row) const
     return !code.toString().isEmpty() && !(num.toDouble() > 0);
 }
 
+int TStockBillFrame::refusedLine(int row, bool (TStockBillFrame::*refused)(int) const) const
+{
+    for (int r = 0; row < 0 && r < ADOQuery2->recordCount(); ++r)
+        if ((this->*refused)(r))
+            row = r;
+    return (this->*refused)(row) ? row : -1;
+}
+
 bool TStockBillFrame::refuseQuantity(int row)
 {
-    if (row < 0) {
-        for (int r = 0; r < ADOQuery2->recordCount() && row < 0; ++r)
-            if (quantityRefused(r))
-                row = r;
-    }
-    if (!quantityRefused(row))
+    row = refusedLine(row, &TStockBillFrame::quantityRefused);
+    if (row < 0)
         return false;
     Dialogs::showMessage(m_rules.quantityRefusal);
     ADOQuery2->setRecNo(row);
@@ -293,12 +297,8 @@ bool TStockBillFrame::discountMissing(int row) const
 
 bool TStockBillFrame::refuseEmptyDiscount(int row)
 {
-    if (row < 0) {
-        for (int r = 0; r < ADOQuery2->recordCount() && row < 0; ++r)
-            if (discountMissing(r))
-                row = r;
-    }
-    if (!discountMissing(row))
+    row = refusedLine(row, &TStockBillFrame::discountMissing);
+    if (row < 0)
         return false;
     // Empty is no discount, as "0.x" is none: read as 0 it would give the
     // goods away at a price of nothing.
