@@ -192,6 +192,20 @@ protected:
         w.DateTimePicker1->setDate(first);
         w.DateTimePicker2->setDate(last);
     }
+    // M001's statement of November as its report lays it out.
+    PageModel printedStatement()
+    {
+        TCustomerHistoryForm w;
+        w.Edit1->setText(QStringLiteral("M001"));
+        setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
+        PageModel model;
+        ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
+            model = freeReport().prepare();
+            return 0;
+        })};
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+        return model;
+    }
 };
 
 TEST_P(CustomerHistoryTest, AccountRowsRunningSumsAndTotalDebt)
@@ -372,15 +386,7 @@ TEST_P(CustomerHistoryTest, TheStatementPrintsTheUnitPriceAsStored)
     line("B1", "2", "G1", 100, "123.50");
     db().exec(QStringLiteral("update out_stock_item set out_s_price = ? where out_s_no = 'B1' and out_s_item_no = '2'"),
               {money("1.235")});
-    TCustomerHistoryForm w;
-    w.Edit1->setText(QStringLiteral("M001"));
-    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
-    PageModel model;
-    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
-        model = freeReport().prepare();
-        return 0;
-    })};
-    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    const PageModel model = printedStatement();
     const QStringList texts = model.texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("1.235"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("123.50")));
@@ -392,15 +398,7 @@ TEST_P(CustomerHistoryTest, AStatementOfSeveralSheetsHeadsItsColumnsOnEach)
 {
     for (int i = 2; i <= 80; ++i)
         line("B1", QByteArray::number(i).constData(), "G1", 1, "1");
-    TCustomerHistoryForm w;
-    w.Edit1->setText(QStringLiteral("M001"));
-    setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
-    PageModel model;
-    ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
-        model = freeReport().prepare();
-        return 0;
-    })};
-    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    const PageModel model = printedStatement();
     ASSERT_GE(model.pages.size(), 2);
     // The column headings on every sheet, below the title on the first.
     for (const LaidOutPage &page : model.pages) {

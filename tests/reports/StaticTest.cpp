@@ -42,6 +42,19 @@ protected:
         w.DateTimePicker2->setDate(QDate(2005, 11, 2));
     }
     QString copyPath() { return folder->file(QStringLiteral("moved")); }
+    // A's slip A5 of 3 of G1 and its settlement A6 of 2 on the given day of November.
+    void slipAndSettlement(int settledOn)
+    {
+        db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
+                                 "values ('G1', ?, 10, 0, 0, 0)"),
+                  {site()});
+        bill({.no = "A5", .kind = "签单", .customer = "A", .time = at(11, 1)});
+        line("A5", "1", "G1", 3, "0");
+        BillBooking::book(db(), QStringLiteral("A5"), BookingProfile::Slip);
+        bill({.no = "A6", .kind = "签单结帐", .customer = "A", .time = at(11, settledOn), .amount = "6", .thisPaid = "6"});
+        line("A6", "1", "G1", 2, "6");
+        BillBooking::book(db(), QStringLiteral("A6"), BookingProfile::SlipSettlement);
+    }
     // 数据移出 of the chosen grid rows, the backup declined, into copyPath().
     void moveOut(TStaticForm &w, const QList<int> &chosen)
     {
@@ -203,15 +216,7 @@ TEST_P(StaticTest, MovingOutASlipWithItsSettlementGivesBackItsOpenQuantities)
 {
     // A slip of 3 of G1 for A and its settlement of 2, both in the period:
     // taken back slip first, the slip would find 1 open where it took 3.
-    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
-                             "values ('G1', ?, 10, 0, 0, 0)"),
-              {site()});
-    bill({.no = "A5", .kind = "签单", .customer = "A", .time = at(11, 1)});
-    line("A5", "1", "G1", 3, "0");
-    BillBooking::book(db(), QStringLiteral("A5"), BookingProfile::Slip);
-    bill({.no = "A6", .kind = "签单结帐", .customer = "A", .time = at(11, 2), .amount = "6", .thisPaid = "6"});
-    line("A6", "1", "G1", 2, "6");
-    BillBooking::book(db(), QStringLiteral("A6"), BookingProfile::SlipSettlement);
+    slipAndSettlement(2);
     const QString open = QStringLiteral("select SignNum, UnCheckSignNum, CheckSignNum from CustomerSign "
                                         "where CustomerNo = 'A' and GoodsNo = 'G1'");
     Dataset slips(&db());
@@ -232,15 +237,7 @@ TEST_P(StaticTest, MovingOutASlipWithItsSettlementGivesBackItsOpenQuantities)
 TEST_P(StaticTest, ASlipWhoseSettlementStaysIsNotMovedOutAndSaysSoInItsOwnWords)
 {
     // A's slip of 3 of G1 in the period, settled for 2 after it.
-    db().exec(QStringLiteral("insert into GoodsCheck(Good_no, [Position], InNum, PosNum, BadNum, WorkShopNum) "
-                             "values ('G1', ?, 10, 0, 0, 0)"),
-              {site()});
-    bill({.no = "A5", .kind = "签单", .customer = "A", .time = at(11, 1)});
-    line("A5", "1", "G1", 3, "0");
-    BillBooking::book(db(), QStringLiteral("A5"), BookingProfile::Slip);
-    bill({.no = "A6", .kind = "签单结帐", .customer = "A", .time = at(11, 3), .amount = "6", .thisPaid = "6"});
-    line("A6", "1", "G1", 2, "6");
-    BillBooking::book(db(), QStringLiteral("A6"), BookingProfile::SlipSettlement);
+    slipAndSettlement(3);
     const QStringList live = billsIn(db());
     const QString open = QStringLiteral("select SignNum, UnCheckSignNum, CheckSignNum from CustomerSign "
                                         "where CustomerNo = 'A' and GoodsNo = 'G1'");
