@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QToolTip>
 #include <QTreeView>
@@ -251,7 +250,6 @@ DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_model(new DatasetModel(this)), m_proxy(new DataGridProxy(m_model, this)),
       m_groups(new QStandardItemModel(this)), m_view(new QTreeView(this))
 {
-    m_proxy->accepts = [this](int row) { return passes(row); };
     m_proxy->holdsNumbers = [this](int c) {
         const Dataset *d = dataset();
         return d && Dataset::isNumberType(d->fieldType(d->fieldIndex(column(c).field)));
@@ -412,8 +410,9 @@ void DataGrid::rebuild()
         if (m_view->model() != m_proxy)
             m_view->setModel(m_proxy);
         m_view->setRootIsDecorated(false);
+        // The rows were sorted as they came; the header is only told.
         if (sortColumn >= 0 && sortColumn < columnCount())
-            m_view->sortByColumn(sortColumn, order);
+            m_view->header()->setSortIndicator(sortColumn, order);
     } else {
         rebuildGroups();
     }
@@ -435,12 +434,9 @@ void DataGrid::rebuildGroups()
     for (int c = 0; c < columnCount(); ++c)
         if (column(c).field.compare(m_groupField, Qt::CaseInsensitive) == 0)
             groupColumn = c;
-    QList<int> rows;
-    for (int r = 0; r < m_proxy->rowCount(); ++r)
-        rows << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
     QMap<QString, QList<int>> groups;
     QStringList order;
-    for (int row : rows) {
+    for (int row : m_proxy->shownRows()) {
         const QString key = m_model->cellText(row, groupColumn);
         if (!groups.contains(key))
             order << key;
@@ -562,6 +558,10 @@ void DataGrid::setRowFilter(RowFilter filter)
     if (!filter && !m_filter)
         return;
     m_filter = std::move(filter);
+    if (m_filter)
+        m_proxy->accepts = [this](int row) { return passes(row); };
+    else
+        m_proxy->accepts = nullptr;
     m_proxy->refilter();
     if (!m_groupField.isEmpty())
         rebuildGroups();
@@ -606,7 +606,7 @@ int DataGrid::datasetRowOf(const QModelIndex &viewIndex) const
         const QVariant row = viewIndex.siblingAtColumn(0).data(DatasetRowRole);
         return row.isValid() ? row.toInt() : -1;
     }
-    return m_proxy->mapToSource(viewIndex).row();
+    return m_proxy->datasetRow(viewIndex.row());
 }
 
 void DataGrid::currentRowChanged(const QModelIndex &index)
@@ -646,7 +646,9 @@ void DataGrid::syncFromDataset()
                 }
         }
     } else {
-        target = m_proxy->mapFromSource(m_model->index(d->recNo(), 0));
+        const int shown = m_proxy->shownRow(d->recNo());
+        if (shown >= 0)
+            target = m_proxy->index(shown, 0);
     }
     if (!target.isValid())
         return;
@@ -676,9 +678,8 @@ QList<int> DataGrid::shownRows() const
         }
         return rows;
     }
-    for (int r = 0; r < m_proxy->rowCount(); ++r)
-        rows << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
-    return rows;
+    const std::vector<int> &shown = m_proxy->shownRows();
+    return {shown.begin(), shown.end()};
 }
 
 bool DataGrid::hasFooters() const
@@ -698,7 +699,6 @@ void DataGrid::refreshFooters()
 {
     m_footerTexts.clear();
     Dataset *d = dataset();
-    const int total = d && d->isOpen() ? d->recordCount() : 0;
     // Every column summed in one pass over the rows, each field looked up
     // once: a report of 86 number columns went over its rows 86 times.
     struct Summed
@@ -712,11 +712,10 @@ void DataGrid::refreshFooters()
         if (d && column(c).footer == Summary::Sum)
             if ((sums[c].field = d->fieldIndex(column(c).field)) >= 0)
                 summed << c;
-    int rows = 0;
-    for (int r = 0; r < total; ++r) {
-        if (!passes(r))
-            continue;
-        ++rows;
+    // The rows shown: the filter was asked once, when they were sorted.
+    const std::vector<int> &shown = m_proxy->shownRows();
+    const int rows = int(shown.size());
+    for (int r : shown) {
         for (int c : summed) {
             // Money adds exactly; a double sum of many amounts would drift.
             try {

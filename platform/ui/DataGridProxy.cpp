@@ -1,46 +1,179 @@
 #include "DataGridProxy.h"
 
+#include <algorithm>
+
 #include "DataGrid.h"
 
-DataGridProxy::DataGridProxy(DatasetModel *rows, QObject *parent) : QSortFilterProxyModel(parent), m_rows(rows)
+DataGridProxy::DataGridProxy(DatasetModel *rows, QObject *parent) : QAbstractTableModel(parent), m_rows(rows)
 {
-    // Connected before the proxy's own handlers, which sort again what
-    // changed: the keys are made again first.
-    connect(rows, &QAbstractItemModel::modelReset, this, &DataGridProxy::forgetKeys);
-    connect(rows, &QAbstractItemModel::rowsInserted, this, &DataGridProxy::forgetKeys);
-    connect(rows, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
-                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                    forgetKeys();
-            });
-    setSourceModel(rows);
+    connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(rows, &QAbstractItemModel::modelReset, this, [this] {
+        takeOrder(order());
+        endResetModel();
+    });
+    connect(rows, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsAppended(first, last); });
+    connect(rows, &QAbstractItemModel::dataChanged, this, &DataGridProxy::changed);
+    connect(rows, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
 }
 
 void DataGridProxy::sort(int column, Qt::SortOrder order)
 {
-    // A calculated field may read what no signal announces.
-    forgetKeys();
-    QSortFilterProxyModel::sort(column, order);
+    // The same sort again keeps the rows where they are, as a click on the
+    // header already sorted always did; a change of value sorts its row in
+    // when it is told.
+    if (column == m_sortColumn && order == m_order)
+        return;
+    m_sortColumn = column;
+    m_order = order;
+    remap();
 }
 
-bool DataGridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+int DataGridProxy::datasetRow(int shownRow) const
 {
-    return !accepts || accepts(sourceRow);
+    return shownRow >= 0 && size_t(shownRow) < m_shown.size() ? m_shown[size_t(shownRow)] : -1;
 }
 
-bool DataGridProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+int DataGridProxy::shownRow(int datasetRow) const
 {
-    const int column = left.column();
-    if (column != m_keysColumn || m_keys.rows() != m_rows->rowCount()) {
-        m_keys.build(m_rows->rowCount(), holdsNumbers && holdsNumbers(column),
-                     [&](int row) { return m_rows->cellValue(row, column); });
-        m_keysColumn = column;
-    }
-    return m_keys.less(left.row(), right.row());
+    return datasetRow >= 0 && size_t(datasetRow) < m_position.size() ? m_position[size_t(datasetRow)] : -1;
 }
 
-void DataGridProxy::forgetKeys()
+std::vector<int> DataGridProxy::order()
 {
+    const int rows = m_rows->rowCount();
+    std::vector<int> shown;
+    shown.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        if (!accepts || accepts(r))
+            shown.push_back(r);
+    const int column = m_sortColumn;
+    if (column < 0 || column >= m_rows->columnCount())
+        return shown;
+    // A calculated field may read what no signal announces: the keys are
+    // made for each sort, never kept.
+    m_keys.build(rows, holdsNumbers && holdsNumbers(column), [&](int row) { return m_rows->cellValue(row, column); });
+    const auto before = [this](int a, int b) {
+        return m_order == Qt::AscendingOrder ? m_keys.less(a, b) : m_keys.less(b, a);
+    };
+    // A list is mostly read in the order it is shown in; one pass tells so.
+    if (!std::is_sorted(shown.begin(), shown.end(), before))
+        std::stable_sort(shown.begin(), shown.end(), before);
     m_keys.clear();
-    m_keysColumn = -1;
+    return shown;
+}
+
+void DataGridProxy::takeOrder(std::vector<int> shown)
+{
+    m_shown = std::move(shown);
+    m_position.assign(size_t(m_rows->rowCount()), -1);
+    for (size_t i = 0; i < m_shown.size(); ++i)
+        m_position[size_t(m_shown[i])] = int(i);
+}
+
+void DataGridProxy::remap()
+{
+    std::vector<int> next = order();
+    if (next == m_shown)
+        return;
+    if (next.size() != m_shown.size()) {
+        beginResetModel();
+        takeOrder(std::move(next));
+        endResetModel();
+        return;
+    }
+    // The same rows in another order: the selection and the current row stay
+    // on their rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> held;
+    held.reserve(before.size());
+    for (const QModelIndex &i : before)
+        held << datasetRow(i.row());
+    takeOrder(std::move(next));
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = shownRow(held[i]);
+        after << (row >= 0 ? index(row, before[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void DataGridProxy::rowsAppended(int first, int last)
+{
+    // A page fetched as the view scrolls on: the rows the filter passes join
+    // the end, then a sorted grid sorts them in.
+    std::vector<int> joining;
+    for (int r = first; r <= last; ++r)
+        if (!accepts || accepts(r))
+            joining.push_back(r);
+    m_position.resize(size_t(last) + 1, -1);
+    if (!joining.empty()) {
+        const int at = int(m_shown.size());
+        beginInsertRows({}, at, at + int(joining.size()) - 1);
+        for (int r : joining) {
+            m_position[size_t(r)] = int(m_shown.size());
+            m_shown.push_back(r);
+        }
+        endInsertRows();
+    }
+    if (m_sortColumn >= 0)
+        remap();
+}
+
+void DataGridProxy::changed(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (!topLeft.isValid() || m_shown.empty())
+        return;
+    const bool values = roles.isEmpty() || roles.contains(Qt::DisplayRole);
+    const bool sortedCells = m_sortColumn >= topLeft.column() && m_sortColumn <= bottomRight.column();
+    if (values && (accepts || sortedCells))
+        remap();
+    if (topLeft.row() == bottomRight.row()) {
+        const int row = shownRow(topLeft.row());
+        if (row >= 0)
+            emit dataChanged(index(row, topLeft.column()), index(row, bottomRight.column()), roles);
+        return;
+    }
+    emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
+}
+
+int DataGridProxy::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+int DataGridProxy::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows->columnCount();
+}
+
+QVariant DataGridProxy::data(const QModelIndex &index, int role) const
+{
+    const int row = index.isValid() ? datasetRow(index.row()) : -1;
+    return row < 0 ? QVariant() : m_rows->data(m_rows->index(row, index.column()), role);
+}
+
+QVariant DataGridProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return m_rows->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DataGridProxy::flags(const QModelIndex &index) const
+{
+    const int row = index.isValid() ? datasetRow(index.row()) : -1;
+    return row < 0 ? Qt::NoItemFlags : m_rows->flags(m_rows->index(row, index.column()));
+}
+
+bool DataGridProxy::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_rows->canFetchMore({});
+}
+
+void DataGridProxy::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        m_rows->fetchMore({});
 }

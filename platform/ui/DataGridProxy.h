@@ -1,15 +1,20 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include <QAbstractTableModel>
 #include <functional>
+#include <vector>
 
 #include "GridSortKeys.h"
 
 class DatasetModel;
 
-// A grid's rows as shown: sorted by keys made once for the column sorted
-// (GridSortKeys), without the rows the grid's filter turns away.
-class DataGridProxy : public QSortFilterProxyModel
+// A grid's rows as shown: the dataset rows the grid's filter passes, sorted
+// by keys made once for the column sorted (GridSortKeys). It holds the
+// order as a list of dataset rows, worked out in one pass when the rows,
+// the filter or the sort change: Qt's sort-filter proxy made a model index
+// and a mapping look-up for each of a sort's n log n comparisons, and cost a
+// list of 200,000 members more than reading it.
+class DataGridProxy : public QAbstractTableModel
 {
 public:
     DataGridProxy(DatasetModel *rows, QObject *parent);
@@ -17,16 +22,39 @@ public:
     // The column's field holds numbers: a text in it that reads as a number
     // sorts as that number.
     std::function<bool(int column)> holdsNumbers;
-    void refilter() { invalidateFilter(); }
-    void sort(int column, Qt::SortOrder order) override;
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    // The filter changed: the rows it passes are worked out again.
+    void refilter() { remap(); }
+    void sort(int column, Qt::SortOrder order) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_order; }
+
+    // Dataset rows in the order shown.
+    const std::vector<int> &shownRows() const { return m_shown; }
+    int datasetRow(int shownRow) const;
+    // -1: the filter turns the row away.
+    int shownRow(int datasetRow) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 private:
-    void forgetKeys();
+    std::vector<int> order();
+    void takeOrder(std::vector<int> shown);
+    // The rows shown worked out again, the selection kept on its rows.
+    void remap();
+    void rowsAppended(int first, int last);
+    void changed(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+
     DatasetModel *m_rows;
-    mutable GridSortKeys m_keys;
-    mutable int m_keysColumn = -1;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_order = Qt::AscendingOrder;
+    std::vector<int> m_shown;      // shown row -> dataset row
+    std::vector<int> m_position;   // dataset row -> shown row, -1 when filtered out
+    GridSortKeys m_keys;
 };

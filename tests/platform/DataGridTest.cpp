@@ -107,6 +107,53 @@ TEST_P(DataGridTest, ShowsBoundColumnsSortsSumsAndFollowsTheCurrentRow)
     EXPECT_EQ(grid.footerText(2), QStringLiteral("11.10"));
 }
 
+// A filter and a sort are worked out together; when the rows move, the
+// current row stays on its row, and the footers follow the rows shown.
+TEST_P(DataGridTest, FilteredRowsSortAndTheCurrentRowStaysOnItsRow)
+{
+    Dataset q(db.get());
+    DataGrid grid;
+    grid.setDataset(&q);
+    grid.addColumn(QStringLiteral("code"), QStringLiteral("编码"));
+    grid.addColumn(QStringLiteral("kind"), QStringLiteral("类别"));
+    grid.addColumn(QStringLiteral("price"), QStringLiteral("单价")).displayFormat = QStringLiteral("0.00");
+    grid.setFooter(QStringLiteral("code"), Summary::Count, QStringLiteral("0"));
+    grid.setFooter(QStringLiteral("price"), Summary::Sum, QStringLiteral("0.00"));
+    q.open(QStringLiteral("select * from Item order by code"));   // a, b, c
+    grid.show();
+    const auto codes = [&grid] { return column(grid, 0); };
+    const auto text = [](const char *s) { return QString::fromUtf8(s); };
+
+    grid.sortBy(QStringLiteral("price"), Qt::DescendingOrder);
+    EXPECT_EQ(codes(), (QStringList{text("c"), text("a"), text("b")}));
+    q.setRecNo(0);   // "a"
+    EXPECT_EQ(grid.view()->currentIndex().row(), 1);
+    grid.view()->sortByColumn(0, Qt::DescendingOrder);   // a click on the header
+    EXPECT_EQ(codes(), (QStringList{text("c"), text("b"), text("a")}));
+    EXPECT_EQ(grid.view()->currentIndex().row(), 2);
+    EXPECT_EQ(q.asString(QStringLiteral("code")), text("a"));
+
+    grid.setRowFilter([](const Dataset &d, int row) {
+        return d.valueAt(row, d.fieldIndex(QStringLiteral("kind"))).toString() == QStringLiteral("纸");
+    });
+    EXPECT_EQ(codes(), (QStringList{text("c"), text("b")}));
+    EXPECT_EQ(grid.footerText(0), text("2"));
+    EXPECT_EQ(grid.footerText(2), text("11.10"));
+    // A value changed in memory that the filter now turns away takes its row
+    // out of the rows shown and of the footers.
+    q.setCachedUpdates(true);
+    q.setRecNo(2);   // "c"
+    q.edit();
+    q.setValue(QStringLiteral("kind"), text("膜"));
+    q.post();
+    EXPECT_EQ(codes(), (QStringList{text("b")}));
+    EXPECT_EQ(grid.footerText(0), text("1"));
+    EXPECT_EQ(grid.footerText(2), text("1.10"));
+    grid.setRowFilter({});
+    EXPECT_EQ(codes(), (QStringList{text("c"), text("b"), text("a")}));
+    EXPECT_EQ(grid.footerText(2), text("13.35"));
+}
+
 TEST_P(DataGridTest, GroupsRowsByAColumnAndShowsEveryFieldWithoutColumns)
 {
     Dataset q(db.get());
