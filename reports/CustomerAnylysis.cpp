@@ -98,8 +98,7 @@ TCustomerAnylysisForm::TCustomerAnylysisForm(QWidget *parent) : ListForm(true, p
     for (Dataset *rows : {ADOQuery1, ADOQuery2})
         rows->addCalculatedField(QStringLiteral("JF"), QMetaType::fromType<int>(),
                                  [consumed = FieldColumn(QStringLiteral("ConsumeAmount"))](const Dataset &d, int row) {
-                                     const QVariant amount = d.valueAt(row, consumed.in(d));
-                                     return QVariant(CustomerAccounts::points(Money::fromVariant(amount), DataModule1->JF));
+                                     return QVariant(CustomerAccounts::points(d.moneyAt(row, consumed.in(d)), DataModule1->JF));
                                  });
     for (DataGrid *grid : {dxDBGrid1, dxDBGrid2}) {
         setColumns(grid, columns);

@@ -73,26 +73,28 @@ void GoodsTypeStatistics::open(Dataset &rows, const QDateTime &from, const QDate
         if (!transfer[r])
             for (int m = 0; m < 3; ++m)
                 money[m] = QVariant::fromValue(Dataset::toMoney(row[Amount + m]));
-        row[totalColumn + 5] = std::move(row[Clerk]);
-        row[totalColumn + 4] = std::move(row[Time]);
+        row.move(Clerk, totalColumn + 5);
+        row.move(Time, totalColumn + 4);
         for (int c = first; c < Time; ++c)
             row[c] = QVariant();
         for (int m = 0; m < 3; ++m)
             row[totalColumn + 1 + m] = std::move(money[m]);
-        rowOf.insert(Dataset::toText(row[0]).toLower(), int(r));
+        rowOf.insert(Dataset::toText(row[0]), int(r));
     }
 
     const RowTable sums = Dataset::rowsOf(
         db,
-        QStringLiteral("select i.out_s_no, gm.good_type, sum(i.out_s_num) as num, sum(i.out_s_amount) as amount "
+        QStringLiteral("select o.out_s_no, gm.good_type, sum(i.out_s_num) as num, sum(i.out_s_amount) as amount "
                        "from out_stock o join out_stock_item i on i.out_s_no = o.out_s_no "
                        "left join good_master gm on gm.good_no = i.out_s_good_no "
-                       "where %1 group by i.out_s_no, gm.good_type")
+                       "where %1 group by o.out_s_no, gm.good_type")
             .arg(range),
         {from, to});
     for (qsizetype s = 0; s < sums.size(); ++s) {
         const RowTable::ConstRow sum = sums[s];
-        const auto found = rowOf.constFind(Dataset::toText(sum[0]).toLower());
+        // The bill's number as its own row has it, whatever case its lines
+        // keep it in: the engine paired them.
+        const auto found = rowOf.constFind(Dataset::toText(sum[0]));
         if (found == rowOf.constEnd())
             continue;
         const RowTable::Row r = out[*found];

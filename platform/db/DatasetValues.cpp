@@ -151,7 +151,13 @@ Money Dataset::asMoney(const QString &field) const
 
 Money Dataset::moneyAt(int row, int column) const
 {
-    return toMoney(valueAt(row, column));
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+        return {};
+    if (isCalculated(column))
+        return toMoney(valueAt(row, column));
+    // Read where it lies: the footers of a long list read every cell of
+    // their columns, and a copy of each cost more than the sum.
+    return toMoney(m_rows[row][column]);
 }
 
 Money Dataset::toMoney(const QVariant &v)

@@ -119,7 +119,15 @@ Money Money::fromVariant(const QVariant &value)
         return {};
     if (value.metaType() == QMetaType::fromType<Money>())
         return value.value<Money>();
+    // The engines' numbers read where they lie: a list's footers read every
+    // cell of their columns, and Qt's conversions cost more than the sums.
     switch (value.typeId()) {
+    case QMetaType::Double:
+        return fromDouble(*static_cast<const double *>(value.constData()));
+    case QMetaType::LongLong:
+        return fromUnits(*static_cast<const qlonglong *>(value.constData()) * Scale);
+    case QMetaType::Int:
+        return fromUnits(int64_t(*static_cast<const int *>(value.constData())) * Scale);
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         const QString text = value.toString().trimmed();
@@ -127,8 +135,6 @@ Money Money::fromVariant(const QVariant &value)
             return {};
         return parse(text);
     }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
         return fromUnits(value.toLongLong() * Scale);

@@ -38,6 +38,12 @@ class RowTable
     public:
         RowRef(QVariant *cells, int width) : m_cells(cells), m_width(width) {}
         Cell &operator[](int column) const { return made(m_cells[column]); }
+        // The cell moved as it lies, its text not made: a column moved to
+        // another place in a row is made when it is read there, if ever.
+        void move(int from, int to) const
+        {
+            m_cells[to] = std::exchange(m_cells[from], QVariant());
+        }
         qsizetype size() const { return m_width; }
         operator QVector<QVariant>() const
         {

@@ -719,7 +719,7 @@ void DataGrid::refreshFooters()
         for (int c : summed) {
             // Money adds exactly; a double sum of many amounts would drift.
             try {
-                sums[c].sum += Money::fromVariant(d->valueAt(r, sums[c].field));
+                sums[c].sum += d->moneyAt(r, sums[c].field);
             } catch (...) {
             }
         }
@@ -751,7 +751,7 @@ QString DataGrid::sumText(const QString &fieldName, const QString &format, const
         if (field < 0)
             break;
         try {
-            sum += Money::fromVariant(d->valueAt(r, field));
+            sum += d->moneyAt(r, field);
         } catch (...) {
         }
     }
