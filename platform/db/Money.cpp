@@ -115,13 +115,15 @@ Money Money::parse(const QString &text)
 
 Money Money::fromVariant(const QVariant &value)
 {
-    if (value.isNull() || !value.isValid())
+    // The type asked once and the engines' numbers read where they lie: a
+    // list's footers read every cell of their columns, and Qt's conversions
+    // cost more than the sums.
+    const QMetaType type = value.metaType();
+    if (!type.isValid() || value.isNull())
         return {};
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>();
-    // The engines' numbers read where they lie: a list's footers read every
-    // cell of their columns, and Qt's conversions cost more than the sums.
-    switch (value.typeId()) {
+    if (type == QMetaType::fromType<Money>())
+        return *static_cast<const Money *>(value.constData());
+    switch (type.id()) {
     case QMetaType::Double:
         return fromDouble(*static_cast<const double *>(value.constData()));
     case QMetaType::LongLong:

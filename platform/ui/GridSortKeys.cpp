@@ -41,6 +41,10 @@ void GridSortKeys::build(int rows, bool numberColumn, const std::function<QVaria
     clear();
     m_collated = systemCollates();
     m_keys.reserve(size_t(rows));
+    if (m_collated)
+        m_collationKeys.reserve(size_t(rows));
+    else
+        m_texts.reserve(rows);
     for (int r = 0; r < rows; ++r)
         m_keys.push_back(keyOf(cell(r), numberColumn));
 }
