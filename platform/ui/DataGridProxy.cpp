@@ -52,13 +52,14 @@ std::vector<int> DataGridProxy::order()
         return shown;
     // A calculated field may read what no signal announces: the keys are
     // made for each sort, never kept.
-    m_keys.build(rows, holdsNumbers && holdsNumbers(column), [&](int row) { return m_rows->cellValue(row, column); });
-    const auto before = [this](int a, int b) {
+    const bool numbers = holdsNumbers && holdsNumbers(column);
+    const auto cell = [&](int row) { return m_rows->cellValue(row, column); };
+    if (m_keys.inOrder(shown, numbers, m_order == Qt::DescendingOrder, cell))
+        return shown;
+    m_keys.build(rows, numbers, cell);
+    std::stable_sort(shown.begin(), shown.end(), [this](int a, int b) {
         return m_order == Qt::AscendingOrder ? m_keys.less(a, b) : m_keys.less(b, a);
-    };
-    // A list is mostly read in the order it is shown in; one pass tells so.
-    if (!std::is_sorted(shown.begin(), shown.end(), before))
-        std::stable_sort(shown.begin(), shown.end(), before);
+    });
     m_keys.clear();
     return shown;
 }

@@ -103,8 +103,39 @@ GridSortKeys::Key GridSortKeys::keyOf(const QVariant &v, bool numberColumn)
 
 bool GridSortKeys::less(int a, int b) const
 {
-    const Key &x = m_keys[size_t(a)];
-    const Key &y = m_keys[size_t(b)];
+    return lessKey(m_keys[size_t(a)], m_keys[size_t(b)]);
+}
+
+bool GridSortKeys::inOrder(const std::vector<int> &rows, bool numberColumn, bool descending,
+                           const std::function<QVariant(int row)> &cell)
+{
+    clear();
+    m_collated = systemCollates();
+    Key previous{Nothing, -1, 0};
+    bool first = true;
+    for (int row : rows) {
+        Key key = keyOf(cell(row), numberColumn);
+        if (!first && (descending ? lessKey(previous, key) : lessKey(key, previous))) {
+            clear();
+            return false;
+        }
+        // Only this text is kept, for the next row to compare with.
+        if (key.rank == Text) {
+            if (m_collated && m_collationKeys.size() > 1)
+                m_collationKeys.erase(m_collationKeys.begin());
+            else if (!m_collated && m_texts.size() > 1)
+                m_texts.removeFirst();
+            key.text = 0;
+        }
+        previous = key;
+        first = false;
+    }
+    clear();
+    return true;
+}
+
+bool GridSortKeys::lessKey(const Key &x, const Key &y) const
+{
     if (x.rank != y.rank)
         return x.rank < y.rank;
     switch (x.rank) {

@@ -29,6 +29,11 @@ public:
     // Row a before row b in ascending order; rows that compare equal keep
     // their order (the sort is stable).
     bool less(int a, int b) const;
+    // Whether the rows stand in the order already (descending: the other
+    // way round), each key made and compared with the one before, none kept:
+    // a list is mostly read in the order it is shown in.
+    bool inOrder(const std::vector<int> &rows, bool numberColumn, bool descending,
+                 const std::function<QVariant(int row)> &cell);
 
 private:
     // The order of the kinds of cell among themselves.
@@ -40,6 +45,7 @@ private:
         double number;   // Number
     };
     Key keyOf(const QVariant &v, bool numberColumn);
+    bool lessKey(const Key &x, const Key &y) const;
     Key textKey(const QString &text);
 
     std::vector<Key> m_keys;

@@ -10,12 +10,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <numeric>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridExport.h"
+#include "platform/ui/GridSortKeys.h"
 #include "tests/support/Engines.h"
 
 namespace {
@@ -457,6 +459,48 @@ TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
     db->exec(QStringLiteral("update Coded set amount = ? where id = ?"), {QStringLiteral("-9"), 2});
     q.refresh();
     EXPECT_EQ(ids().mid(0, 4), (QList<int>{3, 7, 2, 5}));
+}
+
+// Rows already in order are told so by one pass that keeps no key; it says
+// what the sort's own keys say, both ways, for every kind of cell.
+TEST(GridSortKeys, TellsRowsAlreadyInOrderAsTheSortWould)
+{
+    const QVariant nothing;   // a calculated cell without a value
+    const QVariant null{QMetaType::fromType<QString>()};
+    const auto t = [](const char *s) { return QVariant(QString::fromUtf8(s)); };
+    const QVariant money = QVariant::fromValue(Money::fromUnits(30000));
+    const QList<QList<QVariant>> lists{
+        {null, t(""), t("0049"), t("123"), t("49"), t("K0000001"), t("M0000012"), t("M0000123"), t("m0000124")},
+        {null, t("2.5"), t("10"), t("9")},
+        {t("9"), t("10"), t("x"), t("y")},
+        {1, 2.5, money, t("a"), t("b"), nothing},
+        {t("b"), t("a"), t("a")},
+        {t("a"), 1, t("a"), t("b")},
+        {t(""), null, 3, 2},
+        {t("张三"), t("张三")},
+        {},
+        {t("z")}};
+    int inOrder = 0, outOfOrder = 0;
+    for (qsizetype l = 0; l < lists.size(); ++l) {
+        const QList<QVariant> &cells = lists[l];
+        const auto cell = [&cells](int row) { return cells[row]; };
+        std::vector<int> rows(size_t(cells.size()));
+        std::iota(rows.begin(), rows.end(), 0);
+        for (bool numbers : {false, true})
+            for (bool descending : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "list " << l << (numbers ? " numbers" : " text")
+                                                << (descending ? " descending" : " ascending"));
+                GridSortKeys keys;
+                keys.build(int(cells.size()), numbers, cell);
+                const bool sorted = std::is_sorted(rows.begin(), rows.end(), [&](int a, int b) {
+                    return descending ? keys.less(b, a) : keys.less(a, b);
+                });
+                EXPECT_EQ(GridSortKeys().inOrder(rows, numbers, descending, cell), sorted);
+                ++(sorted ? inOrder : outOfOrder);
+            }
+    }
+    EXPECT_GT(inOrder, 0);
+    EXPECT_GT(outOfOrder, 0);
 }
 
 QUOM_INSTANTIATE_ENGINES(DataGridTest);
