@@ -69,6 +69,21 @@ TEST_P(AccountsTest, GoodsTypeStatisticsListATransferWithItsGoodsAndNoMoney)
     EXPECT_EQ(w.dxDBGrid1->footerText(9), QStringLiteral("12"));
 }
 
+// Lines kept under their bill's number in another case are the bill's
+// lines still, as the engine pairs them.
+TEST_P(AccountsTest, GoodsTypeStatisticsFindLinesKeptUnderTheNumberInAnotherCase)
+{
+    goods("G1", QStringLiteral("器材"));
+    bill({.no = "B1", .amount = "12", .thisPaid = "12"});
+    line("b1", "1", "G1", 2, "12");
+    TGroupStaticForm w;
+    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "器材数量", "器材金额", "总数", "总额"}),
+              (QStringList{"B1 2.00 12.00 2.00 12.00"}));
+}
+
 // A bill's money, time and operator stand after the types' columns,
 // however many types the goods table holds, none included.
 TEST_P(AccountsTest, GoodsTypeStatisticsKeepEachBillsColumnsWithOrWithoutTypes)
