@@ -143,29 +143,32 @@ QString DatasetModel::cellText(int row, int column) const
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
-        return {};
-    const bool check = m_columns && index.column() < m_columns->size() && m_columns->at(index.column()).checkBox;
+    return index.isValid() ? cellData(index.row(), index.column(), role) : QVariant();
+}
+
+QVariant DatasetModel::cellData(int row, int column, int role) const
+{
+    const bool check = m_columns && column < m_columns->size() && m_columns->at(column).checkBox;
     switch (role) {
     case Qt::DisplayRole:
-        return check ? QVariant() : QVariant(cellText(index.row(), index.column()));
+        return check ? QVariant() : QVariant(cellText(row, column));
     case Qt::CheckStateRole: {
         if (!check)
             return {};
-        const QVariant v = cellValue(index.row(), index.column());
+        const QVariant v = cellValue(row, column);
         const QString text = v.toString().trimmed().toLower();
         const bool on = !v.isNull() && text != QStringLiteral("0") && text != QStringLiteral("false") && !text.isEmpty();
         return on ? Qt::Checked : Qt::Unchecked;
     }
     case DatasetRowRole:
-        return index.row();
+        return row;
     case Qt::ForegroundRole: {
-        const QColor own = m_columns ? (*m_columns)[index.column()].textColor : QColor();
+        const QColor own = m_columns ? (*m_columns)[column].textColor : QColor();
         const QColor color = own.isValid() ? own : m_textColor;
         return color.isValid() ? QVariant(QBrush(color)) : QVariant();
     }
     case Qt::TextAlignmentRole: {
-        const QVariant v = cellValue(index.row(), index.column());
+        const QVariant v = cellValue(row, column);
         if (Dataset::isNumberType(v.metaType()))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);

@@ -75,6 +75,8 @@ public:
     // The text a cell shows; the row is a dataset row.
     QString cellText(int row, int column) const;
     QVariant cellValue(int row, int column) const;
+    // data() of a dataset row, without a model index made for it.
+    QVariant cellData(int row, int column, int role) const;
 
 private:
     // Looks the columns' fields up once, not for every cell painted or sorted.

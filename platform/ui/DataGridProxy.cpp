@@ -151,10 +151,19 @@ int DataGridProxy::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_rows->columnCount();
 }
 
+QModelIndex DataGridProxy::index(int row, int column, const QModelIndex &parent) const
+{
+    // The view asks for an index of each of a long list's rows as it lays
+    // them out: no look-up through the rows' own model.
+    const bool inside = !parent.isValid() && row >= 0 && size_t(row) < m_shown.size() && column >= 0
+                        && column < m_rows->columnCount();
+    return inside ? createIndex(row, column) : QModelIndex();
+}
+
 QVariant DataGridProxy::data(const QModelIndex &index, int role) const
 {
     const int row = index.isValid() ? datasetRow(index.row()) : -1;
-    return row < 0 ? QVariant() : m_rows->data(m_rows->index(row, index.column()), role);
+    return row < 0 ? QVariant() : m_rows->cellData(row, index.column(), role);
 }
 
 QVariant DataGridProxy::headerData(int section, Qt::Orientation orientation, int role) const
@@ -162,11 +171,6 @@ QVariant DataGridProxy::headerData(int section, Qt::Orientation orientation, int
     return m_rows->headerData(section, orientation, role);
 }
 
-Qt::ItemFlags DataGridProxy::flags(const QModelIndex &index) const
-{
-    const int row = index.isValid() ? datasetRow(index.row()) : -1;
-    return row < 0 ? Qt::NoItemFlags : m_rows->flags(m_rows->index(row, index.column()));
-}
 
 bool DataGridProxy::canFetchMore(const QModelIndex &parent) const
 {
