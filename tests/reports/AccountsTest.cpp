@@ -14,6 +14,14 @@
 namespace {
 using AccountsTest = ReportsTest;
 
+// 经营分组统计 over the fixture's day, by its query button.
+void queryTheDay(TGroupStaticForm &w)
+{
+    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
+    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+}
+
 TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
 {
     goods("G1", QStringLiteral("器材"));
@@ -34,9 +42,7 @@ TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
     w.show();
     // The end of the period follows its start, not the window's far edge.
     EXPECT_LT(w.RzMaskEdit2->x() - w.RzMaskEdit1->geometry().right(), 100);
-    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
-    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
-    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    queryTheDay(w);
     EXPECT_EQ(w.ADOQuery1->fieldNames(),
               (QStringList{"单号", "预收单号", "客户卡号", "姓名", "单据类型", "数量", "金额", "O'Brien 型数量",
                            "O'Brien 型金额", "器材数量", "器材金额", "新类数量", "新类金额", "总数", "总额", "本单收款",
@@ -58,9 +64,7 @@ TEST_P(AccountsTest, GoodsTypeStatisticsListATransferWithItsGoodsAndNoMoney)
     line("T1", "1", "G1", 3, "163.5");
 
     TGroupStaticForm w;
-    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
-    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
-    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    queryTheDay(w);
     EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "单据类型", "器材数量", "器材金额", "总数", "总额", "本单收款"}),
               (QStringList{"B1 正常 2.00 12.00 2.00 12.00 12.00", "T1 调出 3.00 - 3.00 - -"}));
     // The sales and the money taken are the sale's alone.
@@ -77,9 +81,7 @@ TEST_P(AccountsTest, GoodsTypeStatisticsFindLinesKeptUnderTheNumberInAnotherCase
     bill({.no = "B1", .amount = "12", .thisPaid = "12"});
     line("b1", "1", "G1", 2, "12");
     TGroupStaticForm w;
-    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
-    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
-    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    queryTheDay(w);
     EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "器材数量", "器材金额", "总数", "总额"}),
               (QStringList{"B1 2.00 12.00 2.00 12.00"}));
 }
@@ -92,9 +94,7 @@ TEST_P(AccountsTest, GoodsTypeStatisticsKeepEachBillsColumnsWithOrWithoutTypes)
     bill({.no = "B1", .amount = "12", .thisPaid = "10", .unpaid = "2", .clerk = "E02"});
     line("B1", "1", "G1", 2, "12");
     TGroupStaticForm w;
-    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
-    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
-    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    queryTheDay(w);
     EXPECT_EQ(w.ADOQuery1->fieldNames(), (QStringList{"单号", "预收单号", "客户卡号", "姓名", "单据类型", "总数", "总额",
                                                       "本单收款", "欠收", "业务时间", "操作员"}));
     EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "单据类型", "总数", "总额", "本单收款", "欠收", "业务时间", "操作员"}),
@@ -118,9 +118,7 @@ TEST_P(AccountsTest, ASortingBillOwesNothing)
     db().exec(QStringLiteral("update out_stock set out_s_paid = 20, out_s_prepaid_no = 'D1' where out_s_no = 'D1H'"));
 
     TGroupStaticForm w;
-    w.RzMaskEdit1->setText(QStringLiteral("2005-11-29 00:00:00"));
-    w.RzMaskEdit2->setText(QStringLiteral("2005-11-29 23:59:59"));
-    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    queryTheDay(w);
     EXPECT_EQ(rows(*w.ADOQuery1, {"单号", "单据类型", "数码冲印数量", "欠收"}),
               (QStringList{"D1 预收 - -20.00", "D1H 待取 10.00 0.00"}));
     const SqlQuery found = BillSearchSql::oneBill(QStringLiteral("D1H"));
