@@ -126,12 +126,15 @@ void DataGridProxy::rowsAppended(int first, int last)
 
 void DataGridProxy::changed(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
-    if (!topLeft.isValid() || m_shown.empty())
+    if (!topLeft.isValid())
         return;
+    // A row the filter turned away may pass now, even when none was shown.
     const bool values = roles.isEmpty() || roles.contains(Qt::DisplayRole);
     const bool sortedCells = m_sortColumn >= topLeft.column() && m_sortColumn <= bottomRight.column();
     if (values && (accepts || sortedCells))
         remap();
+    if (m_shown.empty())
+        return;
     if (topLeft.row() == bottomRight.row()) {
         const int row = shownRow(topLeft.row());
         if (row >= 0)

@@ -151,6 +151,18 @@ TEST_P(DataGridTest, FilteredRowsSortAndTheCurrentRowStaysOnItsRow)
     EXPECT_EQ(codes(), (QStringList{text("b")}));
     EXPECT_EQ(grid.footerText(0), text("1"));
     EXPECT_EQ(grid.footerText(2), text("1.10"));
+    // With no row shown, a value changed in memory that the filter passes
+    // shows its row.
+    grid.setRowFilter([](const Dataset &d, int row) {
+        return d.valueAt(row, d.fieldIndex(QStringLiteral("kind"))).toString() == QStringLiteral("胶");
+    });
+    EXPECT_TRUE(codes().isEmpty());
+    q.setRecNo(1);   // "b"
+    q.edit();
+    q.setValue(QStringLiteral("kind"), text("胶"));
+    q.post();
+    EXPECT_EQ(codes(), (QStringList{text("b")}));
+    EXPECT_EQ(grid.footerText(2), text("1.10"));
     grid.setRowFilter({});
     EXPECT_EQ(codes(), (QStringList{text("c"), text("b"), text("a")}));
     EXPECT_EQ(grid.footerText(2), text("13.35"));
