@@ -58,6 +58,18 @@ protected:
         window->DBEdit16->selectAll();
         QTest::keyClicks(window->DBEdit16, amount);
         key(Qt::Key_Return);
+    }    // Another counter's pick-up of the bill commits first: F10 says so, and
+    // the window stores and books nothing.
+    void pickedUpElsewhereRefusesTheSave(const QString &no)
+    {
+        db().exec(QStringLiteral("update out_stock set out_s_type = '取件' where out_s_no = ?"), {no});
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该待取整理单已经取件！")};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(window->Saved, 0);
+        EXPECT_EQ(window->billMode(), QStringLiteral("保存"));
+        EXPECT_EQ(BillBooking::bookedProfile(db(), no), QStringLiteral("Nothing"));
     }
 };
 
@@ -278,15 +290,7 @@ TEST_P(HandleCheckTest, ASecondCounterCannotHandTheSameWorkOutAgain)
     THandleCheckForm &w = open();
     find(QStringLiteral("001"));
     EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0.00"));
-    // Another counter's pick-up of the same bill commits first.
-    db().exec(QStringLiteral("update out_stock set out_s_type = '取件' where out_s_no = ?"), {no});
-    {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该待取整理单已经取件！")};
-        key(Qt::Key_F10);
-    }
-    EXPECT_EQ(w.Saved, 0);
-    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
-    EXPECT_EQ(BillBooking::bookedProfile(db(), no), QStringLiteral("Nothing"));
+    pickedUpElsewhereRefusesTheSave(no);
     EXPECT_EQ(goodsCounter("PosNum", QStringLiteral("B")), 10);
     {
         ScriptedDialogs none;
@@ -391,17 +395,10 @@ TEST_P(HandleCheckTest, ABillPickedUpElsewhereIsSaidSoBeforeItsMoney)
 {
     setBalance("0");
     const QString no = addSorted(QStringLiteral("001"), QStringLiteral("M001"), "0", {{QStringLiteral("B"), 5}});
-    THandleCheckForm &w = open();
+    open();
     find(QStringLiteral("001"));
     addPaid(QStringLiteral("10"));   // 30.00 left on an account without credit
-    db().exec(QStringLiteral("update out_stock set out_s_type = '取件' where out_s_no = ?"), {no});
-    {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该待取整理单已经取件！")};
-        key(Qt::Key_F10);
-    }
-    EXPECT_EQ(w.Saved, 0);
-    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
-    EXPECT_EQ(BillBooking::bookedProfile(db(), no), QStringLiteral("Nothing"));
+    pickedUpElsewhereRefusesTheSave(no);
 }
 
 // A balance stored finer than a cent (old data) shows to the cent; the
