@@ -38,6 +38,21 @@ protected:
         box->selectAll();
         QTest::keyClicks(box, text);
     }
+    // The settlement proposed (F5, F9), the payment typed and F10 refused
+    // with the message: it stays on screen with the focus in its payment box.
+    static void refusedAtF10(TOrderSettleForm *w, DBEdit *box, const QString &paid, const char *message)
+    {
+        QTest::keyClick(w, Qt::Key_F5);
+        QTest::keyClick(w, Qt::Key_F9);
+        type(box, paid);
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, message)};
+            QTest::keyClick(w, Qt::Key_F10);
+            EXPECT_TRUE(boxes.done());
+        }
+        EXPECT_TRUE(w->settling());
+        EXPECT_EQ(QApplication::focusWidget(), box);
+    }
     // The stored totals are what the totals rebuild counts: a rebuild run
     // now changes none of them.
     void expectTotalsAsRebuilt()
@@ -531,16 +546,7 @@ TEST_P(OrderSettleTest, APaymentTypedFinerThanCentsIsRefusedUntilShownRounded)
     for (const Settling &c : settlingWindows()) {
         SCOPED_TRACE(c.caption);
         auto [w, box] = c.open();
-        QTest::keyClick(w.get(), Qt::Key_F5);
-        QTest::keyClick(w.get(), Qt::Key_F9);
-        type(box, QStringLiteral("100.005"));
-        {
-            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "收款金额最多两位小数：100.0050")};
-            QTest::keyClick(w.get(), Qt::Key_F10);
-            EXPECT_TRUE(boxes.done());
-        }
-        EXPECT_TRUE(w->settling());
-        EXPECT_EQ(QApplication::focusWidget(), box);
+        refusedAtF10(w.get(), box, QStringLiteral("100.005"), "收款金额最多两位小数：100.0050");
         EXPECT_EQ(pickUps(c.orderNo), 0);
         box->clearFocus();
         EXPECT_EQ(box->text(), QStringLiteral("100.01"));
@@ -644,16 +650,7 @@ TEST_P(OrderSettleTest, AWindowDestroyedWithARefusedSettlementOnScreenGoesQuietl
     for (const Settling &c : settlingWindows()) {
         SCOPED_TRACE(c.caption);
         auto [w, box] = c.open();
-        QTest::keyClick(w.get(), Qt::Key_F5);
-        QTest::keyClick(w.get(), Qt::Key_F9);
-        type(box, QStringLiteral("0"));
-        {
-            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
-            QTest::keyClick(w.get(), Qt::Key_F10);
-            EXPECT_TRUE(boxes.done());
-        }
-        ASSERT_TRUE(w->settling());
-        ASSERT_EQ(QApplication::focusWidget(), box);
+        refusedAtF10(w.get(), box, QStringLiteral("0"), "该客户额度不足，不容许欠款！");
         w.reset();
         EXPECT_EQ(pickUps(c.orderNo), 0);
     }
