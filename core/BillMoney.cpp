@@ -13,6 +13,21 @@ std::optional<Money> leastWithinLimit(const BillMoneyRule &rule, const BillMoney
     return amount - in.balance - *in.limit;
 }
 
+// The surplus of a deposit over the bill (a payment below zero) as far as
+// it is handed back: a member's deposit went onto his balance, and another
+// bill may have spent of it since, so no more is paid out than leaves his
+// balance at zero, and nothing where the bill alone takes it below. The
+// walk-in's deposit is held nowhere else: his surplus is his.
+Money handedBack(const BillMoneyInput &in, Money amount, Money surplus)
+{
+    if (in.walkIn || surplus >= Money())
+        return surplus;
+    const Money most = amount - in.balance;
+    if (most > Money())
+        return {};
+    return surplus < most ? most : surplus;
+}
+
 Money defaultPaid(const BillMoneyRule &rule, const BillMoneyInput &in, Money amount)
 {
     switch (rule.paidNow) {
@@ -27,13 +42,14 @@ Money defaultPaid(const BillMoneyRule &rule, const BillMoneyInput &in, Money amo
         return {};
     case PaidNow::RestAfterDeposit: {
         const Money rest = amount - in.deposit;
-        // More deposit than the bill costs: the surplus is handed back.
-        if (rest < Money())
-            return rest;
         // A member's deposits went onto his stored balance when he left them,
         // each for its own order: only what he holds beyond them pays here.
+        // More deposit than the bill costs: the surplus is handed back.
         const Money spare = in.walkIn ? Money() : in.balance - in.heldDeposits;
-        Money paid = spare <= Money() ? rest : rest > spare ? rest - spare : Money();
+        Money paid = rest < Money()     ? handedBack(in, amount, rest)
+                     : spare <= Money() ? rest
+                     : rest > spare     ? rest - spare
+                                        : Money();
         // Another bill may have spent of the deposit since: what the balance
         // no longer holds is paid now, as far as his limit does not cover it.
         if (const std::optional<Money> least = leastWithinLimit(rule, in, amount); least && *least > paid)
@@ -110,7 +126,7 @@ BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyIn
     f.owed = rule.owed == Owed::MinusDeposit ? f.onAccount : owed(f.amount, deposit, f.paid, f.waiver);
     f.balanceAfter = in.walkIn ? Money() : in.balance - f.onAccount;
     f.due = f.paid;
-    f.wholeRest = f.amount - in.deposit;
+    f.wholeRest = handedBack(in, f.amount, f.amount - in.deposit);
     // 追收款 asks for the whole rest, and more where the balance no longer
     // holds the deposit and the limit does not cover it: never a payment
     // the save would refuse.

@@ -14,7 +14,8 @@ enum class PaidNow {
     AsTyped,        // left to the operator
     RestAfterDeposit,   // 追加收款: the rest after the deposit carried in, less the credit the
                         // balance holds beyond the deposits of the member's open orders, or the
-                        // part of the deposit handed back; it is this payment. Where the balance
+                        // part of the deposit handed back (out of what a member's balance still
+                        // holds, never taking it below zero); it is this payment. Where the balance
                         // holds less than the deposit (another bill spent it), at least what
                         // the member's limit lets him owe
 };
@@ -75,7 +76,8 @@ struct BillMoneyFigures
     Money owed;          // 本单欠收: what this bill leaves owed once the deposit, this payment and the waiver count
     Money balanceAfter;  // the member's balance once the bill is booked
     Money due;           // what the cash dialog asks for
-    Money wholeRest;     // the amount less the deposit carried in, or what the limit needs beyond it: what 追收款F9 asks for
+    Money wholeRest;     // the amount less the deposit carried in (a surplus handed back as the proposal hands it
+                         // back), or what the limit needs beyond it: what 追收款F9 asks for
     QString refusal;     // the credit verdict; empty: the bill may be saved
 };
 

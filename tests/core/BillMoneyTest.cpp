@@ -198,6 +198,39 @@ TEST(BillMoney, CollectAsksForAtLeastWhatTheLimitNeeds)
     EXPECT_EQ(BillMoney::compute(prepaidPickUp, unknown).wholeRest.toString(), QStringLiteral("42.00"));
 }
 
+// More deposit than the pick-up costs: the surplus is handed back out of
+// what the member's balance still holds (another bill may have spent of the
+// deposit), never taking the balance below zero, and never below the least
+// payment his limit lets the save take. 追收款 asks the same. What is
+// proposed is what the save then takes.
+TEST(BillMoney, ASurplusIsHandedBackOnlyOutOfTheBalance)
+{
+    const struct { const char *balance, *limit, *deposit, *amount, *proposed, *balanceAfter; } cases[] = {
+        {"100", "0", "100", "51.50", "-48.50", "0.00"},    // the deposit all there: the whole surplus
+        {"150", "0", "100", "51.50", "-48.50", "50.00"},   // credit beyond it stays on the balance
+        {"4", "0", "100", "51.50", "47.50", "0.00"},       // spent elsewhere: the limit needs a payment
+        {"4", "1000", "100", "51.50", "0.00", "-47.50"},   // nothing handed back, the rest on account
+        {"2.45", "10", "20", "12", "0.00", "-9.55"},
+        {"30", "0", "50", "30", "0.00", "0.00"},           // what is left pays the bill: nothing back
+        {"40", "0", "50", "30", "-10.00", "0.00"},
+        {"-5", "100", "50", "30", "0.00", "-35.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.balance) + " within " + c.limit + ", " + c.deposit + " for " + c.amount);
+        const BillMoneyFigures f =
+            BillMoney::compute(prepaidPickUp, member(deposit(bill({c.amount}), c.deposit), c.balance, c.limit));
+        EXPECT_EQ(f.paid.toString(), QLatin1String(c.proposed));
+        EXPECT_EQ(f.wholeRest, f.paid);
+        EXPECT_EQ(f.balanceAfter.toString(), QLatin1String(c.balanceAfter));
+        EXPECT_EQ(f.refusal, QString());
+        if (f.paid < Money())
+            EXPECT_GE(f.balanceAfter, Money());
+    }
+    // The walk-in's surplus is his, whatever: no balance holds it.
+    EXPECT_EQ(BillMoney::compute(prepaidPickUp, deposit(bill({"51.50"}), "100")).paid.toString(),
+              QStringLiteral("-48.50"));
+}
+
 // A bill moves whole cents: a member is beyond his limit by a cent or more,
 // never by what a balance finer than a cent leaves over.
 TEST(BillMoney, TheLimitIsComparedToTheCent)

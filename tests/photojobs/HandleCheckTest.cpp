@@ -150,7 +150,8 @@ TEST_P(HandleCheckTest, TheExtraPaymentFollowsTheBalanceAndTheWaiverWritesOffThe
     // The balance holds the deposits of his orders not yet picked up; only
     // what it holds beyond them pays the rest of this one.
     const struct { const char *balance, *deposit, *otherOrder, *addPaid; } cases[] = {
-        {"0", "50", nullptr, "-34.00"},   // the bill smaller than the deposit: handed back
+        {"50", "50", nullptr, "-34.00"},  // the bill smaller than the deposit: handed back
+        {"0", "50", nullptr, "16.00"},    // ... but not once spent elsewhere: the bill is paid
         {"100", "10", nullptr, "0.00"},   // the balance holds the rest
         {"3", "10", nullptr, "13.00"},    // the deposit spent elsewhere since: what no limit covers too
         {"30", "10", "20", "6.00"},       // the other order's deposit is not spent here
@@ -329,64 +330,87 @@ TEST_P(HandleCheckTest, PayTakesTheRestThroughTheCashDialog)
     EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("本单欠收：0.00")));
 }
 
-// Both prepaid pick-ups, where the member's balance no longer holds the
-// deposit of the order (a film pick-up paid from it since) and his limit is
-// 0: the payment proposed, and the one 追收款 asks with the drawer, is one
-// the save takes, and the bill is stored as shown.
+// Both prepaid pick-ups, where the member's balance may no longer hold the
+// deposit of the order (a film pick-up paid from it since): the payment
+// proposed, and the one 追收款 asks with the drawer, is one the save takes,
+// and the bill is stored as shown. A deposit beyond the bill is handed back
+// only out of what the balance still holds: no refund leaves him owing.
 TEST_P(HandleCheckTest, APickUpOfADepositSpentElsewhereProposesWhatItsSaveTakes)
 {
     const auto previousDrawer = TCashForm::startDrawer;
-    TCashForm::startDrawer = [](const QString &) {};
+    int opened = 0;
+    TCashForm::startDrawer = [&opened](const QString &) { ++opened; };
     const auto restore = qScopeGuard([&] { TCashForm::startDrawer = previousDrawer; });
+    const struct
+    {
+        const char *balance, *limit, *deposit, *amount;
+        QList<std::pair<QString, double>> sortedLines;
+        const char *proposed, *left;
+    } cases[] = {
+        // 20.00 left with the order, 15.00 of it spent since: paid again.
+        {"5", "0", "20", "62", {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 4}, {QStringLiteral("P"), 4}}, "57.00", "0.00"},
+        // The limit covers what was spent: the rest after the deposit.
+        {"5", "100", "20", "62", {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 4}, {QStringLiteral("P"), 4}}, "42.00", "-15.00"},
+        // 100.00 left, 96.00 of it spent since: nothing of the surplus is
+        // handed back, and the limit needs 47.00 paid.
+        {"4", "0", "100", "51", {{QStringLiteral("B"), 6}, {QStringLiteral("P"), 2}}, "47.00", "0.00"},
+        {"2.45", "10", "20", "12", {{QStringLiteral("B"), 1.5}}, "0.00", "-9.55"},
+        // The deposit all there: its surplus is handed back.
+        {"100", "0", "100", "51", {{QStringLiteral("B"), 6}, {QStringLiteral("P"), 2}}, "-49.00", "0.00"},
+    };
     int n = 0;
-    for (const bool sorted : {false, true})
-        for (const bool drawer : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (sorted ? "整理取件" : "预收取件") << (drawer ? " F9 with the drawer" : " F10"));
-            DataModule1->UseCashBox = drawer;
-            setBalance("5");   // 20.00 left with the order, 15.00 of it spent since
-            const QString end = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
-            std::unique_ptr<TOutStockFrontCheck_FM> prepaid;
-            TBillFrame *w = nullptr;
-            if (sorted) {
-                // 24 + 32 + 6 = 62.00
-                addSorted(end, QStringLiteral("M001"), "20",
-                          {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 4}, {QStringLiteral("P"), 4}});
-                w = &open();
-                find(end);
-            } else {
-                addOrder(end, QStringLiteral("M001"), "20", {});
-                prepaid = std::make_unique<TOutStockFrontCheck_FM>();
-                w = prepaid.get();
-                show(*w);
-                QTest::keyClicks(prepaid->OrderNoBox, end);
-                key(Qt::Key_Return);
-                // The print line: 1 at 62.00.
-                w->DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
-                QTest::keyClick(w->DBGrid1, Qt::Key_Return);
-                BillFrameTest::cell(*w, TBillFrame::ColNum, QStringLiteral("1"));
-                QTest::keyClick(w->DBGrid1, Qt::Key_Return);
-                BillFrameTest::cell(*w, TBillFrame::ColPrice, QStringLiteral("62"));
-                QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    for (const auto &c : cases)
+        for (const bool sorted : {false, true})
+            for (const bool drawer : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (sorted ? "整理取件" : "预收取件") << (drawer ? " F9 with the drawer" : " F10")
+                                                << ": balance " << c.balance << " within " << c.limit << ", deposit "
+                                                << c.deposit << " for " << c.amount);
+                DataModule1->UseCashBox = drawer;
+                setBalance(c.balance);
+                db().exec(QStringLiteral("update customer_master set rate = ? where cust_no = 'M001'"),
+                          {QString::fromLatin1(c.limit)});
+                const QString end = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
+                std::unique_ptr<TOutStockFrontCheck_FM> prepaid;
+                TBillFrame *w = nullptr;
+                if (sorted) {
+                    addSorted(end, QStringLiteral("M001"), c.deposit, c.sortedLines);
+                    w = &open();
+                    find(end);
+                } else {
+                    addOrder(end, QStringLiteral("M001"), c.deposit, {});
+                    prepaid = std::make_unique<TOutStockFrontCheck_FM>();
+                    w = prepaid.get();
+                    show(*w);
+                    QTest::keyClicks(prepaid->OrderNoBox, end);
+                    key(Qt::Key_Return);
+                    // The print line: 1 at the amount.
+                    w->DBGrid1->setSelectedIndex(TBillFrame::ColGoodsNo);
+                    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+                    BillFrameTest::cell(*w, TBillFrame::ColNum, QStringLiteral("1"));
+                    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+                    BillFrameTest::cell(*w, TBillFrame::ColPrice, QLatin1String(c.amount));
+                    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+                }
+                ASSERT_EQ(BillFrameTest::money(*w, "out_s_amount"), Money::parse(QLatin1String(c.amount)).toString());
+                EXPECT_EQ(BillFrameTest::money(*w, "out_s_addpaid"), QLatin1String(c.proposed));
+                opened = 0;
+                // Nothing to take or hand over: the drawer stays shut.
+                const bool cash = drawer && QLatin1String(c.proposed) != QLatin1String("0.00");
+                {
+                    ScriptedDialogs boxes;
+                    if (cash)
+                        boxes.expect(cashDialog(c.proposed, c.proposed));
+                    boxes.expect(printQuestion());
+                    key(drawer ? Qt::Key_F9 : Qt::Key_F10);
+                }
+                ASSERT_EQ(w->Saved, 1);
+                EXPECT_EQ(opened, cash ? 1 : 0);
+                const QString no = BillFrameTest::header(*w, "out_s_no");
+                EXPECT_EQ(storedMoney("out_s_thispaid", no), QLatin1String(c.proposed));
+                EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QLatin1String(c.left));
+                if (sorted)
+                    w->close();
             }
-            ASSERT_EQ(BillFrameTest::money(*w, "out_s_amount"), QStringLiteral("62.00"));
-            // The rest after the deposit is 42.00; the 15.00 spent of it is paid again.
-            EXPECT_EQ(BillFrameTest::money(*w, "out_s_addpaid"), QStringLiteral("57.00"));
-            {
-                ScriptedDialogs boxes;
-                if (drawer)
-                    boxes.expect(cashDialog("57.00", "57"));
-                boxes.expect(printQuestion());
-                key(drawer ? Qt::Key_F9 : Qt::Key_F10);
-            }
-            ASSERT_EQ(w->Saved, 1);
-            const QString no = BillFrameTest::header(*w, "out_s_no");
-            EXPECT_EQ(storedMoney("out_s_thispaid", no), QStringLiteral("57.00"));
-            EXPECT_EQ(storedMoney("out_s_unpaid", no), QStringLiteral("5.00"));
-            EXPECT_EQ(w->DBEdit6->text(), QStringLiteral("0.00"));
-            EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
-            if (sorted)
-                w->close();
-        }
 }
 
 // A sorted bill picked up at another counter is said so first, though its

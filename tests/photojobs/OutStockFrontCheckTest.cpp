@@ -118,10 +118,11 @@ TEST_P(OutStockFrontCheckTest, TheOrderFoundBuildsTheBillFromItsRolls)
         }
     }
     // The figures stand from the moment the order is found: the rolls'
-    // amount, the deposit's surplus handed back, nothing owed.
+    // amount, the deposit's surplus handed back as far as the balance still
+    // holds it (10.00 of the 60.00 spent since), nothing owed.
     EXPECT_EQ(money("out_s_amount"), QStringLiteral("32.00"));
     EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("32.00"));
-    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("-28.00"));
+    EXPECT_EQ(money("out_s_addpaid"), QStringLiteral("-18.00"));
     EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
     EXPECT_EQ(w.ADOQuery2->state(), Dataset::State::Insert);   // the prints, open for their number
     EXPECT_TRUE(w.DBGrid1->owns(QApplication::focusWidget()));
