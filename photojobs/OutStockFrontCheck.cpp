@@ -81,21 +81,38 @@ void TOutStockFrontCheck_FM::continuedFound(const Dataset &order)
         DBEdit16->setFocus();
 }
 
-void TOutStockFrontCheck_FM::beforeWrite()
-{
-    earnPointsWith(m_orderCard);
+namespace {
+const QString TakenElsewhere = QStringLiteral("该预收款单已经整理或取件！");
 }
 
-void TOutStockFrontCheck_FM::writeBody(Connection &db, const QString &billNo)
+QString TOutStockFrontCheck_FM::refusal()
 {
+    // Sorted, picked up or voided at another counter since it was found:
+    // said before anything of its money is (the credit test, the drawer),
+    // and the bill, which no save can take any more, is given up. The save's
+    // own stamp of the order refuses one taken after this look.
+    const QVariant open = db().scalar(QStringLiteral(" select count(*) from out_stock where out_s_no = ? and ")
+                                          + OutStockSql::openOrderCondition(),
+                                      {ADOQuery1->asString(QStringLiteral("out_s_prepaid_no"))});
+    if (open.toInt() == 1)
+        return {};
+    SetBillMode(QStringLiteral("保存"));
+    return TakenElsewhere;
+}
+
+void TOutStockFrontCheck_FM::beforeWrite()
+{
+    // Stamped before the bill's header is written under the order's number
+    // and "A": a pick-up saved at another counter since holds that number,
+    // and the clerk reads why rather than the database's refusal of it.
     const QString orderNo = ADOQuery1->asString(QStringLiteral("out_s_prepaid_no"));
-    const int stamped = db.exec(QStringLiteral(" update out_stock set Sended = 2 where out_s_no = ? "), {orderNo});
+    const int stamped = db().exec(QStringLiteral(" update out_stock set Sended = 2 where out_s_no = ? "), {orderNo});
     // Found open at this counter; a sorting or a pick-up saved at another one
     // since would hand the same work out twice, and an order voided there
     // since (its number is gone) has had its deposit handed back.
-    if (stamped == 0 || OutStockSql::prepaidOrderContinued(db, orderNo, billNo))
-        throw SaveRefused(QStringLiteral("该预收款单已经整理或取件！"));
-    TBillFrame::writeBody(db, billNo);
+    if (stamped == 0 || OutStockSql::prepaidOrderContinued(db(), orderNo, ADOQuery1->asString(QStringLiteral("out_s_no"))))
+        throw SaveRefused(TakenElsewhere);
+    earnPointsWith(m_orderCard);
 }
 
 void TOutStockFrontCheck_FM::receiptObjects()

@@ -37,8 +37,8 @@ public:
 protected:
     void newBillDefaults() override;
     void continuedFound(const Dataset &order) override;
+    QString refusal() override;
     void beforeWrite() override;
-    void writeBody(Connection &db, const QString &billNo) override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::named(); }
     void receiptObjects() override;
     bool enterIn(QWidget *field) override;

@@ -448,23 +448,48 @@ TEST_P(OutStockFrontCheckTest, SizesMakeTheQuantityByTheUnitChosen)
     }
 }
 
-TEST_P(OutStockFrontCheckTest, APickUpRefusedWhenTheOrderWasSortedMeanwhile)
+// Another counter picks the order up or sorts it while this one enters the
+// pick-up: F10, and 追收款F9 with the drawer, say so before anything of the
+// money (the limit's refusal, the drawer, the number the other bill holds),
+// and nothing is stored.
+TEST_P(OutStockFrontCheckTest, AnOrderTakenAtAnotherCounterIsSaidSoBeforeItsMoney)
 {
-    const QString order = addOrder(QStringLiteral("001"), QStringLiteral("M001"), "20");
-    TOutStockFrontCheck_FM &w = open();
-    find(QStringLiteral("001"));
-    prints(QStringLiteral("1"), QStringLiteral("5"));
-    // Another counter sorts the order while this one is entering the pick-up.
-    addBill({.no = order + QStringLiteral("H"), .kind = QStringLiteral("待取")});
-    db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = ? where out_s_no = ?"), {order, order + QStringLiteral("H")});
-    {
-        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该预收款单已经整理或取件！")};
-        key(Qt::Key_F10);
-    }
-    EXPECT_EQ(w.Saved, 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_type = '取件'")), 0);
-    EXPECT_EQ(stored("Sended", order), QStringLiteral("1"));
-    EXPECT_EQ(amount("ConsumeAmount", QStringLiteral("M001")), QStringLiteral("100.00"));
+    const auto previousDrawer = TCashForm::startDrawer;
+    int opened = 0;
+    TCashForm::startDrawer = [&opened](const QString &) { ++opened; };
+    int n = 0;
+    for (const char *taken : {"picked up", "sorted"})
+        for (const char *limit : {"0", "1000"})
+            for (const bool drawer : {false, true}) {
+                SCOPED_TRACE(testing::Message() << taken << " elsewhere, limit " << limit << (drawer ? ", F9" : ", F10"));
+                setBalance("0");
+                db().exec(QStringLiteral("update customer_master set rate = ? where cust_no = 'M001'"),
+                          {QString::fromLatin1(limit)});
+                const QString order =
+                    addOrder(QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0')), QStringLiteral("M001"), "20");
+                window.reset();
+                TOutStockFrontCheck_FM &w = open();
+                find(order.right(3));
+                prints(QStringLiteral("1"), QStringLiteral("5"));
+                const QString other = order + QLatin1String(QByteArray(taken) == "sorted" ? "H" : "A");
+                addBill({.no = other, .kind = QLatin1String(QByteArray(taken) == "sorted" ? "待取" : "取件"),
+                         .customer = QStringLiteral("M001")});
+                db().exec(QStringLiteral("update out_stock set out_s_prepaid_no = ? where out_s_no = ?"), {order, other});
+                DataModule1->UseCashBox = drawer;
+                opened = 0;
+                {
+                    ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该预收款单已经整理或取件！")};
+                    key(drawer ? Qt::Key_F9 : Qt::Key_F10);
+                }
+                EXPECT_EQ(opened, 0);
+                EXPECT_EQ(w.Saved, 0);
+                EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+                EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = ?"), {order}), 1);
+                EXPECT_EQ(stored("Sended", order), QStringLiteral("1"));
+                EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+            }
+    TCashForm::startDrawer = previousDrawer;
+    DataModule1->UseCashBox = false;
 }
 
 TEST_P(OutStockFrontCheckTest, APickUpRefusedWhenTheOrderWasVoidedMeanwhile)
