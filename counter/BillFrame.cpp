@@ -466,6 +466,8 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
         column.visible = c.shown && !isSizeField(c.field);
         column.displayFormat = c.format;
         column.readOnly = !c.editable;
+        // A quantity keeps what its cell shows, as a price keeps its three decimals.
+        column.typedAsShown = c.field == QLatin1String("out_s_num");
         if (c.field == QLatin1String("out_s_good_no"))
             column.editButton = true;
         if (c.field == QLatin1String("Unit"))

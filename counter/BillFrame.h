@@ -350,6 +350,10 @@ private:
     // That line finished and stored in the lines; a new line nobody typed in is dropped.
     void postPendingLine();
     void endLine();
+    // A new line with nothing in it (an Enter too many opened it) taken out,
+    // the line before it current, as the arrows leave any line; false for a
+    // line that holds something.
+    bool leaveEmptyLine();
     // The card type of a points card valid now; empty: none.
     QString scoreCardType(const QString &code, bool range);
     void applyPreset(const PickupPreset &preset);
@@ -414,6 +418,7 @@ private:
         QStringList header;
         QList<QStringList> lines;
         QStringList customer;
+        QStringList money;
         QStringList own;
         bool operator==(const Shown &) const = default;
     };
@@ -448,7 +453,9 @@ private:
     std::optional<BillMoneyInput> m_paidBasis;
     // The operator typed this payment: no proposal replaces it.
     bool m_paidTyped = false;
-    // The customer the bill's money was last worked out for.
+    // The customer the entry last found: the bill's money was last worked
+    // out for him, and the window shows his name and balance, whatever code
+    // the customer box holds meanwhile.
     QString m_moneyCustomer;
     // Said after a save that stored the bill under another number than the one shown.
     QString m_numberNote;

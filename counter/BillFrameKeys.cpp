@@ -58,9 +58,12 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         case Qt::Key_F11:
         case Qt::Key_Delete:
             return false;
-        case Qt::Key_Insert:
         case Qt::Key_Up:
         case Qt::Key_Down:
+            if (inGrid && leaveEmptyLine())
+                return true;
+            [[fallthrough]];
+        case Qt::Key_Insert:
             // A line being entered is finished with Enter, not left or pushed down.
             return inGrid && (lineEditing || DBGrid1->isEditorOpen());
         default:
@@ -91,13 +94,17 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         // Without line buttons a line goes only when its code is cleared.
         if (!m_rules.lines.buttons)
             return inGrid;
-        if (inGrid && !lineEditing && !DBGrid1->isEditorOpen()) {
+        // The current line goes, also one being entered; in a cell being
+        // typed into Delete takes a character.
+        if (inGrid && (!DBGrid1->isEditorOpen() || DBGrid1->openEditor()->text.isEmpty())) {
             RzBitBtn6Click();
             return true;
         }
         return false;
     case Qt::Key_Up:
     case Qt::Key_Down:
+        if (inGrid && leaveEmptyLine())
+            return true;
         // A line being entered is finished with Enter, not left by the arrows.
         return inGrid && (lineEditing || DBGrid1->isEditorOpen());
     default:

@@ -301,6 +301,21 @@ void TBillFrame::postPendingLine()
         ADOQuery2->post();
 }
 
+bool TBillFrame::leaveEmptyLine()
+{
+    if (ADOQuery2->state() != Dataset::State::Insert)
+        return false;
+    if (const std::optional<DBGrid::OpenEditor> editor = DBGrid1->openEditor(); editor && !editor->text.trimmed().isEmpty())
+        return false;
+    if (!ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed().isEmpty()
+        || !ADOQuery2->asMoney(QStringLiteral("out_s_amount")).isZero())
+        return false;
+    DBGrid1->commitEditor();
+    ADOQuery2->cancel();
+    sumLines();
+    return true;
+}
+
 void TBillFrame::sizeQuantity(const QString &field)
 {
     const double length = ADOQuery2->asFloat(QStringLiteral("Length"));
@@ -373,9 +388,17 @@ bool TBillFrame::finishLines()
         ADOQuery2->cancel();
     } else if (ADOQuery2->isEditing()) {
         const LineState now = lineState();
-        if ((now.row != m_lineEntered.row || now.values != m_lineEntered.values) && DBGrid1->SelectedIndex() >= 0
-            && !workLine(DBGrid1->SelectedIndex()))
-            return false;
+        const int column = DBGrid1->SelectedIndex();
+        if ((now.row != m_lineEntered.row || now.values != m_lineEntered.values) && column >= 0) {
+            // No code to look up: the empty code Enter refused (an Enter too
+            // many on the line it opened) refuses nothing here, and a line
+            // left with nothing in it goes below.
+            if (m_columns[column].field == QLatin1String("out_s_good_no")
+                && ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed().isEmpty())
+                lineAmount();
+            else if (!workLine(column))
+                return false;
+        }
         ADOQuery2->post();
     }
     const QString code = QStringLiteral("out_s_good_no");

@@ -67,7 +67,10 @@ bool TBillFrame::saveChecks(QObject *)
         m_pending = nullptr;
         return true;
     };
-    if (noCustomer())
+    // A continued bill's number typed without Enter is looked up first: the
+    // bill found brings its customer.
+    const bool continuedPending = m_continuedBox && m_pending == m_continuedBox && !m_continuedOk;
+    if (!continuedPending && noCustomer())
         return false;
     // A number or a date half typed is refused before anything is worked out from it.
     QString error;
@@ -152,9 +155,6 @@ bool TBillFrame::finishEntry()
 TBillFrame::Shown TBillFrame::shownEntry() const
 {
     Shown shown;
-    // The figures the entry makes: a payment typed is the clerk's own, and
-    // what follows from it alone (a waiver, 实际收款 beside 追加收款) is no
-    // entry left unfinished.
     if (ADOQuery1->isOpen() && ADOQuery1->recNo() >= 0)
         shown.header = {ADOQuery1->asString(QStringLiteral("out_s_prepaid_no")),
                         headerMoney(QStringLiteral("out_s_amount")).toString(4)};
@@ -169,12 +169,24 @@ TBillFrame::Shown TBillFrame::shownEntry() const
                 || (amount >= 0 && Money::tryParse(text(amount).trimmed(), &sum) && !sum.isZero());
         });
     }
-    // A customer is shown with his name and balance, where the walk-in's
-    // name typed for the receipt does not lie over them.
-    const QString custNo = shown.header.isEmpty() ? QString() : ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
+    // A customer is shown as the entry last found him, with his name and
+    // balance where the walk-in's name typed for the receipt does not lie
+    // over them: the customer box writes a code into the bill as it is typed.
+    const QString custNo = shown.header.isEmpty() ? QString()
+        : m_rules.customer.box                    ? m_moneyCustomer
+                                                  : ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     shown.customer = {custNo};
     if (!CustomerCodes::isWalkIn(custNo) || !m_rules.customer.walkInName)
         shown.customer << Label6->text() << RzEdit1->text() << RzEdit2->text();
+    // Every money box as it reads, the payment as typed: a payment typed is
+    // the clerk's own, but what follows from it (the waiver, what is owed) is
+    // a figure like any other. 实际收款 beside 追加收款 is that payment again.
+    for (DBEdit *box : {DBEdit9, DBEdit8, DBEdit7, DBEdit6, DBEditPaid, DBEdit16}) {
+        if (!box->isVisibleTo(this) || (m_rules.payment.deposit && box == DBEdit8))
+            continue;
+        Money figure;
+        shown.money << (Money::tryParse(box->text().trimmed(), &figure) ? figure.toString(4) : box->text());
+    }
     shown.own = shownOwn();
     return shown;
 }
@@ -195,6 +207,12 @@ QString TBillFrame::changeTold(const Shown &before, const Shown &after, bool con
     }
     if (before.own != after.own && !ownChangeTold().isEmpty())
         return ownChangeTold();
+    // The lines and the customer as they were: what moved follows the payment.
+    if (before.lines == after.lines && before.header == after.header && before.money != after.money)
+        return QStringLiteral("优惠和本单欠收已按%1 %2 重新计算，")
+                   .arg(m_rules.payment.deposit ? QStringLiteral("追加收款") : m_rules.payment.caption,
+                        headerMoney(payField()).toString())
+            + check;
     return m_rules.lines.prices ? BillFrameGrid::Repriced : QStringLiteral("明细的商品已按商品编码重新查出，") + check;
 }
 

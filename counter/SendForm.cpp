@@ -40,7 +40,7 @@ const BillRules TSendForm::rules{
     .payment = {.money = {.paidNow = PaidNow::AsTyped}, .collect = false},
     .staff = {.readyTime = false, .readyTimeNow = true},
     .receipt = {.templateNo = 7, .askToPrint = false, .memoList = false, .memoLength = 50},
-    .keys = {.set = BillKeys::EscOnly, .customerEnterStartsLine = true},
+    .keys = {.set = BillKeys::EscOnly},
 };
 
 TSendForm::TSendForm(QWidget *parent) : TBillFrame(rules, parent), RzBitBtn1(RzBitBtn13)
@@ -57,6 +57,18 @@ void TSendForm::FormShow()
     TBillFrame::FormShow();
     m_highestStored = 0;
     SetBillMode(QStringLiteral("取消"));
+}
+
+bool TSendForm::enterIn(QWidget *field)
+{
+    // The customer found opens the first line, and the focus waits on
+    // 新增明细, where Enter presses it: a stray Enter there opens the line
+    // again rather than refusing its empty code.
+    if (field != RzDBButtonEdit1)
+        return false;
+    startLine();
+    RzBitBtn5->setFocus();
+    return true;
 }
 
 void TSendForm::newBillDefaults()

@@ -22,6 +22,7 @@ public:
 protected:
     void FormShow() override;
     void newBillDefaults() override;
+    bool enterIn(QWidget *field) override;
     void modeSet(const QString &mode) override;
     void writeChanges(Connection &db, const QString &billNo) override;
     void saved() override;

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "Dialogs.h"
+#include "platform/base/NumberFormat.h"
 #include "platform/db/DbError.h"
 
 class DBGrid::Model : public DatasetModel
@@ -46,7 +47,7 @@ public:
         d->setRecNo(index.row());
         d->edit();
         try {
-            d->setValue(c.field, value);
+            d->setValue(c.field, c.typedAsShown ? asShown(value, c.displayFormat) : value);
         } catch (const DbError &e) {
             // As the grid of the old platform: the conversion error, the cell as it was.
             m_grid->m_refused = true;
@@ -57,6 +58,19 @@ public:
     }
 
 private:
+    // A number typed finer than its cell shows it is taken as shown; text
+    // that is no number goes on to the field, which refuses it.
+    static QVariant asShown(const QVariant &typed, const QString &format)
+    {
+        bool number = false;
+        const double value = typed.toString().trimmed().toDouble(&number);
+        if (!number)
+            return typed;
+        bool shown = false;
+        const double back = formatNumber(value, format).remove(QLatin1Char(',')).toDouble(&shown);
+        return shown ? QVariant(back) : typed;
+    }
+
     DBGrid *m_grid;
 };
 

@@ -43,6 +43,7 @@ struct DataGridColumn
     QColor textColor;          // the column's text; invalid: the grid's own
     // Editable grids only
     bool readOnly = false;
+    bool typedAsShown = false; // a number typed is taken as displayFormat shows it
     QStringList pickList;      // a drop-down of these values
     bool editButton = false;   // an ellipsis button in the cell editor
 };

@@ -240,7 +240,7 @@ POS销售 / POS销售 / 正常 / PointOfSale
   payment  money.paidNow=AsTyped collect=no
   staff    readyTime=no readyTimeNow=yes
   receipt  templateNo=7 askToPrint=no memoList=no memoLength=50
-  keys     set=EscOnly customerEnterStartsLine=yes
+  keys     set=EscOnly
 冲片业务 / 冲片业务 / 冲片 / Sale
   number   showStartsNew=no failureMode="新增帐单" failureText="数据库发生错误，请重新输入"
   customer giftRemind=yes

@@ -305,6 +305,62 @@ protected:
         return recordFrame(step, w, mark).no;
     }
 
+    // 前台销售 whose clerk presses Enter once more on the empty line the last
+    // one opened, as to leave the grid: the code it holds is refused as Enter
+    // refuses an unknown one, and F10 stores the bill without that line.
+    QString saleAfterAnExtraEnter(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
+    {
+        TPOSFrontForm w;
+        show(w);
+        key(Qt::Key_F8);
+        customer(w, cust);
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        EXPECT_EQ(w.ADOQuery2->state(), Dataset::State::Insert) << step << ": the empty line";
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！")};
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        }
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {header(w, "out_s_no")}),
+                  lines.size())
+            << step << ": lines stored";
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 直接取件 of a member whose clerk types the walk-in's code over his and
+    // presses F10 without Enter: the first F10 finds the walk-in, shows him
+    // and what he pays, and stores nothing; the next stores the walk-in's bill.
+    QString pickUpWalkInTypedOver(const char *step, const QString &member, const QList<std::pair<QString, QString>> &lines)
+    {
+        TOutStockFront_FM w;
+        show(w);
+        customer(w, member);
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        type(w.RzDBButtonEdit1, QStringLiteral("999999999"));
+        const int before = count(QStringLiteral("select count(*) from out_stock"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                                                 "已按客户编码找到普客，本单已按普客重新计算，请核对后再保存！")};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), before) << step << ": the first F10 stored";
+        EXPECT_EQ(money(w, "out_s_thispaid"), money(w, "out_s_amount")) << step << ": the walk-in pays the bill";
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        return recordFrame(step, w, mark).no;
+    }
+
     // 前台销售 on account (F12).
     QString pointOfSaleOnAccount(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
     {

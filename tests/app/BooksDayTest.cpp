@@ -420,6 +420,16 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
                                                         {{"F7", "2"}, {"P5", "2"}});
              EXPECT_EQ(asMoney(stored("out_s_amount", no)), QStringLiteral("35.00"));
          }},
+        {"前台销售 with Enter on the empty line", [&] {
+             saleAfterAnExtraEnter("前台销售 with Enter on the empty line", QStringLiteral("M001"), {{"F7", "1"}, {"P5", "1"}});
+         }},
+        {"直接取件 walk-in typed over a member", [&] {
+             const QString no = pickUpWalkInTypedOver("直接取件 walk-in typed over a member", QStringLiteral("M001"),
+                                                      {{"P5", "1"}});
+             EXPECT_EQ(stored("out_s_cust_no", no), QStringLiteral("999999999"));
+             EXPECT_EQ(asMoney(stored("out_s_unpaid", no)), QStringLiteral("0.00"));
+             EXPECT_EQ(asMoney(stored("out_s_thispaid", no)), QStringLiteral("15.00"));
+         }},
         {"前台销售 on account", [&] {
              pointOfSaleOnAccount("前台销售 on account", QStringLiteral("M002"), {{"F7", "2"}});
          }},

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -250,6 +251,19 @@ protected:
         box->selectAll();
         QTest::keyClicks(box, text);
     }
+    // Enter once more on the code of the empty line the last one opened (a
+    // new one where none is open), as a clerk does to leave the grid: the
+    // empty code is refused as Enter refuses an unknown one.
+    static void extraEnter(UnfinishedEntryTest &, TBillFrame &w)
+    {
+        if (w.ADOQuery2->state() != Dataset::State::Insert)
+            w.RzBitBtn5Click();
+        ASSERT_EQ(w.ADOQuery2->state(), Dataset::State::Insert);
+        w.DBGrid1->setFocus();
+        w.DBGrid1->setSelectedIndex(columnOf(w, "out_s_good_no"));
+        ScriptedDialogs boxes{told(QString::fromUtf8(Unknown))};
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    }
     // F10, or the save button of a window worked with its buttons.
     static void saveKey(TBillFrame &w)
     {
@@ -355,6 +369,14 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
         bool f9 = false;   // the keys are 收款F9 with the cash drawer
     };
     const auto lines = [](const Window &win, TBillFrame &w) { return win.rolls || w.rules().lines.grid; };
+    const auto pricedLines = [](const Window &win, TBillFrame &w) {
+        return !win.rolls && w.rules().lines.grid && w.rules().lines.prices;
+    };
+    // Quantities shown to three decimals (签单结帐 shows four).
+    const auto finerQuantity = [pricedLines](const Window &win, TBillFrame &w) {
+        return pricedLines(win, w)
+            && BillFrameParts::lineColumnsOf(w.rules())[columnOf(w, "out_s_num")].format == QStringLiteral("0.###");
+    };
     const auto goodsColumn = [](const Window &win, TBillFrame &w) {
         return win.rolls ? int(TOutStockFrontPrepaid_FM::RollGoodsNo) : columnOf(w, "out_s_good_no");
     };
@@ -372,7 +394,10 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
          [](Test &, const Window &win, TBillFrame &w) {
              if (win.rolls) {
                  EXPECT_EQ(money(w, "out_s_prepaid"), QStringLiteral("60.00"));
-             } else if (w.rules().lines.prices) {
+                 return;
+             }
+             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("3"));
+             if (w.rules().lines.prices) {
                  EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("24.00"));
                  EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("24.00"));
              }
@@ -438,10 +463,101 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("李强"));
              EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("0.00"));
          }},
-        {"an order's number typed without Enter",
-         [](const Window &, TBillFrame &w) { return w.rules().number.continues.foundAtSave; },
+        {"an order's or a job's number typed without Enter",
+         [](const Window &, TBillFrame &w) {
+             return w.rules().number.continues.foundAtSave || w.rules().number.continues.kind == QStringLiteral("冲片");
+         },
          // In place of the window's beginning: a new bill, the number typed (below).
          [](Test &, const Window &, TBillFrame &) { return QString(); }, {}},
+        {"the walk-in's code typed over a member's",
+         [](const Window &win, TBillFrame &) {
+             return QList<QByteArray>{"直接取件", "POS销售", "冲片业务", "订单"}.contains(QByteArray(win.name));
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInto(w.RzDBButtonEdit1, QStringLiteral("999999999"));
+             return QStringLiteral("已按客户编码找到普客，本单已按普客重新计算，请核对后再保存！");
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(header(w, "out_s_cust_no"), QStringLiteral("999999999"));
+             EXPECT_TRUE(w.Edit1->isVisible());   // the walk-in's name over the member's name and balance
+         }},
+        {"优惠 ticked and the payment typed over without leaving its box",
+         [](const Window &, TBillFrame &w) {
+             return w.rules().payment.money.waiver && !w.rules().payment.deposit && w.paidShown();
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInto(w.DBEdit8, QStringLiteral("10"));
+             key(Qt::Key_Return);
+             QTest::mouseClick(w.CheckBox1, Qt::LeftButton);
+             EXPECT_EQ(w.DBEdit7->text(), QStringLiteral("6.00"));
+             typeInto(w.DBEdit8, QStringLiteral("12"));
+             return QStringLiteral("优惠和本单欠收已按实际收款 12.00 重新计算，请核对后再保存！");
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.DBEdit7->text(), QStringLiteral("4.00"));
+             EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
+         }},
+        {"a quantity finer than its cell shows, rounding up", finerQuantity,
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QStringLiteral("2.0006"));
+             return QString::fromUtf8(Repriced);
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("2.001"));
+             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("16.01"));
+         }},
+        {"a quantity finer than its cell shows, rounding down", finerQuantity,
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QStringLiteral("2.0004"));
+             // The cell shows 2 once its editor closes.
+             return QString::fromUtf8(Repriced);
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("2"));
+             EXPECT_EQ(w.ADOQuery2->valueAt(0, w.ADOQuery2->fieldIndex(QStringLiteral("out_s_num"))).toDouble(), 2.0);
+         }},
+        {"Enter on the empty new line", pricedLines,
+         [](Test &t, const Window &, TBillFrame &w) {
+             extraEnter(t, w);
+             return QString();   // the bill is stored at once, without that line
+         },
+         [](Test &, const Window &, TBillFrame &w) { EXPECT_EQ(w.ADOQuery2->recordCount(), 1); }},
+        {"Enter on the empty new line, then Delete",
+         [pricedLines](const Window &win, TBillFrame &w) { return pricedLines(win, w) && w.rules().lines.buttons; },
+         [](Test &t, const Window &, TBillFrame &w) {
+             extraEnter(t, w);
+             const int lines = w.ADOQuery2->recordCount();
+             key(Qt::Key_Delete);
+             EXPECT_EQ(w.ADOQuery2->recordCount(), lines - 1) << "Delete left the empty line";
+             return QString();
+         },
+         {}},
+        {"Up off the empty new line", pricedLines,
+         [](Test &, const Window &, TBillFrame &w) {
+             if (w.ADOQuery2->state() != Dataset::State::Insert)
+                 w.RzBitBtn5Click();
+             const int lines = w.ADOQuery2->recordCount();
+             key(Qt::Key_Up);
+             EXPECT_EQ(w.ADOQuery2->recordCount(), lines - 1) << "Up left the empty line behind";
+             EXPECT_EQ(w.DBGrid1->currentIndex().row(), w.ADOQuery2->recordCount() - 1);
+             return QString();
+         },
+         {}},
+        {"a code typed on the line after an Enter too many",
+         [](const Window &win, TBillFrame &w) { return !win.rolls && w.rules().lines.grid && editable(w, "out_s_good_no"); },
+         [](Test &t, const Window &, TBillFrame &w) {
+             extraEnter(t, w);
+             const int lines = w.ADOQuery2->recordCount();
+             typeInCell(*w.DBGrid1, w.ADOQuery2->recNo(), columnOf(w, "out_s_good_no"), QStringLiteral("C"));
+             for (int i = 0; i < 4 && w.ADOQuery2->recordCount() == lines; ++i)
+                 QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+             EXPECT_EQ(w.ADOQuery2->recordCount(), lines + 1) << "the line with C did not end";
+             return QString();
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.ADOQuery2->valueAt(1, w.ADOQuery2->fieldIndex(QStringLiteral("out_s_good_no"))).toString(),
+                       QStringLiteral("C"));
+         }},
         {"收款F9 with the drawer after a payment typed and a line added",
          [](const Window &, TBillFrame &w) {
              return w.rules().lines.grid && w.rules().lines.prices && w.rules().payment.collect
@@ -482,10 +598,13 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
                 toNew(w);
                 auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
                 ASSERT_TRUE(box);
-                QTest::keyClicks(box, QString::fromLatin1(w.rules().number.continues.letter.isEmpty() ? "103" : "101"));
+                // The sorted order, the film job, or the prepaid order.
+                const Continuation &c = w.rules().number.continues;
+                const bool job = c.kind == QStringLiteral("冲片");
+                QTest::keyClicks(box, QString::fromLatin1(c.letter.isEmpty() ? "103" : job ? "201" : "101"));
                 first = QStringLiteral("已找到%1 %2，本单已按该单重新计算，请核对后再保存！")
-                            .arg(w.rules().number.continues.name,
-                                 w.rules().number.continues.letter.isEmpty() ? sorted : order);
+                            .arg(job ? QStringLiteral("冲片单") : c.name,
+                                 c.letter.isEmpty() ? sorted : job ? series() + QStringLiteral("201") : order);
             } else {
                 win.begin(*this, w);
                 if (HasFatalFailure())
@@ -506,7 +625,8 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
                 }
                 ASSERT_EQ(billsNow(), before + 1) << "nothing stored";
                 EXPECT_EQ(storedBill(w, header(w, "out_s_no")).join(" | ").toStdString(), shown(w).join(" | ").toStdString());
-                EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("3"));
+                if (row.shows)
+                    row.shows(*this, win, w);
                 continue;
             }
             {

@@ -174,7 +174,8 @@ TEST_P(KeysAloneTest, TopUpAndBonusCreditFromNewToTheirReceipt)
 
 // The gift window has no function keys: its buttons are reached with Tab,
 // from the memo on, and pressed with Space. The customer's Enter opens the
-// first line, Tab leaves the lines for the memo, where Enter saves nothing.
+// first line and waits on 新增明细, whose Enter leads into it; Tab leaves the
+// lines for the memo, where Enter saves nothing.
 TEST_P(KeysAloneTest, TheGiftFromNewToItsReceiptByTabAndSpace)
 {
     DataModule1->Preview = true;
@@ -191,8 +192,10 @@ TEST_P(KeysAloneTest, TheGiftFromNewToItsReceiptByTabAndSpace)
     ASSERT_EQ(QApplication::focusWidget(), w.RzDBButtonEdit1);
     type(QStringLiteral("M001"));
     key(Qt::Key_Return);
-    ASSERT_TRUE(inGrid(w));
+    ASSERT_EQ(QApplication::focusWidget(), w.RzBitBtn5);
     EXPECT_EQ(w.RzEdit1->text(), QStringLiteral("王芳"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(w));
     type(QStringLiteral("P5"));
     key(Qt::Key_Return);
     ASSERT_EQ(w.DBGrid1->SelectedIndex(), lineColumn(w, "out_s_num"));

@@ -114,6 +114,28 @@ TEST_P(SendFormTest, TheNarrowWindowShowsTheWholeNumberAndCustomerCode)
     }
 }
 
+// Enter in the customer box opens the first line and waits on 新增明细;
+// Enter there opens it again, never a second empty line, and the goods typed
+// then are taken.
+TEST_P(SendFormTest, EnterInTheCustomerWaitsOnTheAddLineButton)
+{
+    TSendForm &w = open();
+    QTest::mouseClick(w.RzBitBtn7, Qt::LeftButton);
+    customer(QStringLiteral("M001"));
+    EXPECT_EQ(QApplication::focusWidget(), w.RzBitBtn5);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(w));
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 1);
+    type(QStringLiteral("F7"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.ADOQuery2->recordCount(), 2);
+    EXPECT_EQ(w.ADOQuery2->valueAt(0, w.ADOQuery2->fieldIndex(QStringLiteral("out_s_good_no"))).toString(),
+              QStringLiteral("F7"));
+}
+
 TEST_P(SendFormTest, LinesAreNumberedPastNine)
 {
     TSendForm &w = open();
