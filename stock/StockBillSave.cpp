@@ -17,7 +17,17 @@ using namespace StockBillParts;
 
 namespace {
 
-const QString SaveFailed = QStringLiteral("数据库发生错误，请重新输入");
+// A refusal, and a failure of the moment (another counter holding the rows,
+// an upgrade under way, the server gone, a full disk), is said alone: it names
+// what to put right or wait for, and the window keeps what was typed for the
+// next try. Any other failure says what failed, with the engine's reason below.
+QString failureText(const DbError &e)
+{
+    if (e.passing() || e.noRoom() || dynamic_cast<const InStockSql::DeletedDocument *>(&e)
+        || dynamic_cast<const BillNumber::UsedUp *>(&e))
+        return e.message();
+    return QStringLiteral("数据库发生错误，请重新输入") + QLatin1Char('\n') + e.message();
+}
 
 }
 
@@ -108,11 +118,7 @@ void TStockBillFrame::RzBitBtn12Click()
     } catch (const DbError &e) {
         if (first)
             ADOQuery1->setValue(QStringLiteral("in_s_no"), drawn);
-        // A refusal is said as it is; a failure says what failed, with the
-        // engine's reason below.
-        const bool refusal = dynamic_cast<const InStockSql::DeletedDocument *>(&e)
-            || dynamic_cast<const BillNumber::UsedUp *>(&e);
-        Dialogs::showMessage(refusal ? e.message() : SaveFailed + QLatin1Char('\n') + e.message());
+        Dialogs::showMessage(failureText(e));
         return;
     }
     ADOQuery1->setPosted();
@@ -153,11 +159,8 @@ void TStockBillFrame::RzBitBtn8Click()
         InStockSql::deleteReceipt(db(), number, DataModule1->LoginNo, DataModule1->GetServerTime());
         deleteBody(db(), number);
         tx.commit();
-    } catch (const InStockSql::DeletedDocument &e) {
-        Dialogs::showMessage(e.message());
-        return;
     } catch (const DbError &e) {
-        Dialogs::showMessage(SaveFailed + QLatin1Char('\n') + e.message());
+        Dialogs::showMessage(failureText(e));
         return;
     }
     try {

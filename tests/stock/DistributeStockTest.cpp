@@ -327,6 +327,45 @@ TEST_P(DistributeStockTest, ALostConnectionIsToldAsSuchAndAFailedNewLeavesNothin
     EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
 }
 
+// Another counter froze in the middle of a save that holds the goods'
+// counters: each stock window says the busy sentence alone, keeps the
+// document as typed, and saves it once the other lets go.
+TEST_P(DistributeStockTest, ASaveWaitingPastTheBoundIsToldTheDatabaseIsBusyAndKeepsTheDocument)
+{
+    db().exec(engine() == Engine::Sqlite ? QStringLiteral("pragma busy_timeout = 50")
+                                         : QStringLiteral("set lock_timeout = 50"));
+    TDistributeStockForm &w = open();
+    auto receipts = std::make_unique<TInStock_FM>();
+    for (TStockBillFrame *frame : {static_cast<TStockBillFrame *>(&w), static_cast<TStockBillFrame *>(receipts.get())}) {
+        SCOPED_TRACE(frame->windowTitle().toStdString());
+        const int lines = count(QStringLiteral("select count(*) from in_stock_item"));
+        show(*frame);
+        frame->RzBitBtn7Click();
+        if (frame == &w)
+            w.DBComboBox1->setEditText(QStringLiteral("门市2"));
+        else
+            frame->RzDBButtonEdit1->setText(QStringLiteral("S01"));
+        line(*frame, QStringLiteral("G1"), QStringLiteral("2"));
+        {
+            Connection other(folder->params());
+            other.begin();   // the embedded file's write lock
+            other.exec(QStringLiteral("update GoodsCheck set InNum = InNum"));
+            ScriptedDialogs boxes{{QMessageBox::NoIcon, AppTitle,
+                                   "数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。"}};
+            frame->RzBitBtn12Click();
+            EXPECT_TRUE(boxes.done());
+            other.rollback();
+        }
+        EXPECT_EQ(frame->billMode(), QStringLiteral("新增帐单"));
+        EXPECT_EQ(frame->ADOQuery2->recordCount(), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item")), lines);
+        frame->RzBitBtn12Click();
+        EXPECT_EQ(frame->billMode(), QStringLiteral("保存"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from in_stock_item where in_s_no = ?"), {frame->DBEdit1->text()}),
+                  1);
+    }
+}
+
 TEST_P(DistributeStockTest, TheReceiptWindowShowsATransferButChangesNeitherHalf)
 {
     TDistributeStockForm &w = open();
