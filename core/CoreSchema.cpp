@@ -1,6 +1,7 @@
 #include "CoreSchema.h"
 #include "BillSchema.h"
 #include "CustomerAccount.h"
+#include "CustomerClass.h"
 #include "CustomerCodes.h"
 #include "MenuSchema.h"
 #include "SettingsSchema.h"
@@ -106,7 +107,7 @@ void registerCoreSchema()
                       {QStringLiteral("cust_no"), QStringLiteral("cust_name")}},
                      QStringLiteral("客户资料")});
     schema.addTable({QStringLiteral("Club_master"),
-                     {textCol("club_name", 10), withDefault(boolCol("PrintPrice"), true)},
+                     {textCol("club_name", CustomerClass::LongestName), withDefault(boolCol("PrintPrice"), true)},
                      {QStringLiteral("club_name")}});
     schema.addTable({QStringLiteral("GoodsCheck"),
                      {follows(QStringLiteral("good_master"), textCol("Good_no", 10)), textCol("Position", 50),

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "CustomerClass.h"
 #include "DataClearing.h"
 #include "DataModule.h"
 #include "SystemSettings.h"
@@ -333,7 +334,8 @@ void TSystemSetForm::buildTabSheet6(QWidget *page)
 void TSystemSetForm::buildTabSheet8(QWidget *page)
 {
     m_printPrice = new TableEditModel(ADOQPrintPrice, QStringLiteral("Club_master"), QStringLiteral("club_name"),
-                                      {{QStringLiteral("club_name"), QStringLiteral("会员类别"), 160, EditGridColumn::Text, 10},
+                                      {{QStringLiteral("club_name"), QStringLiteral("会员类别"), 160, EditGridColumn::Text,
+                                        CustomerClass::LongestName},
                                        {QStringLiteral("PrintPrice"), QStringLiteral("是否显示单价"), 100, EditGridColumn::Check}},
                                       this);
     // The class names come from the customers; the page only says whether each prints prices.

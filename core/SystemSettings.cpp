@@ -1,5 +1,6 @@
 #include "SystemSettings.h"
 
+#include "CustomerClass.h"
 #include "SettingsKeys.h"
 
 #include "platform/base/ProgramFolder.h"
@@ -119,17 +120,18 @@ QStringList stampReceiptHeader(Connection &db, const ProgramFolder &folder, cons
 
 void syncMemberClasses(Connection &db)
 {
-    // A class longer than the column holds gets no row; receipts then show
-    // unit prices for it, as for any class without a setting. The classes
-    // members hold are read down their index, each step seeking the next
-    // one, so the window opens in the same time however many members hold
-    // them.
+    // A class longer than the column holds (kept from before the customer
+    // window refused one) gets no row; receipts then show unit prices for
+    // it, as for any class without a setting. The classes members hold are
+    // read down their index, each step seeking the next one, so the window
+    // opens in the same time however many members hold them.
     Transaction tx(db);
     db.exec(QStringLiteral(" Delete From Club_master Where club_name is not null and (length(club_name) = 0 "
                            " or not exists (Select 1 From customer_master Where cust_club_name = Club_master.club_name)) "));
     db.exec(distinctDownIndex(QStringLiteral("customer_master"), QStringLiteral("cust_club_name"))
             + QStringLiteral(" Insert Into Club_master(club_name) "
-                             " Select item From found Where item is not null and length(item) between 1 and 10 "
-                             " and item not in (Select club_name From Club_master Where club_name is not null) "));
+                             " Select item From found Where item is not null and length(item) between 1 and ? "
+                             " and item not in (Select club_name From Club_master Where club_name is not null) "),
+            {CustomerClass::LongestName});
     tx.commit();
 }

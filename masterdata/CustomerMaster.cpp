@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "core/CustomerClass.h"
 #include "core/CustomerCodes.h"
 #include "core/DataModule.h"
 #include "core/OutStockSql.h"
@@ -155,6 +156,12 @@ void TCustomerMaster_FM::buildGrid()
 
 void TCustomerMaster_FM::FormShow()
 {
+    offerClasses();
+    MasterWindow::FormShow();
+}
+
+void TCustomerMaster_FM::offerClasses()
+{
     // One step down the index of classes per class, whatever the members of the years.
     Dataset classes(&DataModule1->db());
     classes.open(distinctDownIndex(QStringLiteral("customer_master"), QStringLiteral("cust_club_name"))
@@ -164,7 +171,6 @@ void TCustomerMaster_FM::FormShow()
     for (classes.first(); !classes.eof(); classes.next())
         names << classes.asString(QStringLiteral("cust_club_name"));
     DBComboBox1->setOfferedItems(names);
-    MasterWindow::FormShow();
 }
 
 void TCustomerMaster_FM::setDefaults()
@@ -188,6 +194,20 @@ QList<MasterWindow::Required> TCustomerMaster_FM::requiredFields() const
             {DBEdit7, QStringLiteral("移动电话不能为空！")}};
 }
 
+bool TCustomerMaster_FM::recordAccepted()
+{
+    // The price settings keep a row per class only up to their width: a
+    // longer class could never stop its receipts showing unit prices. A
+    // class the customer had before is his to keep.
+    const QString club = DBComboBox1->currentText();
+    if (club.size() <= CustomerClass::LongestName
+        || club == ADOQuery1->originalValue(QStringLiteral("cust_club_name")).toString())
+        return true;
+    Dialogs::showMessage(QStringLiteral("会员类别不能超过%1个字！").arg(CustomerClass::LongestName));
+    DBComboBox1->setFocus();
+    return false;
+}
+
 void TCustomerMaster_FM::fillOptional()
 {
     if (DBEdit4->text().isEmpty())
@@ -201,6 +221,8 @@ void TCustomerMaster_FM::fillOptional()
 
 bool TCustomerMaster_FM::afterWrite()
 {
+    // The next customer is offered the class this one was given.
+    offerClasses();
     DBEdit8->clear();
     DBEdit8->setModified(false);
     if (PhotoFile.isEmpty())

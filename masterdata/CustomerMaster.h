@@ -49,6 +49,7 @@ protected:
     QWidget *firstField() const override { return DBEdit2; }
     QWidget *keyField() const override { return DBEdit1; }
     QList<Required> requiredFields() const override;
+    bool recordAccepted() override;
     void fillOptional() override;
     bool afterWrite() override;
     void afterQuery() override;
@@ -57,6 +58,8 @@ protected:
 private:
     void buildTabSheet1();
     void buildGrid();
+    // The class box offers the classes members hold that have no blank.
+    void offerClasses();
 
 private:
     GlobalInstance<TCustomerMaster_FM> m_instance{CustomerMaster_FM, this};

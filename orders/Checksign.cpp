@@ -121,3 +121,11 @@ bool TCheckSignForm::enterIn(QWidget *field)
     }
     return false;
 }
+
+void TCheckSignForm::saved()
+{
+    // The save moved what it settled from open to settled: the slips shown
+    // say so before the clerk settles the next goods.
+    if (ADOQuery3->isOpen())
+        ADOQuery3->refresh();
+}

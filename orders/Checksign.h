@@ -27,6 +27,7 @@ protected:
     void newBillDefaults() override;
     void customerEntered(const QString &custNo) override;
     bool enterIn(QWidget *field) override;
+    void saved() override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
     void receiptObjects() override { receiptBalance(); }
 

@@ -73,12 +73,12 @@ CustomerHistory::Sums CustomerHistory::periodSums(Connection &db, const QString 
 {
     Dataset sums(&db);
     sums.open(QStringLiteral("select sum(out_s_amount) as consumed, sum(out_s_thispaid) as paid, "
-                             "sum(out_s_unpaid) as owed, sum(%2) as used from out_stock where out_s_cust_no = ? and %1 "
-                             "and out_s_time >= ? and out_s_time < ?")
+                             "sum(out_s_unpaid) as owed, sum(%2) as used, sum(coalesce(out_s_freepaid, 0)) as waived "
+                             "from out_stock where out_s_cust_no = ? and %1 and out_s_time >= ? and out_s_time < ?")
                   .arg(OutStockSql::liveFilter(), OutStockSql::depositUsedExpression()),
               {customer, period.start(), period.end()});
     return {sums.value(QStringLiteral("consumed")), sums.value(QStringLiteral("paid")), sums.value(QStringLiteral("owed")),
-            sums.value(QStringLiteral("used"))};
+            sums.value(QStringLiteral("used")), sums.value(QStringLiteral("waived"))};
 }
 
 void CustomerHistory::openAccount(Dataset &rows, const QString &customer, const Period &period)
@@ -367,7 +367,11 @@ void TCustomerHistoryForm::SpeedButton2Click()
         set("SQQK", Money::tryParse(Edit3->text(), &before) ? before.toString(2) : Edit3->text());
         set("BQZE", moneyText(sums.consumed));
         set("BQSK", moneyText(sums.paid));
+        set("BQYH", moneyText(sums.waived));
         set("BQQK", moneyText(sums.owed));
+        // The rows' 欠收 and the deposits they used make up the period's 欠收.
+        set("GDQK", sums.owed.isNull() ? QString()
+                                       : (Money::fromVariant(sums.owed) - Money::fromVariant(sums.depositUsed)).toString(2));
         set("BQYY", moneyText(sums.depositUsed));
         set("QMQK", Edit4->text());
         report->showReport(this);

@@ -31,10 +31,11 @@ QVariant owedBefore(Connection &db, const QString &customer, const Period &perio
 // period up to and including its time, whatever its kind.
 void openAccount(Dataset &rows, const QString &customer, const Period &period);
 // Sums of out_s_amount, out_s_thispaid and out_s_unpaid over every live bill
-// of the period, and of the deposits they used; null without bills.
+// of the period, and of the deposits they used and what they waived; null
+// without bills.
 struct Sums
 {
-    QVariant consumed, paid, owed, depositUsed;
+    QVariant consumed, paid, owed, depositUsed, waived;
 };
 Sums periodSums(Connection &db, const QString &customer, const Period &period);
 // The goods lines of the listed bills with their look-ups.

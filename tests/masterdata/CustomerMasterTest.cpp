@@ -4,6 +4,7 @@
 
 #include "MasterFixture.h"
 #include "core/CodeConfirm.h"
+#include "core/SystemSettings.h"
 #include "masterdata/CustomerMaster.h"
 #include "platform/base/PasswordHash.h"
 #include "platform/db/Schema.h"
@@ -458,6 +459,51 @@ TEST_P(CustomerMasterTest, ClassBoxOffersClassesWithoutBlanksAndQueryPageWaitsFo
     click(w.SpeedButton5);
     w.RzPageControl1->setCurrentWidget(w.TabSheet2);
     EXPECT_EQ(w.RzPageControl1->currentWidget(), w.TabSheet2);
+}
+
+// The price settings hold a class of ten characters: a longer one is refused
+// where it is typed, one the customer had before stays his, and a class typed
+// on one customer is offered to the next without opening the window again.
+TEST_P(CustomerMasterTest, ATypedClassIsOfferedToTheNextCustomerWithinWhatThePriceSettingsHold)
+{
+    const QString longest = QStringLiteral("钻石会员A级贵宾客户");
+    TCustomerMaster_FM w;
+    w.show();
+    click(w.SpeedButton1);
+    fillRequired(w, QStringLiteral("C001"));
+    typeInto(w.DBComboBox1, longest + QStringLiteral("乙"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "会员类别不能超过10个字！"}};
+        click(w.SpeedButton4);
+    }
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(w.focusWidget(), w.DBComboBox1);
+    EXPECT_EQ(rows(QStringLiteral("customer_master"), QStringLiteral("cust_no"), QStringLiteral("C001")), 0);
+    typeInto(w.DBComboBox1, longest);
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
+        click(w.SpeedButton4);
+    }
+    click(w.SpeedButton1);
+    EXPECT_GE(w.DBComboBox1->findText(longest), 0);
+    click(w.SpeedButton5);
+    syncMemberClasses(db());
+    EXPECT_EQ(read(QStringLiteral("select club_name from Club_master")), longest);
+
+    addCustomer(QStringLiteral("C002"), QStringLiteral("李四"));
+    db().exec(QStringLiteral("update customer_master set cust_club_name = ? where cust_no = 'C002'"),
+              {longest + QStringLiteral("乙")});
+    load(w, QStringLiteral("C002"));
+    click(w.SpeedButton2);
+    typeInto(w.DBEdit3, QStringLiteral("李四四"));
+    {
+        ScriptedDialogs boxes{{QMessageBox::Question, "确认", "是否保存该记录信息？", QMessageBox::Yes},
+                              {QMessageBox::NoIcon, AppTitle, "该客户基本信息保存成功！"}};
+        click(w.SpeedButton4);
+    }
+    EXPECT_EQ(read(QStringLiteral("select cust_name from customer_master where cust_no = 'C002'")), QStringLiteral("李四四"));
 }
 
 QUOM_INSTANTIATE_ENGINES(CustomerMasterTest);

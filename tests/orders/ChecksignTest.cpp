@@ -115,6 +115,10 @@ TEST_P(ChecksignTest, TheMembersSlipsShowAndTheSettlementIsPricedAndPaidInFull)
     }
     const QString billNo = header("out_s_no");
     ASSERT_FALSE(billNo.isEmpty());
+    // The slips shown as stored now, what is settled no longer open.
+    EXPECT_EQ((QStringList{w.DBGrid2->cellText(0, 2), w.DBGrid2->cellText(0, 3), w.DBGrid2->cellText(1, 2),
+                           w.DBGrid2->cellText(1, 3)}),
+              (QStringList{"4", "0", "2", "3"}));
     EXPECT_EQ(stored("out_s_type", billNo), QStringLiteral("签单结帐"));
     EXPECT_EQ(storedMoney("out_s_unpaid", billNo), QStringLiteral("0.00"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_no = ? and HandleTime is null "

@@ -348,9 +348,12 @@ TEST_P(CustomerHistoryTest, APickUpPaidWithItsDepositReadsAsPaid)
 
 // A pick-up smaller than its deposit owes nothing: it uses of the deposit
 // what it costs, and each row shows the deposit it used, so that a customer
-// adding the rows printed reaches the totals printed. A sorting bill books
-// nothing and is not printed. The paper names the customer by his code as
-// the shop keeps it, and its amounts alike.
+// adding the rows printed reaches the totals printed. An order settled with
+// part of it waived uses its deposit alike, and the foot prints the waiver:
+// consumption less payment less waiver is the period's 欠收, which is the
+// rows' 欠收 and the deposits used. A sorting bill books nothing and is not
+// printed. The paper names the customer by his code as the shop keeps it,
+// and its amounts alike.
 TEST_P(CustomerHistoryTest, EachRowShowsTheDepositItUsedAndTheRowsAddUp)
 {
     goods("G2", QStringLiteral("数码冲印"));
@@ -360,36 +363,62 @@ TEST_P(CustomerHistoryTest, EachRowShowsTheDepositItUsedAndTheRowsAddUp)
     bill({.no = "D3", .kind = "预收", .customer = "M002", .time = at(11, 13), .thisPaid = "20", .unpaid = "-20"});
     bill({.no = "D3H", .kind = "待取", .customer = "M002", .time = at(11, 14)});
     line("D3H", "1", "G2", 10, "0");
-    db().exec(QStringLiteral("update out_stock set out_s_paid = case out_s_no when 'D2A' then 100 else 20 end "
-                             "where out_s_no in ('D2A', 'D3H')"));
+    // An order of 80 with 30 down, settled by 40 with the last 10 waived.
+    bill({.no = "O1", .customer = "M002", .time = at(11, 15), .amount = "80", .thisPaid = "30", .unpaid = "-30"});
+    bill({.no = "O1H", .kind = "取件", .customer = "M002", .time = at(11, 16), .thisPaid = "40", .unpaid = "30",
+          .freePaid = "10"});
+    db().exec(QStringLiteral("update out_stock set out_s_paid = case out_s_no when 'D2A' then 100 when 'O1H' then 30 "
+                             "else 20 end where out_s_no in ('D2A', 'D3H', 'O1H')"));
     TCustomerHistoryForm w;
     w.Edit1->setText(QStringLiteral("m002"));
     setPeriod(w, QDate(2005, 11, 1), QDate(2005, 11, 30));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(rows(*w.ADOQuery1, {"out_s_no", "out_s_unpaid", "DepositUsed", "cust_unamount"}),
               (QStringList{"L1 5.00 0.00 5.00", "D2 -100.00 0.00 -95.00", "D2A 0.00 44.72 -50.28",
-                           "D3 -20.00 0.00 -70.28"}));
+                           "D3 -20.00 0.00 -70.28", "O1 -30.00 0.00 -100.28", "O1H 0.00 30.00 -70.28"}));
     EXPECT_EQ(w.Edit3->text(), QStringLiteral("0"));
     EXPECT_EQ(w.Edit4->text(), QStringLiteral("-70.28"));
 
     QStringList bills, memos;
+    PageModel paper;
     ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
         bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_unpaid", "DepositUsed"});
-        for (const char *m : {"KaHao", "SQQK", "BQQK", "BQYY", "QMQK"})
+        for (const char *m : {"KaHao", "SQQK", "QMQK"})
             memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
+        paper = freeReport().prepare();
         return 0;
     })};
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
-    EXPECT_EQ(bills, (QStringList{"L1 5.00 0.00", "D2 -100.00 0.00", "D2A 0.00 44.72", "D3 -20.00 0.00"}));
-    EXPECT_EQ(memos, (QStringList{"M002", "0.00", "-70.28", "44.72", "-70.28"}));
-    Money owed, used;
-    for (const QString &row : bills) {
-        const QStringList f = row.split(QLatin1Char(' '));
-        owed += Money::parse(f[1]);
-        used += Money::parse(f[2]);
+    EXPECT_EQ(bills, (QStringList{"L1 5.00 0.00", "D2 -100.00 0.00", "D2A 0.00 44.72", "D3 -20.00 0.00",
+                                  "O1 -30.00 0.00", "O1H 0.00 30.00"}));
+    EXPECT_EQ(memos, (QStringList{"M002", "0.00", "-70.28"}));
+
+    // As printed: each bill's figures after their captions, added up, and the foot's by name.
+    const QStringList captions{QStringLiteral("金额"), QStringLiteral("实收"), QStringLiteral("欠收"),
+                               QStringLiteral("用预收")};
+    QMap<QString, Money> rowSums;
+    QMap<QString, QString> foot;
+    for (const LaidOutPage &page : paper.pages) {
+        for (const PageItem &item : page.items) {
+            if (!item.name.isEmpty())
+                foot[item.name] = item.text;
+            for (const QString &caption : captions)
+                if (item.text.startsWith(caption + QLatin1Char(' ')))
+                    rowSums[caption] += Money::parse(item.text.mid(caption.size() + 1));
+        }
     }
-    EXPECT_EQ((owed + used).toString(2), memos[2]);
-    EXPECT_EQ(used.toString(2), memos[3]);
+    QStringList added, printed;
+    for (const QString &caption : captions)
+        added << rowSums[caption].toString(2);
+    for (const char *m : {"BQZE", "BQSK", "GDQK", "BQYY"})
+        printed << foot[QString::fromLatin1(m)];
+    EXPECT_EQ(added, printed);
+    EXPECT_EQ(printed, (QStringList{"129.72", "190.00", "-145.00", "74.72"}));
+    EXPECT_EQ(foot[QStringLiteral("BQYH")], QStringLiteral("10.00"));
+    EXPECT_EQ(foot[QStringLiteral("BQQK")], QStringLiteral("-70.28"));
+    const auto figure = [&foot](const char *m) { return Money::parse(foot[QString::fromLatin1(m)]); };
+    EXPECT_EQ((figure("GDQK") + figure("BQYY")).toString(2), foot[QStringLiteral("BQQK")]);
+    EXPECT_EQ((figure("BQZE") - figure("BQSK") - figure("BQYH")).toString(2), foot[QStringLiteral("BQQK")]);
 }
 
 // The statement prints each line's unit price as stored, to its third
