@@ -396,8 +396,8 @@ TEST_P(DataGridTest, TheWorkbookShowsMoneyCellsInTheGridsMoneyFormat)
 // A sort compares keys made once for the column, never a cell converted at
 // each comparison; the order is the one the grid has always shown. Codes
 // and numbers kept as text sort as text, an amount column and an amount
-// worked out in code as numbers; empty cells (empty text, a null of either
-// engine) come first, a calculated cell without a value last.
+// worked out in code as numbers; empty cells come first, whether empty
+// text, a null of either engine or a cell worked out in code without a value.
 TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
 {
     const TableDef t{QStringLiteral("Coded"),
@@ -416,7 +416,8 @@ TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
                  {r.id, text(r.code), text(r.digits), text(r.amount), text(r.name)});
 
     Dataset q(db.get());
-    // As a list shows an amount it leaves empty for some rows (a transfer's half).
+    // As a list shows an amount it leaves empty for some rows (a transfer's
+    // half), here without any value, as rows worked out in code leave it.
     q.addCalculatedField(QStringLiteral("listed"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
         if (d.valueAt(row, d.fieldIndex(QStringLiteral("code"))).toString() == QStringLiteral("0049"))
             return QVariant();
@@ -440,8 +441,8 @@ TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
         {"digits", Qt::AscendingOrder, {3, 5, 6, 7, 1, 9, 4, 10, 2, 8}},
         {"amount", Qt::AscendingOrder, {3, 7, 5, 6, 4, 2, 1, 9, 10, 8}},
         {"amount", Qt::DescendingOrder, {8, 10, 9, 1, 2, 4, 6, 5, 3, 7}},
-        {"listed", Qt::AscendingOrder, {3, 7, 5, 6, 4, 1, 9, 10, 8, 2}},
-        {"listed", Qt::DescendingOrder, {2, 8, 10, 9, 1, 4, 6, 5, 3, 7}},
+        {"listed", Qt::AscendingOrder, {2, 3, 7, 5, 6, 4, 1, 9, 10, 8}},
+        {"listed", Qt::DescendingOrder, {8, 10, 9, 1, 4, 6, 5, 2, 3, 7}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << (c.order == Qt::AscendingOrder ? " ascending" : " descending"));
