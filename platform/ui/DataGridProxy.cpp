@@ -8,6 +8,7 @@ DataGridProxy::DataGridProxy(DatasetModel *rows, QObject *parent) : QAbstractTab
 {
     connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(rows, &QAbstractItemModel::modelReset, this, [this] {
+        m_ties.clear();
         takeOrder(order());
         endResetModel();
     });
@@ -24,6 +25,11 @@ void DataGridProxy::sort(int column, Qt::SortOrder order)
     // when it is told.
     if (column == m_sortColumn && order == m_order)
         return;
+    // Rows that tie in the new column stay in the order the clerk saw them,
+    // as in a spreadsheet: by amount, then by kind, lists each kind by
+    // amount. The rows the filter hides take their place under the old sort,
+    // for a filter that lets them in again.
+    m_ties = m_shown.size() == size_t(m_rows->rowCount()) ? m_shown : sorted(tieOrder(false));
     m_sortColumn = column;
     m_order = order;
     remap();
@@ -41,27 +47,41 @@ int DataGridProxy::shownRow(int datasetRow) const
 
 std::vector<int> DataGridProxy::order()
 {
+    return sorted(tieOrder(true));
+}
+
+std::vector<int> DataGridProxy::tieOrder(bool passing) const
+{
     const int rows = m_rows->rowCount();
-    std::vector<int> shown;
-    shown.reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r)
-        if (!accepts || accepts(r))
-            shown.push_back(r);
+    const bool kept = m_ties.size() == size_t(rows);
+    std::vector<int> out;
+    out.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        const int r = kept ? m_ties[size_t(i)] : i;
+        if (!passing || !accepts || accepts(r))
+            out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<int> DataGridProxy::sorted(std::vector<int> list)
+{
+    const int rows = m_rows->rowCount();
     const int column = m_sortColumn;
     if (column < 0 || column >= m_rows->columnCount())
-        return shown;
+        return list;
     // A calculated field may read what no signal announces: the keys are
     // made for each sort, never kept.
     const bool numbers = holdsNumbers && holdsNumbers(column);
     const auto cell = [&](int row) { return m_rows->cellValue(row, column); };
-    if (m_keys.inOrder(shown, numbers, m_order == Qt::DescendingOrder, cell))
-        return shown;
+    if (m_keys.inOrder(list, numbers, m_order == Qt::DescendingOrder, cell))
+        return list;
     m_keys.build(rows, numbers, cell);
-    std::stable_sort(shown.begin(), shown.end(), [this](int a, int b) {
+    std::stable_sort(list.begin(), list.end(), [this](int a, int b) {
         return m_order == Qt::AscendingOrder ? m_keys.less(a, b) : m_keys.less(b, a);
     });
     m_keys.clear();
-    return shown;
+    return list;
 }
 
 void DataGridProxy::takeOrder(std::vector<int> shown)
@@ -111,6 +131,9 @@ void DataGridProxy::rowsAppended(int first, int last)
         if (!accepts || accepts(r))
             joining.push_back(r);
     m_position.resize(size_t(last) + 1, -1);
+    if (m_ties.size() == size_t(first))
+        for (int r = first; r <= last; ++r)
+            m_ties.push_back(r);
     if (!joining.empty()) {
         const int at = int(m_shown.size());
         beginInsertRows({}, at, at + int(joining.size()) - 1);

@@ -9,7 +9,8 @@
 class DatasetModel;
 
 // A grid's rows as shown: the dataset rows the grid's filter passes, sorted
-// by keys made once for the column sorted (GridSortKeys). It holds the
+// by keys made once for the column sorted (GridSortKeys), rows that tie in
+// it in the order they were shown in before the sort. It holds the
 // order as a list of dataset rows, worked out in one pass when the rows,
 // the filter or the sort change: Qt's sort-filter proxy made a model index
 // and a mapping look-up for each of a sort's n log n comparisons, and cost a
@@ -45,6 +46,11 @@ public:
 
 private:
     std::vector<int> order();
+    // Every dataset row in the order ties keep, those the filter turns away
+    // too unless passing.
+    std::vector<int> tieOrder(bool passing) const;
+    // The rows given, sorted; rows that tie keep their order.
+    std::vector<int> sorted(std::vector<int> list);
     void takeOrder(std::vector<int> shown);
     // The rows shown worked out again, the selection kept on its rows.
     void remap();
@@ -56,5 +62,8 @@ private:
     Qt::SortOrder m_order = Qt::AscendingOrder;
     std::vector<int> m_shown;      // shown row -> dataset row
     std::vector<int> m_position;   // dataset row -> shown row, -1 when filtered out
+    // Every dataset row as the sort before this one ordered them; another
+    // size than the rows' (none before the first sort): as read.
+    std::vector<int> m_ties;
     GridSortKeys m_keys;
 };

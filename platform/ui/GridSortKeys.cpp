@@ -63,10 +63,9 @@ GridSortKeys::Key GridSortKeys::textKey(const QString &text)
 
 GridSortKeys::Key GridSortKeys::keyOf(const QVariant &v, bool numberColumn)
 {
-    if (!v.isValid())
-        return {Nothing, -1, 0};
-    // A null of either engine, whatever its type, shows an empty cell.
-    if (v.isNull())
+    // A null of either engine, whatever its type, and a cell without any
+    // value show the same empty cell, and the clerk sees one order of them.
+    if (!v.isValid() || v.isNull())
         return {Blank, -1, 0};
     if (isNumber(v)) {
         const double d = v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>().toDouble() : v.toDouble();
@@ -111,7 +110,7 @@ bool GridSortKeys::inOrder(const std::vector<int> &rows, bool numberColumn, bool
 {
     clear();
     m_collated = systemCollates();
-    Key previous{Nothing, -1, 0};
+    Key previous{Blank, -1, 0};
     bool first = true;
     for (int row : rows) {
         Key key = keyOf(cell(row), numberColumn);

@@ -16,9 +16,9 @@
 // (decided once, by the field's type) a text that reads as a number sorts as
 // that number, other text after the numbers; a number (an amount too) is a
 // number whatever its column; text sorts as QString::localeAwareCompare
-// orders it; an empty cell (empty text, a null of either engine) comes
-// before any value, and a cell without any value (a calculated field that
-// gives none) after all.
+// orders it; an empty cell comes before any value, whatever holds it: empty
+// text, a null of either engine, or no value at all (a calculated field
+// that gives none, a row worked out in code that leaves the cell unset).
 class GridSortKeys
 {
 public:
@@ -37,7 +37,7 @@ public:
 
 private:
     // The order of the kinds of cell among themselves.
-    enum Rank : quint8 { Blank, Number, Text, Nothing };
+    enum Rank : quint8 { Blank, Number, Text };
     struct Key
     {
         Rank rank;

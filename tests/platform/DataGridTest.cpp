@@ -396,8 +396,8 @@ TEST_P(DataGridTest, TheWorkbookShowsMoneyCellsInTheGridsMoneyFormat)
 // A sort compares keys made once for the column, never a cell converted at
 // each comparison; the order is the one the grid has always shown. Codes
 // and numbers kept as text sort as text, an amount column and an amount
-// worked out in code as numbers; empty cells (empty text, a null of either
-// engine) come first, a calculated cell without a value last.
+// worked out in code as numbers; empty cells come first, whether empty
+// text, a null of either engine or a cell worked out in code without a value.
 TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
 {
     const TableDef t{QStringLiteral("Coded"),
@@ -416,7 +416,8 @@ TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
                  {r.id, text(r.code), text(r.digits), text(r.amount), text(r.name)});
 
     Dataset q(db.get());
-    // As a list shows an amount it leaves empty for some rows (a transfer's half).
+    // As a list shows an amount it leaves empty for some rows (a transfer's
+    // half), here without any value, as rows worked out in code leave it.
     q.addCalculatedField(QStringLiteral("listed"), QMetaType::fromType<Money>(), [](const Dataset &d, int row) {
         if (d.valueAt(row, d.fieldIndex(QStringLiteral("code"))).toString() == QStringLiteral("0049"))
             return QVariant();
@@ -440,8 +441,8 @@ TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
         {"digits", Qt::AscendingOrder, {3, 5, 6, 7, 1, 9, 4, 10, 2, 8}},
         {"amount", Qt::AscendingOrder, {3, 7, 5, 6, 4, 2, 1, 9, 10, 8}},
         {"amount", Qt::DescendingOrder, {8, 10, 9, 1, 2, 4, 6, 5, 3, 7}},
-        {"listed", Qt::AscendingOrder, {3, 7, 5, 6, 4, 1, 9, 10, 8, 2}},
-        {"listed", Qt::DescendingOrder, {2, 8, 10, 9, 1, 4, 6, 5, 3, 7}},
+        {"listed", Qt::AscendingOrder, {2, 3, 7, 5, 6, 4, 1, 9, 10, 8}},
+        {"listed", Qt::DescendingOrder, {8, 10, 9, 1, 4, 6, 5, 2, 3, 7}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << (c.order == Qt::AscendingOrder ? " ascending" : " descending"));
@@ -471,6 +472,61 @@ TEST_P(DataGridTest, SortsCodesAsTextAndAmountsAsNumbersEmptyCellsFirst)
     db->exec(QStringLiteral("update Coded set amount = ? where id = ?"), {QStringLiteral("-9"), 2});
     q.refresh();
     EXPECT_EQ(ids().mid(0, 4), (QList<int>{3, 7, 2, 5}));
+}
+
+// A sort keeps the rows that tie in its column in the order shown before
+// it, as a spreadsheet does: by price, then by kind, lists each kind by
+// price, whichever way either sort runs; a row the filter hid takes its
+// place under the first sort when the filter lets it in again.
+TEST_P(DataGridTest, ASortAfterASortKeepsTiesInTheOrderShown)
+{
+    const struct { const char *code, *kind, *price; } more[] = {{"d", "膜", "0.50"}, {"e", "纸", "5"}};
+    for (const auto &r : more)
+        db->exec(QStringLiteral("insert into Item(code, kind, price, qty) values (?, ?, ?, 1)"),
+                 {QString::fromUtf8(r.code), QString::fromUtf8(r.kind), QString::fromLatin1(r.price)});
+    Dataset q(db.get());
+    DataGrid grid;
+    grid.setDataset(&q);
+    grid.addColumn(QStringLiteral("code"), QStringLiteral("编码"));
+    grid.addColumn(QStringLiteral("kind"), QStringLiteral("类别"));
+    grid.addColumn(QStringLiteral("price"), QStringLiteral("单价"));
+    // a 膜 2.25, b 纸 1.10, c 纸 10, d 膜 0.50, e 纸 5
+    q.open(QStringLiteral("select * from Item order by code"));
+    grid.show();
+    // The codes of one kind in the order shown.
+    const auto ofKind = [&grid](const char *kind) {
+        QStringList codes;
+        for (int row : grid.shownRows())
+            if (grid.cellText(row, 1) == QString::fromUtf8(kind))
+                codes << grid.cellText(row, 0);
+        return codes;
+    };
+    const struct { Qt::SortOrder byPrice, byKind; QStringList paper, film; } cases[] = {
+        {Qt::AscendingOrder, Qt::AscendingOrder, {"b", "e", "c"}, {"d", "a"}},
+        {Qt::DescendingOrder, Qt::AscendingOrder, {"c", "e", "b"}, {"a", "d"}},
+        {Qt::AscendingOrder, Qt::DescendingOrder, {"b", "e", "c"}, {"d", "a"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "price " << c.byPrice << ", kind " << c.byKind);
+        grid.view()->sortByColumn(2, c.byPrice);   // clicks on the headers
+        grid.view()->sortByColumn(1, c.byKind);
+        EXPECT_EQ(ofKind("纸"), c.paper);
+        EXPECT_EQ(ofKind("膜"), c.film);
+        // The other way round on the same column keeps them too.
+        grid.view()->sortByColumn(1, c.byKind == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+        EXPECT_EQ(ofKind("纸"), c.paper);
+        EXPECT_EQ(ofKind("膜"), c.film);
+    }
+
+    grid.sortBy(QStringLiteral("price"), Qt::DescendingOrder);
+    grid.setRowFilter([](const Dataset &d, int row) {
+        return d.valueAt(row, d.fieldIndex(QStringLiteral("code"))).toString() != QStringLiteral("d");
+    });
+    grid.sortBy(QStringLiteral("price"), Qt::AscendingOrder);
+    grid.sortBy(QStringLiteral("kind"));
+    EXPECT_EQ(ofKind("纸"), (QStringList{"b", "e", "c"}));
+    grid.setRowFilter({});
+    EXPECT_EQ(ofKind("膜"), (QStringList{"d", "a"}));
 }
 
 // Rows already in order are told so by one pass that keeps no key; it says

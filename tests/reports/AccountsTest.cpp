@@ -22,6 +22,16 @@ void queryTheDay(TGroupStaticForm &w)
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
 }
 
+// The bills' numbers in the order the grid shows them after a sort.
+QStringList sortedBy(TGroupStaticForm &w, const char *field, Qt::SortOrder order)
+{
+    w.dxDBGrid1->sortBy(QString::fromUtf8(field), order);
+    QStringList numbers;
+    for (int row : w.dxDBGrid1->shownRows())
+        numbers << w.dxDBGrid1->cellText(row, 0);
+    return numbers;
+}
+
 TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
 {
     goods("G1", QStringLiteral("器材"));
@@ -53,6 +63,9 @@ TEST_P(AccountsTest, GoodsTypeColumnsFollowTheGoodsTable)
     EXPECT_EQ(w.dxDBGrid1->footerText(9), QStringLiteral("3"));
     EXPECT_EQ(w.dxDBGrid1->footerText(10), QStringLiteral("7"));
     EXPECT_TRUE(w.dxDBGrid1->footerText(4).isEmpty());
+    // A type a bill has none of sorts as every grid's empty cells, first.
+    EXPECT_EQ(sortedBy(w, "器材数量", Qt::AscendingOrder), (QStringList{"B2", "B1"}));
+    EXPECT_EQ(sortedBy(w, "器材数量", Qt::DescendingOrder), (QStringList{"B1", "B2"}));
 }
 
 TEST_P(AccountsTest, GoodsTypeStatisticsListATransferWithItsGoodsAndNoMoney)
@@ -71,6 +84,9 @@ TEST_P(AccountsTest, GoodsTypeStatisticsListATransferWithItsGoodsAndNoMoney)
     EXPECT_EQ(w.dxDBGrid1->footerText(6), QStringLiteral("12"));
     EXPECT_EQ(w.dxDBGrid1->footerText(8), QStringLiteral("12"));
     EXPECT_EQ(w.dxDBGrid1->footerText(9), QStringLiteral("12"));
+    // Its empty money sorts as every grid's empty cells, before any amount.
+    EXPECT_EQ(sortedBy(w, "总额", Qt::AscendingOrder), (QStringList{"T1", "B1"}));
+    EXPECT_EQ(sortedBy(w, "本单收款", Qt::DescendingOrder), (QStringList{"B1", "T1"}));
 }
 
 // Lines kept under their bill's number in another case are the bill's
