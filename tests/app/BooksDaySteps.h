@@ -311,11 +311,7 @@ protected:
     QString saleAfterAnExtraEnter(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
     {
         TPOSFrontForm w;
-        show(w);
-        key(Qt::Key_F8);
-        customer(w, cust);
-        for (const auto &[code, quantity] : lines)
-            line(w, code, quantity);
+        pointOfSaleLines(w, cust, lines);
         EXPECT_EQ(w.ADOQuery2->state(), Dataset::State::Insert) << step << ": the empty line";
         {
             ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "没有此编码的商品，请重新输入编码！")};
@@ -361,15 +357,21 @@ protected:
         return recordFrame(step, w, mark).no;
     }
 
-    // 前台销售 on account (F12).
-    QString pointOfSaleOnAccount(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
+    // 前台销售 shown, a new bill for the customer and its lines.
+    static void pointOfSaleLines(TPOSFrontForm &w, const QString &cust, const QList<std::pair<QString, QString>> &lines)
     {
-        TPOSFrontForm w;
         show(w);
         key(Qt::Key_F8);
         customer(w, cust);
         for (const auto &[code, quantity] : lines)
             line(w, code, quantity);
+    }
+
+    // 前台销售 on account (F12).
+    QString pointOfSaleOnAccount(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
+    {
+        TPOSFrontForm w;
+        pointOfSaleLines(w, cust, lines);
         const size_t mark = printed.size();
         {
             ScriptedDialogs boxes{printQuestion()};

@@ -372,10 +372,26 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
     const auto pricedLines = [](const Window &win, TBillFrame &w) {
         return !win.rolls && w.rules().lines.grid && w.rules().lines.prices;
     };
-    // Quantities shown to three decimals (签单结帐 shows four).
-    const auto finerQuantity = [pricedLines](const Window &win, TBillFrame &w) {
-        return pricedLines(win, w)
-            && BillFrameParts::lineColumnsOf(w.rules())[columnOf(w, "out_s_num")].format == QStringLiteral("0.###");
+    // A quantity typed finer than its cell shows (three decimals; 签单结帐
+    // shows four) is taken as the cell shows it, and priced so.
+    const auto finerQuantity = [pricedLines](const char *name, const char *typed, const char *num,
+                                             const char *amount) -> Row {
+        return {name,
+                [pricedLines](const Window &win, TBillFrame &w) {
+                    return pricedLines(win, w)
+                        && BillFrameParts::lineColumnsOf(w.rules())[columnOf(w, "out_s_num")].format
+                        == QStringLiteral("0.###");
+                },
+                [typed](Test &, const Window &, TBillFrame &w) {
+                    typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QLatin1String(typed));
+                    return QString::fromUtf8(Repriced);
+                },
+                [num, amount](Test &, const Window &, TBillFrame &w) {
+                    EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QLatin1String(num));
+                    EXPECT_EQ(w.ADOQuery2->valueAt(0, w.ADOQuery2->fieldIndex(QStringLiteral("out_s_num"))).toDouble(),
+                              QByteArray(num).toDouble());
+                    EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QLatin1String(amount));
+                }};
     };
     const auto goodsColumn = [](const Window &win, TBillFrame &w) {
         return win.rolls ? int(TOutStockFrontPrepaid_FM::RollGoodsNo) : columnOf(w, "out_s_good_no");
@@ -497,25 +513,8 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              EXPECT_EQ(w.DBEdit7->text(), QStringLiteral("4.00"));
              EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
          }},
-        {"a quantity finer than its cell shows, rounding up", finerQuantity,
-         [](Test &, const Window &, TBillFrame &w) {
-             typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QStringLiteral("2.0006"));
-             return QString::fromUtf8(Repriced);
-         },
-         [](Test &, const Window &, TBillFrame &w) {
-             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("2.001"));
-             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("16.01"));
-         }},
-        {"a quantity finer than its cell shows, rounding down", finerQuantity,
-         [](Test &, const Window &, TBillFrame &w) {
-             typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QStringLiteral("2.0004"));
-             // The cell shows 2 once its editor closes.
-             return QString::fromUtf8(Repriced);
-         },
-         [](Test &, const Window &, TBillFrame &w) {
-             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("2"));
-             EXPECT_EQ(w.ADOQuery2->valueAt(0, w.ADOQuery2->fieldIndex(QStringLiteral("out_s_num"))).toDouble(), 2.0);
-         }},
+        finerQuantity("a quantity finer than its cell shows, rounding up", "2.0006", "2.001", "16.01"),
+        finerQuantity("a quantity finer than its cell shows, rounding down", "2.0004", "2", "16.00"),
         {"Enter on the empty new line", pricedLines,
          [](Test &t, const Window &, TBillFrame &w) {
              extraEnter(t, w);
