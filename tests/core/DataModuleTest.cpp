@@ -305,6 +305,13 @@ class StartFailureTest : public EngineTest
 {
 };
 
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
 void writeBytes(const QString &file, qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -313,9 +320,14 @@ void writeBytes(const QString &file, qsizetype size)
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         b = char(x);
     }
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    writeFile(file, bytes);
+}
+
+// The start-up settings the folder was made with.
+QByteArray bootSettings(const TestProgramFolder &folder)
+{
+    QFile boot(folder.file(QStringLiteral("ini/boot.ini")));
+    return boot.open(QIODevice::ReadOnly) ? boot.readAll() : QByteArray();
 }
 
 void setInstallKey(const TestProgramFolder &folder, const QString &key, const QString &value)
@@ -522,13 +534,9 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
          }},
         {"the server settings in a file where the folder ini belongs",
          [](TestProgramFolder &f) {
-             QFile boot(f.file(QStringLiteral("ini/boot.ini")));
-             ASSERT_TRUE(boot.open(QIODevice::ReadOnly));
-             const QByteArray settings = boot.readAll();
+             const QByteArray settings = bootSettings(f);
              QDir(f.file(QStringLiteral("ini"))).removeRecursively();
-             QFile ini(f.file(QStringLiteral("ini")));
-             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-             ini.write(settings);
+             writeFile(f.file(QStringLiteral("ini")), settings);
          },
          [](const TestProgramFolder &f) {
              return QStringLiteral("程序没有启动：启动设置文件 %1 的路径上，%2 是一个文件，不是文件夹。请把它移走，建立文件夹 %2 "
@@ -537,14 +545,9 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
          }},
         {"the engine word given twice, the last one another",
          [](TestProgramFolder &f) {
-             QFile boot(f.file(QStringLiteral("ini/boot.ini")));
-             ASSERT_TRUE(boot.open(QIODevice::ReadOnly));
-             QByteArray settings = boot.readAll();
-             boot.close();
              const QRegularExpression word(QStringLiteral("DBType=\\w+\n"));
-             settings = QString::fromUtf8(settings).replace(word, QStringLiteral("DBType=SQLSERVER\nDBType=ACCESS\n")).toUtf8();
-             ASSERT_TRUE(boot.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             boot.write(settings);
+             writeFile(f.file(QStringLiteral("ini/boot.ini")),
+                       QString::fromUtf8(bootSettings(f)).replace(word, QStringLiteral("DBType=SQLSERVER\nDBType=ACCESS\n")).toUtf8());
          },
          [](const TestProgramFolder &f) {
              return QStringLiteral("程序没有启动：启动设置文件 %1 中 [LoginInfo] 的 DBType 写了不止一次，而且写法不同"
