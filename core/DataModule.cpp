@@ -144,6 +144,37 @@ const QStringList &TDataModule1::knownDBTypes()
     return words;
 }
 
+namespace {
+// Where a file's name leads nowhere for a reason other than a missing file:
+// a link on the way whose target is not there, or a file where the name
+// needs a folder.
+struct BrokenPath
+{
+    QString at;
+    bool link = false;
+    bool file = false;
+};
+
+BrokenPath brokenPath(const QString &fileName)
+{
+    const QStringList parts = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        at += QLatin1Char('/') + parts[i];
+        const QByteArray name = QFile::encodeName(at);
+        struct stat status;
+        if (::stat(name.constData(), &status) == 0) {
+            if (i + 1 < parts.size() && !S_ISDIR(status.st_mode))
+                return {at, false, true};
+            continue;
+        }
+        struct stat own;
+        return {at, ::lstat(name.constData(), &own) == 0 && S_ISLNK(own.st_mode), false};
+    }
+    return {};
+}
+}
+
 IniFile TDataModule1::readBootFile(const QString &bootFile)
 {
     const QString shown = QDir::toNativeSeparators(bootFile);
@@ -163,9 +194,25 @@ IniFile TDataModule1::readBootFile(const QString &bootFile)
     };
     struct stat status;
     if (::stat(name.constData(), &status) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR)
+            throw refused(error);
+        // A link to a share that is not there, or a file where a folder of
+        // the name belongs, hides the settings rather than lacks them.
+        const BrokenPath broken = brokenPath(bootFile);
+        if (broken.link)
+            throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 的路径上，%2 是一个链接，它指向的 %3 不存在（可能是共享"
+                                         "文件夹或网络盘没有连接）。请接通该位置，或放回启动设置文件（可从其他收银电脑复制一份），"
+                                         "然后重新启动。")
+                              .arg(shown, QDir::toNativeSeparators(broken.at),
+                                   QDir::toNativeSeparators(QFileInfo(broken.at).symLinkTarget())));
+        if (broken.file)
+            throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 的路径上，%2 是一个文件，不是文件夹。请把它移走，建立"
+                                         "文件夹 %2 并把启动设置文件放进去（可从其他收银电脑复制一份），然后重新启动。")
+                              .arg(shown, QDir::toNativeSeparators(broken.at)));
+        if (error == ENOENT)
             return IniFile();
-        throw refused(errno);
+        throw refused(error);
     }
     if (!S_ISREG(status.st_mode))
         throw DbError((S_ISDIR(status.st_mode)
@@ -184,6 +231,14 @@ IniFile TDataModule1::readBootFile(const QString &bootFile)
         throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 无法读取，其内容不是设置。请检查或恢复该文件（可从其他收银电脑"
                                      "复制一份），然后重新启动。")
                           .arg(shown));
+    // Whichever value were taken, the counter might start on another
+    // database than the one the shop meant.
+    if (!boot.repeated().isEmpty()) {
+        const IniFile::Repeated &r = boot.repeated().first();
+        throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 中 [%2] 的 %3 写了不止一次，而且写法不同（%4）。请只留下"
+                                     "正确的一行，然后重新启动。")
+                          .arg(shown, r.section, r.key, r.values.join(QStringLiteral("、"))));
+    }
     return boot;
 }
 

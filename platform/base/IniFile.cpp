@@ -25,8 +25,26 @@ IniFile::IniFile(const QString &fileName)
             m_wellFormed = false;
             continue;
         }
-        writeString(section, line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        noteRepeat(section, key, value);
+        writeString(section, key, value);
     }
+}
+
+void IniFile::noteRepeat(const QString &section, const QString &key, const QString &value)
+{
+    const auto before = m_values.constFind(slot(section, key));
+    if (before == m_values.cend() || *before == value)
+        return;
+    for (Repeated &r : m_repeated) {
+        if (r.section.compare(section, Qt::CaseInsensitive) == 0 && r.key.compare(key, Qt::CaseInsensitive) == 0) {
+            if (!r.values.contains(value))
+                r.values << value;
+            return;
+        }
+    }
+    m_repeated.append({section, key, {*before, value}});
 }
 
 QString IniFile::slot(const QString &section, const QString &key)

@@ -24,7 +24,10 @@ QString ProgramFolder::path(const QString &relative) const
             continue;
         }
         QString found;
-        const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        // A link to nothing is listed only among the "system" entries, and
+        // is still the name the program was given.
+        const QStringList entries =
+            QDir(current).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QString &entry : entries) {
             if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                 found = entry;

@@ -3,10 +3,11 @@
 #include "Connection.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
@@ -31,6 +32,54 @@ UpgradeMarker::WaitShown &waitShown()
 QString markPath(const Connection &db)
 {
     return db.params().file + QStringLiteral(".upgrading");
+}
+
+// When a program started, in clock ticks of the computer's present boot:
+// with its number, what tells it from a later program that the system gave
+// the same number once the first had ended. Empty when it cannot be read.
+QByteArray startOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // The program's name comes second, in parentheses, and may hold blanks
+    // and parentheses of its own; the start is the 22nd field of the line.
+    const qsizetype name = line.lastIndexOf(')');
+    if (name < 0)
+        return {};
+    const QList<QByteArray> fields = line.mid(name + 1).simplified().split(' ');
+    return fields.size() > 19 ? fields.at(19) : QByteArray();
+}
+
+// The mark's lines: the layout of a lock file, which earlier builds read
+// (number, program, computer, machine, boot), and the program's start.
+QByteArray markText()
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    return QByteArray::number(pid) + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8()
+        + '\n' + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+        + QSysInfo::bootUniqueId() + '\n' + startOf(pid) + '\n';
+}
+
+// Whether the program that made a mark of these lines still runs.
+bool stillRuns(const QList<QByteArray> &mark)
+{
+    const qint64 pid = mark.value(0).toLongLong();
+    // Another computer's program cannot be asked: its mark counts until an
+    // upgrade taking the file removes it (markUnderway).
+    const QByteArray host = mark.value(2);
+    if (!host.isEmpty() && host != QSysInfo::machineHostName().toUtf8())
+        return true;
+    // Made before this computer last started: power lost in an upgrade.
+    const QByteArray boot = mark.value(4);
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // The number may belong to another program since: then it started later.
+    const QByteArray started = mark.value(5), now = startOf(pid);
+    return started.isEmpty() || now.isEmpty() || started == now;
 }
 }
 
@@ -92,18 +141,14 @@ bool underway(const Connection &db)
     // that made it runs.
     const QString path = markPath(db);
     for (int tries = 0; tries < 5; ++tries) {
-        if (!QFileInfo::exists(path))
+        QFile mark(path);
+        if (!mark.open(QIODevice::ReadOnly))
             return false;
-        qint64 pid = 0;
-        QString host, application;
-        if (QLockFile(path).getLockInfo(&pid, &host, &application)) {
-            // Another computer's program cannot be asked: its mark counts
-            // until an upgrade taking the file removes it (markUnderway).
-            if (!host.isEmpty() && host != QSysInfo::machineHostName())
-                return true;
-            return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-        }
-        // Made this very moment, its owner not yet written in it.
+        const QList<QByteArray> lines = mark.readAll().split('\n');
+        if (lines.value(0).toLongLong() > 0)
+            return stillRuns(lines);
+        // Made this very moment by an earlier build, its owner not yet
+        // written in it.
         QThread::msleep(10);
     }
     return false;
@@ -116,25 +161,30 @@ Growing::Growing(Connection &db) : m_db(db), m_outer(growing)
 
 Growing::~Growing()
 {
-    m_mark.reset();
+    if (!m_mark.isEmpty()) {
+        // Only its own: once the write lock went, another upgrade may have
+        // put its mark in place of this one.
+        QFile mark(markPath(m_db));
+        if (mark.open(QIODevice::ReadOnly) && mark.readAll() == m_mark) {
+            mark.close();
+            mark.remove();
+        }
+    }
     growing = m_outer;
 }
 
 void Growing::markUnderway()
 {
-    if (m_db.engine() != Engine::Sqlite || m_mark)
+    if (m_db.engine() != Engine::Sqlite || !m_mark.isEmpty())
         return;
-    auto mark = std::make_unique<QLockFile>(markPath(m_db));
-    mark->setStaleLockTime(0);
-    if (!mark->tryLock(100)) {
-        // This program holds the file's write lock, so no other upgrade runs:
-        // a mark still there was left by one that ended without taking it
-        // away (on another computer, where its process cannot be asked).
-        QFile::remove(markPath(m_db));
-        if (!mark->tryLock(100))
-            return;   // the others are told of a locked file instead
-    }
-    m_mark = std::move(mark);
+    // This program holds the file's write lock, so no other upgrade runs: a
+    // mark still there was left by one that ended without taking it away,
+    // and this one takes its place whole, never read half written.
+    const QByteArray text = markText();
+    QSaveFile mark(markPath(m_db));
+    if (!mark.open(QIODevice::WriteOnly) || mark.write(text) != text.size() || !mark.commit())
+        return;   // the others are told of a locked file instead
+    m_mark = text;
 }
 
 }

@@ -2,12 +2,12 @@
 
 #include "DbError.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class Connection;
-class QLockFile;
 
 class SchemaProgress;
 
@@ -59,7 +59,7 @@ public:
 private:
     Connection &m_db;
     const Connection *m_outer;
-    std::unique_ptr<QLockFile> m_mark;
+    QByteArray m_mark;   // what this program wrote, once it did
 };
 
 }

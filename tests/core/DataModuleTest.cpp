@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -304,6 +305,13 @@ class StartFailureTest : public EngineTest
 {
 };
 
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
 void writeBytes(const QString &file, qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -312,9 +320,14 @@ void writeBytes(const QString &file, qsizetype size)
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         b = char(x);
     }
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    writeFile(file, bytes);
+}
+
+// The start-up settings the folder was made with.
+QByteArray bootSettings(const TestProgramFolder &folder)
+{
+    QFile boot(folder.file(QStringLiteral("ini/boot.ini")));
+    return boot.open(QIODevice::ReadOnly) ? boot.readAll() : QByteArray();
 }
 
 void setInstallKey(const TestProgramFolder &folder, const QString &key, const QString &value)
@@ -509,6 +522,38 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
                                    "复制一份），然后重新启动。")
                  .arg(f.file(QStringLiteral("ini/boot.ini")));
          }},
+        {"a link to a start-up file on a share that is not there",
+         [](TestProgramFolder &f) {
+             QFile::remove(f.file(QStringLiteral("ini/boot.ini")));
+             ASSERT_TRUE(QFile::link(f.file(QStringLiteral("share/boot.ini")), f.file(QStringLiteral("ini/boot.ini"))));
+         },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("程序没有启动：启动设置文件 %1 的路径上，%1 是一个链接，它指向的 %2 不存在（可能是共享文件夹或"
+                                   "网络盘没有连接）。请接通该位置，或放回启动设置文件（可从其他收银电脑复制一份），然后重新启动。")
+                 .arg(f.file(QStringLiteral("ini/boot.ini")), f.file(QStringLiteral("share/boot.ini")));
+         }},
+        {"the server settings in a file where the folder ini belongs",
+         [](TestProgramFolder &f) {
+             const QByteArray settings = bootSettings(f);
+             QDir(f.file(QStringLiteral("ini"))).removeRecursively();
+             writeFile(f.file(QStringLiteral("ini")), settings);
+         },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("程序没有启动：启动设置文件 %1 的路径上，%2 是一个文件，不是文件夹。请把它移走，建立文件夹 %2 "
+                                   "并把启动设置文件放进去（可从其他收银电脑复制一份），然后重新启动。")
+                 .arg(f.file(QStringLiteral("ini/boot.ini")), f.file(QStringLiteral("ini")));
+         }},
+        {"the engine word given twice, the last one another",
+         [](TestProgramFolder &f) {
+             const QRegularExpression word(QStringLiteral("DBType=\\w+\n"));
+             writeFile(f.file(QStringLiteral("ini/boot.ini")),
+                       QString::fromUtf8(bootSettings(f)).replace(word, QStringLiteral("DBType=SQLSERVER\nDBType=ACCESS\n")).toUtf8());
+         },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("程序没有启动：启动设置文件 %1 中 [LoginInfo] 的 DBType 写了不止一次，而且写法不同"
+                                   "（SQLSERVER、ACCESS）。请只留下正确的一行，然后重新启动。")
+                 .arg(f.file(QStringLiteral("ini/boot.ini")));
+         }},
     };
     QList<Case> cases = engine() == Engine::Postgres ? serverCases : fileCases;
     cases << bootCases;
@@ -527,14 +572,11 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
         // The engine's own words follow a sentence about what the engine met.
         const bool ours = c.told(folder).startsWith(QStringLiteral("程序没有启动"));
         EXPECT_EQ(boxes.seen().join(QString()).contains(QStringLiteral("（数据库的原文：")), !ours);
+        // A start stopped by its settings makes no new local database.
+        if (ours) {
+            EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
+        }
     }
-    // A start-up file that is no settings starts nothing: no new local database.
-    TestProgramFolder folder(engine());
-    writeBytes(folder.file(QStringLiteral("ini/boot.ini")), 4096);
-    QFile::remove(folder.file(QStringLiteral("QUOM.mdb")));
-    ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::Critical, AppTitle, "程序没有启动：启动设置文件")};
-    TDataModule1 dm(folder.path());
-    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))));
 }
 
 namespace {

@@ -1,4 +1,7 @@
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <atomic>
 #include <barrier>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
+#include "platform/db/UpgradeMarker.h"
 
 namespace {
 
@@ -169,9 +173,32 @@ TEST_P(UpgradeWaitTest, ASaveDuringAnotherProgramsUpgradeIsToldSoAndGoesThroughA
 // Counters whose saves meet a frozen counter together each wait their bound
 // and are told that the database is busy, never that another computer
 // upgrades it: none does. Asked at the same moment, their questions about an
-// upgrade must not take each other for one.
+// upgrade must not take each other for one; nor does the mark of an upgrade
+// that was killed count once its process number belongs to another program.
 TEST_P(UpgradeWaitTest, CountersMeetingAFrozenOneTogetherAreToldItIsBusy)
 {
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    const auto stopped = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished();
+    });
+    if (engine() == Engine::Sqlite) {
+        QByteArray mark;
+        {
+            Connection upgrading(folder->params());
+            UpgradeMarker::Growing growing(upgrading);
+            growing.markUnderway();
+            QFile made(folder->params().file + QStringLiteral(".upgrading"));
+            ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+            mark = made.readAll();
+        }
+        // Its first line is the number of the process that made it.
+        QFile left(folder->params().file + QStringLiteral(".upgrading"));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        left.write(QByteArray::number(other.processId()) + mark.mid(mark.indexOf('\n')));
+    }
     Connection frozen(folder->params());
     frozen.begin();   // the embedded file's write lock
     frozen.exec(QStringLiteral("update Register set Head = Head"));

@@ -17,6 +17,9 @@ TEST(ProgramFolder, FindsNamesWhateverTheirCase)
     EXPECT_EQ(folder.path(QStringLiteral("Ini\\picture.JPG")), dir.filePath(QStringLiteral("ini/Picture.jpg")));
     EXPECT_TRUE(folder.exists(QStringLiteral("INI/Picture.jpg")));
     EXPECT_EQ(folder.path(QStringLiteral("Back/QUOMBACK.MDB")), dir.filePath(QStringLiteral("Back/QUOMBACK.MDB")));
+    // A link whose target is gone is still the name that is there.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("share/boot.ini")), dir.filePath(QStringLiteral("ini/Boot.ini"))));
+    EXPECT_EQ(folder.path(QStringLiteral("ini/boot.ini")), dir.filePath(QStringLiteral("ini/Boot.ini")));
 }
 
 TEST(IniFile, ReadsKeysWithDefaultsAndWithoutRegardToCase)
