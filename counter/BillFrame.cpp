@@ -592,6 +592,7 @@ void TBillFrame::RzBitBtn7Click()
     }
     m_customerOk = true;
     m_continuedOk = false;
+    m_continuedNo.clear();
     m_moneyCustomer = ADOQuery1->isEmpty() ? QString() : ADOQuery1->asString(QStringLiteral("out_s_cust_no"));
     LastItemNo = QStringLiteral("00000");
     SetBillMode(NewMode);

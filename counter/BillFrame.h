@@ -227,6 +227,11 @@ protected:
     // Runs the continuation look-up on the box's text; false when no bill
     // was found (after the question: back to the box, or the window closed).
     bool findContinued();
+    // The continued bill, found by its whole number as the look-up finds it.
+    void openContinued(Dataset &found, const QString &billNo) const;
+    // The bill found was taken at another counter since: told, and the bill
+    // given up (Continuation::takenElsewhere).
+    bool continuedTakenElsewhere();
     // "NormalContact" of the receipt: the customer's name, or the name typed
     // for the walk-in customer.
     void receiptContact();
@@ -350,6 +355,8 @@ private:
     // That line finished and stored in the lines; a new line nobody typed in is dropped.
     void postPendingLine();
     void endLine();
+    // The current line has no goods code and no amount: a save drops it.
+    bool holdsNothing() const;
     // A new line with nothing in it (an Enter too many opened it) taken out,
     // the line before it current, as the arrows leave any line; false for a
     // line that holds something.

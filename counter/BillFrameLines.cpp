@@ -301,14 +301,19 @@ void TBillFrame::postPendingLine()
         ADOQuery2->post();
 }
 
+bool TBillFrame::holdsNothing() const
+{
+    return ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed().isEmpty()
+        && ADOQuery2->asMoney(QStringLiteral("out_s_amount")).isZero();
+}
+
 bool TBillFrame::leaveEmptyLine()
 {
     if (ADOQuery2->state() != Dataset::State::Insert)
         return false;
     if (const std::optional<DBGrid::OpenEditor> editor = DBGrid1->openEditor(); editor && !editor->text.trimmed().isEmpty())
         return false;
-    if (!ADOQuery2->asString(QStringLiteral("out_s_good_no")).trimmed().isEmpty()
-        || !ADOQuery2->asMoney(QStringLiteral("out_s_amount")).isZero())
+    if (!holdsNothing())
         return false;
     DBGrid1->commitEditor();
     ADOQuery2->cancel();
@@ -407,7 +412,7 @@ bool TBillFrame::finishLines()
     // A line with nothing in it goes.
     for (int row = ADOQuery2->recordCount() - 1; row >= 0; --row) {
         ADOQuery2->setRecNo(row);
-        if (ADOQuery2->asString(code).trimmed().isEmpty() && ADOQuery2->asMoney(QStringLiteral("out_s_amount")).isZero())
+        if (holdsNothing())
             ADOQuery2->deleteRecord();
     }
     // The first line Enter would refuse is refused at its cell: an amount

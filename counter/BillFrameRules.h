@@ -66,6 +66,10 @@ struct Continuation
     // Save first looks up a number typed into the box and not looked up yet,
     // as leaving the box would, and saves the bill it finds.
     bool foundAtSave = false;
+    // Told when the bill found was taken at another counter since (picked
+    // up, sorted, voided): a save looks it up again before anything of its
+    // money and gives the bill up. Empty: it is not looked up again.
+    QString takenElsewhere;
     bool operator==(const Continuation &) const = default;
 };
 

@@ -96,6 +96,8 @@ bool TBillFrame::saveChecks(QObject *)
         return false;
     // The window's own reason comes before the money's: a bill no longer
     // to be saved is said so before the clerk is sent to mend its payment.
+    if (continuedTakenElsewhere())
+        return false;
     if (const QString refused = refusal(); !refused.isEmpty()) {
         Dialogs::showMessage(refused);
         return false;
@@ -572,6 +574,33 @@ void TBillFrame::continueIn(QLineEdit *box)
     });
 }
 
+void TBillFrame::openContinued(Dataset &found, const QString &billNo) const
+{
+    const Continuation &c = m_rules.number.continues;
+    // One bill by its number, whatever number is typed.
+    found.setPlanShared(true);
+    if (c.openOnly)
+        found.open(OutStockSql::openPrepaidOrder(), {billNo});
+    else
+        found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? ")
+                       + (c.liveOnly ? QStringLiteral(" and ") + OutStockSql::liveFilter() : QString()),
+                   {c.kind, billNo});
+}
+
+bool TBillFrame::continuedTakenElsewhere()
+{
+    const QString &told = m_rules.number.continues.takenElsewhere;
+    if (told.isEmpty() || m_continuedNo.isEmpty() || !billEntered())
+        return false;
+    Dataset found(&db());
+    openContinued(found, m_continuedNo);
+    if (!found.isEmpty())
+        return false;
+    SetBillMode(SavedMode);
+    Dialogs::showMessage(told);
+    return true;
+}
+
 bool TBillFrame::findContinued()
 {
     if (!m_continuedBox || Closing)
@@ -579,15 +608,8 @@ bool TBillFrame::findContinued()
     const Continuation &c = m_rules.number.continues;
     const QString number = m_continuedBox->text();
     Dataset found(&db());
-    // One bill by its number, whatever number is typed.
-    found.setPlanShared(true);
     try {
-        if (c.openOnly)
-            found.open(OutStockSql::openPrepaidOrder(), {number + c.sought});
-        else
-            found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? ")
-                           + (c.liveOnly ? QStringLiteral(" and ") + OutStockSql::liveFilter() : QString()),
-                       {c.kind, number + c.sought});
+        openContinued(found, number + c.sought);
     } catch (const DbError &e) {
         Dialogs::applicationError(e.message());
         return false;

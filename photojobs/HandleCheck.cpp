@@ -24,7 +24,8 @@ const BillRules THandleCheckForm::rules{
                              .name = QStringLiteral("待取整理单"),
                              .sought = QStringLiteral("H"),
                              .liveOnly = true,
-                             .foundAtSave = true},
+                             .foundAtSave = true,
+                             .takenElsewhere = QStringLiteral("该待取整理单已经取件！")},
                .headerLoaded = true},
     .customer = {.box = false, .walkInName = false},
     .lines = {.itemNo = true},
@@ -128,22 +129,6 @@ void THandleCheckForm::priceLines()
     }
 }
 
-QString THandleCheckForm::refusal()
-{
-    // Picked up at another counter since it was found: said before anything
-    // of its money is, and the bill, which no save can take any more, is
-    // given up. The save's own turn of the bill refuses one picked up after
-    // this look.
-    const QVariant live = db().scalar(QStringLiteral(" select count(*) from out_stock where out_s_no = ? "
-                                                     " and out_s_type = ? and %1 ")
-                                          .arg(OutStockSql::liveFilter()),
-                                      {ADOQuery1->asString(QStringLiteral("out_s_no")), Sorted});
-    if (live.toInt() == 1)
-        return {};
-    SetBillMode(QStringLiteral("保存"));
-    return QStringLiteral("该待取整理单已经取件！");
-}
-
 void THandleCheckForm::beforeWrite()
 {
     // Turned only while it is the live sorting bill loaded: a pick-up saved
@@ -153,7 +138,7 @@ void THandleCheckForm::beforeWrite()
                                      .arg(OutStockSql::liveFilter()),
                                  {rules.kind, ADOQuery1->asString(QStringLiteral("out_s_no")), Sorted});
     if (turned != 1)
-        throw SaveRefused(QStringLiteral("该待取整理单已经取件！"));
+        throw SaveRefused(rules.number.continues.takenElsewhere);
     earnPointsWith(m_orderCard);
 }
 

@@ -31,7 +31,6 @@ public:
 protected:
     void newBillDefaults() override;
     void continuedFound(const Dataset &bill) override;
-    QString refusal() override;
     void beforeWrite() override;
     void writeBody(Connection &db, const QString &billNo) override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }

@@ -22,7 +22,8 @@ const BillRules TOutStockFrontCheck_FM::rules{
                              .letter = QStringLiteral("A"),
                              .notFound = QStringLiteral("查无此预收款单,是否继续？"),
                              .name = QStringLiteral("预收款单"),
-                             .foundAtSave = true},
+                             .foundAtSave = true,
+                             .takenElsewhere = QStringLiteral("该预收款单已经整理或取件！")},
                .headerAtContinuation = true,
                .failureMode = QStringLiteral("新增帐单"),
                .failureText = QStringLiteral("数据库发生错误，请重新输入")},
@@ -81,25 +82,6 @@ void TOutStockFrontCheck_FM::continuedFound(const Dataset &order)
         DBEdit16->setFocus();
 }
 
-namespace {
-const QString TakenElsewhere = QStringLiteral("该预收款单已经整理或取件！");
-}
-
-QString TOutStockFrontCheck_FM::refusal()
-{
-    // Sorted, picked up or voided at another counter since it was found:
-    // said before anything of its money is (the credit test, the drawer),
-    // and the bill, which no save can take any more, is given up. The save's
-    // own stamp of the order refuses one taken after this look.
-    const QVariant open = db().scalar(QStringLiteral(" select count(*) from out_stock where out_s_no = ? and ")
-                                          + OutStockSql::openOrderCondition(),
-                                      {ADOQuery1->asString(QStringLiteral("out_s_prepaid_no"))});
-    if (open.toInt() == 1)
-        return {};
-    SetBillMode(QStringLiteral("保存"));
-    return TakenElsewhere;
-}
-
 void TOutStockFrontCheck_FM::beforeWrite()
 {
     // Stamped before the bill's header is written under the order's number
@@ -111,7 +93,7 @@ void TOutStockFrontCheck_FM::beforeWrite()
     // since would hand the same work out twice, and an order voided there
     // since (its number is gone) has had its deposit handed back.
     if (stamped == 0 || OutStockSql::prepaidOrderContinued(db(), orderNo, ADOQuery1->asString(QStringLiteral("out_s_no"))))
-        throw SaveRefused(TakenElsewhere);
+        throw SaveRefused(rules.number.continues.takenElsewhere);
     earnPointsWith(m_orderCard);
 }
 

@@ -37,7 +37,6 @@ public:
 protected:
     void newBillDefaults() override;
     void continuedFound(const Dataset &order) override;
-    QString refusal() override;
     void beforeWrite() override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::named(); }
     void receiptObjects() override;

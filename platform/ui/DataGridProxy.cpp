@@ -197,7 +197,6 @@ QVariant DataGridProxy::headerData(int section, Qt::Orientation orientation, int
     return m_rows->headerData(section, orientation, role);
 }
 
-
 bool DataGridProxy::canFetchMore(const QModelIndex &parent) const
 {
     return !parent.isValid() && m_rows->canFetchMore({});

@@ -80,6 +80,8 @@ QString text(const Continuation &c)
     parts << text(c.notFound);
     if (!c.name.isEmpty())
         parts << QStringLiteral("name ") + c.name;
+    if (!c.takenElsewhere.isEmpty())
+        parts << QStringLiteral("takenElsewhere ") + text(c.takenElsewhere);
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 // A grid of the window's own: its shown columns by field.
@@ -262,7 +264,7 @@ POS销售 / POS销售 / 正常 / PointOfSale
   staff    handleTime=no preset=1 presetsAtEachClick=no
   receipt  templateNo=2
 预收取件 / 预收取件 / 取件 / Sale
-  number   timing=Continuation continues={预收, openOnly, letter A, foundAtSave, "查无此预收款单,是否继续？", name 预收款单} headerAtContinuation=yes failureMode="新增帐单" failureText="数据库发生错误，请重新输入"
+  number   timing=Continuation continues={预收, openOnly, letter A, foundAtSave, "查无此预收款单,是否继续？", name 预收款单, takenElsewhere "该预收款单已经整理或取件！"} headerAtContinuation=yes failureMode="新增帐单" failureText="数据库发生错误，请重新输入"
   customer box=no
   lines    area=yes unit="" numbers=Position
   payment  money.paidNow=RestAfterDeposit money.waiver=yes money.creditTest=yes deposit=yes waiverKept=yes
@@ -276,7 +278,7 @@ POS销售 / POS销售 / 正常 / PointOfSale
   staff    staff=yes staffOnly=[out_s_handle_No,out_s_XP_No,out_s_KP_No] readyTime=no
   receipt  templateNo=8 memoList=no
 整理取件 / 整理取件 / 取件 / Sale
-  number   continues={待取, sought H, liveOnly, foundAtSave, "查无此待取整理单,是否继续？", name 待取整理单} headerLoaded=yes
+  number   continues={待取, sought H, liveOnly, foundAtSave, "查无此待取整理单,是否继续？", name 待取整理单, takenElsewhere "该待取整理单已经取件！"} headerLoaded=yes
   customer box=no walkInName=no
   lines    itemNo=yes
   payment  money.paidNow=RestAfterDeposit money.waiver=yes money.creditTest=yes deposit=yes waiverKept=yes
