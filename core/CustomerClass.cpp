@@ -10,3 +10,8 @@ bool CustomerClass::printsPrices(Connection &db, const QString &custNo)
                                  {custNo});
     return v.isNull() || v.toBool();
 }
+
+bool CustomerClass::fits(const QString &name)
+{
+    return QStringView(name).toUcs4().size() <= LongestName;
+}

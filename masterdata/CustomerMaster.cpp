@@ -163,10 +163,14 @@ void TCustomerMaster_FM::FormShow()
 void TCustomerMaster_FM::offerClasses()
 {
     // One step down the index of classes per class, whatever the members of the years.
+    // A class longer than the price settings hold, kept by a customer from
+    // before the save refused one, is his alone: offered, the save would
+    // refuse it for anyone else.
     Dataset classes(&DataModule1->db());
     classes.open(distinctDownIndex(QStringLiteral("customer_master"), QStringLiteral("cust_club_name"))
-                 + QStringLiteral(" select item as cust_club_name from found where item is not null "
-                                  " and item not like '% %' "));
+                     + QStringLiteral(" select item as cust_club_name from found where item is not null "
+                                      " and item not like '% %' and length(item) <= ? "),
+                 {CustomerClass::LongestName});
     QStringList names;
     for (classes.first(); !classes.eof(); classes.next())
         names << classes.asString(QStringLiteral("cust_club_name"));
@@ -200,7 +204,7 @@ bool TCustomerMaster_FM::recordAccepted()
     // longer class could never stop its receipts showing unit prices. A
     // class the customer had before is his to keep.
     const QString club = DBComboBox1->currentText();
-    if (club.size() <= CustomerClass::LongestName
+    if (CustomerClass::fits(club)
         || club == ADOQuery1->originalValue(QStringLiteral("cust_club_name")).toString())
         return true;
     Dialogs::showMessage(QStringLiteral("会员类别不能超过%1个字！").arg(CustomerClass::LongestName));

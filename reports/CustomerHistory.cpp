@@ -365,6 +365,13 @@ void TCustomerHistoryForm::SpeedButton2Click()
         // Printed beside the other amounts, in their form.
         Money before;
         set("SQQK", Money::tryParse(Edit3->text(), &before) ? before.toString(2) : Edit3->text());
+        // The opening balance is part of 合计欠收 as the window adds it, so
+        // the paper shows it wherever it has one; most customers have none.
+        Money opening;
+        const bool hasOpening = Money::tryParse(Edit2->text(), &opening) && !opening.isZero();
+        set("KHQC", hasOpening ? opening.toString(2) : QString());
+        for (const char *memo : {"KHQC", "KHQCCaption"})
+            report->content().setVisible(0, QString::fromLatin1(memo), hasOpening);
         set("BQZE", moneyText(sums.consumed));
         set("BQSK", moneyText(sums.paid));
         set("BQYH", moneyText(sums.waived));

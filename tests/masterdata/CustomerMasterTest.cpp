@@ -461,12 +461,15 @@ TEST_P(CustomerMasterTest, ClassBoxOffersClassesWithoutBlanksAndQueryPageWaitsFo
     EXPECT_EQ(w.RzPageControl1->currentWidget(), w.TabSheet2);
 }
 
-// The price settings hold a class of ten characters: a longer one is refused
-// where it is typed, one the customer had before stays his, and a class typed
-// on one customer is offered to the next without opening the window again.
+// The price settings hold a class of ten characters, counted as their column
+// counts them (a character outside the Basic Multilingual Plane is one): a
+// longer one is refused where it is typed, one the customer had before stays
+// his and is offered to nobody else, and a class typed on one customer is
+// offered to the next without opening the window again.
 TEST_P(CustomerMasterTest, ATypedClassIsOfferedToTheNextCustomerWithinWhatThePriceSettingsHold)
 {
-    const QString longest = QStringLiteral("钻石会员A级贵宾客户");
+    const QString longest = QStringLiteral("钻石会员A级贵宾客\U00020BB7");
+    ASSERT_EQ(longest.size(), 11);
     TCustomerMaster_FM w;
     w.show();
     click(w.SpeedButton1);
@@ -504,6 +507,18 @@ TEST_P(CustomerMasterTest, ATypedClassIsOfferedToTheNextCustomerWithinWhatThePri
         click(w.SpeedButton4);
     }
     EXPECT_EQ(read(QStringLiteral("select cust_name from customer_master where cust_no = 'C002'")), QStringLiteral("李四四"));
+    EXPECT_EQ(read(QStringLiteral("select cust_club_name from customer_master where cust_no = 'C002'")),
+              longest + QStringLiteral("乙"));
+
+    // The box offers a new customer what the save takes of him, and no more.
+    w.hide();
+    w.show();
+    click(w.SpeedButton1);
+    QStringList offered;
+    for (int i = 0; i < w.DBComboBox1->count(); ++i)
+        offered << w.DBComboBox1->itemText(i);
+    EXPECT_EQ(offered, QStringList{longest});
+    click(w.SpeedButton5);
 }
 
 QUOM_INSTANTIATE_ENGINES(CustomerMasterTest);

@@ -51,9 +51,10 @@ inline void typeInto(QWidget *field, const QString &text)
     }
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    // Key events carrying the text, as an input method delivers Chinese.
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    // Key events carrying the text, as an input method delivers Chinese: a
+    // character each, both halves of one outside the Basic Multilingual Plane.
+    for (const char32_t c : text.toUcs4()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&c, 1));
         QApplication::sendEvent(edit, &press);
     }
 }

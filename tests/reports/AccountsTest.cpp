@@ -2,6 +2,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -10,6 +11,7 @@
 #include "reports/CustomerAnylysis.h"
 #include "reports/CustomerHistory.h"
 #include "reports/GroupStatic.h"
+#include "tests/support/PdfFiles.h"
 
 namespace {
 using AccountsTest = ReportsTest;
@@ -309,7 +311,7 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
     ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
         lines = rows(*printer().ADOQuery1, {"out_s_no", "good_Name"});
         bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_amount", "out_s_thispaid", "out_s_unpaid", "DepositUsed"});
-        for (const char *m : {"KaHao", "MCH", "BQSJ", "SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
+        for (const char *m : {"KaHao", "MCH", "BQSJ", "KHQC", "SQQK", "BQZE", "BQSK", "BQQK", "QMQK"})
             memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
         return 0;
     })};
@@ -318,8 +320,8 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
     // credits F1 and F2 among them, so that the bills printed add up to the
     // sums printed.
     EXPECT_EQ(lines, (QStringList{"B1 G1品", "P1 -", "F1 -", "Z1 -", "B2 -", "F2 -"}));
-    EXPECT_EQ(memos, (QStringList{"M001", "张三", "2005-11-01-->>2005-11-30", "30.00", "60.00", "45.00", "-42.00",
-                                  "88.00"}));
+    EXPECT_EQ(memos, (QStringList{"M001", "张三", "2005-11-01-->>2005-11-30", "100.00", "30.00", "60.00", "45.00",
+                                  "-42.00", "88.00"}));
     Money consumed, paid, owed;
     QString last;
     for (const QString &row : bills) {
@@ -331,7 +333,7 @@ TEST_P(CustomerHistoryTest, PrintQueriesANewNumberFirstAndFillsTheStatement)
         paid += Money::parse(f[2]);
         owed += Money::parse(f[3]) + Money::parse(f[4]);
     }
-    EXPECT_EQ(QStringList({consumed.toString(2), paid.toString(2), owed.toString(2)}), memos.mid(4, 3));
+    EXPECT_EQ(QStringList({consumed.toString(2), paid.toString(2), owed.toString(2)}), memos.mid(5, 3));
 }
 
 // A pick-up paid in full with its deposit reads as paid, on screen and on
@@ -350,16 +352,19 @@ TEST_P(CustomerHistoryTest, APickUpPaidWithItsDepositReadsAsPaid)
     EXPECT_EQ(rows(*w.ADOQuery1, {"out_s_no", "out_s_unpaid", "cust_unamount"}),
               (QStringList{"L1 5.00 5.00", "D1 -20.00 -15.00", "D1H 0.00 5.00"}));
     EXPECT_EQ(w.Edit4->text(), QStringLiteral("5.00"));
-    QStringList bills, memos;
+    QStringList bills, memos, printed;
     ScriptedDialogs boxes{ExpectedDialog::modal(QStringLiteral("客户对帐单"), [&](QDialog *) {
         bills = rows(*printer().ADOQuery1, {"out_s_no", "out_s_paid", "out_s_unpaid"});
         for (const char *m : {"BQQK", "QMQK"})
             memos << freeReport().findObject(0, QString::fromLatin1(m))->text;
+        printed = freeReport().prepare().texts();
         return 0;
     })};
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     EXPECT_EQ(bills, (QStringList{"L1 - 5.00", "D1 - -20.00", "D1H 20.00 0.00"}));
     EXPECT_EQ(memos, (QStringList{"5.00", "5.00"}));
+    // Without an opening balance the foot has no line for one.
+    EXPECT_FALSE(printed.contains(QStringLiteral("客户期初："))) << printed.join(u'|').toStdString();
 }
 
 // A pick-up smaller than its deposit owes nothing: it uses of the deposit
@@ -367,12 +372,16 @@ TEST_P(CustomerHistoryTest, APickUpPaidWithItsDepositReadsAsPaid)
 // adding the rows printed reaches the totals printed. An order settled with
 // part of it waived uses its deposit alike, and the foot prints the waiver:
 // consumption less payment less waiver is the period's 欠收, which is the
-// rows' 欠收 and the deposits used. A sorting bill books nothing and is not
+// rows' 欠收 and the deposits used. The customer's opening balance is
+// printed, so that it, what he owed before and the period's 欠收 make
+// 合计欠收 on paper as in the window. A sorting bill books nothing and is not
 // printed. The paper names the customer by his code as the shop keeps it,
 // and its amounts alike.
 TEST_P(CustomerHistoryTest, EachRowShowsTheDepositItUsedAndTheRowsAddUp)
 {
     goods("G2", QStringLiteral("数码冲印"));
+    db().exec(QStringLiteral("update customer_master set cust_accounts_st = ? where cust_no = 'M002'"), {money("15")});
+    bill({.no = "L0", .customer = "M002", .time = at(10, 20), .amount = "30", .unpaid = "30"});
     bill({.no = "D2", .kind = "预收", .customer = "M002", .time = at(11, 10), .thisPaid = "100", .unpaid = "-100"});
     bill({.no = "D2A", .kind = "取件", .customer = "M002", .time = at(11, 12), .amount = "44.72", .unpaid = "44.72"});
     line("D2A", "1", "G2", 8, "44.72");
@@ -392,8 +401,9 @@ TEST_P(CustomerHistoryTest, EachRowShowsTheDepositItUsedAndTheRowsAddUp)
     EXPECT_EQ(rows(*w.ADOQuery1, {"out_s_no", "out_s_unpaid", "DepositUsed", "cust_unamount"}),
               (QStringList{"L1 5.00 0.00 5.00", "D2 -100.00 0.00 -95.00", "D2A 0.00 44.72 -50.28",
                            "D3 -20.00 0.00 -70.28", "O1 -30.00 0.00 -100.28", "O1H 0.00 30.00 -70.28"}));
-    EXPECT_EQ(w.Edit3->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.Edit4->text(), QStringLiteral("-70.28"));
+    EXPECT_EQ(w.Edit2->text(), QStringLiteral("15.00"));
+    EXPECT_EQ(w.Edit3->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(w.Edit4->text(), QStringLiteral("-25.28"));
 
     QStringList bills, memos;
     PageModel paper;
@@ -407,7 +417,7 @@ TEST_P(CustomerHistoryTest, EachRowShowsTheDepositItUsedAndTheRowsAddUp)
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     EXPECT_EQ(bills, (QStringList{"L1 5.00 0.00", "D2 -100.00 0.00", "D2A 0.00 44.72", "D3 -20.00 0.00",
                                   "O1 -30.00 0.00", "O1H 0.00 30.00"}));
-    EXPECT_EQ(memos, (QStringList{"M002", "0.00", "-70.28"}));
+    EXPECT_EQ(memos, (QStringList{"M002", "30.00", "-25.28"}));
 
     // As printed: each bill's figures after their captions, added up, and the foot's by name.
     const QStringList captions{QStringLiteral("金额"), QStringLiteral("实收"), QStringLiteral("欠收"),
@@ -435,6 +445,22 @@ TEST_P(CustomerHistoryTest, EachRowShowsTheDepositItUsedAndTheRowsAddUp)
     const auto figure = [&foot](const char *m) { return Money::parse(foot[QString::fromLatin1(m)]); };
     EXPECT_EQ((figure("GDQK") + figure("BQYY")).toString(2), foot[QStringLiteral("BQQK")]);
     EXPECT_EQ((figure("BQZE") - figure("BQSK") - figure("BQYH")).toString(2), foot[QStringLiteral("BQQK")]);
+    EXPECT_EQ(foot[QStringLiteral("KHQC")], QStringLiteral("15.00"));
+    EXPECT_EQ((figure("KHQC") + figure("SQQK") + figure("BQQK")).toString(2), foot[QStringLiteral("QMQK")]);
+
+    // Printed to a file from the preview, the foot reads each figure after its caption.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("statement.pdf"));
+    {
+        ScriptedDialogs pdf{printToFile(QStringLiteral("客户对帐单"), file)};
+        QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    }
+    const QString text = unspaced(pdfText(file, {QStringLiteral("-layout")}));
+    for (const QString &figure : {QStringLiteral("客户期初：15.00"), QStringLiteral("上期累欠：30.00"),
+                                  QStringLiteral("本期欠收：-70.28"), QStringLiteral("本期优惠：10.00"),
+                                  QStringLiteral("本期欠收＝各单欠收-145.00＋用预收74.72"),
+                                  QStringLiteral("合计欠收：-25.28")})
+        EXPECT_TRUE(text.contains(figure)) << figure.toStdString() << "\n" << text.toStdString();
 }
 
 // The statement prints each line's unit price as stored, to its third
