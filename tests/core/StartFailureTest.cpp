@@ -255,6 +255,18 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
                                    "网络盘没有连接）。请接通该位置，或放回启动设置文件（可从其他收银电脑复制一份），然后重新启动。")
                  .arg(f.file(QStringLiteral("ini/boot.ini")), f.file(QStringLiteral("share/boot.ini")));
          }},
+        {"a link to a link to a start-up file on a share that is not there",
+         [](TestProgramFolder &f) {
+             QFile::remove(f.file(QStringLiteral("ini/boot.ini")));
+             ASSERT_TRUE(QDir().mkpath(f.file(QStringLiteral("links"))));
+             ASSERT_TRUE(QFile::link(QStringLiteral("../share/boot.ini"), f.file(QStringLiteral("links/boot.ini"))));
+             ASSERT_TRUE(QFile::link(f.file(QStringLiteral("links/boot.ini")), f.file(QStringLiteral("ini/boot.ini"))));
+         },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("程序没有启动：启动设置文件 %1 的路径上，%1 是一个链接，它指向的 %2 不存在（可能是共享文件夹或"
+                                   "网络盘没有连接）。请接通该位置，或放回启动设置文件（可从其他收银电脑复制一份），然后重新启动。")
+                 .arg(f.file(QStringLiteral("ini/boot.ini")), f.file(QStringLiteral("share/boot.ini")));
+         }},
         {"the server settings in a file where the folder ini belongs",
          [](TestProgramFolder &f) {
              const QByteArray settings = bootSettings(f);
@@ -392,10 +404,10 @@ TEST_P(StartFailureTest, AStartUpFileThatNamesNoEngineStopsTheStart)
 }
 
 // The engine word of "ini/boot.ini", whatever its case: each word the
-// program knows starts the engine it names, and every other word stops the
-// start naming the file and the words it takes, as an empty one does,
-// rather than start a server shop's counter on a new local database. Only
-// a missing file starts on the embedded file.
+// program knows starts the engine it names, given once or twice in two
+// cases, and every other word stops the start naming the file and the words
+// it takes, as an empty one does, rather than start a server shop's counter
+// on a new local database. Only a missing file starts on the embedded file.
 TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
 {
     const bool server = engine() == Engine::Postgres;
@@ -404,6 +416,7 @@ TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
         const char *word;   // nullptr: no start-up file at all
         const char *dbType;   // what the start runs on; nullptr: it stops
         Engine runsOn;
+        const char *again = nullptr;   // the word of a second DBType line
     } cases[] = {
         {nullptr, "ACCESS", Engine::Sqlite},
         {"ACCESS", "ACCESS", Engine::Sqlite},
@@ -412,6 +425,9 @@ TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
         {" Oracle ", "ORACLE", Engine::Sqlite},
         {"SQLSERVER", server ? "SQLSERVER" : nullptr, Engine::Postgres},
         {"SqlServer", server ? "SQLSERVER" : nullptr, Engine::Postgres},
+        {"SQLSERVER", server ? "SQLSERVER" : nullptr, Engine::Postgres, "sqlserver"},
+        {"access", "ACCESS", Engine::Sqlite, "ACCESS"},
+        {"Oracle", "ORACLE", Engine::Sqlite, " ORACLE"},
         {"PostgreSQL", nullptr, {}},
         {"POSTGRES", nullptr, {}},
         {"MYSQL", nullptr, {}},
@@ -424,12 +440,20 @@ TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
         if (c.word && !c.dbType && QString::fromLatin1(c.word).compare(QLatin1String("SQLSERVER"), Qt::CaseInsensitive) == 0)
             continue;
         SCOPED_TRACE(c.word ? c.word : "no start-up file");
+        SCOPED_TRACE(c.again ? c.again : "");
         TestProgramFolder folder(engine());
         const QString boot = folder.file(QStringLiteral("ini/boot.ini"));
         if (c.word)
             folder.setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QString::fromLatin1(c.word));
         else
             QFile::remove(boot);
+        if (c.again) {
+            const QRegularExpression line(QStringLiteral("(DBType=[^\n]*\n)"));
+            const QString twice = QString::fromUtf8(bootSettings(folder))
+                                      .replace(line, QStringLiteral("\\1DBType=%1\n").arg(QString::fromLatin1(c.again)));
+            ASSERT_EQ(twice.count(QStringLiteral("DBType=")), 2) << twice.toStdString();
+            writeFile(boot, twice.toUtf8());
+        }
         ScriptedDialogs boxes;   // a start that goes on shows nothing
         if (!c.dbType)
             boxes.expect(ExpectedDialog(
