@@ -170,7 +170,7 @@ void enterSave(Connection &db)
     const QDeadlineTimer deadline(Connection::BusyWaitMs);
     for (;;) {
         if (shown)
-            shown->waiting();
+            shown->waiting(SchemaProgress::Holder::Upgrade);
         QThread::msleep(WaitStepMs);
         if (shared())
             return;
@@ -189,6 +189,20 @@ bool underway(const Connection &db)
     // for an upgrade: the mark is read instead, and counts while the program
     // that made it runs.
     return markCounts(markPath(db));
+}
+
+bool upgradeHolds(Connection &db)
+{
+    if (db.engine() == Engine::Sqlite)
+        return markCounts(markPath(db));
+    // Saves share the lock; only an upgrade holds it whole.
+    return db
+        .scalar(QStringLiteral("select exists (select 1 from pg_locks where locktype = 'advisory' and granted "
+                               "and mode = 'ExclusiveLock' and pid <> pg_backend_pid() and objsubid = 1 "
+                               "and database = (select oid from pg_database where datname = current_database()) "
+                               "and cast(classid as bigint) * 4294967296 + cast(objid as bigint) = cast(? as bigint))"),
+                {ServerLock})
+        .toBool();
 }
 
 Growing::Growing(Connection &db) : m_db(db), m_outer(growing)

@@ -55,7 +55,7 @@ public:
     int serverPid() const { return m_pid; }
     QStringList steps;
 
-    void waiting() override {}
+    void waiting(Holder) override {}
     void step(const QString &what, int step, int steps_) override
     {
         if (step >= steps_)
