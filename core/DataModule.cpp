@@ -15,6 +15,7 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -173,6 +174,43 @@ BrokenPath brokenPath(const QString &fileName)
     }
     return {};
 }
+
+// Where a link leads at the end of its chain: a link to a link to a share
+// that is not there names the share, which is what is missing, not the link
+// between. Stops where a name is no link, or at a chain longer than the
+// system itself follows (a loop).
+QString finalTarget(const QString &link)
+{
+    QString at = link;
+    for (int hop = 0; hop < 40; ++hop) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat own;
+        if (::lstat(name.constData(), &own) != 0 || !S_ISLNK(own.st_mode))
+            return at;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (size <= 0)
+            return at;
+        // A relative target is taken from the link's own folder.
+        at = QDir::cleanPath(QFileInfo(at).absoluteDir().filePath(QFile::decodeName(target.left(size))));
+    }
+    return at;
+}
+
+// Two spellings of one engine word, in capitals or not, name one engine:
+// the start takes the word whatever its case. Any other key given twice
+// counts as written.
+bool conflicting(const IniFile::Repeated &r)
+{
+    if (r.section.compare(QLatin1String("LoginInfo"), Qt::CaseInsensitive) != 0
+        || r.key.compare(QLatin1String("DBType"), Qt::CaseInsensitive) != 0)
+        return true;
+    QStringList words;
+    for (const QString &value : r.values)
+        words << value.trimmed().toUpper();
+    words.removeDuplicates();
+    return words.size() > 1;
+}
 }
 
 IniFile TDataModule1::readBootFile(const QString &bootFile)
@@ -205,7 +243,7 @@ IniFile TDataModule1::readBootFile(const QString &bootFile)
                                          "文件夹或网络盘没有连接）。请接通该位置，或放回启动设置文件（可从其他收银电脑复制一份），"
                                          "然后重新启动。")
                               .arg(shown, QDir::toNativeSeparators(broken.at),
-                                   QDir::toNativeSeparators(QFileInfo(broken.at).symLinkTarget())));
+                                   QDir::toNativeSeparators(finalTarget(broken.at))));
         if (broken.file)
             throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 的路径上，%2 是一个文件，不是文件夹。请把它移走，建立"
                                          "文件夹 %2 并把启动设置文件放进去（可从其他收银电脑复制一份），然后重新启动。")
@@ -233,8 +271,9 @@ IniFile TDataModule1::readBootFile(const QString &bootFile)
                           .arg(shown));
     // Whichever value were taken, the counter might start on another
     // database than the one the shop meant.
-    if (!boot.repeated().isEmpty()) {
-        const IniFile::Repeated &r = boot.repeated().first();
+    for (const IniFile::Repeated &r : boot.repeated()) {
+        if (!conflicting(r))
+            continue;
         throw DbError(QStringLiteral("程序没有启动：启动设置文件 %1 中 [%2] 的 %3 写了不止一次，而且写法不同（%4）。请只留下"
                                      "正确的一行，然后重新启动。")
                           .arg(shown, r.section, r.key, r.values.join(QStringLiteral("、"))));

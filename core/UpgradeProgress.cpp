@@ -80,9 +80,12 @@ UpgradeProgress::~UpgradeProgress()
     delete m_window;
 }
 
-void UpgradeProgress::waiting()
+void UpgradeProgress::waiting(Holder holder)
 {
-    show(QStringLiteral("正在升级数据库…\n另一台电脑正在升级数据库，本机等待其完成后自动继续，请勿关闭程序。"), 0, 0);
+    show(holder == Holder::Upgrade
+             ? QStringLiteral("正在升级数据库…\n另一台电脑正在升级数据库，本机等待其完成后自动继续，请勿关闭程序。")
+             : QStringLiteral("正在升级数据库…\n数据库正被另一台收银电脑占用，本机的数据库升级等它用完后自动开始，请勿关闭程序。"),
+         0, 0);
 }
 
 void UpgradeProgress::step(const QString &what, int step, int steps)

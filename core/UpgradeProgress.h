@@ -10,15 +10,16 @@ class QProgressBar;
 class QWidget;
 
 // The window a start shows while it grows the database: what is being built
-// and how far, or that it waits for another program's upgrade. It appears
-// only when there is such work, and goes when the growing ends.
+// and how far, or what it waits for (another program's upgrade, or a
+// counter's save). It appears only when there is such work, and goes when
+// the growing ends.
 class UpgradeProgress : public SchemaProgress
 {
 public:
     UpgradeProgress();
     ~UpgradeProgress() override;
 
-    void waiting() override;
+    void waiting(Holder holder) override;
     void step(const QString &what, int step, int steps) override;
     // The step's time so far shown, and the window drawn and moved by the
     // system while the step's statements hold the program.

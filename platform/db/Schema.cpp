@@ -313,9 +313,12 @@ constexpr int WaitStepMs = 250;
 
 void Schema::beginGrowing(Connection &db, std::optional<Transaction> &tx, SchemaProgress *progress) const
 {
-    const auto wait = [progress] {
+    const auto wait = [&db, progress] {
+        // Saves hold the file, or share the server's lock, as an upgrade
+        // does: the window says which the start waits for.
         if (progress)
-            progress->waiting();
+            progress->waiting(UpgradeMarker::upgradeHolds(db) ? SchemaProgress::Holder::Upgrade
+                                                              : SchemaProgress::Holder::Counter);
         QThread::msleep(WaitStepMs);
     };
     if (db.engine() == Engine::Sqlite) {

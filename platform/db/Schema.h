@@ -18,9 +18,14 @@ class SchemaProgress
 {
 public:
     virtual ~SchemaProgress() = default;
-    // Another program grows the database: called every moment while this
-    // one waits for it to finish.
-    virtual void waiting() = 0;
+    // What the database is held by while a program waits for it.
+    enum class Holder
+    {
+        Upgrade,   // another program grows it
+        Counter,   // another program's save, or one stopped inside it: no upgrade runs
+    };
+    // Called every moment while this program waits for another one.
+    virtual void waiting(Holder holder) = 0;
     // Work that takes a while on a database of years is about to start: the
     // step-th (from 0) of `steps`, and what it builds. Called once more with
     // step == steps and no text when all is done.

@@ -13,7 +13,10 @@
 #include <QThread>
 
 #include <cerrno>
+#include <ctime>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The connection this thread grows the database through, if any.
@@ -52,6 +55,22 @@ QByteArray startOf(qint64 pid)
     return fields.size() > 19 ? fields.at(19) : QByteArray();
 }
 
+// When a program of that start began, on the computer's clock in
+// nanoseconds since 1970: the start is counted from the boot, suspended
+// time included. 0 when it cannot be told.
+qint64 startedAt(const QByteArray &start)
+{
+    bool number = false;
+    const qint64 ticks = start.toLongLong(&number);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec now{}, sinceBoot{};
+    if (!number || perSecond <= 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0
+        || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return 0;
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return ns(now) - ns(sinceBoot) + ticks / perSecond * 1000000000 + ticks % perSecond * 1000000000 / perSecond;
+}
+
 // The mark's lines: the layout of a lock file, which earlier builds read
 // (number, program, computer, machine, boot), and the program's start.
 QByteArray markText()
@@ -62,8 +81,9 @@ QByteArray markText()
         + QSysInfo::bootUniqueId() + '\n' + startOf(pid) + '\n';
 }
 
-// Whether the program that made a mark of these lines still runs.
-bool stillRuns(const QList<QByteArray> &mark)
+// Whether the program that made a mark of these lines, written at that
+// moment (nanoseconds since 1970), still runs.
+bool stillRuns(const QList<QByteArray> &mark, qint64 written)
 {
     const qint64 pid = mark.value(0).toLongLong();
     // Another computer's program cannot be asked: its mark counts until an
@@ -79,7 +99,36 @@ bool stillRuns(const QList<QByteArray> &mark)
         return false;
     // The number may belong to another program since: then it started later.
     const QByteArray started = mark.value(5), now = startOf(pid);
-    return started.isEmpty() || now.isEmpty() || started == now;
+    if (now.isEmpty())
+        return true;
+    if (!started.isEmpty())
+        return started == now;
+    // Earlier builds wrote no start, but a program started after its mark
+    // was written cannot have made it. The start is known to a tick, before
+    // the true one, so the program that wrote the mark is never taken for a
+    // later one.
+    const qint64 at = startedAt(now);
+    return at == 0 || at <= written;
+}
+
+// Whether the mark beside the file names a program that still upgrades it.
+bool markCounts(const QString &path)
+{
+    for (int tries = 0; tries < 5; ++tries) {
+        QFile mark(path);
+        if (!mark.open(QIODevice::ReadOnly))
+            return false;
+        struct stat status;
+        if (::fstat(mark.handle(), &status) != 0)
+            return true;   // as if written now: only a program older than now counts
+        const QList<QByteArray> lines = mark.readAll().split('\n');
+        if (lines.value(0).toLongLong() > 0)
+            return stillRuns(lines, qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
+        // Made this very moment by an earlier build, its owner not yet
+        // written in it.
+        QThread::msleep(10);
+    }
+    return false;
 }
 }
 
@@ -121,7 +170,7 @@ void enterSave(Connection &db)
     const QDeadlineTimer deadline(Connection::BusyWaitMs);
     for (;;) {
         if (shown)
-            shown->waiting();
+            shown->waiting(SchemaProgress::Holder::Upgrade);
         QThread::msleep(WaitStepMs);
         if (shared())
             return;
@@ -139,19 +188,21 @@ bool underway(const Connection &db)
     // would make one, and two asking together would each take the other's
     // for an upgrade: the mark is read instead, and counts while the program
     // that made it runs.
-    const QString path = markPath(db);
-    for (int tries = 0; tries < 5; ++tries) {
-        QFile mark(path);
-        if (!mark.open(QIODevice::ReadOnly))
-            return false;
-        const QList<QByteArray> lines = mark.readAll().split('\n');
-        if (lines.value(0).toLongLong() > 0)
-            return stillRuns(lines);
-        // Made this very moment by an earlier build, its owner not yet
-        // written in it.
-        QThread::msleep(10);
-    }
-    return false;
+    return markCounts(markPath(db));
+}
+
+bool upgradeHolds(Connection &db)
+{
+    if (db.engine() == Engine::Sqlite)
+        return markCounts(markPath(db));
+    // Saves share the lock; only an upgrade holds it whole.
+    return db
+        .scalar(QStringLiteral("select exists (select 1 from pg_locks where locktype = 'advisory' and granted "
+                               "and mode = 'ExclusiveLock' and pid <> pg_backend_pid() and objsubid = 1 "
+                               "and database = (select oid from pg_database where datname = current_database()) "
+                               "and cast(classid as bigint) * 4294967296 + cast(objid as bigint) = cast(? as bigint))"),
+                {ServerLock})
+        .toBool();
 }
 
 Growing::Growing(Connection &db) : m_db(db), m_outer(growing)

@@ -42,6 +42,10 @@ void setWaitShown(WaitShown make);
 // Embedded engine: whether another program upgrades the database now, asked
 // when the file stayed locked past the wait.
 bool underway(const Connection &db);
+// Asked by a program that waits to grow the database: whether another
+// program's upgrade holds it, rather than a counter's save (or a counter
+// stopped inside one).
+bool upgradeHolds(Connection &db);
 
 // Held by the program that grows the database, from before its transaction
 // begins until it ends: its own transaction is the upgrade, not a save.

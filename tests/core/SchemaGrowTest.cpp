@@ -22,9 +22,10 @@ namespace {
 // What a growing told its progress.
 struct Recorded : SchemaProgress
 {
-    void waiting() override
+    void waiting(Holder holder) override
     {
         ++waits;
+        holders << holder;
         if (onWait)
             onWait();
     }
@@ -36,6 +37,7 @@ struct Recorded : SchemaProgress
             onStep();
     }
     int waits = 0;
+    QList<Holder> holders;
     QStringList steps_;
     std::function<void()> onWait, onStep;
 };
@@ -263,6 +265,7 @@ TEST_P(SchemaGrowTest, ASecondStartWaitsForTheUpgradeOfTheFirstAndThenRuns)
     const QString firstSteps = firstDone.get_future().get();
     EXPECT_EQ(firstSteps, QStringLiteral("计算未取件的预收单列表"));
     EXPECT_GE(second.waits, 1);
+    EXPECT_EQ(second.holders.count(SchemaProgress::Holder::Upgrade), second.waits);
     EXPECT_TRUE(second.steps_.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("select OrderNo from open_prepaid_orders")), QStringList{QStringLiteral("P1")});
 }
@@ -299,17 +302,21 @@ TEST_P(SchemaGrowTest, TwoStartsAtOnceOnANewDatabaseBothSucceed)
     EXPECT_TRUE(second.usable()) << second.startupError().toStdString();
 }
 
-// The window of an upgrade tells what is built and how far, or that the
-// program waits for another one's upgrade, and goes when all is done.
+// The window of an upgrade tells what is built and how far, or what the
+// program waits for (another one's upgrade, or a counter that holds the
+// database), and goes when all is done.
 TEST_P(SchemaGrowTest, TheUpgradeWindowShowsTheStepOrTheWait)
 {
     UpgradeProgress progress;
     EXPECT_EQ(progress.window(), nullptr);
-    progress.waiting();
+    progress.waiting(SchemaProgress::Holder::Counter);
     ASSERT_NE(progress.window(), nullptr);
     EXPECT_EQ(progress.window()->windowTitle(), QStringLiteral("正在升级数据库…"));
     const auto text = [&] { return progress.window()->findChild<QLabel *>()->text(); };
-    EXPECT_TRUE(text().contains(QStringLiteral("另一台电脑正在升级数据库"))) << text().toStdString();
+    EXPECT_EQ(text(), QStringLiteral("正在升级数据库…\n数据库正被另一台收银电脑占用，本机的数据库升级等它用完后自动开始，"
+                                     "请勿关闭程序。"));
+    progress.waiting(SchemaProgress::Holder::Upgrade);
+    EXPECT_EQ(text(), QStringLiteral("正在升级数据库…\n另一台电脑正在升级数据库，本机等待其完成后自动继续，请勿关闭程序。"));
     progress.step(QStringLiteral("计算 customer_month_sums"), 1, 3);
     EXPECT_TRUE(progress.window()->isVisible());
     EXPECT_TRUE(text().contains(QStringLiteral("计算 customer_month_sums（第 2 步，共 3 步）"))) << text().toStdString();

@@ -1,12 +1,17 @@
 // The start as a shop meets it when something is wrong: the engine's file
 // or server, the start-up settings, the disk, told in the shop's words with
 // what to check, and no database made where none belongs.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 #include <atomic>
 #include <functional>
@@ -255,6 +260,18 @@ TEST_P(StartFailureTest, EachCommonCauseIsToldWhatToCheck)
                                    "网络盘没有连接）。请接通该位置，或放回启动设置文件（可从其他收银电脑复制一份），然后重新启动。")
                  .arg(f.file(QStringLiteral("ini/boot.ini")), f.file(QStringLiteral("share/boot.ini")));
          }},
+        {"a link to a link to a start-up file on a share that is not there",
+         [](TestProgramFolder &f) {
+             QFile::remove(f.file(QStringLiteral("ini/boot.ini")));
+             ASSERT_TRUE(QDir().mkpath(f.file(QStringLiteral("links"))));
+             ASSERT_TRUE(QFile::link(QStringLiteral("../share/boot.ini"), f.file(QStringLiteral("links/boot.ini"))));
+             ASSERT_TRUE(QFile::link(f.file(QStringLiteral("links/boot.ini")), f.file(QStringLiteral("ini/boot.ini"))));
+         },
+         [](const TestProgramFolder &f) {
+             return QStringLiteral("程序没有启动：启动设置文件 %1 的路径上，%1 是一个链接，它指向的 %2 不存在（可能是共享文件夹或"
+                                   "网络盘没有连接）。请接通该位置，或放回启动设置文件（可从其他收银电脑复制一份），然后重新启动。")
+                 .arg(f.file(QStringLiteral("ini/boot.ini")), f.file(QStringLiteral("share/boot.ini")));
+         }},
         {"the server settings in a file where the folder ini belongs",
          [](TestProgramFolder &f) {
              const QByteArray settings = bootSettings(f);
@@ -392,10 +409,10 @@ TEST_P(StartFailureTest, AStartUpFileThatNamesNoEngineStopsTheStart)
 }
 
 // The engine word of "ini/boot.ini", whatever its case: each word the
-// program knows starts the engine it names, and every other word stops the
-// start naming the file and the words it takes, as an empty one does,
-// rather than start a server shop's counter on a new local database. Only
-// a missing file starts on the embedded file.
+// program knows starts the engine it names, given once or twice in two
+// cases, and every other word stops the start naming the file and the words
+// it takes, as an empty one does, rather than start a server shop's counter
+// on a new local database. Only a missing file starts on the embedded file.
 TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
 {
     const bool server = engine() == Engine::Postgres;
@@ -404,6 +421,7 @@ TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
         const char *word;   // nullptr: no start-up file at all
         const char *dbType;   // what the start runs on; nullptr: it stops
         Engine runsOn;
+        const char *again = nullptr;   // the word of a second DBType line
     } cases[] = {
         {nullptr, "ACCESS", Engine::Sqlite},
         {"ACCESS", "ACCESS", Engine::Sqlite},
@@ -412,6 +430,9 @@ TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
         {" Oracle ", "ORACLE", Engine::Sqlite},
         {"SQLSERVER", server ? "SQLSERVER" : nullptr, Engine::Postgres},
         {"SqlServer", server ? "SQLSERVER" : nullptr, Engine::Postgres},
+        {"SQLSERVER", server ? "SQLSERVER" : nullptr, Engine::Postgres, "sqlserver"},
+        {"access", "ACCESS", Engine::Sqlite, "ACCESS"},
+        {"Oracle", "ORACLE", Engine::Sqlite, " ORACLE"},
         {"PostgreSQL", nullptr, {}},
         {"POSTGRES", nullptr, {}},
         {"MYSQL", nullptr, {}},
@@ -424,12 +445,20 @@ TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
         if (c.word && !c.dbType && QString::fromLatin1(c.word).compare(QLatin1String("SQLSERVER"), Qt::CaseInsensitive) == 0)
             continue;
         SCOPED_TRACE(c.word ? c.word : "no start-up file");
+        SCOPED_TRACE(c.again ? c.again : "");
         TestProgramFolder folder(engine());
         const QString boot = folder.file(QStringLiteral("ini/boot.ini"));
         if (c.word)
             folder.setBootKey(QStringLiteral("LoginInfo"), QStringLiteral("DBType"), QString::fromLatin1(c.word));
         else
             QFile::remove(boot);
+        if (c.again) {
+            const QRegularExpression line(QStringLiteral("(DBType=[^\n]*\n)"));
+            const QString twice = QString::fromUtf8(bootSettings(folder))
+                                      .replace(line, QStringLiteral("\\1DBType=%1\n").arg(QString::fromLatin1(c.again)));
+            ASSERT_EQ(twice.count(QStringLiteral("DBType=")), 2) << twice.toStdString();
+            writeFile(boot, twice.toUtf8());
+        }
         ScriptedDialogs boxes;   // a start that goes on shows nothing
         if (!c.dbType)
             boxes.expect(ExpectedDialog(
@@ -452,6 +481,108 @@ TEST_P(StartFailureTest, EachEngineWordStartsItsEngineAndAnyOtherStopsTheStart)
         EXPECT_EQ(dm.DateOffset, c.runsOn == Engine::Postgres ? -2 : 0);
         EXPECT_EQ(dm.COPYRIGHT, TDataModule1::defaultCopyright());
         EXPECT_EQ(QFile::exists(folder.file(QStringLiteral("QUOM.mdb"))), c.runsOn == Engine::Sqlite);
+    }
+}
+
+namespace {
+// The mark an earlier build left beside the embedded file for its upgrade:
+// the lines of a lock file, without the program's start, written at a
+// moment given.
+void writeOlderMark(const TestProgramFolder &folder, qint64 pid, const QDateTime &written)
+{
+    QFile mark(folder.file(QStringLiteral("QUOM.mdb.upgrading")));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mark.write(QByteArray::number(pid) + "\nquom\n" + QSysInfo::machineHostName().toUtf8() + '\n'
+               + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n');
+    mark.flush();
+    ASSERT_TRUE(mark.setFileTime(written, QFileDevice::FileModificationTime));
+}
+
+// The text of the upgrade's window while one is shown.
+QString upgradeWindowText()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("正在升级数据库…"))
+            if (const auto *label = w->findChild<QLabel *>())
+                return label->text();
+    return {};
+}
+}
+
+// A start that must upgrade the database while another counter holds it
+// (in a save, or stopped inside one) waits, and says what for: a counter,
+// not an upgrade, unless the mark beside the embedded file names a program
+// that may have made it. An earlier build's mark tells no program's start:
+// a program given its number later is younger than the mark and made none.
+// Once the counter lets go, the start upgrades and goes on to the login.
+TEST_P(StartFailureTest, AStartThatMustUpgradeSaysWhatItWaitsFor)
+{
+    const QString busy = QStringLiteral("正在升级数据库…\n数据库正被另一台收银电脑占用，本机的数据库升级等它用完后自动开始，"
+                                        "请勿关闭程序。");
+    const QString upgrading = QStringLiteral("正在升级数据库…\n另一台电脑正在升级数据库，本机等待其完成后自动继续，请勿关闭程序。");
+    QProcess younger;
+    younger.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(younger.waitForStarted());
+    const auto stopped = qScopeGuard([&younger] {
+        younger.kill();
+        younger.waitForFinished();
+    });
+    const struct
+    {
+        const char *cause;
+        qint64 markedPid;   // 0: no mark
+        qint64 markedSecondsAgo;
+        QString told;
+    } cases[] = {
+        {"a counter's save", 0, 0, busy},
+        {"a counter's save, and an earlier build's mark of a program started since", younger.processId(), 3600, busy},
+        {"a counter's save, and an earlier build's mark of a program started before it", QCoreApplication::applicationPid(),
+         0, upgrading},
+    };
+    TDataModule1::Options options;
+    options.computerNo = QStringLiteral("TEST-PC");
+    for (const auto &c : cases) {
+        if (c.markedPid && engine() != Engine::Sqlite)
+            continue;   // the server's lock tells an upgrade by itself
+        SCOPED_TRACE(c.cause);
+        TestProgramFolder folder(engine());
+        {
+            TDataModule1 first(folder.path(), options);
+            ASSERT_TRUE(first.usable()) << first.startupError().toStdString();
+        }
+        Connection counter(folder.params());
+        // An upgrade due: a kept table missing with its triggers.
+        for (const char *event : {"_insert", "_delete", "_update"})
+            counter.exec(counter.dialect().dropTriggerStatement(QStringLiteral("tr_out_stock_open") + QLatin1String(event),
+                                                                QStringLiteral("out_stock")));
+        counter.exec(QStringLiteral("drop table open_prepaid_orders"));
+        if (c.markedPid) {
+            writeOlderMark(folder, c.markedPid, QDateTime::currentDateTime().addSecs(-c.markedSecondsAgo));
+            if (HasFatalFailure())
+                return;
+        }
+        counter.begin();
+        counter.exec(QStringLiteral("update Register set Head = Head"));
+        // Looked at while the start waits, which lets the window be drawn.
+        QString told;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            told = upgradeWindowText();
+            if (told.isEmpty())
+                return;
+            look.stop();
+            counter.rollback();
+        });
+        look.start(20);
+        ScriptedDialogs boxes;   // the start shows nothing else
+        TDataModule1 dm(folder.path(), options);
+        EXPECT_EQ(told, c.told) << told.toStdString();
+        ASSERT_TRUE(dm.usable()) << dm.startupError().toStdString();
+        EXPECT_FALSE(counter.inTransaction());
+        EXPECT_TRUE(dm.db().hasTable(QStringLiteral("open_prepaid_orders")));
+        EXPECT_EQ(upgradeWindowText(), QString());
+        // The start's own mark went with its upgrade, and the earlier one with it.
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("QUOM.mdb.upgrading"))));
     }
 }
 

@@ -55,7 +55,7 @@ public:
     int serverPid() const { return m_pid; }
     QStringList steps;
 
-    void waiting() override {}
+    void waiting(Holder) override {}
     void step(const QString &what, int step, int steps_) override
     {
         if (step >= steps_)
@@ -174,7 +174,9 @@ TEST_P(UpgradeWaitTest, ASaveDuringAnotherProgramsUpgradeIsToldSoAndGoesThroughA
 // and are told that the database is busy, never that another computer
 // upgrades it: none does. Asked at the same moment, their questions about an
 // upgrade must not take each other for one; nor does the mark of an upgrade
-// that was killed count once its process number belongs to another program.
+// that was killed count once its process number belongs to another program:
+// one that started at another moment, or, for the mark of an earlier build,
+// which tells no start, one that started after the mark was written.
 TEST_P(UpgradeWaitTest, CountersMeetingAFrozenOneTogetherAreToldItIsBusy)
 {
     QProcess other;
@@ -184,58 +186,75 @@ TEST_P(UpgradeWaitTest, CountersMeetingAFrozenOneTogetherAreToldItIsBusy)
         other.kill();
         other.waitForFinished();
     });
+    QByteArray mark;
     if (engine() == Engine::Sqlite) {
-        QByteArray mark;
-        {
-            Connection upgrading(folder->params());
-            UpgradeMarker::Growing growing(upgrading);
-            growing.markUnderway();
-            QFile made(folder->params().file + QStringLiteral(".upgrading"));
-            ASSERT_TRUE(made.open(QIODevice::ReadOnly));
-            mark = made.readAll();
-        }
-        // Its first line is the number of the process that made it.
-        QFile left(folder->params().file + QStringLiteral(".upgrading"));
-        ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-        left.write(QByteArray::number(other.processId()) + mark.mid(mark.indexOf('\n')));
+        Connection upgrading(folder->params());
+        UpgradeMarker::Growing growing(upgrading);
+        growing.markUnderway();
+        QFile made(folder->params().file + QStringLiteral(".upgrading"));
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+        mark = made.readAll();
     }
-    Connection frozen(folder->params());
-    frozen.begin();   // the embedded file's write lock
-    frozen.exec(QStringLiteral("update Register set Head = Head"));
-    constexpr int Counters = 8, Rounds = 10;
-    std::barrier meet(Counters);
-    QStringList told[Counters];
-    std::thread counters[Counters];
-    for (int i = 0; i < Counters; ++i)
-        counters[i] = std::thread([&, i, params = folder->params()] {
-            try {
-                Connection c(params);
-                c.exec(c.engine() == Engine::Sqlite ? QStringLiteral("pragma busy_timeout = 30")
-                                                    : QStringLiteral("set lock_timeout = 30"));
-                for (int round = 0; round < Rounds; ++round) {
-                    meet.arrive_and_wait();
-                    try {
-                        Transaction save(c);
-                        c.exec(QStringLiteral("update Register set Head = Head"));
-                        save.commit();
-                        told[i] << QStringLiteral("saved");
-                    } catch (const std::exception &e) {
-                        told[i] << errorText(e);
+    // Its first line is the number of the process that made it, its last
+    // that process's start, which an earlier build did not write.
+    const struct
+    {
+        const char *layout;
+        QByteArray lines;
+    } marks[] = {
+        {"this build's", mark.mid(mark.indexOf('\n'))},
+        {"an earlier build's", mark.mid(mark.indexOf('\n'), mark.lastIndexOf('\n', mark.size() - 2) - mark.indexOf('\n') + 1)},
+    };
+    for (const auto &m : marks) {
+        SCOPED_TRACE(m.layout);
+        if (engine() == Engine::Sqlite) {
+            QFile left(folder->params().file + QStringLiteral(".upgrading"));
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            left.write(QByteArray::number(other.processId()) + m.lines);
+            left.flush();
+            // Written before the process of that number started.
+            ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        Connection frozen(folder->params());
+        frozen.begin();   // the embedded file's write lock
+        frozen.exec(QStringLiteral("update Register set Head = Head"));
+        constexpr int Counters = 8, Rounds = 10;
+        std::barrier meet(Counters);
+        QStringList told[Counters];
+        std::thread counters[Counters];
+        for (int i = 0; i < Counters; ++i)
+            counters[i] = std::thread([&, i, params = folder->params()] {
+                try {
+                    Connection c(params);
+                    c.exec(c.engine() == Engine::Sqlite ? QStringLiteral("pragma busy_timeout = 30")
+                                                        : QStringLiteral("set lock_timeout = 30"));
+                    for (int round = 0; round < Rounds; ++round) {
+                        meet.arrive_and_wait();
+                        try {
+                            Transaction save(c);
+                            c.exec(QStringLiteral("update Register set Head = Head"));
+                            save.commit();
+                            told[i] << QStringLiteral("saved");
+                        } catch (const std::exception &e) {
+                            told[i] << errorText(e);
+                        }
                     }
+                } catch (const std::exception &e) {
+                    told[i] << errorText(e);
+                    meet.arrive_and_drop();   // the others go on without this one
                 }
-            } catch (const std::exception &e) {
-                told[i] << errorText(e);
-                meet.arrive_and_drop();   // the others go on without this one
-            }
-        });
-    for (auto &t : counters)
-        t.join();
-    frozen.rollback();
-    for (const QStringList &answers : told) {
-        ASSERT_EQ(answers.size(), Rounds) << answers.join(u'\n').toStdString();
-        for (const QString &answer : answers)
-            EXPECT_EQ(answer, QStringLiteral("数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。"))
-                << answer.toStdString();
+            });
+        for (auto &t : counters)
+            t.join();
+        frozen.rollback();
+        for (const QStringList &answers : told) {
+            ASSERT_EQ(answers.size(), Rounds) << answers.join(u'\n').toStdString();
+            for (const QString &answer : answers)
+                EXPECT_EQ(answer, QStringLiteral("数据库正被其他程序占用，本次操作没有完成，也没有保存任何内容。请稍候重试。"))
+                    << answer.toStdString();
+        }
+        if (engine() != Engine::Sqlite)
+            break;   // the server's lock has no mark
     }
 }
 
