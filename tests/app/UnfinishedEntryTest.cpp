@@ -32,8 +32,9 @@
 // finished by that key as Enter would finish it: where that changes anything
 // on screen the key stores nothing, shows the finished entry and says why,
 // and the next key stores what is then shown. An unknown code is refused at
-// its cell. One table over every window of the bill frame and the rolls of
-// 预收业务, each row left unfinished its own way.
+// its cell, and a key in a cell's editor edits that cell (Delete takes no
+// line away there). One table over every window of the bill frame and the
+// rolls of 预收业务, each row left unfinished its own way.
 namespace {
 
 const char *const Repriced = "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！";
@@ -399,25 +400,67 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
     const auto grid = [](const Window &win, TBillFrame &w) -> DBGrid & {
         return win.rolls ? *static_cast<TOutStockFrontPrepaid_FM &>(w).RollGrid : *w.DBGrid1;
     };
+    const auto quantityColumn = [](const Window &win, TBillFrame &w) {
+        return win.rolls ? int(TOutStockFrontPrepaid_FM::RollNum) : columnOf(w, "out_s_num");
+    };
+    // What the first key tells of a quantity left in its cell's editor:
+    // without prices nothing but the quantity typed changes.
+    const auto quantityTold = [](const Window &win, TBillFrame &w) {
+        return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : "");
+    };
+    // The first line's quantity as then shown, and the bill worked out from
+    // it: B at 8.00, a roll of 预收业务 at 20.00.
+    const auto showsQuantity = [](int n) {
+        return [n](Test &, const Window &win, TBillFrame &w) {
+            if (win.rolls) {
+                EXPECT_EQ(money(w, "out_s_prepaid"), Money::fromDouble(20.0 * n).toString());
+                return;
+            }
+            EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QString::number(n));
+            if (w.rules().lines.prices) {
+                EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), Money::fromDouble(8.0 * n).toString());
+                EXPECT_EQ(w.DBEdit9->text(), Money::fromDouble(8.0 * n).toString());
+            }
+        };
+    };
     const QList<Row> rows{
         {"a quantity in the cell's editor", lines,
-         [grid](Test &, const Window &win, TBillFrame &w) {
-             typeInCell(grid(win, w), 0, win.rolls ? int(TOutStockFrontPrepaid_FM::RollNum) : columnOf(w, "out_s_num"),
-                        QStringLiteral("3"));
-             // Without prices nothing but the quantity typed changes.
-             return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : "");
+         [grid, quantityColumn, quantityTold](Test &, const Window &win, TBillFrame &w) {
+             typeInCell(grid(win, w), 0, quantityColumn(win, w), QStringLiteral("3"));
+             return quantityTold(win, w);
          },
-         [](Test &, const Window &win, TBillFrame &w) {
-             if (win.rolls) {
-                 EXPECT_EQ(money(w, "out_s_prepaid"), QStringLiteral("60.00"));
-                 return;
-             }
-             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("3"));
-             if (w.rules().lines.prices) {
-                 EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("24.00"));
-                 EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("24.00"));
-             }
-         }},
+         showsQuantity(3)},
+        // Delete in a cell's editor edits its text, empty or not, in every
+        // window: the line stays, with or without line buttons.
+        {"a quantity cell emptied in its editor, then Delete again", lines,
+         [grid, quantityColumn, quantityTold](Test &, const Window &win, TBillFrame &w) {
+             DBGrid &g = grid(win, w);
+             const int lines = g.dataset()->recordCount();
+             g.setFocus();
+             g.setCurrentIndex(g.model()->index(0, quantityColumn(win, w)));
+             key(Qt::Key_F2);   // the editor, over what the cell holds
+             key(Qt::Key_A, Qt::ControlModifier);
+             key(Qt::Key_Delete);
+             key(Qt::Key_Delete);
+             EXPECT_EQ(g.dataset()->recordCount(), lines) << "Delete took the line";
+             EXPECT_EQ(g.currentIndex().row(), 0);
+             EXPECT_TRUE(g.openEditor() && g.openEditor()->text.isEmpty());
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+             return quantityTold(win, w);
+         },
+         showsQuantity(3)},
+        {"a character deleted in a quantity cell's editor", lines,
+         [grid, quantityColumn, quantityTold](Test &, const Window &win, TBillFrame &w) {
+             DBGrid &g = grid(win, w);
+             const int lines = g.dataset()->recordCount();
+             typeInCell(g, 0, quantityColumn(win, w), QStringLiteral("25"));
+             key(Qt::Key_Home);
+             key(Qt::Key_Delete);
+             EXPECT_EQ(g.dataset()->recordCount(), lines) << "Delete took the line";
+             EXPECT_TRUE(g.openEditor() && g.openEditor()->text == QStringLiteral("5"));
+             return quantityTold(win, w);
+         },
+         showsQuantity(5)},
         {"a price in the cell's editor",
          [](const Window &win, TBillFrame &w) { return !win.rolls && w.rules().lines.grid && editable(w, "out_s_price"); },
          [](Test &, const Window &, TBillFrame &w) {
