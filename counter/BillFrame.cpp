@@ -466,8 +466,12 @@ void TBillFrame::buildLines(QVBoxLayout *layout)
         column.visible = c.shown && !isSizeField(c.field);
         column.displayFormat = c.format;
         column.readOnly = !c.editable;
-        // A quantity keeps what its cell shows, as a price keeps its three decimals.
-        column.typedAsShown = c.field == QLatin1String("out_s_num");
+        // A quantity or a size keeps what its cell shows, as a price keeps
+        // its three decimals: the line is worked out from the figure seen.
+        column.typedAsShown = c.field == QLatin1String("out_s_num") || c.field == QLatin1String("Length")
+            || c.field == QLatin1String("Width");
+        if (c.field == QLatin1String("out_s_num") && m_rules.lines.area)
+            column.rowFormat = [this](int row) { return quantityBySizes(row) ? AreaQuantityFormat : QString(); };
         if (c.field == QLatin1String("out_s_good_no"))
             column.editButton = true;
         if (c.field == QLatin1String("Unit"))

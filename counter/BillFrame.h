@@ -339,6 +339,9 @@ private:
     int enterTarget(int column) const;
     bool areaShown() const;
     void sizeQuantity(const QString &field);
+    // Whether a line's quantity is the area its sizes make: its cell shows
+    // it to the four decimals its amount is worked out with.
+    bool quantityBySizes(int row) const;
     void lineAmount();
     // The current line's values, to put it back as it was.
     struct LineState

@@ -91,12 +91,17 @@ bool TBillFrame::windowKey(QKeyEvent *event)
         RzBitBtn5Click();
         return true;
     case Qt::Key_Delete:
+        // In a cell being typed into Delete edits the text, as Backspace
+        // does, also once the text is empty: a key that emptied a cell never
+        // takes its line away with the next press. A line left holding
+        // nothing goes at the save.
+        if (inGrid && DBGrid1->isEditorOpen())
+            return false;
         // Without line buttons a line goes only when its code is cleared.
         if (!m_rules.lines.buttons)
             return inGrid;
-        // The current line goes, also one being entered; in a cell being
-        // typed into Delete takes a character.
-        if (inGrid && (!DBGrid1->isEditorOpen() || DBGrid1->openEditor()->text.isEmpty())) {
+        // The current line goes, also one being entered.
+        if (inGrid) {
             RzBitBtn6Click();
             return true;
         }

@@ -13,6 +13,7 @@
 #include "core/DataModule.h"
 #include "masterdata/LookupDialogs.h"
 #include "membership/MemberPrice.h"
+#include "platform/base/NumberFormat.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 
@@ -325,18 +326,38 @@ void TBillFrame::sizeQuantity(const QString &field)
 {
     const double length = ADOQuery2->asFloat(QStringLiteral("Length"));
     const double width = ADOQuery2->asFloat(QStringLiteral("Width"));
+    // The area is taken to the four decimals its amount is worked out with
+    // and its cell shows: shown, stored, printed and counted out of stock
+    // is one figure.
+    const auto area = [this](double value) {
+        ADOQuery2->setValue(QStringLiteral("out_s_num"), asShownNumber(value, AreaQuantityFormat));
+    };
     if (m_rules.lines.areaRule == AreaRule::EveryEnter) {
         // The quantity is the area whatever was typed into it.
-        ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
+        area(length * width);
         return;
     }
     if (!isSizeField(field))
         return;
     const QString unit = ADOQuery2->asString(QStringLiteral("Unit"));
     if (unit == QStringLiteral("英寸"))
-        ADOQuery2->setValue(QStringLiteral("out_s_num"), double(length * width * (1.0L / 1550.0L)));
+        area(double(length * width * (1.0L / 1550.0L)));
     else if (unit == QStringLiteral("米"))
-        ADOQuery2->setValue(QStringLiteral("out_s_num"), length * width);
+        area(length * width);
+}
+
+bool TBillFrame::quantityBySizes(int row) const
+{
+    const int length = ADOQuery2->fieldIndex(QStringLiteral("Length"));
+    const int width = ADOQuery2->fieldIndex(QStringLiteral("Width"));
+    if (!areaShown() || row < 0 || row >= ADOQuery2->recordCount() || length < 0 || width < 0
+        || (ADOQuery2->valueAt(row, length).isNull() && ADOQuery2->valueAt(row, width).isNull()))
+        return false;
+    if (m_rules.lines.areaRule == AreaRule::EveryEnter)
+        return true;
+    const int unitField = ADOQuery2->fieldIndex(QStringLiteral("Unit"));
+    const QString unit = unitField < 0 ? QString() : ADOQuery2->valueAt(row, unitField).toString();
+    return unit == QStringLiteral("英寸") || unit == QStringLiteral("米");
 }
 
 void TBillFrame::endLine()

@@ -21,6 +21,10 @@ inline QLabel *label(const QString &text, QWidget *parent)
 // The line grid a window declares, or the counter's shaped by its rules.
 QList<LineColumn> lineColumnsOf(const BillRules &rules);
 
+// The quantity an area makes, as its cell shows it: to the four decimals
+// the line's amount takes it with (a size itself shows three).
+inline const QString AreaQuantityFormat = QStringLiteral("0.####");
+
 // Length, width and unit: the line's sizes, shown only with area pricing.
 inline bool isSizeField(const QString &field)
 {

@@ -80,7 +80,7 @@ BillListForm::BillListForm(const BillListRules &rules, QWidget *parent) : ListFo
         {"good_name", "商品名称", 140},
         {"good_special", "规格型号", 100},
         {"good_costprice", "定价", 70, "0.00"},
-        {"out_s_num", "数量", 60, "0.###"},
+        {"out_s_num", "数量", 60, "0.####"},   // an area to the four decimals it is stored with
         {"out_s_discount", "折扣", 60, "0.00"},
         {"out_s_price", "实际单价", 70, "0.00#"},
         {"out_s_amount", "小计", 80, "0.00"},

@@ -71,7 +71,7 @@ TOrderListForm::TOrderListForm(QWidget *parent) : ListForm(true, parent)
                            {"good_special", "规格型号", 100},
                            {"Length", "长", 60, "0.###"},
                            {"Width", "宽", 60, "0.###"},
-                           {"out_s_num", "数量", 70, "0.###", Summary::Sum},
+                           {"out_s_num", "数量", 70, "0.####", Summary::Sum},
                            {"Unit", "单位", 60}});
     FormCreate();
 }

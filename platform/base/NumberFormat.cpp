@@ -52,3 +52,12 @@ QString formatNumber(double value, const QString &format)
         digits.prepend(QLatin1Char('-'));
     return format.left(start) + digits + format.mid(end);
 }
+
+double asShownNumber(double value, const QString &format)
+{
+    if (!std::isfinite(value))
+        return value;
+    bool shown = false;
+    const double back = formatNumber(value, format).remove(QLatin1Char(',')).toDouble(&shown);
+    return shown ? back : value;
+}

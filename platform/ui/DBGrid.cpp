@@ -47,7 +47,7 @@ public:
         d->setRecNo(index.row());
         d->edit();
         try {
-            d->setValue(c.field, c.typedAsShown ? asShown(value, c.displayFormat) : value);
+            d->setValue(c.field, c.typedAsShown ? asShown(value, c.formatAt(index.row())) : value);
         } catch (const DbError &e) {
             // As the grid of the old platform: the conversion error, the cell as it was.
             m_grid->m_refused = true;
@@ -64,11 +64,7 @@ private:
     {
         bool number = false;
         const double value = typed.toString().trimmed().toDouble(&number);
-        if (!number)
-            return typed;
-        bool shown = false;
-        const double back = formatNumber(value, format).remove(QLatin1Char(',')).toDouble(&shown);
-        return shown ? QVariant(back) : typed;
+        return number ? QVariant(asShownNumber(value, format)) : typed;
     }
 
     DBGrid *m_grid;

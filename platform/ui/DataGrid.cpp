@@ -122,11 +122,12 @@ QString DatasetModel::cellText(int row, int column) const
         return {};
     const DataGridColumn &c = (*m_columns)[column];
     const QMetaType type = m_dataset->fieldType(fieldOf(column));
-    if (!c.displayFormat.isEmpty() && (Dataset::isNumberType(type) || Dataset::isNumberType(v.metaType()))) {
+    const QString format = c.formatAt(row);
+    if (!format.isEmpty() && (Dataset::isNumberType(type) || Dataset::isNumberType(v.metaType()))) {
         bool ok = v.metaType() == QMetaType::fromType<Money>();
         const double d = ok ? v.value<Money>().toDouble() : v.toDouble(&ok);
         if (ok)
-            return formatNumber(d, c.displayFormat);
+            return formatNumber(d, format);
     }
     if (c.displayFormat.contains(QLatin1String("yyyy"))) {
         try {

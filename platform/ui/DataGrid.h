@@ -43,9 +43,20 @@ struct DataGridColumn
     QColor textColor;          // the column's text; invalid: the grid's own
     // Editable grids only
     bool readOnly = false;
-    bool typedAsShown = false; // a number typed is taken as displayFormat shows it
+    bool typedAsShown = false; // a number typed is taken as its row's format shows it
     QStringList pickList;      // a drop-down of these values
     bool editButton = false;   // an ellipsis button in the cell editor
+    // A format of a dataset row's own, where rows hold figures of different
+    // precision; empty, or none given: displayFormat.
+    std::function<QString(int row)> rowFormat;
+
+    QString formatAt(int row) const
+    {
+        if (rowFormat)
+            if (QString own = rowFormat(row); !own.isEmpty())
+                return own;
+        return displayFormat;
+    }
 };
 
 // The rows of a dataset as a read-only table, one model column per grid column.

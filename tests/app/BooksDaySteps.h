@@ -305,6 +305,44 @@ protected:
         return recordFrame(step, w, mark).no;
     }
 
+    // 直接取件 of a print priced by its size, the shop pricing by area: the
+    // quantity is the area to the four decimals the line's amount takes it
+    // with, and that one figure is shown, stored, printed and counted out of
+    // stock.
+    QString pickUpBySize(const char *step, const QString &cust, const QString &code, const QStringList &size,
+                         const QString &area)
+    {
+        DataModule1->UsePF = 1;
+        TOutStockFront_FM w;
+        show(w);
+        customer(w, cust);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        cell(w, TBillFrame::ColGoodsNo, code);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        for (int column : {TBillFrame::ColLength, TBillFrame::ColWidth, TBillFrame::ColUnit}) {
+            EXPECT_EQ(w.DBGrid1->SelectedIndex(), column) << step;
+            cell(w, column, size.value(column - TBillFrame::ColLength));
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        }
+        EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColNum), area) << step << ": the quantity shown";
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);   // the price ends the line
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        DataModule1->UsePF = 0;
+        EXPECT_EQ(w.Saved, 1) << step;
+        const QString no = header(w, "out_s_no");
+        EXPECT_EQ(QString::number(number(QStringLiteral("select out_s_num from out_stock_item where out_s_no = ?"), {no})),
+                  area)
+            << step << ": the quantity stored";
+        EXPECT_TRUE(printed.size() > mark && texts(printed.back().model, "Memo3").contains(area))
+            << step << ": the quantity printed";
+        return recordFrame(step, w, mark).no;
+    }
+
     // 前台销售 whose clerk presses Enter once more on the empty line the last
     // one opened, as to leave the grid: the code it holds is refused as Enter
     // refuses an unknown one, and F10 stores the bill without that line.

@@ -420,6 +420,13 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
                                                         {{"F7", "2"}, {"P5", "2"}});
              EXPECT_EQ(asMoney(stored("out_s_amount", no)), QStringLiteral("35.00"));
          }},
+        {"直接取件 by size", [&] {
+             // 10 × 12 inches: 0.0774 m² at 15.00.
+             const QString no = pickUpBySize("直接取件 by size", QStringLiteral("M002"), QStringLiteral("P5"),
+                                             {QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("英寸")},
+                                             QStringLiteral("0.0774"));
+             EXPECT_EQ(asMoney(stored("out_s_amount", no)), QStringLiteral("1.16"));
+         }},
         {"前台销售 with Enter on the empty line", [&] {
              saleAfterAnExtraEnter("前台销售 with Enter on the empty line", QStringLiteral("M001"), {{"F7", "1"}, {"P5", "1"}});
          }},

@@ -32,8 +32,9 @@
 // finished by that key as Enter would finish it: where that changes anything
 // on screen the key stores nothing, shows the finished entry and says why,
 // and the next key stores what is then shown. An unknown code is refused at
-// its cell. One table over every window of the bill frame and the rolls of
-// 预收业务, each row left unfinished its own way.
+// its cell, and a key in a cell's editor edits that cell (Delete takes no
+// line away there). One table over every window of the bill frame and the
+// rolls of 预收业务, each row left unfinished its own way.
 namespace {
 
 const char *const Repriced = "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！";
@@ -229,6 +230,16 @@ protected:
         const int lines = w.ADOQuery2->recordCount();
         setCell(w, "out_s_good_no", code);
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        if (w.DBGrid1->SelectedIndex() == columnOf(w, "Length")) {
+            // Sized: the quantity is an area, 2 × 1 in metres where a unit is chosen.
+            setCell(w, "Length", quantity);
+            QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+            setCell(w, "Width", QStringLiteral("1"));
+            if (editable(w, "Unit"))
+                setCell(w, "Unit", QStringLiteral("米"));
+            for (int i = 0; i < 2 && w.DBGrid1->SelectedIndex() != columnOf(w, "out_s_num"); ++i)
+                QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        }
         ASSERT_EQ(w.DBGrid1->SelectedIndex(), columnOf(w, "out_s_num"));
         setCell(w, "out_s_num", quantity);
         for (int i = 0; i < 3 && w.ADOQuery2->recordCount() == lines; ++i)
@@ -367,6 +378,9 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
         // What the window shows after the first key.
         std::function<void(Test &, const Window &, TBillFrame &)> shows;
         bool f9 = false;   // the keys are 收款F9 with the cash drawer
+        bool sizes = false;   // the shop prices by area (UsePF): the size columns are shown
+        // What the bill stored besides what it showed, given its number.
+        std::function<void(Test &, const Window &, TBillFrame &, const QString &)> stored = {};
     };
     const auto lines = [](const Window &win, TBillFrame &w) { return win.rolls || w.rules().lines.grid; };
     const auto pricedLines = [](const Window &win, TBillFrame &w) {
@@ -399,25 +413,113 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
     const auto grid = [](const Window &win, TBillFrame &w) -> DBGrid & {
         return win.rolls ? *static_cast<TOutStockFrontPrepaid_FM &>(w).RollGrid : *w.DBGrid1;
     };
+    const auto quantityColumn = [](const Window &win, TBillFrame &w) {
+        return win.rolls ? int(TOutStockFrontPrepaid_FM::RollNum) : columnOf(w, "out_s_num");
+    };
+    // What the first key tells of a quantity left in its cell's editor:
+    // without prices nothing but the quantity typed changes.
+    const auto quantityTold = [](const Window &win, TBillFrame &w) {
+        return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : "");
+    };
+    // The first line's quantity as then shown, and the bill worked out from
+    // it: B at 8.00, a roll of 预收业务 at 20.00.
+    const auto showsQuantity = [](int n) {
+        return [n](Test &, const Window &win, TBillFrame &w) {
+            if (win.rolls) {
+                EXPECT_EQ(money(w, "out_s_prepaid"), Money::fromDouble(20.0 * n).toString());
+                return;
+            }
+            EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QString::number(n));
+            if (w.rules().lines.prices) {
+                EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), Money::fromDouble(8.0 * n).toString());
+                EXPECT_EQ(w.DBEdit9->text(), Money::fromDouble(8.0 * n).toString());
+            }
+        };
+    };
+    // 长 typed finer than its cell shows, 宽 1 in metres, left in the
+    // editor: taken as the cell shows it, and the line's quantity is the
+    // area worked out from that, shown as stored and counted out of stock.
+    const auto finerLength = [](const char *name, const char *typed, const char *length, const char *amount) -> Row {
+        return {name,
+                [](const Window &win, TBillFrame &w) { return !win.rolls && w.rules().lines.grid && editable(w, "Length"); },
+                [typed](Test &, const Window &, TBillFrame &w) {
+                    w.DBGrid1->setFocus();
+                    w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(0, columnOf(w, "Width")));
+                    setCell(w, "Width", QStringLiteral("1"));
+                    if (editable(w, "Unit"))
+                        setCell(w, "Unit", QStringLiteral("米"));
+                    typeInCell(*w.DBGrid1, 0, columnOf(w, "Length"), QLatin1String(typed));
+                    return QString::fromUtf8(Repriced);
+                },
+                [length, amount](Test &, const Window &, TBillFrame &w) {
+                    const Dataset &l = *w.ADOQuery2;
+                    EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "Length")), QLatin1String(length));
+                    EXPECT_EQ(l.valueAt(0, l.fieldIndex(QStringLiteral("Length"))).toDouble(), QByteArray(length).toDouble());
+                    EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QLatin1String(length));
+                    EXPECT_EQ(l.valueAt(0, l.fieldIndex(QStringLiteral("out_s_num"))).toDouble(), QByteArray(length).toDouble());
+                    EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QLatin1String(amount));
+                },
+                false,
+                true,
+                [length](Test &, const Window &win, TBillFrame &, const QString &no) {
+                    const double quantity = QByteArray(length).toDouble();
+                    EXPECT_EQ(DataModule1->db().scalar(QStringLiteral("select Length from out_stock_item where out_s_no = ? "
+                                                           "and out_s_good_no = 'B'"),
+                                            {no})
+                                  .toDouble(),
+                              quantity);
+                    Dataset moved(&DataModule1->db());
+                    moved.open(QStringLiteral("select Counter, Quantity from out_stock_booking where out_s_no = ? "
+                                              "and Good_no = 'B' and Quantity <> 0"),
+                               {no});
+                    if (QList<QByteArray>{"直接取件", "预收取件"}.contains(QByteArray(win.name))) {
+                        EXPECT_FALSE(moved.isEmpty()) << "no stock moved";
+                    }
+                    for (moved.first(); !moved.eof(); moved.next())
+                        EXPECT_EQ(std::abs(moved.asFloat(QStringLiteral("Quantity"))), quantity)
+                            << moved.asString(QStringLiteral("Counter")).toStdString();
+                }};
+    };
     const QList<Row> rows{
         {"a quantity in the cell's editor", lines,
-         [grid](Test &, const Window &win, TBillFrame &w) {
-             typeInCell(grid(win, w), 0, win.rolls ? int(TOutStockFrontPrepaid_FM::RollNum) : columnOf(w, "out_s_num"),
-                        QStringLiteral("3"));
-             // Without prices nothing but the quantity typed changes.
-             return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : "");
+         [grid, quantityColumn, quantityTold](Test &, const Window &win, TBillFrame &w) {
+             typeInCell(grid(win, w), 0, quantityColumn(win, w), QStringLiteral("3"));
+             return quantityTold(win, w);
          },
-         [](Test &, const Window &win, TBillFrame &w) {
-             if (win.rolls) {
-                 EXPECT_EQ(money(w, "out_s_prepaid"), QStringLiteral("60.00"));
-                 return;
-             }
-             EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QStringLiteral("3"));
-             if (w.rules().lines.prices) {
-                 EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("24.00"));
-                 EXPECT_EQ(w.DBEdit9->text(), QStringLiteral("24.00"));
-             }
-         }},
+         showsQuantity(3)},
+        // Delete in a cell's editor edits its text, empty or not, in every
+        // window: the line stays, with or without line buttons.
+        {"a quantity cell emptied in its editor, then Delete again", lines,
+         [grid, quantityColumn, quantityTold](Test &, const Window &win, TBillFrame &w) {
+             DBGrid &g = grid(win, w);
+             const int lines = g.dataset()->recordCount();
+             g.setFocus();
+             g.setCurrentIndex(g.model()->index(0, quantityColumn(win, w)));
+             key(Qt::Key_F2);   // the editor, over what the cell holds
+             key(Qt::Key_A, Qt::ControlModifier);
+             key(Qt::Key_Delete);
+             key(Qt::Key_Delete);
+             EXPECT_EQ(g.dataset()->recordCount(), lines) << "Delete took the line";
+             EXPECT_EQ(g.currentIndex().row(), 0);
+             EXPECT_TRUE(g.openEditor() && g.openEditor()->text.isEmpty());
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+             return quantityTold(win, w);
+         },
+         showsQuantity(3)},
+        {"a character deleted in a quantity cell's editor", lines,
+         [grid, quantityColumn, quantityTold](Test &, const Window &win, TBillFrame &w) {
+             DBGrid &g = grid(win, w);
+             const int lines = g.dataset()->recordCount();
+             typeInCell(g, 0, quantityColumn(win, w), QStringLiteral("25"));
+             key(Qt::Key_Home);
+             key(Qt::Key_Delete);
+             EXPECT_EQ(g.dataset()->recordCount(), lines) << "Delete took the line";
+             EXPECT_TRUE(g.openEditor() && g.openEditor()->text == QStringLiteral("5"));
+             return quantityTold(win, w);
+         },
+         showsQuantity(5)},
+        finerLength("长 finer than its cell shows, rounding down", "1.0004", "1", "8.00"),
+        finerLength("长 finer than its cell shows, rounding up", "1.2345", "1.235", "9.88"),
         {"a price in the cell's editor",
          [](const Window &win, TBillFrame &w) { return !win.rolls && w.rules().lines.grid && editable(w, "out_s_price"); },
          [](Test &, const Window &, TBillFrame &w) {
@@ -586,6 +688,7 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
             SCOPED_TRACE(std::string(win.name) + ": " + row.name);
             newDay();
             DataModule1->UseCashBox = false;
+            DataModule1->UsePF = row.sizes ? 1 : 0;
             window.reset(win.make());
             TBillFrame &w = *window;
             show(w);
@@ -626,6 +729,8 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
                 EXPECT_EQ(storedBill(w, header(w, "out_s_no")).join(" | ").toStdString(), shown(w).join(" | ").toStdString());
                 if (row.shows)
                     row.shows(*this, win, w);
+                if (row.stored)
+                    row.stored(*this, win, w, header(w, "out_s_no"));
                 continue;
             }
             {
@@ -666,6 +771,8 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
             }
             ASSERT_EQ(billsNow(), before + 1) << "nothing stored by the next key";
             EXPECT_EQ(storedBill(w, header(w, "out_s_no")).join(" | ").toStdString(), seen.join(" | ").toStdString());
+            if (row.stored)
+                row.stored(*this, win, w, header(w, "out_s_no"));
         }
     }
 }

@@ -334,9 +334,14 @@ TEST_P(OutStockFrontTest, TheBalancePaysFirstAndTheWaiverTakesTheRest)
     EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("28"));
 }
 
+// The area is taken to the four decimals its amount is worked out with, and
+// shown so: the quantity shown, stored, printed and counted out of stock is
+// one figure.
 TEST_P(OutStockFrontTest, InchesAreBroughtToSquareMetres)
 {
     DataModule1->UsePF = 1;
+    receiptPrinter();
+    const double soldBefore = goodsCounter("PosNum", QStringLiteral("P5"));
     TOutStockFront_FM &w = open();
     EXPECT_FALSE(w.DBGrid1->isColumnHidden(TBillFrame::ColUnit));
     QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
@@ -349,12 +354,35 @@ TEST_P(OutStockFrontTest, InchesAreBroughtToSquareMetres)
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     cell(TBillFrame::ColUnit, QStringLiteral("英寸"));
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-    EXPECT_NEAR(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 120.0 / 1550, 1e-12);
-    EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColNum), QStringLiteral("0.077"));
+    EXPECT_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), 0.0774);   // 120 / 1550 = 0.07741935…
+    EXPECT_EQ(w.DBGrid1->cellText(0, TBillFrame::ColNum), QStringLiteral("0.0774"));
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     cell(TBillFrame::ColPrice, QStringLiteral("100"));
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     EXPECT_EQ(money("out_s_amount"), QStringLiteral("7.74"));
+    // A quantity typed on a line without sizes is taken to its three decimals.
+    ASSERT_EQ(w.ADOQuery2->recNo(), 1);
+    cell(TBillFrame::ColGoodsNo, QStringLiteral("F7"));
+    for (int i = 0; i < 4 && w.DBGrid1->SelectedIndex() != TBillFrame::ColNum; ++i)
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
+    cell(TBillFrame::ColNum, QStringLiteral("2.0004"));
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(w.ADOQuery2->recordCount(), 3);
+    EXPECT_EQ(w.DBGrid1->cellText(1, TBillFrame::ColNum), QStringLiteral("2"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::Yes)};
+        key(Qt::Key_F10);
+    }
+    ASSERT_EQ(w.Saved, 1);
+    const QString no = header("out_s_no");
+    EXPECT_EQ(number(QStringLiteral("select out_s_num from out_stock_item where out_s_no = ? and out_s_good_no = 'P5'"), {no}),
+              0.0774);
+    EXPECT_NEAR(goodsCounter("PosNum", QStringLiteral("P5")) - soldBefore, 0.0774, 1e-9);   // a sum of doubles
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(texts(printed[0].model, "Memo3"), (QStringList{QStringLiteral("0.0774"), QStringLiteral("2")}));
+    EXPECT_TRUE(printed[0].model.texts().contains(QStringLiteral("共 2.0774 件")));
 }
 
 // With sizes, Enter in a size cell prices the line before the size changes

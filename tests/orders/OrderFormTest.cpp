@@ -85,8 +85,9 @@ TEST_P(OrderFormTest, NewTakesTheReadyTimeFromTheSecondPreset)
 TEST_P(OrderFormTest, SizeGivesTheQuantityByUnit)
 {
     DataModule1->UsePF = 1;
-    const struct { const char *unit; double quantity; } cases[] = {
-        {"英寸", 80.0 / 1550.0}, {"米", 80}, {"厘米", 1}};
+    // An area to the four decimals its amount takes it with, and its cell shows.
+    const struct { const char *unit; double quantity; const char *shown; } cases[] = {
+        {"英寸", 0.0516, "0.0516"}, {"米", 80, "80"}, {"厘米", 1, "1"}};
     TOrderForm &w = open();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.unit);
@@ -100,7 +101,8 @@ TEST_P(OrderFormTest, SizeGivesTheQuantityByUnit)
         w.DBGrid1->setSelectedIndex(TBillFrame::ColUnit);
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
         EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
-        EXPECT_NEAR(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), c.quantity, 1e-12);
+        EXPECT_EQ(w.ADOQuery2->asFloat(QStringLiteral("out_s_num")), c.quantity);   // 80 / 1550 = 0.0516129…
+        EXPECT_EQ(w.DBGrid1->cellText(w.ADOQuery2->recNo(), TBillFrame::ColNum), QLatin1String(c.shown));
         w.ADOQuery2->cancel();
     }
 }

@@ -433,7 +433,7 @@ TEST_P(OutStockFrontCheckTest, SizesMakeTheQuantityByTheUnitChosen)
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
     ASSERT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColLength);
     const struct { const char *unit; double quantity; } cases[] = {
-        {"", 1}, {"米", 600}, {"英寸", 0.3870967741935484}};
+        {"", 1}, {"米", 600}, {"英寸", 0.3871}};   // 600 / 1550 = 0.38709677…, to four decimals
     for (const auto &c : cases) {
         SCOPED_TRACE(c.unit);
         w.DBGrid1->setSelectedIndex(TBillFrame::ColLength);
