@@ -36,7 +36,8 @@ class SaveRefused : public std::runtime_error
 {
 public:
     // billStaysOpen: the bill is still being entered afterwards, as when a
-    // check before the save refuses it, so that the operator can mend it.
+    // check before the save refuses it, so that the operator can mend it;
+    // otherwise it is given up and the window rests.
     explicit SaveRefused(const QString &text, bool billStaysOpen = false)
         : std::runtime_error(text.toStdString()), m_billStaysOpen(billStaysOpen)
     {
@@ -383,6 +384,9 @@ private:
     // The points of every line worked out by the formulas the save would
     // use; false when one refuses them (told, its line's quantity selected).
     bool pointsWorkOut();
+    // The save's first step: the continued bill held and looked up again;
+    // throws SaveRefused when another counter took it meanwhile.
+    void holdContinued(Connection &db);
     // A refusal of the save told; after the cash dialog took the payment,
     // as a payment not booked (notBooked).
     void tellRefusal(const QString &text);

@@ -289,8 +289,12 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
             // A stored bill being changed stays with the changes typed; a new
             // one stays in entry when the database could not take it for the
             // moment, or the save's own credit test refused it, and then
-            // shows the figures of the balance that test read.
-            if (kind != SaveFailure::Kept)
+            // shows the figures of the balance that test read. A bill taken
+            // at another counter is given up, as the check before the save
+            // gives it up.
+            if (kind == SaveFailure::Refused)
+                SetBillMode(isNew ? SavedMode : m_mode);
+            else if (kind != SaveFailure::Kept)
                 SetBillMode(isNew ? m_rules.number.failureMode : m_mode);
             else if (billOpen() && sumLines() && m_creditRefused)
                 toPayment();
@@ -368,6 +372,7 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
     m_creditRefused = false;
     try {
         Transaction tx(db, Connection::Planning::SharedFromTheFirstRun);
+        holdContinued(db);
         if (!stored && m_rules.number.timing != NumberTiming::Continuation) {
             // The time is read once: a bill typed before midnight and saved
             // after it has the number and the time of one day.
@@ -653,6 +658,24 @@ void TBillFrame::openContinued(Dataset &found, const QString &billNo) const
         found.open(QStringLiteral(" select * from out_stock where out_s_type = ? and out_s_no = ? ")
                        + (c.liveOnly ? QStringLiteral(" and ") + OutStockSql::liveFilter() : QString()),
                    {c.kind, billNo});
+}
+
+void TBillFrame::holdContinued(Connection &db)
+{
+    const QString &told = m_rules.number.continues.takenElsewhere;
+    if (told.isEmpty() || m_continuedNo.isEmpty() || !billEntered())
+        return;
+    // The bill continued is held first, as a drawn number's prefix is, before
+    // the customer and anything booked: a counter saving the same order at
+    // this moment (or sorting or voiding it) is waited for, and then seen.
+    // So the one of two counters that comes second is told the order was
+    // taken, before its limit is tested on the balance the other one's bill
+    // moved, and before it meets the number that bill holds.
+    OutStockSql::holdBill(db, m_continuedNo);
+    Dataset found(&db);
+    openContinued(found, m_continuedNo);
+    if (found.isEmpty())
+        throw SaveRefused(told);
 }
 
 bool TBillFrame::continuedTakenElsewhere()

@@ -1,10 +1,15 @@
 #include <QApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/SchemaSetup.h"
 #include "core/BillBooking.h"
+#include "core/OutStockSql.h"
 #include "counter/OutStockFront.h"
 #include "counter/OutStockFrontGet.h"
 #include "counter/POSFront.h"
@@ -401,6 +406,96 @@ TEST_P(CashDrawerTest, ASaveFailingAfterTheCashWasTakenLeavesTheDrawerShut)
         EXPECT_EQ(dayBills(), before);
         EXPECT_EQ(w.billMode(), QString::fromUtf8(c.mode));
     }
+}
+
+// Two counters save one prepaid order at the same moment: the other counter's
+// save holds the order when this one's begins, and commits while this one
+// waits for it. This one stores nothing and is told first that the order was
+// taken, never the database's refusal of the number or the limit's sentence
+// on the balance the other bill moved; with the drawer, it stays shut.
+TEST_P(CashDrawerTest, ACounterSavingAnOrderTheOtherHoldsIsToldItWasTaken)
+{
+    for (const bool sortedFirst : {false, true})
+        for (const bool member : {false, true})
+            for (const bool drawer : {false, true}) {
+                const Window &win = windowNamed(sortedFirst ? "整理取件" : "预收取件");
+                SCOPED_TRACE(testing::Message() << win.name << (member ? ", member" : ", walk-in")
+                                                << (drawer ? ", F9 with the drawer" : ", F10"));
+                newDay();
+                if (!member)
+                    db().exec(QStringLiteral("update out_stock set out_s_cust_no = '999999999' where out_s_no in (?, ?, ?)"),
+                              {order, sorted, sorted.chopped(1)});
+                window.reset(win.make());
+                TBillFrame &w = *window;
+                show(w);
+                win.begin(*this, w);
+                if (HasFatalFailure())
+                    return;
+                DataModule1->UseCashBox = drawer;
+                watchDrawer(w);
+
+                // The other counter: its own program on the database, saving the same order.
+                std::atomic<bool> holding = false, pressed = false;
+                QString otherFailure;
+                std::thread otherCounter([&, params = folder->params()] {
+                    try {
+                        Connection db(params);
+                        Transaction tx(db);
+                        OutStockSql::holdBill(db, sortedFirst ? sorted : order);
+                        if (sortedFirst)
+                            sortedPickedUpElsewhere(db);
+                        else
+                            orderPickedUpElsewhere(db);
+                        holding = true;
+                        while (!pressed)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        // This counter's save meanwhile reaches the order and waits.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                        tx.commit();
+                    } catch (const std::exception &e) {
+                        otherFailure = errorText(e);
+                        holding = true;
+                    }
+                });
+                while (!holding)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                QElapsedTimer waited;
+                {
+                    ScriptedDialogs boxes;
+                    if (drawer) {
+                        boxes.expect(cash(QLatin1String(win.due), [&] {
+                            waited.start();
+                            pressed = true;
+                        }));
+                        boxes.expect(told(notBooked(win.due, win.taken)));
+                        key(Qt::Key_F9);
+                    } else {
+                        boxes.expect(told(QString::fromUtf8(win.taken)));
+                        waited.start();
+                        pressed = true;
+                        key(Qt::Key_F10);
+                    }
+                    EXPECT_TRUE(boxes.done());
+                }
+                const qint64 elapsed = waited.elapsed();
+                otherCounter.join();
+                ASSERT_EQ(otherFailure.toStdString(), std::string());
+                // It was told once the other committed: it waited for it.
+                EXPECT_GE(elapsed, 600);
+                EXPECT_EQ(opened, 0);
+                EXPECT_EQ(w.Saved, 0);
+                EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+                // The other counter's pick-up is the one stored.
+                if (sortedFirst) {
+                    EXPECT_EQ(stored("out_s_type", sorted), QStringLiteral("取件"));
+                    EXPECT_EQ(storedMoney("out_s_thispaid", sorted), QStringLiteral("12.00"));
+                } else {
+                    EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock where out_s_prepaid_no = ?"), {order}), 1);
+                    EXPECT_EQ(storedMoney("out_s_thispaid", order + QStringLiteral("A")), QStringLiteral("12.00"));
+                }
+                EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), member ? QStringLiteral("0.00") : QStringLiteral("20.00"));
+                DataModule1->UseCashBox = true;
+            }
 }
 
 QUOM_INSTANTIATE_ENGINES(CashDrawerTest);
