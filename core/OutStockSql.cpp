@@ -73,6 +73,13 @@ bool OutStockSql::prepaidOrderContinued(Connection &db, const QString &orderNo, 
         > 0;
 }
 
+void OutStockSql::holdBill(Connection &db, const QString &billNo)
+{
+    // A column no trigger watches, written as it stands: the server takes the
+    // row's lock as for any update, and nothing the books count moves.
+    db.exec(QStringLiteral(" update out_stock set Sended = Sended where out_s_no = ? "), {billNo});
+}
+
 QStringList OutStockSql::memos(Connection &db, const QString &kind, bool blankToo)
 {
     // The bills of a kind lie in the index of kinds and memos in memo order:

@@ -45,6 +45,13 @@ QString openOrderCondition();
 // another pick-up, saved at another counter since the order was found.
 bool prepaidOrderContinued(Connection &db, const QString &orderNo, const QString &self);
 
+// Holds a bill's row to the end of the caller's transaction and changes
+// nothing in it: a save or a void of that bill at another counter waits for
+// the caller's transaction, or the caller for theirs, and a statement after
+// it reads what they committed (the embedded engine holds the whole file
+// from the transaction's start). A row that is missing holds nothing.
+void holdBill(Connection &db, const QString &billNo);
+
 // Orders a bill's lines as they were entered: the line number read as a
 // number, whether a window wrote it "7" or "00007", so "10" follows "9".
 // The alias is the line table's, with its dot ("i."), or empty.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <optional>
 #include <stdexcept>
 
 #include "BillFrameRules.h"
@@ -35,7 +36,8 @@ class SaveRefused : public std::runtime_error
 {
 public:
     // billStaysOpen: the bill is still being entered afterwards, as when a
-    // check before the save refuses it, so that the operator can mend it.
+    // check before the save refuses it, so that the operator can mend it;
+    // otherwise it is given up and the window rests.
     explicit SaveRefused(const QString &text, bool billStaysOpen = false)
         : std::runtime_error(text.toStdString()), m_billStaysOpen(billStaysOpen)
     {
@@ -141,20 +143,18 @@ public slots:
 
 public:
     QString billMode() const { return m_mode; }
-    // The save of a bill that passed its checks, without a question: number,
-    // header, lines and bookings in one transaction, the member's after-save
-    // step, then the saved mode. False with the failure's text when nothing was stored. The
-    // save button runs it.
     // Why a save stored nothing: its own failure, a check that refused the
     // bill (its text is the message), or either of these with the bill kept
     // in entry (Kept): the database busy or gone for the moment, or a check
     // the operator can meet by mending the bill.
     enum class SaveFailure { Error, Refused, Kept };
-    bool saveEntered(QString *failure, SaveFailure *kind = nullptr);
-    // Its two halves, which the benchmark times apart: the bill stored, its
-    // header row still in edit; then the window turned to the stored bill
-    // (every bound box shown again read-only, the member's after-save step,
-    // the saved mode). A stored bill is always shown before anything else.
+    // The save of a bill that passed its checks, without a question, in two
+    // halves, which the benchmark times apart: the bill stored (number,
+    // header, lines and bookings in one transaction), its header row still
+    // in edit, false with the failure's text when nothing was stored; then
+    // the window turned to the stored bill (every bound box shown again
+    // read-only, the member's after-save step, the saved mode). A stored
+    // bill is always shown before anything else but the drawer its cash opens.
     bool storeEntered(QString *failure, SaveFailure *kind = nullptr);
     void showStored();
     // The customer's balance as the entry showed it, read from the balance field.
@@ -218,6 +218,9 @@ protected:
     // refused (told). What it shows goes into shownOwn(), and a change there
     // is told with ownChangeTold().
     virtual bool finishOwnEntry() { return true; }
+    // The card type whose formulas give the lines their points at the save;
+    // by default that of the points card the customer entry took.
+    virtual QString cardTypeAtSave() { return CardType; }
     virtual QStringList shownOwn() const { return {}; }
     virtual QString ownChangeTold() const { return {}; }
 
@@ -242,6 +245,8 @@ protected:
     // "客户" on the label and his stored balance; his class prices the
     // lines and says whether receipts show prices.
     void showContinuedCustomer(const QString &custNo, QLabel *classLabel);
+    // The type of a points card valid now; empty for none.
+    QString cardTypeOf(const QString &card);
     // In beforeWrite(): the card of the order a pick-up continues, valid now,
     // earns the bill's points, and the bill carries it as a direct pick-up
     // carries the card typed in, so that the totals rebuild and the points
@@ -379,6 +384,18 @@ private:
     void leaveLines(bool forward);
     void focusTo(QWidget *field);
     bool saveChecks(QObject *sender);
+    // The points of every line worked out by the formulas the save would
+    // use; false when one refuses them (told, its line's quantity selected).
+    bool pointsWorkOut();
+    // The save's first step: the continued bill held and looked up again;
+    // throws SaveRefused when another counter took it meanwhile.
+    void holdContinued(Connection &db);
+    // A refusal of the save told; after the cash dialog took the payment,
+    // as a payment not booked (notBooked).
+    void tellRefusal(const QString &text);
+    QString notBooked(const QString &reason) const;
+    // The focus to the payment field, its figure selected.
+    void toPayment();
     // saveChecks(), a failure of the database told in the error box.
     bool checkedForSave(QObject *sender);
     QString drawNumber(Connection &db);
@@ -476,4 +493,8 @@ private:
     // by line number; a line loaded with the bill is taken as entered.
     QHash<QString, QString> m_enteredCodes;
     QString m_continuedNo;             // the bill the continuation found
+    // The cash the dialog took for the save under way: the drawer opens once
+    // that bill is stored, never for a save refused.
+    std::optional<Money> m_cashTaken;
+    bool m_creditRefused = false;      // the last save's own credit test refused it
 };

@@ -4,6 +4,7 @@
 #include "BillFrame.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 
 #include "CashCollect.h"
 #include "core/CustomerCodes.h"
@@ -118,7 +119,7 @@ bool TBillFrame::sumLines(bool proposePaid)
         recomputeMoney(proposePaid);
         return true;
     } catch (const std::out_of_range &e) {
-        Dialogs::applicationError(errorText(e));
+        Dialogs::applicationError(notBooked(errorText(e)));
         return false;
     }
 }
@@ -214,8 +215,10 @@ void TBillFrame::creditTestAtSave(Connection &db)
     db.exec(QStringLiteral("insert into NumberLock(Prefix) values (?) "
                            "on conflict (Prefix) do update set Prefix = excluded.Prefix"),
             {(QStringLiteral("客户:") + custNo).left(30)});
-    if (const QString refused = creditRefusal(); !refused.isEmpty())
+    if (const QString refused = creditRefusal(); !refused.isEmpty()) {
+        m_creditRefused = true;
         throw SaveRefused(refused, true);
+    }
 }
 
 void TBillFrame::RzBitBtn1Click(QObject *sender)
@@ -250,18 +253,25 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         paymentField()->setFocus();
         return;
     }
-    // Every check, the credit test among them, before the cash is taken and
-    // the drawer opened: a bill refused afterwards would keep the money.
+    // Every check the save makes that the window can make (the credit test,
+    // the points of the lines) before the cash is taken.
     if (!checkedForSave(sender))
         return;
     // Nothing to take in cash (the balance pays): no drawer is opened for it.
-    if (!m_money.due.isZero()) {
-        Money received;
-        if (!CashCollect::confirm(m_money.due, &received))
-            return;
-        typePayment(received);
-        if (!sumLines())
-            return;
+    if (m_money.due.isZero()) {
+        RzBitBtn12Click(sender);
+        return;
     }
-    RzBitBtn12Click(sender);
+    Money received;
+    if (!CashCollect::confirm(m_money.due, &received))
+        return;
+    typePayment(received);
+    // The save opens the drawer once the bill is stored. Another counter may
+    // still have spent the balance or taken the order while the dialog was
+    // open, or the save fail: then the drawer stays shut and the clerk reads
+    // that the cash was not booked.
+    m_cashTaken = received;
+    const auto done = qScopeGuard([this] { m_cashTaken.reset(); });
+    if (sumLines())
+        RzBitBtn12Click(sender);
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "BillReceipt.h"
+#include "CashCollect.h"
 #include "core/BillBooking.h"
 #include "core/BillNumber.h"
 #include "core/CustomerClass.h"
@@ -49,9 +50,26 @@ bool TBillFrame::checkedForSave(QObject *sender)
     try {
         return saveChecks(sender);
     } catch (const std::exception &e) {
-        Dialogs::applicationError(errorText(e));
+        Dialogs::applicationError(notBooked(errorText(e)));
         return false;
     }
+}
+
+QString TBillFrame::notBooked(const QString &reason) const
+{
+    if (!m_cashTaken)
+        return reason;
+    // The clerk holds the cash the dialog took, or is to hand a refund over:
+    // he reads first that the bill does not book it and the drawer stays shut.
+    const Money cash = *m_cashTaken;
+    return (cash < Money() ? QStringLiteral("退款 %1 未入帐，钱箱未打开：").arg((-cash).toString())
+                           : QStringLiteral("收款 %1 未入帐，钱箱未打开：").arg(cash.toString()))
+        + reason;
+}
+
+void TBillFrame::tellRefusal(const QString &text)
+{
+    Dialogs::showMessage(notBooked(text));
 }
 
 bool TBillFrame::saveChecks(QObject *)
@@ -62,7 +80,7 @@ bool TBillFrame::saveChecks(QObject *)
     auto noCustomer = [this] {
         if (!m_rules.customer.box || !RzDBButtonEdit1->text().trimmed().isEmpty())
             return false;
-        Dialogs::showMessage(m_rules.customer.missing);
+        tellRefusal(m_rules.customer.missing);
         RzDBButtonEdit1->setFocus();
         m_pending = nullptr;
         return true;
@@ -75,12 +93,12 @@ bool TBillFrame::saveChecks(QObject *)
     // A number or a date half typed is refused before anything is worked out from it.
     QString error;
     if (DBEdit *bad = DBEdit::firstUntaken(Panel2, &error)) {
-        Dialogs::showMessage(error);
+        tellRefusal(error);
         bad->setFocus();
         return false;
     }
     if (const QString finer = BillMoney::finerThanCents(headerMoney(payField())); !finer.isEmpty()) {
-        Dialogs::showMessage(finer);
+        tellRefusal(finer);
         paymentField()->setFocus();
         return false;
     }
@@ -99,13 +117,17 @@ bool TBillFrame::saveChecks(QObject *)
     if (continuedTakenElsewhere())
         return false;
     if (const QString refused = refusal(); !refused.isEmpty()) {
-        Dialogs::showMessage(refused);
+        tellRefusal(refused);
         return false;
     }
+    // A points formula the save would refuse for these lines: known now,
+    // before any money is taken for the bill.
+    if (!pointsWorkOut())
+        return false;
     // A walk-in's money above what the bill leaves to pay has no account to
     // go to: the clerk types over what was refused.
     if (!m_money.refusal.isEmpty()) {
-        Dialogs::showMessage(m_money.refusal);
+        tellRefusal(m_money.refusal);
         paymentField()->setFocus();
         if (auto *box = qobject_cast<QLineEdit *>(paymentField()))
             box->selectAll();
@@ -115,10 +137,22 @@ bool TBillFrame::saveChecks(QObject *)
         // The figures follow the balance the test read, before the clerk
         // reads why: what he saves next is what he then sees.
         sumLines();
-        Dialogs::showMessage(refused);
+        tellRefusal(refused);
+        toPayment();
         return false;
     }
     return true;
+}
+
+void TBillFrame::toPayment()
+{
+    // Where the clerk mends a bill the limit refuses: more paid now, or the waiver.
+    QWidget *field = paymentField();
+    if (!field->isVisible() || !field->isEnabled())
+        return;
+    field->setFocus();
+    if (auto *box = qobject_cast<QLineEdit *>(field))
+        box->selectAll();
 }
 
 bool TBillFrame::finishEntry()
@@ -247,21 +281,30 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         const bool isNew = billEntered();
         QString failure;
         SaveFailure kind = SaveFailure::Error;
-        if (!saveEntered(&failure, &kind)) {
-            Dialogs::showMessage(kind != SaveFailure::Error       ? failure
-                                 : m_rules.number.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
-                                                                      + QStringLiteral("，请退出重新输入")
-                                                                 : m_rules.number.failureText);
+        if (!storeEntered(&failure, &kind)) {
+            tellRefusal(kind != SaveFailure::Error                  ? failure
+                        : m_rules.number.failureText.isEmpty() ? QStringLiteral("发生错误在：") + failure
+                                                                   + QStringLiteral("，请退出重新输入")
+                                                             : m_rules.number.failureText);
             // A stored bill being changed stays with the changes typed; a new
             // one stays in entry when the database could not take it for the
             // moment, or the save's own credit test refused it, and then
-            // shows the figures of the balance that test read.
-            if (kind != SaveFailure::Kept)
+            // shows the figures of the balance that test read. A bill taken
+            // at another counter is given up, as the check before the save
+            // gives it up.
+            if (kind == SaveFailure::Refused)
+                SetBillMode(isNew ? SavedMode : m_mode);
+            else if (kind != SaveFailure::Kept)
                 SetBillMode(isNew ? m_rules.number.failureMode : m_mode);
-            else if (billOpen())
-                sumLines();
+            else if (billOpen() && sumLines() && m_creditRefused)
+                toPayment();
             return;
         }
+        // The bill is stored with the cash the dialog took: the drawer opens
+        // now, once, before anything else is shown.
+        if (std::exchange(m_cashTaken, std::nullopt))
+            CashCollect::openDrawer();
+        showStored();
         if (!m_numberNote.isEmpty())
             Dialogs::showMessage(std::exchange(m_numberNote, QString()));
         if (isNew && m_rules.receipt.askToPrint && sender != RzBitBtn13
@@ -270,14 +313,6 @@ void TBillFrame::RzBitBtn12Click(QObject *sender)
         return;
     }
     SetBillMode(SavedMode);
-}
-
-bool TBillFrame::saveEntered(QString *failure, SaveFailure *kind)
-{
-    if (!storeEntered(failure, kind))
-        return false;
-    showStored();
-    return true;
 }
 
 void TBillFrame::showStored()
@@ -334,8 +369,10 @@ bool TBillFrame::storeEntered(QString *failure, SaveFailure *kind)
         quiet.reset();
         emit ADOQuery1->valueChanged(ADOQuery1->recNo(), -1);
     };
+    m_creditRefused = false;
     try {
         Transaction tx(db, Connection::Planning::SharedFromTheFirstRun);
+        holdContinued(db);
         if (!stored && m_rules.number.timing != NumberTiming::Continuation) {
             // The time is read once: a bill typed before midnight and saved
             // after it has the number and the time of one day.
@@ -464,6 +501,18 @@ struct LineColumns
     int itemNo, goodNo, num, length, width, discount, price, amount;
 };
 
+// A points formula that cannot be worked out on a line (text outside its
+// grammar, a division by zero, points beyond what a line holds): the save
+// fails with it as with any database error, and the check before the save
+// refuses the bill with it.
+class PointsRefused : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// The points of one line, the one evaluation both the save and the check
+// before it run. Throws PointsRefused.
 int pointsOfLine(Connection &db, const Dataset &lines, const LineColumns &c, int row, const QString &cardType)
 {
     if (cardType.isEmpty())
@@ -483,7 +532,7 @@ int pointsOfLine(Connection &db, const Dataset &lines, const LineColumns &c, int
     try {
         return wholePoints(PointsFormula::evaluate(*formula, line));
     } catch (const PointsFormula::Error &e) {
-        throw DbError(QStringLiteral("商品 %1 的积分公式“%2”：%3").arg(goodsNo, *formula, QString::fromUtf8(e.what())));
+        throw PointsRefused(QStringLiteral("商品 %1 的积分公式“%2”：%3").arg(goodsNo, *formula, QString::fromUtf8(e.what())));
     }
 }
 
@@ -519,6 +568,30 @@ void TBillFrame::writeBody(Connection &db, const QString &billNo)
         }
     }
     BillBooking::book(db, billNo, m_rules.profile);
+}
+
+bool TBillFrame::pointsWorkOut()
+{
+    if (!m_rules.lines.grid)
+        return true;
+    const QString cardType = cardTypeAtSave();
+    if (cardType.isEmpty())
+        return true;
+    const LineColumns columns(*ADOQuery2);
+    for (int row = 0; row < ADOQuery2->recordCount(); ++row) {
+        try {
+            pointsOfLine(db(), *ADOQuery2, columns, row, cardType);
+        } catch (const PointsRefused &e) {
+            // A formula of the goods over these lines: the line is what the
+            // clerk can change, its quantity first.
+            tellRefusal(e.message() + QStringLiteral("，请修改明细或积分公式后再保存！"));
+            ADOQuery2->setRecNo(row);
+            DBGrid1->setFocus();
+            toLineColumn(QStringLiteral("out_s_num"));
+            return false;
+        }
+    }
+    return true;
 }
 
 void TBillFrame::insertLine(Connection &db, const QString &billNo, int row, const QVariant &score)
@@ -587,6 +660,24 @@ void TBillFrame::openContinued(Dataset &found, const QString &billNo) const
                    {c.kind, billNo});
 }
 
+void TBillFrame::holdContinued(Connection &db)
+{
+    const QString &told = m_rules.number.continues.takenElsewhere;
+    if (told.isEmpty() || m_continuedNo.isEmpty() || !billEntered())
+        return;
+    // The bill continued is held first, as a drawn number's prefix is, before
+    // the customer and anything booked: a counter saving the same order at
+    // this moment (or sorting or voiding it) is waited for, and then seen.
+    // So the one of two counters that comes second is told the order was
+    // taken, before its limit is tested on the balance the other one's bill
+    // moved, and before it meets the number that bill holds.
+    OutStockSql::holdBill(db, m_continuedNo);
+    Dataset found(&db);
+    openContinued(found, m_continuedNo);
+    if (found.isEmpty())
+        throw SaveRefused(told);
+}
+
 bool TBillFrame::continuedTakenElsewhere()
 {
     const QString &told = m_rules.number.continues.takenElsewhere;
@@ -597,7 +688,7 @@ bool TBillFrame::continuedTakenElsewhere()
     if (!found.isEmpty())
         return false;
     SetBillMode(SavedMode);
-    Dialogs::showMessage(told);
+    tellRefusal(told);
     return true;
 }
 
@@ -702,9 +793,14 @@ void TBillFrame::receiptBalance()
     BillReceipt::memberFigures(m_rules.receipt.templateNo, ADOQuery1->asString(QStringLiteral("out_s_cust_no")));
 }
 
+QString TBillFrame::cardTypeOf(const QString &card)
+{
+    return card.isEmpty() ? QString() : ScoreCards::typeOfCardInRange(db(), card, DataModule1->GetServerTime());
+}
+
 void TBillFrame::earnPointsWith(const QString &card)
 {
-    CardType = card.isEmpty() ? QString() : ScoreCards::typeOfCardInRange(db(), card, DataModule1->GetServerTime());
+    CardType = cardTypeOf(card);
     if (!CardType.isEmpty())
         setHeader(QStringLiteral("ScoreCardNo"), card);
 }

@@ -15,3 +15,8 @@ bool CashCollect::confirm(Money due, Money *received)
         *received = due;
     return cash->Confirmed;
 }
+
+void CashCollect::openDrawer()
+{
+    TCashForm::startDrawer(TCashForm::drawerProgram());
+}

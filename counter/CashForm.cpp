@@ -206,8 +206,9 @@ void TCashForm::Button1Click()
         return;
     }
     Edit3->setText((tendered - due).toString());
+    // The drawer opens once the bill is stored: its window's save may still
+    // refuse it (the balance spent or the order taken at another counter).
     Confirmed = true;
-    startDrawer(drawerProgram());
     close();
 }
 

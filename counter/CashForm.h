@@ -13,10 +13,12 @@ class TCashForm;
 extern TCashForm *CashForm;
 
 // "收款": takes the customer's cash for a payment a bill window is about to
-// book, shows the change and opens the cash drawer. One instance for the run.
+// book and shows the change. One instance for the run.
 //
 // A bill window collects with it only while DataModule1->UseCashBox is on
-// (otherwise its collect key just moves the focus to its paid-now field):
+// (otherwise its collect key just moves the focus to its paid-now field),
+// through CashCollect, after every check its save would make that the window
+// can make itself:
 //
 //     TCashForm *cash = TCashForm::instance();
 //     cash->Edit1->setText(QStringLiteral("0.00"));   // tendered
@@ -25,9 +27,15 @@ extern TCashForm *CashForm;
 //     Dialogs::execModal(cash);                       // its result code means nothing
 //     if (cash->Confirmed)
 //         ...book the payment and save the bill; otherwise leave it open.
+//     ...the bill stored (its transaction committed): startDrawer(drawerProgram()),
+//     once; a save refused after the confirmation leaves the drawer shut and
+//     tells the clerk that the payment was not booked, and why.
 //
-// The three texts stay from the last showing, so write all three each time.
-// Edit2 comes back exactly as written; tendered cash and change are not kept.
+// Confirming only takes the cash: the drawer opens for a bill that is
+// stored, never for one another counter or a failing save kept out of the
+// books. The three texts stay from the last showing, so write all three each
+// time. Edit2 comes back exactly as written; tendered cash and change are
+// not kept.
 class TCashForm : public WindowBase
 {
     Q_OBJECT
@@ -47,8 +55,9 @@ public:
     // True only when this showing ended with a confirmed payment.
     bool Confirmed = false;
 
-    // Starts the drawer program without waiting for it; tests replace it to
-    // see the drawer open without running a program.
+    // Starts the drawer program without waiting for it, once a bill that took
+    // cash here is stored; tests replace it to see the drawer open without
+    // running a program.
     static std::function<void(const QString &program)> startDrawer;
     // "win2k/open.exe" in the program's folder.
     static QString drawerProgram();

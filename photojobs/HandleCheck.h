@@ -32,6 +32,8 @@ protected:
     void newBillDefaults() override;
     void continuedFound(const Dataset &bill) override;
     void beforeWrite() override;
+    // The order's card earns the points, as beforeWrite() takes it.
+    QString cardTypeAtSave() override { return cardTypeOf(m_orderCard); }
     void writeBody(Connection &db, const QString &billNo) override;
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::unnamed(); }
     void receiptObjects() override;

@@ -38,6 +38,8 @@ protected:
     void newBillDefaults() override;
     void continuedFound(const Dataset &order) override;
     void beforeWrite() override;
+    // The order's card earns the points, as beforeWrite() takes it.
+    QString cardTypeAtSave() override { return cardTypeOf(m_orderCard); }
     ReceiptQuery receiptQuery() const override { return ReceiptQuery::named(); }
     void receiptObjects() override;
     bool enterIn(QWidget *field) override;

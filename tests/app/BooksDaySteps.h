@@ -264,6 +264,70 @@ protected:
         return recordFrame(step, w, mark).no;
     }
 
+    // 直接取件 with the drawer, for a member whose balance pays part: while the
+    // dialog asks for the rest, another counter's bill spends the balance.
+    // Confirmed, the save meets the balance spent and is refused: nothing
+    // stored, the drawer shut, the clerk told the cash was not booked and
+    // left in 实际收款. 收款F9 again asks what the balance no longer pays; the
+    // bill is stored, and the drawer opens once, after it.
+    QString pickUpThroughTheDrawerAfterABalanceSpent(const char *step, const QString &cust,
+                                                     const QList<std::pair<QString, QString>> &lines,
+                                                     const QList<std::pair<QString, QString>> &elsewhere,
+                                                     const char *firstDue, const char *refusal, const char *secondDue)
+    {
+        DataModule1->UseCashBox = true;
+        const auto drawer = TCashForm::startDrawer;
+        int opened = 0;
+        bool storedWhenOpened = false;
+        TOutStockFront_FM w;
+        TCashForm::startDrawer = [&](const QString &) {
+            ++opened;
+            storedWhenOpened = count(QStringLiteral("select count(*) from out_stock where out_s_no = ?"),
+                                     {header(w, "out_s_no")})
+                == 1;
+        };
+        show(w);
+        customer(w, cust);
+        for (const auto &[code, quantity] : lines)
+            line(w, code, quantity);
+        const auto cashAsked = [&](const char *due, std::function<void()> meanwhile) {
+            return ExpectedDialog::modal(QStringLiteral("收款"), [=](QDialog *d) {
+                auto *cash = static_cast<TCashForm *>(d);
+                cash->show();
+                EXPECT_EQ(cash->Edit2->text(), QLatin1String(due)) << step << ": what the drawer asks";
+                cash->Edit1->setText(QLatin1String(due));
+                if (meanwhile)
+                    meanwhile();
+                cash->Button1->click();
+                return 0;
+            });
+        };
+        const int before = count(QStringLiteral("select count(*) from out_stock"));
+        {
+            ScriptedDialogs boxes{
+                cashAsked(firstDue, [&] { pickUp((std::string(step) + ", at another counter").c_str(), cust, elsewhere); }),
+                ExpectedDialog(QMessageBox::NoIcon, AppTitle, QString::fromUtf8(refusal))};
+            key(Qt::Key_F9);
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), before + 1)
+            << step << ": bills stored besides the other counter's";
+        EXPECT_EQ(opened, 0) << step << ": the drawer opened for a bill refused";
+        EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单")) << step;
+        EXPECT_EQ(w.focusWidget(), w.DBEdit8) << step << ": where the clerk is left";
+        show(w);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{cashAsked(secondDue, {}), printQuestion()};
+            key(Qt::Key_F9);
+        }
+        TCashForm::startDrawer = drawer;
+        DataModule1->UseCashBox = false;
+        EXPECT_EQ(w.Saved, 1) << step;
+        EXPECT_EQ(opened, 1) << step << ": the drawer opened";
+        EXPECT_TRUE(storedWhenOpened) << step << ": the drawer opened before its bill was stored";
+        return recordFrame(step, w, mark).no;
+    }
+
     // 直接取件 whose last quantity is still in its cell's editor at F10: the
     // first F10 works the line out, shows it and stores nothing; the next
     // stores the bill as then shown.

@@ -500,6 +500,18 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
              EXPECT_EQ(asMoney(db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M003'"))),
                        QStringLiteral("0.00"));
          }},
+        // A sale through the drawer whose first confirmation meets the
+        // balance another counter spent meanwhile: refused without a drawer,
+        // then stored as asked again.
+        {"充值 赵六", [&] { topUp("充值 赵六", QStringLiteral("M003"), QStringLiteral("20")); }},
+        {"直接取件 with the drawer after a balance spent elsewhere", [&] {
+             const QString no = pickUpThroughTheDrawerAfterABalanceSpent(
+                 "直接取件 with the drawer after a balance spent elsewhere", QStringLiteral("M003"), {{"P5", "2"}},
+                 {{"P5", "1"}}, "10.00", "收款 10.00 未入帐，钱箱未打开：该客户额度不足，不容许欠款！", "25.00");
+             EXPECT_EQ(asMoney(stored("out_s_thispaid", no)), QStringLiteral("25.00"));
+             EXPECT_EQ(asMoney(db().scalar(QStringLiteral("select LeftAmount from customer_master where cust_no = 'M003'"))),
+                       QStringLiteral("0.00"));
+         }},
         // ---- a deposit beyond its pick-up, a sorting bill picked up on a
         // later day, a settlement refused over the limit ----
         {"预收业务 with a deposit beyond its pick-up", [&] {

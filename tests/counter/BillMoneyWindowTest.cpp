@@ -523,6 +523,7 @@ TEST_P(BillMoneyWindowTest, ThePointOfSaleTestsTheStoredBalanceReadAtTheSave)
     }
     EXPECT_EQ(bills(), 0);
     EXPECT_EQ(w.RzEdit2->text(), QStringLiteral("-30.00"));
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit8);   // 实际收款, not the memo
 }
 
 QUOM_INSTANTIATE_ENGINES(BillMoneyWindowTest);

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "counter/CashCollect.h"
 #include "counter/CashForm.h"
 #include "tests/support/CoreFixture.h"
 
@@ -42,8 +43,9 @@ const char *const Refund = "退款操作客户付款应该等于实际收款金�
 }
 
 // Steps: E Enter in the focused field, C Enter on the focused button, K a click
-// on 确认, B the confirm handler run directly, X Esc.
-TEST_P(CashFormTest, TakesCashGivesChangeAndOpensTheDrawer)
+// on 确认, B the confirm handler run directly, X Esc. Confirming takes the cash
+// and nothing more: the drawer opens once the bill is stored.
+TEST_P(CashFormTest, TakesCashAndGivesChangeButLeavesTheDrawerToTheBillStored)
 {
     const struct
     {
@@ -101,7 +103,7 @@ TEST_P(CashFormTest, TakesCashGivesChangeAndOpensTheDrawer)
         if (c.tenderedAfter) {
             EXPECT_EQ(w.Edit1->text(), QString::fromUtf8(c.tenderedAfter));
         }
-        EXPECT_EQ(drawers, c.confirmed ? QStringList{folder->file(QStringLiteral("win2k/open.exe"))} : QStringList());
+        EXPECT_TRUE(drawers.isEmpty());
         const bool escaped = QByteArray(c.steps).endsWith('X');
         EXPECT_EQ(w.isVisible(), !c.confirmed && !escaped);
         if (w.isVisible()) {
@@ -136,6 +138,9 @@ TEST_P(CashFormTest, ShownModallyAgainItStartsUnconfirmedAndKeepsItsTexts)
     EXPECT_EQ(w.exec(), QDialog::Rejected);   // confirmed or not, it closes as cancelled
     EXPECT_TRUE(w.Confirmed);
     EXPECT_EQ(w.Edit3->text(), QStringLiteral("5.00"));
+    EXPECT_TRUE(drawers.isEmpty());
+    // The bill stored, its window opens the drawer.
+    CashCollect::openDrawer();
     EXPECT_EQ(drawers, QStringList{folder->file(QStringLiteral("Win2K/OPEN.EXE"))});
 
     QTimer::singleShot(0, &w, [&] {

@@ -580,6 +580,8 @@ TEST_P(OutStockFrontSaveTest, TwoCountersSavingForOneMemberAtOnceSpendTheBalance
     counterB.join();
     EXPECT_EQ(bills(), 0);
     EXPECT_EQ(amount("LeftAmount", QStringLiteral("M001")), QStringLiteral("0.00"));
+    // Refused inside the save: the clerk is in 实际收款 all the same.
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit8);
 }
 
 QUOM_INSTANTIATE_ENGINES(OutStockFrontSaveTest);

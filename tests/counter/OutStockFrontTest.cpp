@@ -538,29 +538,41 @@ TEST_P(OutStockFrontTest, MembersPayTheirClassPriceAndEarnPointsByFormula)
     EXPECT_EQ(number(QStringLiteral("select LeftScore from customer_master where cust_no = 'M001'")), 28);
     EXPECT_EQ(stored("ScoreCardNo", no), QStringLiteral("C-9001"));
 
-    // A formula that cannot be worked out fails the save, naming goods and formula.
+    // A formula that cannot be worked out for the lines refuses the bill
+    // before its save, naming goods and formula, and leaves the clerk on the
+    // line to mend.
     w.RzBitBtn7Click();
     customer(QStringLiteral("C-9001"));
     line(QStringLiteral("F7"), QStringLiteral("1"));
     {
-        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "发生错误在：商品 F7 的积分公式“out_s_num/0”")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                                             "商品 F7 的积分公式“out_s_num/0”：公式除以零，请修改明细或积分公式后再保存！")};
         w.RzBitBtn12Click(w.RzBitBtn12);
     }
     EXPECT_EQ(bills(), 1);
-    EXPECT_EQ(w.billMode(), QStringLiteral("保存"));
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(w.ADOQuery2->recNo(), 0);
+    EXPECT_EQ(w.DBGrid1->SelectedIndex(), TBillFrame::ColNum);
 
-    // Nor is a line's points beyond what the integer column holds wrapped round.
+    // Nor is a line's points beyond what the integer column holds wrapped
+    // round. That line taken out, the bill is saved with the other's points.
     db().exec(QStringLiteral("update Formula set Formula = 'out_s_amount*1000' where GoodsNo = 'F7'"));
-    w.RzBitBtn7Click();
-    customer(QStringLiteral("C-9001"));
     line(QStringLiteral("F7"), QStringLiteral("1000000"));   // 2500000.00: 2.5 thousand million points
     {
-        ScriptedDialogs boxes{ExpectedDialog::startingWith(
-            QMessageBox::NoIcon, AppTitle, "发生错误在：商品 F7 的积分公式“out_s_amount*1000”：积分超出可记录的范围")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                                             "商品 F7 的积分公式“out_s_amount*1000”：积分超出可记录的范围：2500000000，"
+                                             "请修改明细或积分公式后再保存！")};
         w.RzBitBtn12Click(w.RzBitBtn12);
     }
     EXPECT_EQ(bills(), 1);
-    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 28);
+    EXPECT_EQ(w.ADOQuery2->recNo(), 1);
+    w.RzBitBtn6Click();
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::Question, "确认", "该单据保存成功！是否打印帐单？", QMessageBox::No)};
+        w.RzBitBtn12Click(w.RzBitBtn12);
+    }
+    EXPECT_EQ(bills(), 2);
+    EXPECT_EQ(number(QStringLiteral("select GetScore from customer_master where cust_no = 'M001'")), 28 + 2500);
 }
 
 TEST_P(OutStockFrontTest, TheReceiptShowsTheBalanceAfterTheBillOrTheWalkInName)

@@ -158,6 +158,8 @@ TEST_P(POSFrontTest, TheCreditLimitCountsTheEarlierUnpaidBills)
         key(Qt::Key_F10);
         EXPECT_EQ(bills(), c.saves ? 2 : 1);
         EXPECT_EQ(w.billMode(), c.saves ? QStringLiteral("保存") : QStringLiteral("新增帐单"));
+        if (!c.saves)
+            EXPECT_EQ(QApplication::focusWidget(), w.DBEdit8);   // 实际收款, where the clerk mends it
     }
     const QString no = header("out_s_no");
     EXPECT_EQ(stored("out_s_unpaid", no).toDouble(), 20);

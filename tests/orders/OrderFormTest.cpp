@@ -228,6 +228,7 @@ TEST_P(OrderFormTest, AFailedSaveStoresNothing)
                              "values ('M001', 'M001', '金', ?, ?)"),
               {QDateTime(QDate(2020, 1, 1), QTime()), QDateTime::currentDateTime().addYears(1)});
     db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) values ('F7', '金', 'out_s_num *')"));
+    window = std::make_unique<FailingSave<TOrderForm>>();
     TOrderForm &w = open();
     w.setBillType(QStringLiteral("预收"));
     w.close();
@@ -235,8 +236,18 @@ TEST_P(OrderFormTest, AFailedSaveStoresNothing)
     customer(QStringLiteral("M001"));
     line(QStringLiteral("P5"), QStringLiteral("1"));
     line(QStringLiteral("F7"), QStringLiteral("1"));
+    // A formula the save could not work out refuses the bill before it.
     {
-        ScriptedDialogs boxes{ExpectedDialog::startingWith(QMessageBox::NoIcon, AppTitle, "发生错误在：")};
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
+                                             "商品 F7 的积分公式“out_s_num *”：公式不完整，请修改明细或积分公式后再保存！")};
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+    EXPECT_EQ(bills(), 0);
+    // Mended, the save fails inside its transaction.
+    db().exec(QStringLiteral("update Formula set Formula = 'out_s_num' where GoodsNo = 'F7'"));
+    {
+        ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "发生错误在：磁盘已满，请退出重新输入")};
         key(Qt::Key_F10);
     }
     EXPECT_EQ(w.Saved, 0);

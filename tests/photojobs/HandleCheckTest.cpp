@@ -210,6 +210,7 @@ TEST_P(HandleCheckTest, TheCreditLimitBoundsWhatIsLeftOnTheAccount)
             ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
             key(Qt::Key_F10);
             EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+            EXPECT_EQ(QApplication::focusWidget(), w.DBEdit16);   // 追加收款, where the clerk mends it
             EXPECT_EQ(stored("out_s_type", no), QStringLiteral("待取"));
         }
         w.close();

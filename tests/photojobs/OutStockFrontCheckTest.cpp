@@ -290,6 +290,7 @@ TEST_P(OutStockFrontCheckTest, TheCreditLimitBoundsWhatIsLeftUnpaid)
             ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle, "该客户额度不足，不容许欠款！")};
             key(Qt::Key_F10);
             EXPECT_EQ(w.billMode(), QStringLiteral("新增帐单"));
+            EXPECT_EQ(QApplication::focusWidget(), w.DBEdit16);   // 追加收款, where the clerk mends it
         }
         w.close();
     }
