@@ -329,6 +329,43 @@ protected:
         return recordFrame(step, w, mark).no;
     }
 
+    // 前台销售 of a walk-in bringing goods back, the clerk typing a refund
+    // beyond what they come to: F10 refuses it with that figure and stores
+    // nothing, the walk-in's account unmoved; the refund typed over it is
+    // paid out and saved.
+    QString saleReturnPaidOutBeyond(const char *step, const QList<std::pair<QString, QString>> &lines,
+                                    const QString &beyond, const QString &refund)
+    {
+        TPOSFrontForm w;
+        pointOfSaleLines(w, QStringLiteral("999999999"), lines);
+        const auto account = [&] {
+            return Money::fromVariant(
+                       db().scalar(QStringLiteral("select cust_accounts from customer_master where cust_no = '999999999'")))
+                .toString();
+        };
+        const QString accountBefore = account();
+        type(w.DBEdit8, beyond);
+        const int before = count(QStringLiteral("select count(*) from out_stock"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(
+                QMessageBox::NoIcon, AppTitle,
+                QStringLiteral("普客退款不能超过本单应退金额 %1！").arg((-Money::parse(refund)).toString()))};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), before) << step << ": the refusal stored";
+        EXPECT_EQ(account(), accountBefore) << step << ": the walk-in's account moved";
+        EXPECT_EQ(QApplication::focusWidget(), w.DBEdit8) << step << ": the refund to be typed over";
+        QTest::keyClicks(w.DBEdit8, refund);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        EXPECT_EQ(account(), accountBefore) << step << ": the walk-in's account moved";
+        return recordFrame(step, w, mark).no;
+    }
+
     // 直接取件 of a member whose clerk types the walk-in's code over his and
     // presses F10 without Enter: the first F10 finds the walk-in, shows him
     // and what he pays, and stores nothing; the next stores the walk-in's bill.

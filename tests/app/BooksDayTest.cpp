@@ -423,6 +423,12 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
         {"前台销售 with Enter on the empty line", [&] {
              saleAfterAnExtraEnter("前台销售 with Enter on the empty line", QStringLiteral("M001"), {{"F7", "1"}, {"P5", "1"}});
          }},
+        {"前台销售 walk-in return paid out beyond it", [&] {
+             const QString no = saleReturnPaidOutBeyond("前台销售 walk-in return paid out beyond it", {{"F7", "-2"}},
+                                                        QStringLiteral("-6"), QStringLiteral("-5"));
+             EXPECT_EQ(asMoney(stored("out_s_thispaid", no)), QStringLiteral("-5.00"));
+             EXPECT_EQ(asMoney(stored("out_s_unpaid", no)), QStringLiteral("0.00"));
+         }},
         {"直接取件 walk-in typed over a member", [&] {
              const QString no = pickUpWalkInTypedOver("直接取件 walk-in typed over a member", QStringLiteral("M001"),
                                                       {{"P5", "1"}});

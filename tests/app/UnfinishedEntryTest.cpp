@@ -513,6 +513,26 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              EXPECT_EQ(w.DBEdit7->text(), QStringLiteral("4.00"));
              EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
          }},
+        // The walk-in has no account to keep what he is paid out beyond his
+        // return: refused with the figure, the payment to be typed over; the
+        // whole refund is paid out.
+        {"a walk-in paid out beyond his return",
+         [](const Window &win, TBillFrame &) {
+             return QList<QByteArray>{"直接取件", "POS销售"}.contains(QByteArray(win.name));
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInto(w.RzDBButtonEdit1, QStringLiteral("999999999"));
+             key(Qt::Key_Return);
+             typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QStringLiteral("-2"));
+             QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+             typeInto(w.DBEdit8, QStringLiteral("-20"));
+             return QStringLiteral("普客退款不能超过本单应退金额 16.00！");
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(QApplication::focusWidget(), w.DBEdit8);
+             EXPECT_EQ(w.DBEdit8->selectedText(), w.DBEdit8->text());
+             QTest::keyClicks(w.DBEdit8, QStringLiteral("-16"));
+         }},
         finerQuantity("a quantity finer than its cell shows, rounding up", "2.0006", "2.001", "16.01"),
         finerQuantity("a quantity finer than its cell shows, rounding down", "2.0004", "2", "16.00"),
         {"Enter on the empty new line", pricedLines,
