@@ -370,6 +370,9 @@ private:
     void readLists();
     // Runs the check of the field left unchecked; false when it refused.
     bool runPendingCheck();
+    // A ready time before the bill's own day (its 业务时间) is refused at
+    // its box: told, the focus back in the box. True when it may stand.
+    bool readyTimeCheck();
     // A field Tab can reach now; the line grid's own widgets are not among them.
     bool keyReachable(const QWidget *field) const;
     // Tab out of the line grid: on to the money and the memo, or back to the header fields before the lines.

@@ -131,6 +131,8 @@ bool TBillFrame::finishEntry()
         return false;
     if (m_continuedBox && !m_continuedOk && !findContinued())
         return false;
+    if (!readyTimeCheck())
+        return false;
     const bool continued = m_continuedBox && !continuedBefore && m_continuedOk;
     if (m_rules.customer.box && !m_customerOk && billEntered()) {
         if (pending != RzDBButtonEdit1)

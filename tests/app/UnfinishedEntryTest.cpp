@@ -533,6 +533,27 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              EXPECT_EQ(w.DBEdit8->selectedText(), w.DBEdit8->text());
              QTest::keyClicks(w.DBEdit8, QStringLiteral("-16"));
          }},
+        // "135" typed over the year of the ready time (or preset): refused at its box.
+        {"a ready time in a past year",
+         [](const Window &, TBillFrame &w) { return w.rules().staff.readyTime && w.DBEdit3->isVisible(); },
+         [](Test &, const Window &win, TBillFrame &w) {
+             const QString year = header(w, "out_s_readytime").left(4);
+             w.DBEdit3->setFocus();
+             w.DBEdit3->setCursorPosition(0);
+             QTest::keyClicks(w.DBEdit3, QStringLiteral("135"));
+             const QString ready = header(w, "out_s_readytime").left(10);
+             EXPECT_EQ(ready.left(4), QStringLiteral("135") + year.right(1));
+             return QStringLiteral("%1 %2 不能早于本单的业务日期 %3，请重新输入！")
+                 .arg(QByteArray(win.name) == "冲片取件" ? QStringLiteral("取送时间") : QStringLiteral("取送日期"), ready,
+                      header(w, "out_s_time").left(10));
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(QApplication::focusWidget(), w.DBEdit3);
+             // The year typed again as it was.
+             w.DBEdit3->setCursorPosition(0);
+             QTest::keyClicks(w.DBEdit3, header(w, "out_s_time").left(3));
+             EXPECT_GE(header(w, "out_s_readytime").left(10), header(w, "out_s_time").left(10));
+         }},
         finerQuantity("a quantity finer than its cell shows, rounding up", "2.0006", "2.001", "16.01"),
         finerQuantity("a quantity finer than its cell shows, rounding down", "2.0004", "2", "16.00"),
         {"Enter on the empty new line", pricedLines,
