@@ -513,6 +513,35 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              EXPECT_EQ(w.DBEdit7->text(), QStringLiteral("4.00"));
              EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
          }},
+        // 实际收款 follows 追加收款 and is what the save stores as paid now.
+        {"追加收款 typed without leaving its box",
+         [](const Window &, TBillFrame &w) { return w.rules().payment.deposit && w.paidShown(); },
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInto(w.DBEdit16, QStringLiteral("10"));
+             EXPECT_NE(w.DBEdit8->text(), QStringLiteral("10.00"));
+             return QStringLiteral("实际收款、优惠和本单欠收已按追加收款 10.00 重新计算，请核对后再保存！");
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("10.00"));
+             EXPECT_EQ(money(w, "out_s_thispaid"), QStringLiteral("10.00"));
+         }},
+        // 追收款F9 takes the whole rest whatever was typed: nothing to see first.
+        {"追加收款 typed without leaving its box, then 追收款F9 with the drawer",
+         [](const Window &, TBillFrame &w) { return w.rules().payment.deposit && w.paidShown(); },
+         [](Test &, const Window &, TBillFrame &w) {
+             DataModule1->UseCashBox = true;
+             enterLine(w, QStringLiteral("C"), QStringLiteral("2"));   // more than the deposit: cash to take
+             typeInto(w.DBEdit16, QStringLiteral("10"));
+             return QString();
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.DBEdit8->text(), w.DBEdit16->text());
+             EXPECT_EQ(money(w, "out_s_addpaid"),
+                       (w.ADOQuery1->asMoney(QStringLiteral("out_s_amount"))
+                        - w.ADOQuery1->asMoney(QStringLiteral("out_s_paid")))
+                           .toString());
+         },
+         true},
         // The walk-in has no account to keep what he is paid out beyond his
         // return: refused with the figure, the payment to be typed over; the
         // whole refund is paid out.
@@ -655,13 +684,27 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
                 return;
             const int before = billsNow();
             const bool asked = w.rules().receipt.askToPrint;
+            // 收款F9 asks exactly the bill's figure: the whole rest after a deposit.
+            const auto due = [&w] {
+                return (w.ADOQuery1->asMoney(QStringLiteral("out_s_amount"))
+                        - w.ADOQuery1->asMoney(QStringLiteral("out_s_paid")))
+                    .toString()
+                    .toLatin1();
+            };
             if (first.isEmpty()) {
-                // Nothing changes on screen: the key stores at once what it shows.
+                // Nothing changes on screen: the key stores at once what it
+                // shows, or what the drawer took for it.
                 {
+                    const QByteArray asked9 = due();
                     ScriptedDialogs boxes;
+                    if (row.f9)
+                        boxes.expect(cashDialog(asked9.constData(), asked9.constData()));
                     if (asked)
                         boxes.expect(printQuestion());
-                    saveKey(w);
+                    if (row.f9)
+                        key(Qt::Key_F9);
+                    else
+                        saveKey(w);
                 }
                 ASSERT_EQ(billsNow(), before + 1) << "nothing stored";
                 EXPECT_EQ(storedBill(w, header(w, "out_s_no")).join(" | ").toStdString(), shown(w).join(" | ").toStdString());
@@ -687,17 +730,13 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
             }
             // The next key stores what is shown.
             QStringList seen = shown(w);
-            // 收款F9 asks exactly the bill's figure: the whole rest after a deposit.
-            const QByteArray due = (w.ADOQuery1->asMoney(QStringLiteral("out_s_amount"))
-                                    - w.ADOQuery1->asMoney(QStringLiteral("out_s_paid")))
-                                       .toString()
-                                       .toLatin1();
+            const QByteArray asked9 = due();
             if (row.f9)
-                seen[2] = QString::fromLatin1(due);
+                seen[2] = QString::fromLatin1(asked9);
             {
                 ScriptedDialogs boxes;
                 if (row.f9)
-                    boxes.expect(cashDialog(due.constData(), due.constData()));
+                    boxes.expect(cashDialog(asked9.constData(), asked9.constData()));
                 if (asked)
                     boxes.expect(printQuestion());
                 if (row.f9)
