@@ -237,7 +237,18 @@ QString TBillFrame::changeTold(const Shown &before, const Shown &after, bool con
                         headerMoney(payField()).toString())
             + check;
     }
-    return m_rules.lines.prices ? BillFrameGrid::Repriced : QStringLiteral("明细的商品已按商品编码重新查出，") + check;
+    QStringList fields;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (!DBGrid1->isColumnHidden(c))
+            fields << m_columns[c].field;
+    const int quantity = lineColumnOf(QStringLiteral("out_s_num"));
+    const QString told =
+        lineChangeTold(fields, before.lines, after.lines, quantity >= 0 ? m_columns[quantity].format : QString());
+    if (!told.isEmpty())
+        return told;
+    // The lines as they were, the bill's total worked out from them again.
+    return QStringLiteral("单据总额已按明细重新计算为 %1，").arg(headerMoney(QStringLiteral("out_s_amount")).toString())
+        + check;
 }
 
 void TBillFrame::RzBitBtn12Click(QObject *sender)

@@ -267,7 +267,8 @@ protected:
     // 直接取件 whose last quantity is still in its cell's editor at F10: the
     // first F10 works the line out, shows it and stores nothing; the next
     // stores the bill as then shown.
-    QString pickUpLastQuantityTyped(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
+    QString pickUpLastQuantityTyped(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines,
+                                    const QString &lastAmount)
     {
         TOutStockFront_FM w;
         show(w);
@@ -282,7 +283,9 @@ protected:
         const int before = count(QStringLiteral("select count(*) from out_stock"));
         {
             ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
-                                                 "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！")};
+                                                 QStringLiteral("第%1行 %2 的小计已按数量和单价重新计算为 %3，请核对后再保存！")
+                                                     .arg(lines.size())
+                                                     .arg(lines.last().first, lastAmount))};
             key(Qt::Key_F10);
         }
         EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), before) << step << ": the first F10 stored";

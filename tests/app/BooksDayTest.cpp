@@ -417,7 +417,7 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
         {"直接取件 last quantity in its cell", [&] {
              // 2 at 15.00 shown once worked out, never the 15.00 of one.
              const QString no = pickUpLastQuantityTyped("直接取件 last quantity in its cell", QStringLiteral("M002"),
-                                                        {{"F7", "2"}, {"P5", "2"}});
+                                                        {{"F7", "2"}, {"P5", "2"}}, QStringLiteral("30.00"));
              EXPECT_EQ(asMoney(stored("out_s_amount", no)), QStringLiteral("35.00"));
          }},
         {"前台销售 with Enter on the empty line", [&] {

@@ -36,8 +36,6 @@
 // 预收业务, each row left unfinished its own way.
 namespace {
 
-const char *const Repriced = "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！";
-const char *const GoodsShown = "明细的商品已按商品编码重新查出，请核对后再保存！";
 const char *const RollsShown = "收卷信息和本单预收金额已按商品编码和数量重新计算，请核对后再保存！";
 const char *const Unknown = "没有此编码的商品，请重新输入编码！";
 
@@ -273,6 +271,15 @@ protected:
             QTest::mouseClick(w.RzBitBtn12, Qt::LeftButton);
     }
     static ExpectedDialog told(const QString &text) { return ExpectedDialog(QMessageBox::NoIcon, AppTitle, text); }
+    // What a line worked out again is told: its place, its goods and what changed of it.
+    static QString lineTold(int line, const char *goods, const QString &what)
+    {
+        return QStringLiteral("第%1行 %2 %3，请核对后再保存！").arg(line).arg(QLatin1String(goods), what);
+    }
+    static QString amountTold(int line, const char *goods, const char *amount)
+    {
+        return lineTold(line, goods, QStringLiteral("的小计已按数量和单价重新计算为 %1").arg(QLatin1String(amount)));
+    }
 
     // ---- what the window shows and what is stored -------------------------
 
@@ -374,17 +381,21 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
     };
     // A quantity typed finer than its cell shows (three decimals; 签单结帐
     // shows four) is taken as the cell shows it, and priced so.
-    const auto finerQuantity = [pricedLines](const char *name, const char *typed, const char *num,
-                                             const char *amount) -> Row {
+    const auto finerQuantity = [pricedLines](const char *name, const char *typed, const char *num, const char *amount,
+                                             const char *toldAmount) -> Row {
         return {name,
                 [pricedLines](const Window &win, TBillFrame &w) {
                     return pricedLines(win, w)
                         && BillFrameParts::lineColumnsOf(w.rules())[columnOf(w, "out_s_num")].format
                         == QStringLiteral("0.###");
                 },
-                [typed](Test &, const Window &, TBillFrame &w) {
+                [typed, num, toldAmount](Test &, const Window &, TBillFrame &w) {
                     typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QLatin1String(typed));
-                    return QString::fromUtf8(Repriced);
+                    // The amount is told where the quantity taken moves it.
+                    return lineTold(1, "B",
+                                    QStringLiteral("的数量已按显示取为 %1").arg(QLatin1String(num))
+                                        + (*toldAmount ? QStringLiteral("，小计已重新计算为 %1").arg(QLatin1String(toldAmount))
+                                                       : QString()));
                 },
                 [num, amount](Test &, const Window &, TBillFrame &w) {
                     EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QLatin1String(num));
@@ -405,7 +416,9 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              typeInCell(grid(win, w), 0, win.rolls ? int(TOutStockFrontPrepaid_FM::RollNum) : columnOf(w, "out_s_num"),
                         QStringLiteral("3"));
              // Without prices nothing but the quantity typed changes.
-             return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : "");
+             return win.rolls               ? QString::fromUtf8(RollsShown)
+                 : w.rules().lines.prices ? amountTold(1, "B", "24.00")
+                                          : QString();
          },
          [](Test &, const Window &win, TBillFrame &w) {
              if (win.rolls) {
@@ -422,7 +435,7 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
          [](const Window &win, TBillFrame &w) { return !win.rolls && w.rules().lines.grid && editable(w, "out_s_price"); },
          [](Test &, const Window &, TBillFrame &w) {
              typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_price"), QStringLiteral("20"));
-             return QString::fromUtf8(Repriced);
+             return amountTold(1, "B", "40.00");
          },
          [](Test &, const Window &, TBillFrame &w) {
              EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("40.00"));
@@ -431,7 +444,15 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
         {"a goods code typed over a line", lines,
          [grid, goodsColumn](Test &, const Window &win, TBillFrame &w) {
              typeInCell(grid(win, w), 0, goodsColumn(win, w), QStringLiteral("C"));
-             return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : GoodsShown);
+             if (win.rolls)
+                 return QString::fromUtf8(RollsShown);
+             // As Enter prices it: the class's price where the window gives it.
+             const bool member = w.rules().lines.memberPrices;
+             return lineTold(1, "C",
+                             QStringLiteral("已按商品编码查出")
+                                 + (!w.rules().lines.prices ? QString()
+                                    : member                ? QStringLiteral("，单价为 18.00，小计为 36.00")
+                                                            : QStringLiteral("，单价为 20.00，小计为 40.00")));
          },
          [](Test &, const Window &win, TBillFrame &w) {
              if (win.rolls)
@@ -583,8 +604,8 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              QTest::keyClicks(w.DBEdit3, header(w, "out_s_time").left(3));
              EXPECT_GE(header(w, "out_s_readytime").left(10), header(w, "out_s_time").left(10));
          }},
-        finerQuantity("a quantity finer than its cell shows, rounding up", "2.0006", "2.001", "16.01"),
-        finerQuantity("a quantity finer than its cell shows, rounding down", "2.0004", "2", "16.00"),
+        finerQuantity("a quantity finer than its cell shows, rounding up", "2.0006", "2.001", "16.01", "16.01"),
+        finerQuantity("a quantity finer than its cell shows, rounding down", "2.0004", "2", "16.00", ""),
         {"Enter on the empty new line", pricedLines,
          [](Test &t, const Window &, TBillFrame &w) {
              extraEnter(t, w);
@@ -642,7 +663,7 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              setCell(w, "out_s_good_no", QStringLiteral("C"));
              QTest::keyClick(w.DBGrid1, Qt::Key_Return);
              typeInCell(*w.DBGrid1, w.ADOQuery2->recNo(), columnOf(w, "out_s_num"), QStringLiteral("2"));
-             return QString::fromUtf8(Repriced);
+             return amountTold(2, "C", w.rules().lines.memberPrices ? "36.00" : "40.00");
          },
          [](Test &, const Window &, TBillFrame &w) {
              const bool member = w.rules().lines.memberPrices;
