@@ -139,12 +139,19 @@ BillMoneyFigures BillMoney::compute(const BillMoneyRule &rule, const BillMoneyIn
         figure->checked();
     // The walk-in has no account to keep money on: he pays at most what the
     // bill leaves to pay (the cash dialog hands back the change), and nothing
-    // on a return, which pays him out. An order takes its deposit whatever it
-    // comes to, and a payment the rule leaves to the operator is no sale's.
+    // on a return, which pays him out; he is paid out at most what a return
+    // (or a deposit beyond the bill) gives back, and nothing on a sale. An
+    // order takes its deposit whatever it comes to, and a payment the rule
+    // leaves to the operator is no sale's.
     const Money leftToPay = f.amount - in.deposit;
     const Money most = leftToPay > Money() ? leftToPay : Money();
-    if (in.walkIn && rule.owed == Owed::AmountLessPaid && rule.paidNow != PaidNow::AsTyped && f.paid > most)
-        f.refusal = QStringLiteral("普客收款不能超过本单应收金额 %1！").arg(most.rounded(2).toString());
+    const Money least = leftToPay < Money() ? leftToPay : Money();
+    if (in.walkIn && rule.owed == Owed::AmountLessPaid && rule.paidNow != PaidNow::AsTyped) {
+        if (f.paid > most)
+            f.refusal = QStringLiteral("普客收款不能超过本单应收金额 %1！").arg(most.rounded(2).toString());
+        else if (f.paid < least.rounded(2))
+            f.refusal = QStringLiteral("普客退款不能超过本单应退金额 %1！").arg((-least).rounded(2).toString());
+    }
     // What the member owes once the bill is booked, against his limit.
     if (rule.creditTest && in.verdict && !in.walkIn && in.limit && !(rule.paidInFullPasses && f.onAccount <= Money())
         && beyondLimit(f.onAccount, in.balance, *in.limit))

@@ -78,7 +78,10 @@ struct BillMoneyFigures
     Money due;           // what the cash dialog asks for
     Money wholeRest;     // the amount less the deposit carried in (a surplus handed back as the proposal hands it
                          // back), or what the limit needs beyond it: what 追收款F9 asks for
-    QString refusal;     // the credit verdict; empty: the bill may be saved
+    // Why the bill may not be saved as it stands: the credit verdict, or a
+    // walk-in's payment beyond what the bill takes from him or pays him out
+    // (with that figure). Empty: it may be saved.
+    QString refusal;
 };
 
 namespace BillMoney {

@@ -282,8 +282,11 @@ protected:
     // without Enter) finished as Enter would finish it. False when that
     // refused (told at its field), or changed anything the window shows:
     // then shown, told once why, and the key stores nothing; the next one
-    // takes what is shown.
-    bool finishEntry();
+    // takes what is shown. Finishing for a key that replaces the payment
+    // ("收款F9", "签单保存F12"), the payment typed gives way to it: the
+    // figures that follow the payment are not compared.
+    enum class Finishing { ForSave, PaymentReplaced };
+    bool finishEntry(Finishing finishing = Finishing::ForSave);
     void setHeader(const QString &field, const QVariant &value);
     // The unit price of a goods item for the customer's class (ClubName): the
     // member price, else the list price, 0 for a code no goods item has.
@@ -378,6 +381,9 @@ private:
     void readLists();
     // Runs the check of the field left unchecked; false when it refused.
     bool runPendingCheck();
+    // A ready time before the bill's own day (its 业务时间) is refused at
+    // its box: told, the focus back in the box. True when it may stand.
+    bool readyTimeCheck();
     // A field Tab can reach now; the line grid's own widgets are not among them.
     bool keyReachable(const QWidget *field) const;
     // Tab out of the line grid: on to the money and the memo, or back to the header fields before the lines.
@@ -449,7 +455,7 @@ private:
         QStringList own;
         bool operator==(const Shown &) const = default;
     };
-    Shown shownEntry() const;
+    Shown shownEntry(Finishing finishing) const;
     QString changeTold(const Shown &before, const Shown &after, bool continued) const;
 
     const BillRules &m_rules;

@@ -181,6 +181,28 @@ Money TBillFrame::shownBalance() const
 
 // --- ready time ---
 
+bool TBillFrame::readyTimeCheck()
+{
+    // The ready time of a bill being entered, where the window shows it; a
+    // bill loaded to be completed keeps the one it was given.
+    if (Closing || m_checking || !m_rules.staff.readyTime || !headerIsNew() || !DBEdit3->isVisibleTo(this))
+        return true;
+    const QDate ready = ADOQuery1->asDateTime(QStringLiteral("out_s_readytime")).date();
+    const QDate day = ADOQuery1->asDateTime(QStringLiteral("out_s_time")).date();
+    if (!ready.isValid() || !day.isValid() || ready >= day)
+        return true;
+    const QLabel *caption = m_captions.value(DBEdit3);
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    m_checking = true;
+    Dialogs::showMessage(QStringLiteral("%1 %2 不能早于本单的业务日期 %3，请重新输入！")
+                             .arg(caption ? caption->text() : QStringLiteral("取送日期"), ready.toString(format),
+                                  day.toString(format)));
+    m_checking = false;
+    focusTo(DBEdit3);
+    m_pending = DBEdit3;
+    return false;
+}
+
 void TBillFrame::loadPresets()
 {
     *m_presets = PickupPreset::load(db());

@@ -15,9 +15,6 @@
 namespace BillFrameGrid {
 
 inline const QString UnknownGoods = QStringLiteral("没有此编码的商品，请重新输入编码！");
-// Told when a save found lines priced or summed other than the screen showed:
-// they are worked out, shown, and saved as seen by the next save.
-inline const QString Repriced = QStringLiteral("明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！");
 
 // What a grid shows of its lines, row by row and shown column by column, the
 // text typed into an open cell editor standing in its cell. A row is left

@@ -127,7 +127,7 @@ bool TBillFrame::windowKey(QKeyEvent *event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const QList<DBButtonEdit *> staff = staffFields();
     const bool checkedField = focus
-        && (focus == RzDBButtonEdit1 || (m_continuedBox && focus == m_continuedBox)
+        && (focus == RzDBButtonEdit1 || focus == DBEdit3 || (m_continuedBox && focus == m_continuedBox)
             || staff.contains(qobject_cast<DBButtonEdit *>(focus)));
     // The walk-in's name, when the entry asks for it, takes the focus back from the line.
     auto customerLine = [&] {
@@ -241,7 +241,7 @@ bool TBillFrame::eventFilter(QObject *watched, QEvent *event)
     const bool focusChange = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
     auto *widget = focusChange ? qobject_cast<QWidget *>(watched) : nullptr;
     const bool checked = widget
-        && (widget == RzDBButtonEdit1 || widget == DBEdit8 || widget == DBEdit16
+        && (widget == RzDBButtonEdit1 || widget == DBEdit3 || widget == DBEdit8 || widget == DBEdit16
             || staffFields().contains(qobject_cast<DBButtonEdit *>(widget)) || (m_continuedBox && widget == m_continuedBox));
     if (checked) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -296,6 +296,8 @@ bool TBillFrame::runPendingCheck()
         RzDBButtonEdit1Exit();
         return m_customerOk;
     }
+    if (field == DBEdit3)
+        return readyTimeCheck();
     if (auto *staff = qobject_cast<DBButtonEdit *>(field))
         return staffCodeCheck(staff);
     return true;

@@ -234,7 +234,7 @@ void TBillFrame::RzBitBtn1Click(QObject *sender)
         return;
     // What it asks for is the bill's figure once the entry is finished, and
     // shown before it is asked.
-    if (!finishEntry())
+    if (!finishEntry(Finishing::PaymentReplaced))
         return;
     // 追收款 asks for the whole rest after the deposit, whatever the balance
     // holds; "收款F9" for what the rule takes now. A payment typed before

@@ -4,6 +4,7 @@
 #include "BillFrameGrid.h"
 #include "BillFrameParts.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -155,15 +156,17 @@ void TBillFrame::toPayment()
         box->selectAll();
 }
 
-bool TBillFrame::finishEntry()
+bool TBillFrame::finishEntry(Finishing finishing)
 {
-    const Shown before = shownEntry();
+    const Shown before = shownEntry(finishing);
     const bool continuedBefore = m_continuedOk;
     // The field that has the focus is checked first, as leaving it would.
     QWidget *pending = m_pending;
     if (!runPendingCheck())
         return false;
     if (m_continuedBox && !m_continuedOk && !findContinued())
+        return false;
+    if (!readyTimeCheck())
         return false;
     const bool continued = m_continuedBox && !continuedBefore && m_continuedOk;
     if (m_rules.customer.box && !m_customerOk && billEntered()) {
@@ -181,14 +184,14 @@ bool TBillFrame::finishEntry()
     }
     if (billOpen() && !sumLines())
         return false;
-    const Shown after = shownEntry();
+    const Shown after = shownEntry(finishing);
     if (after == before)
         return true;
     Dialogs::showMessage(changeTold(before, after, continued));
     return false;
 }
 
-TBillFrame::Shown TBillFrame::shownEntry() const
+TBillFrame::Shown TBillFrame::shownEntry(Finishing finishing) const
 {
     Shown shown;
     if (ADOQuery1->isOpen() && ADOQuery1->recNo() >= 0)
@@ -215,10 +218,13 @@ TBillFrame::Shown TBillFrame::shownEntry() const
     if (!CustomerCodes::isWalkIn(custNo) || !m_rules.customer.walkInName)
         shown.customer << Label6->text() << RzEdit1->text() << RzEdit2->text();
     // Every money box as it reads, the payment as typed: a payment typed is
-    // the clerk's own, but what follows from it (the waiver, what is owed) is
-    // a figure like any other. 实际收款 beside 追加收款 is that payment again.
+    // the clerk's own, but what follows from it (实际收款 beside 追加收款,
+    // the waiver, what is owed) is a figure like any other, and the save
+    // stores it. A payment that gives way to what the key takes leaves
+    // nothing of its own to see first.
+    const bool paymentGivesWay = finishing == Finishing::PaymentReplaced;
     for (DBEdit *box : {DBEdit9, DBEdit8, DBEdit7, DBEdit6, DBEditPaid, DBEdit16}) {
-        if (!box->isVisibleTo(this) || (m_rules.payment.deposit && box == DBEdit8))
+        if (!box->isVisibleTo(this) || (paymentGivesWay && box != DBEdit9 && box != DBEditPaid))
             continue;
         Money figure;
         shown.money << (Money::tryParse(box->text().trimmed(), &figure) ? figure.toString(4) : box->text());
@@ -244,12 +250,39 @@ QString TBillFrame::changeTold(const Shown &before, const Shown &after, bool con
     if (before.own != after.own && !ownChangeTold().isEmpty())
         return ownChangeTold();
     // The lines and the customer as they were: what moved follows the payment.
-    if (before.lines == after.lines && before.header == after.header && before.money != after.money)
-        return QStringLiteral("优惠和本单欠收已按%1 %2 重新计算，")
-                   .arg(m_rules.payment.deposit ? QStringLiteral("追加收款") : m_rules.payment.caption,
+    if (before.lines == after.lines && before.header == after.header && before.money != after.money) {
+        // The figures shown that follow it, by their captions.
+        const auto captionOf = [this](QWidget *field, const QString &otherwise) {
+            const QLabel *l = m_captions.value(field);
+            return l ? l->text() : otherwise;
+        };
+        QStringList following;
+        if (m_rules.payment.deposit)
+            following << captionOf(DBEdit8, QStringLiteral("实际收款"));
+        if (DBEdit7->isVisibleTo(this))
+            following << CheckBox1->text();
+        if (DBEdit6->isVisibleTo(this))
+            following << captionOf(DBEdit6, QStringLiteral("本单欠收"));
+        const QString figures = following.size() < 2
+            ? following.join(QString())
+            : following.mid(0, following.size() - 1).join(QStringLiteral("、")) + QStringLiteral("和") + following.last();
+        return QStringLiteral("%1已按%2 %3 重新计算，")
+                   .arg(figures, m_rules.payment.deposit ? QStringLiteral("追加收款") : m_rules.payment.caption,
                         headerMoney(payField()).toString())
             + check;
-    return m_rules.lines.prices ? BillFrameGrid::Repriced : QStringLiteral("明细的商品已按商品编码重新查出，") + check;
+    }
+    QStringList fields;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (!DBGrid1->isColumnHidden(c))
+            fields << m_columns[c].field;
+    const int quantity = lineColumnOf(QStringLiteral("out_s_num"));
+    const QString told =
+        lineChangeTold(fields, before.lines, after.lines, quantity >= 0 ? m_columns[quantity].format : QString());
+    if (!told.isEmpty())
+        return told;
+    // The lines as they were, the bill's total worked out from them again.
+    return QStringLiteral("单据总额已按明细重新计算为 %1，").arg(headerMoney(QStringLiteral("out_s_amount")).toString())
+        + check;
 }
 
 void TBillFrame::RzBitBtn12Click(QObject *sender)

@@ -46,7 +46,7 @@ void TPOSFrontForm::RzBitBtn2Click(QObject *sender)
     if (!headerIsNew())
         return;
     // What goes on account is the bill once its entry is finished and shown.
-    if (!finishEntry())
+    if (!finishEntry(Finishing::PaymentReplaced))
         return;
     typePayment(Money());
     RzBitBtn12Click(sender);

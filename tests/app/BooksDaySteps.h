@@ -331,7 +331,8 @@ protected:
     // 直接取件 whose last quantity is still in its cell's editor at F10: the
     // first F10 works the line out, shows it and stores nothing; the next
     // stores the bill as then shown.
-    QString pickUpLastQuantityTyped(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines)
+    QString pickUpLastQuantityTyped(const char *step, const QString &cust, const QList<std::pair<QString, QString>> &lines,
+                                    const QString &lastAmount)
     {
         TOutStockFront_FM w;
         show(w);
@@ -346,7 +347,9 @@ protected:
         const int before = count(QStringLiteral("select count(*) from out_stock"));
         {
             ScriptedDialogs boxes{ExpectedDialog(QMessageBox::NoIcon, AppTitle,
-                                                 "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！")};
+                                                 QStringLiteral("第%1行 %2 的小计已按数量和单价重新计算为 %3，请核对后再保存！")
+                                                     .arg(lines.size())
+                                                     .arg(lines.last().first, lastAmount))};
             key(Qt::Key_F10);
         }
         EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), before) << step << ": the first F10 stored";
@@ -428,6 +431,43 @@ protected:
         EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock_item where out_s_no = ?"), {header(w, "out_s_no")}),
                   lines.size())
             << step << ": lines stored";
+        return recordFrame(step, w, mark).no;
+    }
+
+    // 前台销售 of a walk-in bringing goods back, the clerk typing a refund
+    // beyond what they come to: F10 refuses it with that figure and stores
+    // nothing, the walk-in's account unmoved; the refund typed over it is
+    // paid out and saved.
+    QString saleReturnPaidOutBeyond(const char *step, const QList<std::pair<QString, QString>> &lines,
+                                    const QString &beyond, const QString &refund)
+    {
+        TPOSFrontForm w;
+        pointOfSaleLines(w, QStringLiteral("999999999"), lines);
+        const auto account = [&] {
+            return Money::fromVariant(
+                       db().scalar(QStringLiteral("select cust_accounts from customer_master where cust_no = '999999999'")))
+                .toString();
+        };
+        const QString accountBefore = account();
+        type(w.DBEdit8, beyond);
+        const int before = count(QStringLiteral("select count(*) from out_stock"));
+        {
+            ScriptedDialogs boxes{ExpectedDialog(
+                QMessageBox::NoIcon, AppTitle,
+                QStringLiteral("普客退款不能超过本单应退金额 %1！").arg((-Money::parse(refund)).toString()))};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), before) << step << ": the refusal stored";
+        EXPECT_EQ(account(), accountBefore) << step << ": the walk-in's account moved";
+        EXPECT_EQ(QApplication::focusWidget(), w.DBEdit8) << step << ": the refund to be typed over";
+        QTest::keyClicks(w.DBEdit8, refund);
+        const size_t mark = printed.size();
+        {
+            ScriptedDialogs boxes{printQuestion()};
+            key(Qt::Key_F10);
+        }
+        EXPECT_EQ(w.Saved, 1) << step;
+        EXPECT_EQ(account(), accountBefore) << step << ": the walk-in's account moved";
         return recordFrame(step, w, mark).no;
     }
 

@@ -417,7 +417,7 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
         {"直接取件 last quantity in its cell", [&] {
              // 2 at 15.00 shown once worked out, never the 15.00 of one.
              const QString no = pickUpLastQuantityTyped("直接取件 last quantity in its cell", QStringLiteral("M002"),
-                                                        {{"F7", "2"}, {"P5", "2"}});
+                                                        {{"F7", "2"}, {"P5", "2"}}, QStringLiteral("30.00"));
              EXPECT_EQ(asMoney(stored("out_s_amount", no)), QStringLiteral("35.00"));
          }},
         {"直接取件 by size", [&] {
@@ -429,6 +429,12 @@ TEST_P(BooksDayTest, ADayOfEveryBillKindKeepsTheBooks)
          }},
         {"前台销售 with Enter on the empty line", [&] {
              saleAfterAnExtraEnter("前台销售 with Enter on the empty line", QStringLiteral("M001"), {{"F7", "1"}, {"P5", "1"}});
+         }},
+        {"前台销售 walk-in return paid out beyond it", [&] {
+             const QString no = saleReturnPaidOutBeyond("前台销售 walk-in return paid out beyond it", {{"F7", "-2"}},
+                                                        QStringLiteral("-6"), QStringLiteral("-5"));
+             EXPECT_EQ(asMoney(stored("out_s_thispaid", no)), QStringLiteral("-5.00"));
+             EXPECT_EQ(asMoney(stored("out_s_unpaid", no)), QStringLiteral("0.00"));
          }},
         {"直接取件 walk-in typed over a member", [&] {
              const QString no = pickUpWalkInTypedOver("直接取件 walk-in typed over a member", QStringLiteral("M001"),

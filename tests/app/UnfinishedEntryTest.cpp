@@ -37,8 +37,6 @@
 // rolls of 预收业务, each row left unfinished its own way.
 namespace {
 
-const char *const Repriced = "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！";
-const char *const GoodsShown = "明细的商品已按商品编码重新查出，请核对后再保存！";
 const char *const RollsShown = "收卷信息和本单预收金额已按商品编码和数量重新计算，请核对后再保存！";
 const char *const Unknown = "没有此编码的商品，请重新输入编码！";
 
@@ -284,6 +282,15 @@ protected:
             QTest::mouseClick(w.RzBitBtn12, Qt::LeftButton);
     }
     static ExpectedDialog told(const QString &text) { return ExpectedDialog(QMessageBox::NoIcon, AppTitle, text); }
+    // What a line worked out again is told: its place, its goods and what changed of it.
+    static QString lineTold(int line, const char *goods, const QString &what)
+    {
+        return QStringLiteral("第%1行 %2 %3，请核对后再保存！").arg(line).arg(QLatin1String(goods), what);
+    }
+    static QString amountTold(int line, const char *goods, const char *amount)
+    {
+        return lineTold(line, goods, QStringLiteral("的小计已按数量和单价重新计算为 %1").arg(QLatin1String(amount)));
+    }
 
     // ---- what the window shows and what is stored -------------------------
 
@@ -388,17 +395,21 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
     };
     // A quantity typed finer than its cell shows (three decimals; 签单结帐
     // shows four) is taken as the cell shows it, and priced so.
-    const auto finerQuantity = [pricedLines](const char *name, const char *typed, const char *num,
-                                             const char *amount) -> Row {
+    const auto finerQuantity = [pricedLines](const char *name, const char *typed, const char *num, const char *amount,
+                                             const char *toldAmount) -> Row {
         return {name,
                 [pricedLines](const Window &win, TBillFrame &w) {
                     return pricedLines(win, w)
                         && BillFrameParts::lineColumnsOf(w.rules())[columnOf(w, "out_s_num")].format
                         == QStringLiteral("0.###");
                 },
-                [typed](Test &, const Window &, TBillFrame &w) {
+                [typed, num, toldAmount](Test &, const Window &, TBillFrame &w) {
                     typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QLatin1String(typed));
-                    return QString::fromUtf8(Repriced);
+                    // The amount is told where the quantity taken moves it.
+                    return lineTold(1, "B",
+                                    QStringLiteral("的数量已按显示取为 %1").arg(QLatin1String(num))
+                                        + (*toldAmount ? QStringLiteral("，小计已重新计算为 %1").arg(QLatin1String(toldAmount))
+                                                       : QString()));
                 },
                 [num, amount](Test &, const Window &, TBillFrame &w) {
                     EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_num")), QLatin1String(num));
@@ -416,10 +427,13 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
     const auto quantityColumn = [](const Window &win, TBillFrame &w) {
         return win.rolls ? int(TOutStockFrontPrepaid_FM::RollNum) : columnOf(w, "out_s_num");
     };
-    // What the first key tells of a quantity left in its cell's editor:
-    // without prices nothing but the quantity typed changes.
-    const auto quantityTold = [](const Window &win, TBillFrame &w) {
-        return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : "");
+    // What the first key tells of a quantity left in its cell's editor, B at
+    // 8.00 then amounting to `amount`: without prices nothing but the
+    // quantity typed changes.
+    const auto quantityTold = [](const Window &win, TBillFrame &w, const char *amount) {
+        return win.rolls               ? QString::fromUtf8(RollsShown)
+            : w.rules().lines.prices ? amountTold(1, "B", amount)
+                                     : QString();
     };
     // The first line's quantity as then shown, and the bill worked out from
     // it: B at 8.00, a roll of 预收业务 at 20.00.
@@ -484,7 +498,7 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
         {"a quantity in the cell's editor", lines,
          [grid, quantityColumn, quantityTold](Test &, const Window &win, TBillFrame &w) {
              typeInCell(grid(win, w), 0, quantityColumn(win, w), QStringLiteral("3"));
-             return quantityTold(win, w);
+             return quantityTold(win, w, "24.00");
          },
          showsQuantity(3)},
         // Delete in a cell's editor edits its text, empty or not, in every
@@ -503,7 +517,7 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              EXPECT_EQ(g.currentIndex().row(), 0);
              EXPECT_TRUE(g.openEditor() && g.openEditor()->text.isEmpty());
              QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
-             return quantityTold(win, w);
+             return quantityTold(win, w, "24.00");
          },
          showsQuantity(3)},
         {"a character deleted in a quantity cell's editor", lines,
@@ -515,7 +529,7 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              key(Qt::Key_Delete);
              EXPECT_EQ(g.dataset()->recordCount(), lines) << "Delete took the line";
              EXPECT_TRUE(g.openEditor() && g.openEditor()->text == QStringLiteral("5"));
-             return quantityTold(win, w);
+             return quantityTold(win, w, "40.00");
          },
          showsQuantity(5)},
         finerLength("长 finer than its cell shows, rounding down", "1.0004", "1", "8.00"),
@@ -524,7 +538,7 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
          [](const Window &win, TBillFrame &w) { return !win.rolls && w.rules().lines.grid && editable(w, "out_s_price"); },
          [](Test &, const Window &, TBillFrame &w) {
              typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_price"), QStringLiteral("20"));
-             return QString::fromUtf8(Repriced);
+             return amountTold(1, "B", "40.00");
          },
          [](Test &, const Window &, TBillFrame &w) {
              EXPECT_EQ(w.DBGrid1->cellText(0, columnOf(w, "out_s_amount")), QStringLiteral("40.00"));
@@ -533,7 +547,15 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
         {"a goods code typed over a line", lines,
          [grid, goodsColumn](Test &, const Window &win, TBillFrame &w) {
              typeInCell(grid(win, w), 0, goodsColumn(win, w), QStringLiteral("C"));
-             return QString::fromUtf8(win.rolls ? RollsShown : w.rules().lines.prices ? Repriced : GoodsShown);
+             if (win.rolls)
+                 return QString::fromUtf8(RollsShown);
+             // As Enter prices it: the class's price where the window gives it.
+             const bool member = w.rules().lines.memberPrices;
+             return lineTold(1, "C",
+                             QStringLiteral("已按商品编码查出")
+                                 + (!w.rules().lines.prices ? QString()
+                                    : member                ? QStringLiteral("，单价为 18.00，小计为 36.00")
+                                                            : QStringLiteral("，单价为 20.00，小计为 40.00")));
          },
          [](Test &, const Window &win, TBillFrame &w) {
              if (win.rolls)
@@ -615,8 +637,78 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              EXPECT_EQ(w.DBEdit7->text(), QStringLiteral("4.00"));
              EXPECT_EQ(w.DBEdit6->text(), QStringLiteral("0.00"));
          }},
-        finerQuantity("a quantity finer than its cell shows, rounding up", "2.0006", "2.001", "16.01"),
-        finerQuantity("a quantity finer than its cell shows, rounding down", "2.0004", "2", "16.00"),
+        // 实际收款 follows 追加收款 and is what the save stores as paid now.
+        {"追加收款 typed without leaving its box",
+         [](const Window &, TBillFrame &w) { return w.rules().payment.deposit && w.paidShown(); },
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInto(w.DBEdit16, QStringLiteral("10"));
+             EXPECT_NE(w.DBEdit8->text(), QStringLiteral("10.00"));
+             return QStringLiteral("实际收款、优惠和本单欠收已按追加收款 10.00 重新计算，请核对后再保存！");
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("10.00"));
+             EXPECT_EQ(money(w, "out_s_thispaid"), QStringLiteral("10.00"));
+         }},
+        // 追收款F9 takes the whole rest whatever was typed: nothing to see first.
+        {"追加收款 typed without leaving its box, then 追收款F9 with the drawer",
+         [](const Window &, TBillFrame &w) { return w.rules().payment.deposit && w.paidShown(); },
+         [](Test &, const Window &, TBillFrame &w) {
+             DataModule1->UseCashBox = true;
+             enterLine(w, QStringLiteral("C"), QStringLiteral("2"));   // more than the deposit: cash to take
+             typeInto(w.DBEdit16, QStringLiteral("10"));
+             return QString();
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(w.DBEdit8->text(), w.DBEdit16->text());
+             EXPECT_EQ(money(w, "out_s_addpaid"),
+                       (w.ADOQuery1->asMoney(QStringLiteral("out_s_amount"))
+                        - w.ADOQuery1->asMoney(QStringLiteral("out_s_paid")))
+                           .toString());
+         },
+         true},
+        // The walk-in has no account to keep what he is paid out beyond his
+        // return: refused with the figure, the payment to be typed over; the
+        // whole refund is paid out.
+        {"a walk-in paid out beyond his return",
+         [](const Window &win, TBillFrame &) {
+             return QList<QByteArray>{"直接取件", "POS销售"}.contains(QByteArray(win.name));
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             typeInto(w.RzDBButtonEdit1, QStringLiteral("999999999"));
+             key(Qt::Key_Return);
+             typeInCell(*w.DBGrid1, 0, columnOf(w, "out_s_num"), QStringLiteral("-2"));
+             QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+             typeInto(w.DBEdit8, QStringLiteral("-20"));
+             return QStringLiteral("普客退款不能超过本单应退金额 16.00！");
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(QApplication::focusWidget(), w.DBEdit8);
+             EXPECT_EQ(w.DBEdit8->selectedText(), w.DBEdit8->text());
+             QTest::keyClicks(w.DBEdit8, QStringLiteral("-16"));
+         }},
+        // "135" typed over the year of the ready time (or preset): refused at its box.
+        {"a ready time in a past year",
+         [](const Window &, TBillFrame &w) { return w.rules().staff.readyTime && w.DBEdit3->isVisible(); },
+         [](Test &, const Window &win, TBillFrame &w) {
+             const QString year = header(w, "out_s_readytime").left(4);
+             w.DBEdit3->setFocus();
+             w.DBEdit3->setCursorPosition(0);
+             QTest::keyClicks(w.DBEdit3, QStringLiteral("135"));
+             const QString ready = header(w, "out_s_readytime").left(10);
+             EXPECT_EQ(ready.left(4), QStringLiteral("135") + year.right(1));
+             return QStringLiteral("%1 %2 不能早于本单的业务日期 %3，请重新输入！")
+                 .arg(QByteArray(win.name) == "冲片取件" ? QStringLiteral("取送时间") : QStringLiteral("取送日期"), ready,
+                      header(w, "out_s_time").left(10));
+         },
+         [](Test &, const Window &, TBillFrame &w) {
+             EXPECT_EQ(QApplication::focusWidget(), w.DBEdit3);
+             // The year typed again as it was.
+             w.DBEdit3->setCursorPosition(0);
+             QTest::keyClicks(w.DBEdit3, header(w, "out_s_time").left(3));
+             EXPECT_GE(header(w, "out_s_readytime").left(10), header(w, "out_s_time").left(10));
+         }},
+        finerQuantity("a quantity finer than its cell shows, rounding up", "2.0006", "2.001", "16.01", "16.01"),
+        finerQuantity("a quantity finer than its cell shows, rounding down", "2.0004", "2", "16.00", ""),
         {"Enter on the empty new line", pricedLines,
          [](Test &t, const Window &, TBillFrame &w) {
              extraEnter(t, w);
@@ -674,7 +766,7 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
              setCell(w, "out_s_good_no", QStringLiteral("C"));
              QTest::keyClick(w.DBGrid1, Qt::Key_Return);
              typeInCell(*w.DBGrid1, w.ADOQuery2->recNo(), columnOf(w, "out_s_num"), QStringLiteral("2"));
-             return QString::fromUtf8(Repriced);
+             return amountTold(2, "C", w.rules().lines.memberPrices ? "36.00" : "40.00");
          },
          [](Test &, const Window &, TBillFrame &w) {
              const bool member = w.rules().lines.memberPrices;
@@ -717,13 +809,27 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
                 return;
             const int before = billsNow();
             const bool asked = w.rules().receipt.askToPrint;
+            // 收款F9 asks exactly the bill's figure: the whole rest after a deposit.
+            const auto due = [&w] {
+                return (w.ADOQuery1->asMoney(QStringLiteral("out_s_amount"))
+                        - w.ADOQuery1->asMoney(QStringLiteral("out_s_paid")))
+                    .toString()
+                    .toLatin1();
+            };
             if (first.isEmpty()) {
-                // Nothing changes on screen: the key stores at once what it shows.
+                // Nothing changes on screen: the key stores at once what it
+                // shows, or what the drawer took for it.
                 {
+                    const QByteArray asked9 = due();
                     ScriptedDialogs boxes;
+                    if (row.f9)
+                        boxes.expect(cashDialog(asked9.constData(), asked9.constData()));
                     if (asked)
                         boxes.expect(printQuestion());
-                    saveKey(w);
+                    if (row.f9)
+                        key(Qt::Key_F9);
+                    else
+                        saveKey(w);
                 }
                 ASSERT_EQ(billsNow(), before + 1) << "nothing stored";
                 EXPECT_EQ(storedBill(w, header(w, "out_s_no")).join(" | ").toStdString(), shown(w).join(" | ").toStdString());
@@ -751,17 +857,13 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
             }
             // The next key stores what is shown.
             QStringList seen = shown(w);
-            // 收款F9 asks exactly the bill's figure: the whole rest after a deposit.
-            const QByteArray due = (w.ADOQuery1->asMoney(QStringLiteral("out_s_amount"))
-                                    - w.ADOQuery1->asMoney(QStringLiteral("out_s_paid")))
-                                       .toString()
-                                       .toLatin1();
+            const QByteArray asked9 = due();
             if (row.f9)
-                seen[2] = QString::fromLatin1(due);
+                seen[2] = QString::fromLatin1(asked9);
             {
                 ScriptedDialogs boxes;
                 if (row.f9)
-                    boxes.expect(cashDialog(due.constData(), due.constData()));
+                    boxes.expect(cashDialog(asked9.constData(), asked9.constData()));
                 if (asked)
                     boxes.expect(printQuestion());
                 if (row.f9)

@@ -419,8 +419,11 @@ TEST_P(OutStockFrontTest, ALineLeftInItsSizeIsPricedByItsAreaWhenStored)
         }
         // Left without the Enter that prices it, the line is worked out by
         // the first key and shown: 6 at 15.00, 90.00; the next key takes it.
+        // The width typed moves the quantity too; Enter in it already did.
         const ExpectedDialog repriced(QMessageBox::NoIcon, AppTitle,
-                                      "明细的实际单价和小计已按定价、折扣和数量重新计算，请核对后再保存！");
+                                      c.leave == WidthStillTyped
+                                          ? "第1行 P5 的数量已按长和宽重新计算为 6，小计已重新计算为 90.00，请核对后再保存！"
+                                          : "第1行 P5 的小计已按数量和单价重新计算为 90.00，请核对后再保存！");
         if (c.leave == PaidNowThenSave) {
             {
                 ScriptedDialogs boxes{repriced};

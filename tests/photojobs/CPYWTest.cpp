@@ -254,11 +254,44 @@ TEST_P(CPYWTest, AnImpossibleReadyTimeIsRefusedAtTheSaveNotSwappedForTheOneBefor
     }
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w.DBEdit3));
     EXPECT_EQ(count(QStringLiteral("select count(*) from out_stock")), 0);
+    // A day to come: one before the bill's own is refused too.
+    const int year = QDate::currentDate().year() + 1;
     w.DBEdit3->selectAll();
-    QTest::keyClicks(w.DBEdit3, QStringLiteral("20261220180000"));
+    QTest::keyClicks(w.DBEdit3, QString::number(year) + QStringLiteral("1220180000"));
     payAndSave(w, QStringLiteral("30"));
     EXPECT_EQ(Dataset::toDateTime(db().scalar(QStringLiteral("select out_s_readytime from out_stock"))),
-              QDateTime(QDate(2026, 12, 20), QTime(18, 0)));
+              QDateTime(QDate(year, 12, 20), QTime(18, 0)));
+}
+
+// "135" typed over the year after the second Enter: refused at the box by
+// Enter and by Tab alike, the focus kept there; a ready time of the bill's
+// own day, earlier than its time, is taken.
+TEST_P(CPYWTest, AReadyTimeBeforeTheBillsDayIsRefusedAtItsBox)
+{
+    TCPYWForm &w = *(window = std::make_unique<TCPYWForm>());
+    enterWalks(w, QStringLiteral("999999999"), {w.Edit1, w.DBEdit3});
+    const QString day = header(w, "out_s_time").left(10);
+    w.DBEdit3->setCursorPosition(0);
+    QTest::keyClicks(w.DBEdit3, QStringLiteral("135"));
+    const QString typed = header(w, "out_s_readytime").left(10);
+    ASSERT_TRUE(typed.startsWith(QStringLiteral("135")));
+    const ExpectedDialog refused(QMessageBox::NoIcon, AppTitle,
+                                 QStringLiteral("取送日期 %1 不能早于本单的业务日期 %2，请重新输入！").arg(typed, day));
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Tab}) {
+        ScriptedDialogs boxes{refused};
+        key(k);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.done());
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w.DBEdit3));
+    }
+    w.DBEdit3->selectAll();
+    QTest::keyClicks(w.DBEdit3, QString(day).remove(u'-') + QStringLiteral("000000"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(w));
+    line(w, QStringLiteral("P5"), QStringLiteral("2"));
+    payAndSave(w, QStringLiteral("30"));
+    EXPECT_EQ(Dataset::toDateTime(db().scalar(QStringLiteral("select out_s_readytime from out_stock"))),
+              QDateTime(QDate::fromString(day, Qt::ISODate), QTime(0, 0)));
 }
 
 // Enter walks the customer (and the walk-in's name) to the ready time and

@@ -282,6 +282,8 @@ TEST_P(OutStockFrontCheckTest, TheCreditLimitBoundsWhatIsLeftUnpaid)
         w.DBEdit16->setFocus();
         w.DBEdit16->selectAll();
         QTest::keyClicks(w.DBEdit16, QStringLiteral("40"));   // Unpaid 60 against the balance 10
+        key(Qt::Key_Tab);   // 实际收款 takes it
+        EXPECT_EQ(w.DBEdit8->text(), QStringLiteral("40.00"));
         if (c.saved) {
             ScriptedDialogs boxes{printQuestion()};
             key(Qt::Key_F10);
