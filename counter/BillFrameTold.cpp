@@ -3,6 +3,7 @@
 #include "BillFrameParts.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/base/NumberFormat.h"
 
@@ -67,6 +68,10 @@ QString BillFrameParts::lineChangeTold(const QStringList &fields, const QList<QS
     // Otherwise a quantity moves only with the sizes that make it.
     const bool sized = fields.contains(QLatin1String("Length")) && fields.contains(QLatin1String("Width"));
     QStringList what;
+    // A size moves only when it was typed finer than its cell shows.
+    for (const auto &[field, caption] : {std::pair{"Length", "长"}, std::pair{"Width", "宽"}})
+        if (const std::optional<QString> size = in(now, field); size && !sameFigure(in(was, field), size))
+            what << QStringLiteral("%1已按显示取为 %2").arg(QString::fromUtf8(caption), *size);
     if (quantityChanged && quantity)
         what << (typedFiner ? QStringLiteral("数量已按显示取为 %1")
                  : sized    ? QStringLiteral("数量已按长和宽重新计算为 %1")

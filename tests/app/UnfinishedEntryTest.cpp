@@ -456,14 +456,16 @@ TEST_P(UnfinishedEntryTest, TheFirstKeyFinishesAndShowsTheEntryTheNextStoresWhat
     const auto finerLength = [](const char *name, const char *typed, const char *length, const char *amount) -> Row {
         return {name,
                 [](const Window &win, TBillFrame &w) { return !win.rolls && w.rules().lines.grid && editable(w, "Length"); },
-                [typed](Test &, const Window &, TBillFrame &w) {
+                [typed, length, amount](Test &, const Window &, TBillFrame &w) {
                     w.DBGrid1->setFocus();
                     w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(0, columnOf(w, "Width")));
                     setCell(w, "Width", QStringLiteral("1"));
                     if (editable(w, "Unit"))
                         setCell(w, "Unit", QStringLiteral("米"));
                     typeInCell(*w.DBGrid1, 0, columnOf(w, "Length"), QLatin1String(typed));
-                    return QString::fromUtf8(Repriced);
+                    return lineTold(1, "B",
+                                    QStringLiteral("的长已按显示取为 %1，数量已按长和宽重新计算为 %1，小计已重新计算为 %2")
+                                        .arg(QLatin1String(length), QLatin1String(amount)));
                 },
                 [length, amount](Test &, const Window &, TBillFrame &w) {
                     const Dataset &l = *w.ADOQuery2;
