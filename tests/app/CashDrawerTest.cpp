@@ -93,11 +93,6 @@ protected:
         const char *taken = "";
     };
 
-    static void toNew(TBillFrame &w)
-    {
-        if (w.billMode() != QStringLiteral("新增帐单"))
-            key(Qt::Key_F8);
-    }
     static void forMember(CashDrawerTest &t, TBillFrame &w)
     {
         toNew(w);
@@ -105,20 +100,6 @@ protected:
         if (t.HasFatalFailure() || !w.rules().lines.grid)
             return;
         enterLine(w, QStringLiteral("B"), QStringLiteral("4"));
-    }
-    static void foundBy(TBillFrame &w, QLineEdit *box, const QString &end)
-    {
-        toNew(w);
-        box->setFocus();
-        box->end(false);
-        QTest::keyClicks(box, end);
-        key(Qt::Key_Return);
-    }
-    static void typeInto(QLineEdit *box, const QString &text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
     }
     // A line through the grid, each cell left with Enter, to the next line.
     static void enterLine(TBillFrame &w, const QString &code, const QString &quantity)

@@ -103,15 +103,6 @@ protected:
         bool rolls = false;   // 预收业务: the rolls are its own grid
     };
 
-    static void toNew(TBillFrame &w)
-    {
-        if (w.billMode() == QStringLiteral("新增帐单"))
-            return;
-        if (w.rules().keys.set == BillKeys::Full)
-            key(Qt::Key_F8);
-        else
-            w.RzBitBtn7Click();
-    }
     // The customer entered, then one line of B × 2.
     static void forMember(UnfinishedEntryTest &t, TBillFrame &w)
     {
@@ -121,14 +112,6 @@ protected:
             return;
         if (w.rules().lines.grid)
             enterLine(w, QStringLiteral("B"), QStringLiteral("2"));
-    }
-    static void foundBy(TBillFrame &w, QLineEdit *box, const QString &end)
-    {
-        toNew(w);
-        box->setFocus();
-        box->end(false);
-        QTest::keyClicks(box, end);
-        key(Qt::Key_Return);
     }
     static const QList<Window> &windows()
     {
@@ -253,12 +236,6 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
         ASSERT_TRUE(grid.openEditor().has_value());
         ASSERT_EQ(grid.openEditor()->text, text);
-    }
-    static void typeInto(QLineEdit *box, const QString &text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
     }
     // Enter once more on the code of the empty line the last one opened (a
     // new one where none is open), as a clerk does to leave the grid: the

@@ -278,6 +278,33 @@ protected:
         }
     }
 
+    // A new bill, by the window's own key where it has the bill keys.
+    static void toNew(TBillFrame &w)
+    {
+        if (w.billMode() == QStringLiteral("新增帐单"))
+            return;
+        if (w.rules().keys.set == BillKeys::Full)
+            key(Qt::Key_F8);
+        else
+            w.RzBitBtn7Click();
+    }
+    // A continued bill's number finished in its box and entered.
+    static void foundBy(TBillFrame &w, QLineEdit *box, const QString &end)
+    {
+        toNew(w);
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, end);
+        key(Qt::Key_Return);
+    }
+    // Typed over what a box holds, the box left as it is.
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+
     // Where a line field sits in the window's grid.
     static int lineColumn(const TBillFrame &w, const char *field)
     {

@@ -67,12 +67,6 @@ protected:
         other.exec(QStringLiteral("update customer_master set LeftAmount = ? where cust_no = 'M001'"),
                    {QString::fromLatin1(left)});
     }
-    static void typeInto(QLineEdit *box, const QString &text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
     // Each case starts the day's numbers again.
     void forgetBills()
     {
