@@ -79,6 +79,16 @@ protected:
 
     // ---- the windows ------------------------------------------------------
 
+    // The window made and shown, and its bill begun.
+    TBillFrame &begun(const std::function<TBillFrame *()> &make,
+                      const std::function<void(CashDrawerTest &, TBillFrame &)> &begin)
+    {
+        window.reset(make());
+        show(*window);
+        begin(*this, *window);
+        return *window;
+    }
+
     struct Window
     {
         const char *name;
@@ -281,10 +291,7 @@ TEST_P(CashDrawerTest, TheDrawerOpensOnceForABillStoredAndNeverForOneRefused)
                 db().exec(QStringLiteral("insert into Formula(GoodsNo, CardType, Formula) "
                                          "values ('B', '积分', 'out_s_amount / (out_s_num - 4)')"));
             }
-            window.reset(win.make());
-            TBillFrame &w = *window;
-            show(w);
-            win.begin(*this, w);
+            TBillFrame &w = begun(win.make, win.begin);
             if (HasFatalFailure())
                 return;
             const QStringList before = dayBills();
@@ -369,10 +376,7 @@ TEST_P(CashDrawerTest, ASaveFailingAfterTheCashWasTakenLeavesTheDrawerShut)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         newDay();
-        window.reset(c.make());
-        TBillFrame &w = *window;
-        show(w);
-        c.begin(*this, w);
+        TBillFrame &w = begun(c.make, c.begin);
         if (HasFatalFailure())
             return;
         const QStringList before = dayBills();
@@ -406,10 +410,7 @@ TEST_P(CashDrawerTest, ACounterSavingAnOrderTheOtherHoldsIsToldItWasTaken)
                 if (!member)
                     db().exec(QStringLiteral("update out_stock set out_s_cust_no = '999999999' where out_s_no in (?, ?, ?)"),
                               {order, sorted, sorted.chopped(1)});
-                window.reset(win.make());
-                TBillFrame &w = *window;
-                show(w);
-                win.begin(*this, w);
+                TBillFrame &w = begun(win.make, win.begin);
                 if (HasFatalFailure())
                     return;
                 DataModule1->UseCashBox = drawer;
