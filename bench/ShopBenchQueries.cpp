@@ -19,7 +19,7 @@
 // before the shop's newest bill as the service operator searches it (a
 // clerk's reaches back three days from the newest bill, after a round one
 // of the benchmark's own), over every operator's bills; 经营分组统计 over
-// the same month; 客户往来帐目分析 lists every member.
+// the same month; 客户往来帐目分析 lists every member, then sorts the list.
 QList<OperationTimings> ShopBench::windowQueries(const QDateTime &newest)
 {
     QList<OperationTimings> out;
@@ -54,10 +54,41 @@ QList<OperationTimings> ShopBench::windowQueries(const QDateTime &newest)
         w.show();
         QApplication::processEvents();
         w.PageControl1->setCurrentWidget(w.TabSheet1);
-        out << measure(QStringLiteral("客户往来帐目分析: 查询"), [&](int) {
+        const auto query = [&] {
             w.SpeedButton1Click();
             QApplication::processEvents();
-        });
+        };
+        out << measure(QStringLiteral("客户往来帐目分析: 查询"), [&](int) { query(); });
+        // A click on a column's header, as the clerk sorts the list: straight
+        // after the 查询 (the rows as read, by card), and after a sort by
+        // another column, whose order the rows that tie in the new one keep.
+        // The window's own sort by card, the 查询 and the sort before are
+        // made untimed at each run, and drawn. A sort is drawn in the second
+        // pass over the events: the view lays the rows out on a timer, which
+        // asks for the drawing in turn.
+        const auto sortOn = [&](const char *field) {
+            w.dxDBGrid2->sortBy(QString::fromLatin1(field));
+            QApplication::processEvents();
+            QApplication::processEvents();
+        };
+        const struct { const char *name, *before, *field; } sorts[] = {
+            {"客户往来帐目分析: 客户名称 sorted after 查询", nullptr, "cust_name"},
+            {"客户往来帐目分析: 客户名称 sorted after 积分", "JF", "cust_name"},
+            {"客户往来帐目分析: 积分 sorted after 查询", nullptr, "JF"},
+            {"客户往来帐目分析: 积分 sorted after 客户名称", "cust_name", "JF"},
+            {"客户往来帐目分析: 客户卡号 sorted after 积分", "JF", "cust_no"},
+        };
+        for (const auto &s : sorts)
+            out << measure(
+                QString::fromUtf8(s.name),
+                [&](int) {
+                    sortOn("cust_no");
+                    query();
+                    QApplication::processEvents();
+                    if (s.before)
+                        sortOn(s.before);
+                },
+                {}, [&](int) { sortOn(s.field); });
     }
     return out;
 }

@@ -25,7 +25,7 @@ public:
     std::function<bool(int column)> holdsNumbers;
 
     // The filter changed: the rows it passes are worked out again.
-    void refilter() { remap(); }
+    void refilter();
     void sort(int column, Qt::SortOrder order) override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_order; }
@@ -45,15 +45,19 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
+    // Every dataset row sorted, rows that tie in order of m_ties.
     std::vector<int> order();
-    // Every dataset row in the order ties keep, those the filter turns away
-    // too unless passing.
-    std::vector<int> tieOrder(bool passing) const;
-    // The rows given, sorted; rows that tie keep their order.
-    std::vector<int> sorted(std::vector<int> list);
+    // Those of the rows the filter passes.
+    std::vector<int> passing(const std::vector<int> &rows) const;
+    // Each run of rows that tie in the sorted list (ties[i]: list[i] ties
+    // with the row before it) in order of m_ties.
+    void keepTies(std::vector<int> &list, const std::vector<char> &ties) const;
+    bool asRead(const std::vector<int> &rows) const;
     void takeOrder(std::vector<int> shown);
-    // The rows shown worked out again, the selection kept on its rows.
+    // The rows sorted and shown worked out again.
     void remap();
+    // These rows shown, the selection kept on its rows.
+    void show(std::vector<int> next);
     void rowsAppended(int first, int last);
     void changed(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
 
@@ -65,5 +69,8 @@ private:
     // Every dataset row as the sort before this one ordered them; another
     // size than the rows' (none before the first sort): as read.
     std::vector<int> m_ties;
+    // Every dataset row as this sort orders them, those the filter turns
+    // away too: the order the next sort's ties keep.
+    std::vector<int> m_sorted;
     GridSortKeys m_keys;
 };

@@ -33,7 +33,8 @@ void GridSortKeys::clear()
 {
     m_keys.clear();
     m_collationKeys.clear();
-    m_texts.clear();
+    m_textStarts.clear();
+    m_textPool.clear();
 }
 
 void GridSortKeys::build(int rows, bool numberColumn, const std::function<QVariant(int row)> &cell)
@@ -44,7 +45,7 @@ void GridSortKeys::build(int rows, bool numberColumn, const std::function<QVaria
     if (m_collated)
         m_collationKeys.reserve(size_t(rows));
     else
-        m_texts.reserve(rows);
+        m_textStarts.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r)
         m_keys.push_back(keyOf(cell(r), numberColumn));
 }
@@ -57,8 +58,16 @@ GridSortKeys::Key GridSortKeys::textKey(const QString &text)
         m_collationKeys.push_back(QCollator::defaultSortKey(text));
         return {Text, int(m_collationKeys.size() - 1), 0};
     }
-    m_texts << text;
-    return {Text, int(m_texts.size() - 1), 0};
+    m_textStarts.push_back(int(m_textPool.size()));
+    m_textPool += text;
+    return {Text, int(m_textStarts.size() - 1), 0};
+}
+
+QStringView GridSortKeys::textOf(int i) const
+{
+    const int from = m_textStarts[size_t(i)];
+    const int to = size_t(i) + 1 < m_textStarts.size() ? m_textStarts[size_t(i) + 1] : int(m_textPool.size());
+    return QStringView(m_textPool).mid(from, to - from);
 }
 
 GridSortKeys::Key GridSortKeys::keyOf(const QVariant &v, bool numberColumn)
@@ -105,25 +114,43 @@ bool GridSortKeys::less(int a, int b) const
     return lessKey(m_keys[size_t(a)], m_keys[size_t(b)]);
 }
 
+std::vector<char> GridSortKeys::ties(const std::vector<int> &rows, bool descending) const
+{
+    // Sorted, a row is not before the one before it: it ties with it unless after it.
+    std::vector<char> out(rows.size(), 0);
+    for (size_t i = 1; i < rows.size(); ++i)
+        out[i] = !(descending ? less(rows[i], rows[i - 1]) : less(rows[i - 1], rows[i]));
+    return out;
+}
+
 bool GridSortKeys::inOrder(const std::vector<int> &rows, bool numberColumn, bool descending,
-                           const std::function<QVariant(int row)> &cell)
+                           const std::function<QVariant(int row)> &cell, std::vector<char> *ties)
 {
     clear();
     m_collated = systemCollates();
+    if (ties)
+        ties->assign(rows.size(), 0);
     Key previous{Blank, -1, 0};
     bool first = true;
+    size_t at = 0;
     for (int row : rows) {
         Key key = keyOf(cell(row), numberColumn);
         if (!first && (descending ? lessKey(previous, key) : lessKey(key, previous))) {
             clear();
             return false;
         }
+        // Not after the one before, nor before it: the two tie.
+        if (ties && !first)
+            (*ties)[at] = !(descending ? lessKey(key, previous) : lessKey(previous, key));
+        ++at;
         // Only this text is kept, for the next row to compare with.
         if (key.rank == Text) {
             if (m_collated && m_collationKeys.size() > 1)
                 m_collationKeys.erase(m_collationKeys.begin());
-            else if (!m_collated && m_texts.size() > 1)
-                m_texts.removeFirst();
+            else if (!m_collated && m_textStarts.size() > 1) {
+                m_textPool.remove(0, m_textStarts.back());
+                m_textStarts.assign(1, 0);
+            }
             key.text = 0;
         }
         previous = key;
@@ -143,7 +170,7 @@ bool GridSortKeys::lessKey(const Key &x, const Key &y) const
     case Text:
         if (m_collated)
             return m_collationKeys[size_t(x.text)].compare(m_collationKeys[size_t(y.text)]) < 0;
-        return m_texts[x.text].compare(m_texts[y.text]) < 0;
+        return textOf(x.text).compare(textOf(y.text)) < 0;
     default:
         return false;
     }

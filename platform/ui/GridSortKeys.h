@@ -29,11 +29,15 @@ public:
     // Row a before row b in ascending order; rows that compare equal keep
     // their order (the sort is stable).
     bool less(int a, int b) const;
+    // For each of the rows, sorted (descending: the other way round),
+    // whether it ties with the row before it.
+    std::vector<char> ties(const std::vector<int> &rows, bool descending) const;
     // Whether the rows stand in the order already (descending: the other
     // way round), each key made and compared with the one before, none kept:
-    // a list is mostly read in the order it is shown in.
+    // a list is mostly read in the order it is shown in. When they do and
+    // ties is given, it says for each row whether it ties with the one before.
     bool inOrder(const std::vector<int> &rows, bool numberColumn, bool descending,
-                 const std::function<QVariant(int row)> &cell);
+                 const std::function<QVariant(int row)> &cell, std::vector<char> *ties = nullptr);
 
 private:
     // The order of the kinds of cell among themselves.
@@ -47,6 +51,7 @@ private:
     Key keyOf(const QVariant &v, bool numberColumn);
     bool lessKey(const Key &x, const Key &y) const;
     Key textKey(const QString &text);
+    QStringView textOf(int i) const;
 
     std::vector<Key> m_keys;
     // Texts are compared through the collation's keys where the system's
@@ -54,5 +59,9 @@ private:
     // of the characters' codes, and the texts themselves are compared.
     bool m_collated = false;
     std::vector<QCollatorSortKey> m_collationKeys;
-    QVector<QString> m_texts;
+    // The texts one after the other in one block, text i from its start to
+    // the next one's: a sort reads them where the rows were read, not
+    // wherever the heap had room for each.
+    std::vector<int> m_textStarts;
+    QString m_textPool;
 };

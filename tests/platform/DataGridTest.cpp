@@ -10,7 +10,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <array>
 #include <numeric>
+#include <random>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Schema.h"
@@ -527,6 +529,64 @@ TEST_P(DataGridTest, ASortAfterASortKeepsTiesInTheOrderShown)
     EXPECT_EQ(ofKind("纸"), (QStringList{"b", "e", "c"}));
     grid.setRowFilter({});
     EXPECT_EQ(ofKind("膜"), (QStringList{"d", "a"}));
+}
+
+// Whatever sorts came before, each sort orders the rows as a stable sort of
+// them in the order shown: its column's order, ties in the order they had.
+// Rows a filter hides are sorted with them, unseen, and show in their place
+// when the filter lets them in again.
+TEST_P(DataGridTest, EachSortIsAStableSortOfTheRowsAsShown)
+{
+    db->exec(QStringLiteral("delete from Item"));
+    const int count = 60;
+    std::mt19937 random(7);
+    std::vector<std::array<double, 3>> keys;   // kind, price, qty of row i, as read
+    for (int i = 0; i < count; ++i) {
+        const int kind = int(random() % 3), qty = int(random() % 4);
+        const double price = std::array{1.1, 2.25, 10.0}[random() % 3];
+        keys.push_back({double(kind), price, double(qty)});
+        db->exec(QStringLiteral("insert into Item(code, kind, price, qty) values (?, ?, ?, ?)"),
+                 {QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')), QString(QLatin1Char('a' + kind)),
+                  QString::number(price, 'f', 2), qty});
+    }
+    Dataset q(db.get());
+    DataGrid grid;
+    grid.setDataset(&q);
+    for (const char *field : {"code", "kind", "price", "qty"})
+        grid.addColumn(QString::fromLatin1(field), QString::fromLatin1(field));
+    q.open(QStringLiteral("select * from Item order by code"));
+    grid.show();
+    // Every row in the order the sorts so far give, and those of them shown.
+    std::vector<int> all(count);
+    std::iota(all.begin(), all.end(), 0);
+    bool filtered = false;
+    const auto expected = [&] {
+        QList<int> out;
+        for (int row : all)
+            if (!filtered || keys[size_t(row)][2] != 1)
+                out << row;
+        return out;
+    };
+    for (int step = 0; step < 40; ++step) {
+        if (step == 15 || step == 30) {   // a balance filter chosen, and All again
+            filtered = step == 15;
+            grid.setRowFilter(filtered ? [&keys](const Dataset &, int row) { return keys[size_t(row)][2] != 1; }
+                                       : DataGrid::RowFilter());
+            EXPECT_EQ(grid.shownRows(), expected()) << "step " << step;
+        }
+        const int column = int(random() % 4);
+        const Qt::SortOrder order = random() % 2 ? Qt::DescendingOrder : Qt::AscendingOrder;
+        std::stable_sort(all.begin(), all.end(), [&](int a, int b) {
+            const double x = column == 0 ? a : keys[size_t(a)][size_t(column - 1)];
+            const double y = column == 0 ? b : keys[size_t(b)][size_t(column - 1)];
+            return order == Qt::AscendingOrder ? x < y : y < x;
+        });
+        grid.view()->sortByColumn(column, order);   // a click on the header
+        EXPECT_EQ(grid.shownRows(), expected()) << "step " << step << ", column " << column << ", order " << order;
+    }
+    // The view lays out the last sort's rows, as the event loop would, before
+    // the grid goes: a grid freed with a layout still due reads its freed columns.
+    QApplication::processEvents();
 }
 
 // Rows already in order are told so by one pass that keeps no key; it says
