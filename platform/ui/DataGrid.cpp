@@ -305,6 +305,14 @@ DataGrid::DataGrid(QWidget *parent)
     rebuild();
 }
 
+DataGrid::~DataGrid()
+{
+    // The view goes first, while the columns it asks its cells by are still
+    // here: going, it may lay out a sort's rows it had not laid out yet.
+    delete m_view;
+    m_view = nullptr;
+}
+
 void DataGrid::setDataset(Dataset *dataset)
 {
     for (const auto &c : m_connections)

@@ -111,6 +111,7 @@ class DataGrid : public QWidget
     Q_OBJECT
 public:
     explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
 
     void setDataset(Dataset *dataset);
     Dataset *dataset() const { return m_model->dataset(); }

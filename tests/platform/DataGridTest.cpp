@@ -584,9 +584,8 @@ TEST_P(DataGridTest, EachSortIsAStableSortOfTheRowsAsShown)
         grid.view()->sortByColumn(column, order);   // a click on the header
         EXPECT_EQ(grid.shownRows(), expected()) << "step " << step << ", column " << column << ", order " << order;
     }
-    // The view lays out the last sort's rows, as the event loop would, before
-    // the grid goes: a grid freed with a layout still due reads its freed columns.
-    QApplication::processEvents();
+    // The grid goes with the last sort's rows not laid out yet: its view lays
+    // them out going, and must not find the columns gone before it.
 }
 
 // Rows already in order are told so by one pass that keeps no key; it says
