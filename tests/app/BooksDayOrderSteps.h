@@ -2,11 +2,11 @@
 
 #include <QScopeGuard>
 
-#include "tests/app/BooksDaySteps.h"
+#include "tests/app/BooksDayPhotoSteps.h"
 
 // The shop day's other steps: orders through the desks and both settlements,
 // credit business, stock, points and voids.
-class BooksDayOrderSteps : public BooksDaySteps
+class BooksDayOrderSteps : public BooksDayPhotoSteps
 {
 protected:
     // ---- orders ----------------------------------------------------------
