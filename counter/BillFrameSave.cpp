@@ -128,9 +128,7 @@ bool TBillFrame::saveChecks(QObject *)
     // go to: the clerk types over what was refused.
     if (!m_money.refusal.isEmpty()) {
         tellRefusal(m_money.refusal);
-        paymentField()->setFocus();
-        if (auto *box = qobject_cast<QLineEdit *>(paymentField()))
-            box->selectAll();
+        toPayment();
         return false;
     }
     if (const QString refused = creditRefusal(); !refused.isEmpty()) {
@@ -146,7 +144,8 @@ bool TBillFrame::saveChecks(QObject *)
 
 void TBillFrame::toPayment()
 {
-    // Where the clerk mends a bill the limit refuses: more paid now, or the waiver.
+    // Where the clerk mends a bill the limit or the walk-in's rule refuses:
+    // what is paid now, or the waiver.
     QWidget *field = paymentField();
     if (!field->isVisible() || !field->isEnabled())
         return;
